@@ -6,9 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace velqa::clipboard {
 
@@ -16,6 +14,8 @@ namespace {
 
 // The error number to report when the failing call left none.
 constexpr int kInputOutputError = 5;
+// Lines parsed between two questions to the caller: a fraction of a second at most.
+constexpr qsizetype kLinesPerStopCheck = 4096;
 
 int current_error_or_io()
 {
@@ -217,8 +217,6 @@ class CsvReader {
     QList<QStringList> records_;
 };
 
-using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
 } // namespace
 
 QString csv_format_row(const QStringList& fields)
@@ -233,11 +231,13 @@ QString csv_format_row(const QStringList& fields)
     return written.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
-QList<QStringList> csv_parse(const QString& text)
+QList<QStringList> csv_parse(const QString& text, const CsvStop& stop)
 {
     CsvReader reader;
     qsizetype start = 0;
-    while (start < text.size()) {
+    for (qsizetype line = 1; start < text.size(); ++line) {
+        if (line % kLinesPerStopCheck == 0)
+            throw_if_stopped(stop);
         const qsizetype line_feed = text.indexOf(QLatin1Char('\n'), start);
         const qsizetype end = line_feed < 0 ? text.size() : line_feed + 1;
         reader.feed_line(QStringView(text).mid(start, end - start));
@@ -254,25 +254,10 @@ void raise_file_error(int error_number, const QString& path)
     throw CsvError(message + ": " + QDir::toNativeSeparators(path).toStdString());
 }
 
-QByteArray read_file_bytes(const QString& path)
+void throw_if_stopped(const CsvStop& stop)
 {
-    errno = 0;
-    const File file(std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-    if (!file)
-        raise_file_error(current_error_or_io(), path);
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        errno = 0;
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        bytes.append(chunk, qsizetype(got));
-        if (got > 0)
-            continue;
-        // Nothing read: the end of the file, or a read error that must not pass for one.
-        if (std::ferror(file.get()))
-            raise_file_error(current_error_or_io(), path);
-        return bytes;
-    }
+    if (stop && stop())
+        throw CsvCancelled();
 }
 
 QString csv_guard_cell(const QString& cell)
@@ -316,30 +301,6 @@ void write_csv_file(const QString& path, const QStringList& header, const QList<
     errno = 0;
     if (!file.commit())
         raise_file_error(current_error_or_io(), path);
-}
-
-QList<ImportRow> read_import_csv(const QString& path)
-{
-    const QByteArray bytes = read_file_bytes(path);
-    QString text;
-    for (const QString& encoding : csv_import_encodings())
-        if (decode_bytes(bytes, encoding, text))
-            break;
-    QList<QStringList> records = csv_parse(text);
-    if (!records.isEmpty())
-        records.removeFirst(); // the header, whatever it holds
-    QList<ImportRow> rows;
-    for (const QStringList& record : std::as_const(records)) {
-        if (record.size() < 2)
-            continue;
-        const auto cell = [&record](qsizetype at) {
-            return at < record.size() ? csv_unguard_cell(record[at]) : QString();
-        };
-        ImportRow row{cell(2).trimmed(), cell(1), cell(0).trimmed()};
-        if (!row.group_name.isEmpty() && !row.content.isEmpty())
-            rows.append(std::move(row));
-    }
-    return rows;
 }
 
 } // namespace velqa::clipboard

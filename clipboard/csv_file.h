@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,17 @@ class CsvError : public std::runtime_error {
     CsvError(const CsvError&) = default;
 };
 
+// The reading of an import file was stopped by its caller.
+class CsvCancelled : public CsvError {
+  public:
+    CsvCancelled() : CsvError("import cancelled") {}
+};
+
+// Asked between steps of a long read; true stops it with CsvCancelled.
+using CsvStop = std::function<bool()>;
+// Throws CsvCancelled when stop is set and says so.
+void throw_if_stopped(const CsvStop& stop);
+
 struct ImportRow {
     QString title;
     QString content;
@@ -29,13 +41,17 @@ struct ImportRow {
 
 // The most UTF-16 units one field may hold while reading.
 inline constexpr qsizetype kCsvFieldLimit = 131072;
+// The largest file an import reads: a backup of a million rows of everyday text (some 50 MB)
+// stays well below it, while the import holds the file about fifteen times over at its peak
+// (the text, its rows and the store's copies), so a larger one would only exhaust memory.
+inline constexpr qint64 kCsvImportByteLimit = qint64(128) * 1024 * 1024;
 
 // One line: fields holding a quote, comma, CR or LF quoted (quotes doubled), joined by ",",
 // ended by CR LF.
 QString csv_format_row(const QStringList& fields);
 // Throws CsvError for a field over the limit or a character right after a line break outside
 // quotes.
-QList<QStringList> csv_parse(const QString& text);
+QList<QStringList> csv_parse(const QString& text, const CsvStop& stop = {});
 
 // A cell as the export writes it: one a spreadsheet would take for a formula (beginning with
 // "=", "+", "-", "@", a tab or a CR, after any apostrophes) gets an apostrophe in front, so it is
@@ -44,15 +60,19 @@ QList<QStringList> csv_parse(const QString& text);
 QString csv_guard_cell(const QString& cell);
 QString csv_unguard_cell(const QString& cell);
 
-// Throws the file error for a file that cannot be opened or read to its end.
-QByteArray read_file_bytes(const QString& path);
+// Only a regular file (a link to one followed) of at most max_bytes is read, and it is opened
+// without waiting, so a pipe, a device or a folder is refused at once. Throws the file error
+// for a file that cannot be opened or read to its end, CsvError for one of another kind or
+// size, CsvCancelled when stop says so between chunks.
+QByteArray read_file_bytes(const QString& path, qint64 max_bytes = kCsvImportByteLimit, const CsvStop& stop = {});
 // The header row and the rows (each cell guarded), encoded, written in one go. The file is replaced only when all of
 // it was written: a failure leaves an earlier file as it was. Throws CsvError.
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding);
 // The rows of an import file in file order, decoded with the first import encoding that fits,
-// each cell unguarded; rows without a group name or content are left out. Throws CsvError.
-QList<ImportRow> read_import_csv(const QString& path);
+// each cell unguarded; rows without a group name or content are left out. Throws CsvError,
+// CsvCancelled soon after stop says so.
+QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop = {});
 
 // Throws CsvError "<the runtime's text for error_number>: <path with native separators>".
 [[noreturn]] void raise_file_error(int error_number, const QString& path);

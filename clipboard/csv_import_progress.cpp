@@ -6,6 +6,8 @@
 #include "ui/kit/labels.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -41,6 +43,25 @@ CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent) : Flu
     connect(task, &CsvImportTask::rows_read, this, [this](qint64 total) { show_progress(0, total); });
     connect(task, &CsvImportTask::progressed, this, &CsvImportProgress::show_progress);
     connect(task, &CsvImportTask::finished, this, &QDialog::accept);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CsvImportProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        quitting_ = true;
+    return FluentDialog::eventFilter(watched, event);
+}
+
+void CsvImportProgress::closeEvent(QCloseEvent* event)
+{
+    if (!quitting_) {
+        FluentDialog::closeEvent(event); // as Cancel: the window stays until the task has stopped
+        return;
+    }
+    task_->cancel();
+    done(QDialog::Rejected);
+    event->accept();
 }
 
 void CsvImportProgress::show_progress(qint64 done, qint64 total)

@@ -1,7 +1,8 @@
 #pragma once
 // The window an import from CSV shows while its task runs: the rows stored so far against the
 // rows of the file, and Cancel, which asks the task to stop and waits for it (the history is then
-// as it was). It closes itself when the task has ended. GUI thread.
+// as it was). It closes itself when the task has ended, and at once when the program quits (the
+// task is then stopped, and no window may hold the exit). GUI thread.
 
 #include "ui/kit/fluent_dialog.h"
 
@@ -23,6 +24,8 @@ class CsvImportProgress : public FluentDialog {
 
   protected:
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void show_progress(qint64 done, qint64 total);
@@ -31,6 +34,8 @@ class CsvImportProgress : public FluentDialog {
     QLabel* status_ = nullptr;
     QProgressBar* bar_ = nullptr;
     PushButton* cancel_ = nullptr;
+    // The application was asked to quit: it closes every window and ends only once each has gone.
+    bool quitting_ = false;
 };
 
 } // namespace velqa::clipboard

@@ -35,7 +35,7 @@ void CsvImportTask::run()
 {
     // The outcome is written before finished is emitted and read only after it arrives.
     try {
-        const QList<ImportRow> rows = read_import_csv(path_);
+        const QList<ImportRow> rows = read_import_csv(path_, [this] { return cancelled_.load(); });
         const qint64 total = rows.size();
         emit rows_read(total);
         if (rows.isEmpty()) {
@@ -48,6 +48,8 @@ void CsvImportTask::run()
                 return cancelled_.load();
             });
         }
+    } catch (const CsvCancelled&) {
+        outcome_.cancelled = true;
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());
     }

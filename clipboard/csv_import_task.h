@@ -1,9 +1,10 @@
 #pragma once
 // The import of a CSV backup off the GUI thread: the file is read, decoded and parsed, and its
 // rows go into the store in one transaction, all on a worker thread of its own, so the program
-// stays responsive through a file of a million rows. The task lives on the GUI thread; its
-// signals arrive there. A cancel is seen within a few hundred rows and leaves the history as it
-// was. The destructor cancels and waits for the worker.
+// stays responsive through a file of a million rows (the store's reads do not wait for that
+// transaction). The task lives on the GUI thread; its signals arrive there. A cancel is seen
+// within a chunk of the file, a few thousand lines of parsing or a few hundred rows, and leaves
+// the history as it was. The destructor cancels and waits for the worker.
 
 #include "clipboard/csv_transfer.h"
 

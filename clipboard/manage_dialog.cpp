@@ -323,8 +323,10 @@ void ManageDialog::make_buttons_non_default()
 void ManageDialog::finish_detail_pane()
 {
     // Widgets added to the visible pane stay hidden until shown; those a form hid stay hidden.
+    // Windows among the children (a combo box's drop-down) show only when asked: a drop-down
+    // shown here would sit unseen as the active popup and take the page's next click.
     for (QWidget* widget : detail_content_->findChildren<QWidget*>()) {
-        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        if (!widget->isWindow() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
             widget->show();
     }
     apply_dialog_scale_recursive(detail_content_);

@@ -168,11 +168,16 @@ void ManageImportExport::import_csv()
     // Read and stored on a worker: a file of a million rows must not hold the program.
     const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
     CsvImportTask task(store_->backend(), path, at_top);
+    bool ended = false;
     {
         CsvImportProgress progress(&task, window_);
         task.start();
-        progress.exec();
+        // Only the task's end accepts the window. Anything else that ends it (the program's exit
+        // leaves every event loop) leaves no message, and the task's going stops it at once.
+        ended = progress.exec() == QDialog::Accepted;
     }
+    if (!ended)
+        return;
     task.wait();
     if (task.found_no_rows()) {
         StandardDialog::showMessage(window_, tr_text("Import Failed"), tr_text("No valid data found in CSV file."));

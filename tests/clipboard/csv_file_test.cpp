@@ -1,10 +1,13 @@
 // The clipboard CSV files: the writer beside Python's csv module, the reader's dialect and error
-// texts, the encodings beside iconv, whole-file reading and writing with their failures.
+// texts, the encodings beside iconv, whole-file reading and writing with their failures, the
+// files an import refuses at once (pipes, devices, folders, oversized files) and its stops.
 #include "clipboard/csv_encoding.h"
 #include "clipboard/csv_file.h"
 #include "file_size_limit.h"
 #include "run_tool.h"
+#include "unwritten_pipe.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 using namespace velqa::clipboard;
@@ -351,9 +355,61 @@ TEST_F(CsvFiles, FileErrorsNameTheRuntimesTextAndThePath)
     const QString no_folder = path("no/such/folder/out.csv");
     EXPECT_EQ(error_of([&] { write_csv_file(no_folder, {"h"}, {}, "utf-8"); }),
               std::string(std::strerror(ENOENT)) + ": " + no_folder.toStdString());
-    // A read that fails is no end of the file: the folder read as a file reports its error.
-    EXPECT_EQ(error_of([&] { read_file_bytes(dir.path()); }),
-              std::string(std::strerror(EISDIR)) + ": " + dir.path().toStdString());
+}
+
+TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtOnce)
+{
+    const QString pipe_path = path("pipe.csv");
+    const velqa::test::UnwrittenPipe pipe(pipe_path, std::chrono::seconds(10));
+    ASSERT_TRUE(pipe.made());
+    const QString oversized = path("oversized.csv");
+    {
+        QFile file(oversized);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kCsvImportByteLimit + 1)); // sparse: no disk is used
+    }
+    const QString not_regular = "Only a regular file can be imported: ";
+    const QString too_large = "The file is larger than 128 MB, more than an import reads: ";
+    struct Case {
+        QString file;
+        QString error;
+    };
+    const Case cases[] = {
+        {pipe_path, not_regular + pipe_path},
+        {"/dev/zero", not_regular + "/dev/zero"},
+        {dir.path(), not_regular + dir.path()},
+        {oversized, too_large + oversized},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_of([&] { read_import_csv(c.file); }), c.error.toStdString()) << c.file.toStdString();
+    }
+    EXPECT_FALSE(pipe.released()) << "the pipe's open waited for a writer";
+
+    // The limit itself is a size that is read; one byte more is not, and a link is followed.
+    const QString file = path("small.csv");
+    write_bytes(file, "0123456789");
+    const QString link = path("link.csv");
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(read_file_bytes(file, 10), "0123456789");
+    EXPECT_EQ(read_file_bytes(link, 10), "0123456789");
+    EXPECT_THAT(error_of([&] { read_file_bytes(file, 9); }), testing::StartsWith("The file is larger than"));
+}
+
+TEST_F(CsvFiles, AStopEndsTheReadAtWhicheverStepItCameTo)
+{
+    const QString file = path("long.csv");
+    QByteArray bytes = "Group,Content,Title\r\n";
+    for (int k = 0; k < 50000; ++k)
+        bytes += "A,line " + QByteArray::number(k) + ",\r\n";
+    write_bytes(file, bytes);
+    int asked = 0;
+    ASSERT_EQ(read_import_csv(file, [&asked] { return ++asked, false; }).size(), 50000);
+    ASSERT_GT(asked, 10) << "the read, the decoding and the parse each ask";
+    for (const int stop_at : {1, 2, 3, asked / 2, asked}) {
+        int calls = 0;
+        EXPECT_THROW(read_import_csv(file, [&] { return ++calls == stop_at; }), CsvCancelled) << stop_at;
+        EXPECT_EQ(calls, stop_at) << "nothing more is done once it stopped";
+    }
 }
 
 TEST_F(CsvFiles, AFailedExportKeepsTheEarlierFileByteForByte)

@@ -2,9 +2,13 @@
 // order, the paging at its edges, groups made once and filled in file order, rows that a group
 // refuses kept out of the store and out of the count, and texts the store already holds.
 #include "clipboard/csv_transfer.h"
+#include "handshake.h"
 #include "manager_fixture.h"
 
 #include <QHash>
+
+#include <chrono>
+#include <thread>
 
 using namespace velqa::clipboard;
 
@@ -141,6 +145,44 @@ TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreNotTakenFromTheirGroupOrCountedT
     QStringList in_a = contents(a);
     in_a.sort();
     EXPECT_EQ(in_a, (QStringList{"loose in the history", "twice", "twice"}));
+}
+
+TEST_F(CsvTransfer, TheHistoryIsReadWhileAnImportHoldsItsTransaction)
+{
+    add("copied before the import");
+    QList<ImportRow> rows;
+    for (int k = 0; k < 2000; ++k)
+        rows.append({QString(), QStringLiteral("imported %1").arg(k), QStringLiteral("A")});
+    // The import waits at its first question, its transaction open, until the reads are done;
+    // reads that waited for it would only come back once that wait gave up.
+    velqa::test::Handshake importing;
+    velqa::test::Handshake read;
+    bool reads_came_first = false;
+    ImportOutcome outcome;
+    std::thread worker([&] {
+        bool asked = false;
+        outcome = import_rows(manager().backend(), rows, false, [&](quint64) {
+            if (!asked) {
+                asked = true;
+                importing.mark();
+                reads_came_first = read.wait(std::chrono::seconds(10));
+            }
+            return false;
+        });
+    });
+    ASSERT_TRUE(importing.wait(std::chrono::seconds(20)));
+    const QList<ClipboardItem> page =
+        manager().history_page(0, 50, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false, 100);
+    const QList<ClipboardGroup> groups = manager().groups();
+    read.mark();
+    worker.join();
+
+    EXPECT_TRUE(reads_came_first) << "the reads waited for the import";
+    ASSERT_EQ(page.size(), 1) << "the reads see the history as it was before the import";
+    EXPECT_EQ(page[0].content, "copied before the import");
+    EXPECT_TRUE(groups.isEmpty());
+    EXPECT_EQ(outcome.count, 2000);
+    EXPECT_EQ(stored_items(), 2001) << "the import itself is whole";
 }
 
 TEST_F(CsvTransfer, AStoreThatRefusesEverythingCountsNothing)

@@ -2,18 +2,21 @@
 // against Python's csv module and iconv, a failed export that keeps the earlier file, imports
 // with their messages and refusals, and cancelled file dialogs that change nothing.
 #include "clipboard/csv_import_progress.h"
+#include "clipboard/csv_transfer.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/manage_group_list.h"
 #include "clipboard/manage_import_export.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
 #include "file_size_limit.h"
+#include "handshake.h"
 #include "home_scope.h"
 #include "manager_fixture.h"
 #include "print_qstring.h"
 #include "run_tool.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
+#include "unwritten_pipe.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -28,8 +31,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using velqa::StandardDialog;
@@ -90,6 +95,46 @@ class ModalSteps {
     std::size_t next_ = 0;
     QTimer timer_;
 };
+
+// Another import that holds the store's writes: it waits at its first question, its transaction
+// open, until it is let go, and then stops, so that its rows roll back.
+class ParkedImport {
+  public:
+    ParkedImport()
+    {
+        QList<velqa::clipboard::ImportRow> rows;
+        for (int k = 0; k < 512; ++k)
+            rows.append({QString(), QStringLiteral("parked %1").arg(k), QStringLiteral("Parked")});
+        worker_ = std::thread([this, rows] {
+            velqa::clipboard::import_rows(velqa::clipboard::ClipboardManager::instance().backend(), rows, false,
+                                          [this](quint64) {
+                                              parked_.mark();
+                                              released_.wait(std::chrono::seconds(20));
+                                              return true;
+                                          });
+        });
+    }
+    ~ParkedImport()
+    {
+        release();
+        worker_.join();
+    }
+    bool parked() { return parked_.wait(std::chrono::seconds(20)); }
+    void release() { released_.mark(); }
+
+  private:
+    velqa::test::Handshake parked_;
+    velqa::test::Handshake released_;
+    std::thread worker_;
+};
+
+QByteArray rows_file(int count)
+{
+    QByteArray bytes = "Group,Content,Title\r\n";
+    for (int k = 0; k < count; ++k)
+        bytes += "B,row " + QByteArray::number(k) + ",\r\n";
+    return bytes;
+}
 
 class ImportExportPage : public velqa::test::ManagerTest {
   protected:
@@ -349,20 +394,21 @@ TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
     }
 }
 
-// The import runs beside an answering window: while the file is still arriving (a pipe that is
-// written only once the test has pressed Cancel), the progress window takes the click, and the
-// cancelled import leaves the history as it was.
+// The import runs beside an answering window: while another import holds the store's writes,
+// the progress window takes the click, and the cancelled import leaves the history as it was.
 TEST_F(ImportExportPage, AnImportRunsBesideAnAnsweringWindowAndItsCancelChangesNothing)
 {
     add_to(group("A"), "kept");
     ManageDialog* dialog = open_page();
     const qsizetype groups_before = manager().groups().size();
     const qsizetype items_before = all_items().size();
-    const QString pipe = path("arriving.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString file = path("in.csv");
+    write_bytes(file, rows_file(2000));
+    ParkedImport parked;
+    ASSERT_TRUE(parked.parked());
     Shown shown;
     bool cancel_clicked = false;
-    ModalSteps steps({[&pipe](QWidget* modal) { return answer_file_dialog(modal, pipe); },
+    ModalSteps steps({[&file](QWidget* modal) { return answer_file_dialog(modal, file); },
                       [&](QWidget* modal) {
                           auto* progress = qobject_cast<CsvImportProgress*>(modal);
                           if (!progress)
@@ -372,10 +418,8 @@ TEST_F(ImportExportPage, AnImportRunsBesideAnAnsweringWindowAndItsCancelChangesN
                                   candidate->click();
                                   cancel_clicked = true;
                               }
-                          // Only now does the file's text arrive.
-                          QFile writer(pipe);
-                          EXPECT_TRUE(writer.open(QIODevice::WriteOnly));
-                          writer.write("Group,Content,Title\r\nB,new,\r\nA,more,\r\n");
+                          // Only now may the import reach the store.
+                          parked.release();
                           return true;
                       },
                       [&shown](QWidget* modal) { return take_message(modal, shown); }});
@@ -384,6 +428,62 @@ TEST_F(ImportExportPage, AnImportRunsBesideAnAnsweringWindowAndItsCancelChangesN
     EXPECT_EQ(shown.text, "Import cancelled. The history is unchanged.");
     EXPECT_EQ(manager().groups().size(), groups_before);
     EXPECT_EQ(all_items().size(), items_before);
+}
+
+TEST_F(ImportExportPage, APipeIsRefusedAtOnceWithoutWaitingForAWriter)
+{
+    ManageDialog* dialog = open_page();
+    const QString pipe_path = path("pipe.csv");
+    const velqa::test::UnwrittenPipe pipe(pipe_path, std::chrono::seconds(10));
+    ASSERT_TRUE(pipe.made());
+    const Shown shown = run(dialog, "Import from CSV", pipe_path);
+    EXPECT_EQ(shown.title, "Import Failed");
+    EXPECT_EQ(shown.text, "Failed to import: Only a regular file can be imported: " + pipe_path);
+    EXPECT_FALSE(pipe.released()) << "the import waited for a writer";
+}
+
+// The program's exit closes every window and then leaves every event loop: the progress window
+// goes at once, the import stops before it stores anything, and no message follows.
+TEST_F(ImportExportPage, TheProgramsExitClosesARunningImportsWindowAndStopsIt)
+{
+    add_to(group("A"), "kept");
+    ManageDialog* dialog = open_page();
+    const qsizetype groups_before = manager().groups().size();
+    const qsizetype items_before = all_items().size();
+    const QString file = path("large.csv");
+    write_bytes(file, rows_file(200000));
+    bool quit = false;
+    Shown shown;
+    ModalSteps steps({[&file](QWidget* modal) { return answer_file_dialog(modal, file); },
+                      [&quit](QWidget* modal) {
+                          if (!qobject_cast<CsvImportProgress*>(modal))
+                              return false;
+                          QCoreApplication::quit();
+                          quit = true;
+                          return true;
+                      },
+                      [&shown](QWidget* modal) { return take_message(modal, shown); }});
+    // A quit is only heard while the application's own loop runs, as it does in the program; it
+    // goes through once every window has closed, and then no event loop runs any more.
+    bool modal_left = true;
+    bool quit_went_through = false;
+    QTimer::singleShot(0, dialog, [&] {
+        button(dialog, "Import from CSV")->click();
+        modal_left = QApplication::activeModalWidget() != nullptr;
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+        quit_went_through = probe.exec() == -1;
+        if (!quit_went_through)
+            QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(quit_went_through) << "a window refused to close";
+    EXPECT_FALSE(shown.shown) << shown.title.toStdString() << ": " << shown.text.toStdString();
+    EXPECT_FALSE(modal_left);
+    EXPECT_EQ(manager().groups().size(), groups_before);
+    EXPECT_EQ(all_items().size(), items_before) << "the import ran on after the exit";
 }
 
 TEST_F(ImportExportPage, CancelledFileDialogsChangeNothingAndSayNothing)

@@ -12,8 +12,11 @@
  * created_at, updated_at, group_id; groups with color, created_at, filter_rule, group_type, icon,
  * id, item_order, name.
  * The store reaches the system clipboard only through the VqSystemClipboard its caller gives it.
- * Threads: every call that touches the database holds the handle's lock for its whole run, so
- * calls on one handle from several threads are serialised. */
+ * Threads: every call that writes the database holds the handle's lock for its whole run, so
+ * writes on one handle from several threads are serialised. The reads of items, pages, groups and
+ * the storage mode use a reader connection of the handle's own under a lock of their own, and
+ * read the last committed state at once while a long write (an import) holds the handle's lock;
+ * on a single-file database they share the writer's connection and lock. */
 #ifndef VELQA_CLIPBOARD_STORE_H
 #define VELQA_CLIPBOARD_STORE_H
 

@@ -114,6 +114,15 @@ template <class Work> decltype(auto) locked(VqClipboard* store, Work&& work)
     return work(*store->database->connection);
 }
 
+// Runs a read on the handle's reader, which a long write on the connection does not hold up.
+template <class Work> decltype(auto) reading(VqClipboard* store, Work&& work)
+{
+    if (!store) {
+        invalid_argument();
+    }
+    return cs::read_with(*store->database, work);
+}
+
 void hand_out(char** out, const std::string& text)
 {
     if (out) {
@@ -160,6 +169,7 @@ VqClipboard* open_store(const char* path_arg)
     auto database = std::make_shared<cs::SharedDatabase>();
     database->path = *path;
     database->connection = cs::open_history_database(*path);
+    database->reader = cs::open_history_reader(*path);
     auto* store = new VqClipboard;
     store->path = *path;
     store->database = std::move(database);
@@ -176,7 +186,7 @@ std::string page_json(const std::vector<cs::ItemRecord>& items)
 template <class Read> int32_t rows_call(VqClipboard* store, char** out_json, char* err, size_t err_len, Read&& read)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
-        return status_of(err, err_len, [&] { hand_out(out_json, page_json(locked(store, read))); });
+        return status_of(err, err_len, [&] { hand_out(out_json, page_json(reading(store, read))); });
     });
 }
 
@@ -241,8 +251,8 @@ char* pyclipboard_images_dir(VqClipboard* store)
         if (!store) {
             return nullptr;
         }
-        std::lock_guard lock(store->database->lock);
-        // The database path passed the UTF-8 check at opening, so the folder beside it is UTF-8 too.
+        // The path is set before the handle is handed out; the database path passed the UTF-8 check at opening, so the
+        // folder beside it is UTF-8 too.
         const std::string text = cs::images_folder(store->database->path).string();
         return engine::to_c_string_or_null(text);
     });
@@ -317,7 +327,18 @@ int32_t pyclipboard_set_single_file_mode(VqClipboard* store, bool single_file, c
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            locked(store, [&](cs::Connection& db) { cs::set_single_file_mode(db, single_file); });
+            locked(store, [&](cs::Connection& db) {
+                // Our own reader must not count as another program holding the file open.
+                std::lock_guard reading(store->database->reader_lock);
+                store->database->reader.reset();
+                try {
+                    cs::set_single_file_mode(db, single_file);
+                } catch (const cs::StoreError&) {
+                    store->database->reader = cs::open_history_reader(store->database->path);
+                    throw;
+                }
+                store->database->reader = cs::open_history_reader(store->database->path);
+            });
         });
     });
 }
@@ -328,7 +349,7 @@ bool pyclipboard_is_single_file_mode(VqClipboard* store)
         if (!store) {
             return false;
         }
-        return locked(store, [&](cs::Connection& db) { return cs::is_single_file_mode(db); });
+        return reading(store, [&](cs::Connection& db) { return cs::is_single_file_mode(db); });
     });
 }
 
@@ -362,7 +383,11 @@ void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit)
         if (limit < 1) {
             return 0;
         }
-        std::lock_guard lock(store->database->lock);
+        // A write in progress (an import) would hold the caller; the next save trims instead.
+        std::unique_lock lock(store->database->lock, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            return 0;
+        }
         cs::Connection& db = *store->database->connection;
         try {
             const std::vector<std::string> image_ids = cs::trim_history(db, limit);
@@ -378,7 +403,7 @@ int32_t pyclipboard_get_item(VqClipboard* store, int64_t id, char** out_json, ch
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const auto item = locked(store, [&](cs::Connection& db) { return cs::load_item(db, id); });
+            const auto item = reading(store, [&](cs::Connection& db) { return cs::load_item(db, id); });
             hand_out(out_json, engine::clipboard_item_json(item ? &*item : nullptr));
         });
     });
@@ -464,7 +489,7 @@ int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_
             if (capacity > 0 && !out_ids) {
                 invalid_argument();
             }
-            const auto ids = locked(store, [&](cs::Connection& db) {
+            const auto ids = reading(store, [&](cs::Connection& db) {
                 return cs::group_item_ids(db, id_arg(group_id), static_cast<std::int64_t>(capacity));
             });
             std::copy(ids.begin(), ids.end(), out_ids);
@@ -483,7 +508,7 @@ int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t
             if (id_count > 0 && !ids) {
                 invalid_argument();
             }
-            const auto items = locked(store, [&](cs::Connection& db) {
+            const auto items = reading(store, [&](cs::Connection& db) {
                 return cs::items_by_ids(db, std::span<const std::int64_t>(ids, id_count), content_limit);
             });
             hand_out(out_json, page_json(items));
@@ -497,7 +522,7 @@ int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             const auto items =
-                locked(store, [&](cs::Connection& db) { return cs::group_page(db, id_arg(group_id), offset, limit); });
+                reading(store, [&](cs::Connection& db) { return cs::group_page(db, id_arg(group_id), offset, limit); });
             hand_out(out_json, page_json(items));
         });
     });
@@ -507,7 +532,7 @@ int32_t pyclipboard_get_groups(VqClipboard* store, char** out_json, char* err, s
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const auto groups = locked(store, [&](cs::Connection& db) { return cs::list_groups(db); });
+            const auto groups = reading(store, [&](cs::Connection& db) { return cs::list_groups(db); });
             hand_out(out_json, cs::groups_json(groups));
         });
     });
@@ -517,7 +542,7 @@ int32_t pyclipboard_get_source_apps(VqClipboard* store, char** out_json, char* e
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const auto apps = locked(store, [&](cs::Connection& db) { return cs::source_apps(db); });
+            const auto apps = reading(store, [&](cs::Connection& db) { return cs::source_apps(db); });
             engine::JsonWriter json;
             json.begin_array();
             for (const auto& [app, count] : apps) {

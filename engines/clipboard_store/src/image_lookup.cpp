@@ -34,20 +34,20 @@ std::optional<std::vector<std::uint8_t>> stored_png(SharedDatabase& database, st
 {
     std::vector<RawFormat> formats;
     try {
-        std::lock_guard lock(database.lock);
-        Connection& db = *database.connection;
-        Statement query =
-            db.prepare("SELECT id FROM clipboard WHERE image_id = ?1 AND content_type = 'image'\n"
-                       "             AND EXISTS (SELECT 1 FROM clipboard_formats WHERE event_id = clipboard.id)\n"
-                       "             ORDER BY id DESC LIMIT 1",
-                       "");
-        query.bind(1, image_id);
-        if (!query.step("")) {
-            return std::nullopt;
-        }
-        const std::int64_t id = query.integer(0, "");
-        query.run("");
-        formats = load_formats(db, id);
+        formats = read_with(database, [&](Connection& db) {
+            Statement query =
+                db.prepare("SELECT id FROM clipboard WHERE image_id = ?1 AND content_type = 'image'\n"
+                           "             AND EXISTS (SELECT 1 FROM clipboard_formats WHERE event_id = clipboard.id)\n"
+                           "             ORDER BY id DESC LIMIT 1",
+                           "");
+            query.bind(1, image_id);
+            if (!query.step("")) {
+                return std::vector<RawFormat>();
+            }
+            const std::int64_t id = query.integer(0, "");
+            query.run("");
+            return load_formats(db, id);
+        });
     } catch (const StoreError&) {
         return std::nullopt; // a database failure here only means that no image is found
     }
@@ -63,12 +63,7 @@ std::optional<std::vector<std::uint8_t>> stored_png(SharedDatabase& database, st
 
 std::optional<std::vector<std::uint8_t>> find_image_bytes(SharedDatabase& database, std::string_view image_id)
 {
-    std::string path;
-    {
-        std::lock_guard lock(database.lock);
-        path = database.path;
-    }
-    if (const auto file = image_file(path, image_id)) {
+    if (const auto file = image_file(database.path, image_id)) {
         std::error_code ec;
         if (std::filesystem::symlink_status(*file, ec).type() != std::filesystem::file_type::not_found && !ec) {
             return read_whole_file(*file);

@@ -13,12 +13,30 @@
 
 namespace velqa::clipboard_store {
 
-// One lock over the connection: every database step of every caller runs while holding it.
+// One lock over the connection: every write of every caller runs while holding it.
 struct SharedDatabase {
     std::mutex lock;
-    std::string path;
+    std::string path; // set once, before the handle is handed out
     std::unique_ptr<Connection> connection;
+    // The reads of pages, items and groups: a connection of their own on the write-ahead log,
+    // which reads the last committed state at once while a long write (an import) holds lock.
+    // None on a single file, where such a reader would wait for that writer all the same.
+    // Whoever takes both locks takes lock first.
+    std::mutex reader_lock;
+    std::unique_ptr<Connection> reader;
 };
+
+// Runs work on the reader under its lock, or on the connection under lock when there is none.
+template <class Work> decltype(auto) read_with(SharedDatabase& database, Work&& work)
+{
+    std::unique_lock reading(database.reader_lock);
+    if (database.reader) {
+        return work(*database.reader);
+    }
+    reading.unlock();
+    std::lock_guard writing(database.lock);
+    return work(*database.connection);
+}
 
 struct CapturePause {
     std::mutex lock;

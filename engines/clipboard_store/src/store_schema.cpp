@@ -288,6 +288,20 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
     return db;
 }
 
+std::unique_ptr<Connection> open_history_reader(const std::string& path)
+{
+    try {
+        auto reader = std::make_unique<Connection>(path);
+        if (register_contains_folded(reader->raw()) != SQLITE_OK || is_single_file_mode(*reader)) {
+            return nullptr;
+        }
+        reader->execute("PRAGMA query_only = ON;", "");
+        return reader;
+    } catch (const StoreError&) {
+        return nullptr; // the reads then share the writer's connection
+    }
+}
+
 void set_single_file_mode(Connection& connection, bool single_file)
 {
     constexpr std::string_view kPrefix = "切换存储方式失败（数据库可能正被其他程序使用）: ";

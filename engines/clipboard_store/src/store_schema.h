@@ -14,6 +14,10 @@ inline constexpr const char* kColorFormatName = "Velqa.Color";
 // Opens the connection on path and prepares it; throws the message of the failing step.
 std::unique_ptr<Connection> open_history_database(const std::string& path);
 
+// A second connection on an opened database for reads only; none when the database is a single
+// file (its reads would wait for a writer) or the connection cannot be made.
+std::unique_ptr<Connection> open_history_reader(const std::string& path);
+
 // "PRAGMA journal_mode = delete|wal"; throws the switch message when SQLite keeps another mode.
 void set_single_file_mode(Connection& connection, bool single_file);
 bool is_single_file_mode(Connection& connection);
