@@ -460,6 +460,32 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
     }
 }
 
+// A search left in the field does not greet the next opening: hiding or closing the window
+// clears it and its results.
+TEST_F(SettingsDialogDesktop, TheNextOpeningStartsWithoutTheLastSearch)
+{
+    SettingsDialog& d = shown_dialog();
+    QLineEdit* search = d.search_box->line_edit();
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closed" : "hidden");
+        search->setFocus();
+        search->setText(QStringLiteral("log"));
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            popup = d.findChild<QWidget*>(QStringLiteral("SettingsSearchPopup"));
+            return popup && popup->isVisible();
+        }));
+        if (closing)
+            d.close();
+        else
+            d.hide();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_EQ(search->text(), QString());
+        EXPECT_FALSE(popup->isVisible());
+    }
+}
+
 TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
 {
     SettingsDialog& d = shown_dialog();
