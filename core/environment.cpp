@@ -79,7 +79,7 @@ void set_startup_entry(bool enable)
                                true);
             return;
         }
-        log_info({"已写入开机自启注册表项: {exe_path}", {{"exe_path", '"' + program + '"'}}}, "page6");
+        log_info({"已写入开机启动项: {exe_path}", {{"exe_path", '"' + program + '"'}}}, "page6");
         return;
     }
     switch (platform::remove_autostart_entry(APP_NAME, &error)) {
@@ -90,7 +90,7 @@ void set_startup_entry(bool enable)
                            true);
         return;
     case platform::EntryResult::done:
-        log_info({"已删除开机自启注册表项"}, "page6");
+        log_info({"已删除开机启动项"}, "page6");
         return;
     }
 }

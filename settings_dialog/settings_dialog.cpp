@@ -349,6 +349,9 @@ void SettingsDialog::showEvent(QShowEvent* event)
 void SettingsDialog::hideEvent(QHideEvent* event)
 {
     flush_pending_save();
+    // A closed window starts its next opening without the last search; minimising keeps it.
+    if (search_box && !event->spontaneous())
+        search_box->line_edit()->clear();
     if (title_bar) {
         for (TitleBarButton* button : title_bar->findChildren<TitleBarButton*>()) {
             button->setDown(false);

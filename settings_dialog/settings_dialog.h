@@ -80,14 +80,16 @@ struct ImportedStore {
 };
 
 // What an import needs from the code that reads the file: the temporary store the imported values
-// are loaded from, the error a failed step is reported as, and what shows the copied upload
-// targets. Each may be left empty.
+// are loaded from, the error a failed step is reported as, what shows the copied upload targets,
+// and the question whether to go on when settings the file does not hold would return to their
+// defaults (given their titles; true goes on). Each may be left empty: no question goes on.
 struct ImportSteps {
     std::function<void(ImportedStore& record, ToolSettingsManager* current, const QVariantMap& imported,
                        const QString& path)>
         build_store;
     std::function<std::exception_ptr(const std::string& what)> failure;
     std::function<void()> show_copied_targets;
+    std::function<bool(const QStringList& returning_to_defaults)> confirm_defaults;
 };
 
 // An OCR engine choice: "auto", "oneocr", or "ppocr_rust:" followed by a model id.
@@ -224,8 +226,12 @@ class SettingsDialog : public FrostedFramelessDialog {
     void show_shortcut_control(const QString& name);
     void show_pin_shortcut_group(bool mouse);
 
-    // Import: shows the imported values in the controls and saves the differences.
-    void apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported, const ImportSteps& steps);
+    // Import: shows the imported values in the controls and saves the differences. False, with the
+    // controls showing the store again and nothing saved, when the user declined to let settings
+    // the file does not hold return to their defaults.
+    bool apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported, const ImportSteps& steps);
+    // The titles of the settings rows that hold the named controls, in page order, each once.
+    QStringList setting_titles(const QSet<QString>& names);
 
     // The save cycle.
     bool flush_pending_save();
@@ -317,6 +323,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     void add_new_values_to_baseline();
     void drop_replaceable_requests();
     void load_settings();
+    // Shows the values of an import's temporary store in the controls and returns their
+    // snapshot; the store and its file are gone when it returns.
+    QVariantMap show_temporary_store(const ImportSteps& steps, const QVariantMap& values);
     void load_setting_bindings();
     void snapshot_setting_bindings(QVariantMap& values) const;
     void save_setting_step(SaveStep step, QSet<QString>& changed);

@@ -1,24 +1,139 @@
 // Applying an imported settings file: its values are shown in the controls through a temporary
 // store and then saved like an edit by hand, so every conversion and side effect of the save
-// applies. The temporary file holds the imported values, credentials among them: it is removed
-// on every way out.
+// applies. Settings the file does not hold return to their defaults; where that changes what a
+// control shows, the user is asked first and may keep everything as it is. The temporary files
+// hold the imported values, credentials among them: they are removed on every way out.
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/search/search_index.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <map>
+#include <optional>
+
 namespace velqa {
 
-namespace {
+namespace import_apply {
 
 const char* const kCopiedUploadKeys[] = {"upload_targets", "upload_default_target"};
 const char* const kCopiedToolbarKeys[] = {"screenshot_toolbar_layout", "pin_toolbar_layout",
                                           "annotation_toolbar_layout"};
 
-} // namespace
+// The imported values with what the store holds for every path the file does not name: what the
+// controls would show if nothing went back to its default. Machine-bound paths come from this
+// computer either way.
+QVariantMap with_stored_values(const QVariantMap& imported, const ToolSettingsManager& own)
+{
+    QVariantMap kept = imported;
+    const QSet<QString>& machine = ToolSettingsManager::machine_store_path_set();
+    for (const QString& path : own.store()->allKeys()) {
+        if (!kept.contains(path) && !machine.contains(path))
+            kept.insert(path, own.store()->value(path));
+    }
+    return kept;
+}
+
+// The widget that shows a name of the save cycle: its bound control, its named control or the
+// anchor of the page part that reports it.
+const QWidget* control_of(const SettingsDialog& dialog, const QString& name)
+{
+    for (const SettingBinding& binding : dialog.setting_bindings) {
+        if (binding.name == name && binding.control)
+            return binding.control.data();
+    }
+    if (const QWidget* bound = dialog.bound_widget(name))
+        return bound;
+    if (const auto* named = qobject_cast<const QWidget*>(dialog.named_control(name)))
+        return named;
+    for (const std::unique_ptr<SettingsPage>& part : dialog.page_parts) {
+        QVariantMap reported;
+        if (part->anchor()) {
+            part->snapshot(reported);
+            if (reported.contains(name))
+                return part->anchor();
+        }
+    }
+    return nullptr;
+}
+
+QString entry_text(const SettingsSearchEntry& entry)
+{
+    return entry.path.isEmpty() ? entry.title : entry.title + QStringLiteral(" (") + entry.path + QLatin1Char(')');
+}
+
+// The names whose control the import changes only because the file does not hold their
+// settings: they would show otherwise had the stored values stayed.
+QSet<QString> returning_to_defaults(const QVariantMap& before, const QVariantMap& kept, const QVariantMap& shown)
+{
+    QSet<QString> returning;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (kept.value(it.key()) != it.value() && before.value(it.key()) != it.value())
+            returning.insert(it.key());
+    }
+    return returning;
+}
+
+} // namespace import_apply
+
+QStringList SettingsDialog::setting_titles(const QSet<QString>& names)
+{
+    const std::vector<SettingsSearchEntry> entries = search_entries();
+    // Ordered by the row's place in the index, so the list follows the pages.
+    std::map<std::size_t, QString> rows;
+    QStringList unplaced;
+    for (const QString& name : names) {
+        std::optional<std::size_t> found;
+        for (const QWidget* widget = import_apply::control_of(*this, name); widget && !found;
+             widget = widget->parentWidget()) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].kind != SettingsSearchEntry::page && entries[i].target == widget) {
+                    found = i;
+                    break;
+                }
+            }
+        }
+        if (found)
+            rows.emplace(*found, import_apply::entry_text(entries[*found]));
+        else
+            unplaced << name;
+    }
+    QStringList titles;
+    for (const auto& [row, text] : rows)
+        titles << text;
+    unplaced.sort();
+    return titles + unplaced;
+}
+
+QVariantMap SettingsDialog::show_temporary_store(const ImportSteps& steps, const QVariantMap& values)
+{
+    ToolSettingsManager* own = settings;
+    QTemporaryDir folder;
+    ImportedStore temporary;
+    if (steps.build_store)
+        steps.build_store(temporary, own, values, folder.filePath(QStringLiteral("import.ini")));
+    if (!temporary.manager)
+        throw std::runtime_error("no temporary store");
+    // The dialog reads its own store again on every way out, before the temporary one goes.
+    struct Restore {
+        SettingsDialog* dialog;
+        ToolSettingsManager* own;
+        int depth;
+        ~Restore()
+        {
+            dialog->settings = own;
+            dialog->loading_depth = depth;
+        }
+    } restore{this, own, loading_depth};
+    settings = temporary.manager.get();
+    ++loading_depth;
+    load_settings();
+    load_imported_bindings(*temporary.manager);
+    return collect_values();
+}
 
 ImportedStore::~ImportedStore()
 {
@@ -26,7 +141,7 @@ ImportedStore::~ImportedStore()
     store.reset();
 }
 
-void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported_map,
+bool SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported_map,
                                              const ImportSteps& steps)
 {
     const QVariantMap imported = imported_map ? *imported_map : QVariantMap();
@@ -34,30 +149,26 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
     const int depth = loading_depth;
     try {
         build_all_pages();
-        {
-            // Destroyed, with its folder, before anything below can fail.
-            QTemporaryDir folder;
-            ImportedStore temporary;
-            const QString path = folder.filePath(QStringLiteral("import.ini"));
-            if (steps.build_store)
-                steps.build_store(temporary, own, imported, path);
-            if (!temporary.manager)
-                throw std::runtime_error("no temporary store");
-            settings = temporary.manager.get();
-            ++loading_depth;
-            struct Restore {
-                SettingsDialog* dialog;
-                ToolSettingsManager* own;
-                int depth;
-                ~Restore()
-                {
-                    dialog->settings = own;
-                    dialog->loading_depth = depth;
-                }
-            } restore{this, own, depth};
-            load_settings();
-            load_imported_bindings(*temporary.manager);
+        // Edits still waiting are saved first: the controls then show the store, and declining
+        // the import shows it again without losing anything.
+        flush_pending_save();
+        const QVariantMap before = collect_values();
+        const QVariantMap kept_values = import_apply::with_stored_values(imported, *own);
+        if (kept_values != imported && steps.confirm_defaults) {
+            const QVariantMap kept = show_temporary_store(steps, kept_values);
+            const QSet<QString> returning =
+                import_apply::returning_to_defaults(before, kept, show_temporary_store(steps, imported));
+            if (!returning.isEmpty()) {
+                // The question waits in an event loop: the controls show the store meanwhile, so
+                // no save can take the file's values before the answer.
+                load_settings();
+                if (save_timer)
+                    save_timer->stop();
+                if (!steps.confirm_defaults(setting_titles(returning)))
+                    return false;
+            }
         }
+        show_temporary_store(steps, imported);
         const auto copy_strings = [this, &imported](const auto& keys) {
             for (const char* key : keys) {
                 const QVariant value = imported.value(settings->storage_path(QString::fromLatin1(key)));
@@ -65,11 +176,12 @@ void SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
                     settings->set_value(QString::fromLatin1(key), value);
             }
         };
-        copy_strings(kCopiedUploadKeys);
+        copy_strings(import_apply::kCopiedUploadKeys);
         if (steps.show_copied_targets)
             steps.show_copied_targets();
-        copy_strings(kCopiedToolbarKeys);
+        copy_strings(import_apply::kCopiedToolbarKeys);
         flush_pending_save();
+        return true;
     } catch (const std::exception& error) {
         settings = own;
         loading_depth = depth;

@@ -73,9 +73,11 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     applied_keys = changed;
     if (!changed.isEmpty()) {
-        QStringList names(changed.begin(), changed.end());
-        std::sort(names.begin(), names.end());
-        log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
+        // The settings as the settings file names them, not the controls that showed them.
+        const QSet<QString> saved = applied_settings();
+        QStringList keys(saved.begin(), saved.end());
+        std::sort(keys.begin(), keys.end());
+        log_info({"设置已保存: {keys}", {{"keys", keys.join(QStringLiteral(", "))}}}, kTag);
     }
 }
 

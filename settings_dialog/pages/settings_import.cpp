@@ -9,7 +9,10 @@
 #include "settings_dialog/transfer/settings_file_reader.h"
 #include "ui/kit/standard_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace velqa {
 
@@ -28,10 +31,32 @@ void show_unusable_file(SettingsDialog* dialog)
         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "This file is not a Velqa settings file, or it is damaged.")));
 }
 
+// An import puts every setting the file does not hold back to its default. Where that changes
+// what the user set, the user is told which settings and decides: nothing is turned on or off
+// without a word.
+bool confirm_defaults(SettingsDialog* dialog, const QStringList& titles)
+{
+    constexpr qsizetype kListedAtMost = 12;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(titles.size(), kListedAtMost); ++i)
+        lines << QStringLiteral("\u2022 ") + titles[i];
+    if (titles.size() > kListedAtMost)
+        lines << settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "and %1 more")).arg(titles.size() - kListedAtMost);
+    const QString text =
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "This file does not hold a usable value for the settings "
+                                                        "below. Importing it returns them to their defaults:")) +
+        QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    const QVariant answer = StandardDialog::execWithButtons(
+        dialog, import_title(), text,
+        {{true, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Import")), QDialogButtonBox::AcceptRole},
+         {false, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Cancel")), QDialogButtonBox::RejectRole}});
+    return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
+
 // The dialog shows the values through the reader's temporary store and saves them like an edit
 // by hand; a step that fails there comes back as the reader's error, so the user gets the same
-// answer as for a damaged file and the program goes on.
-void apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
+// answer as for a damaged file and the program goes on. False when the user kept the settings.
+bool apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
 {
     ImportSteps steps;
     steps.build_store = [](ImportedStore& record, ToolSettingsManager* current, const QVariantMap& values,
@@ -46,7 +71,8 @@ void apply_through_dialog(SettingsDialog* dialog, const QVariantMap& imported)
     };
     // An imported settings file may bring other targets: the upload group shows them once it has them.
     steps.show_copied_targets = [dialog] { refresh_upload_group(dialog); };
-    dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported), steps);
+    steps.confirm_defaults = [dialog](const QStringList& titles) { return confirm_defaults(dialog, titles); };
+    return dialog->apply_imported_settings(std::make_shared<const QVariantMap>(imported), steps);
 }
 
 // The text settings whose every allowed value the program knows; a name outside them is taken
@@ -86,7 +112,8 @@ bool import_settings_from(SettingsDialog* dialog, const QString& path)
     settings_transfer::drop_unsealable_credentials(imported);
     if (const ImportApplier& apply = imported_settings_applier()) {
         try {
-            apply(dialog, imported);
+            if (!apply(dialog, imported))
+                return false;
         } catch (const settings_transfer::SettingsFileError&) {
             show_unusable_file(dialog);
             return false;

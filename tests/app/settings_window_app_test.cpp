@@ -16,6 +16,7 @@
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "screenshot/screenshot_window.h"
+#include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_dialog.h"
@@ -243,8 +244,14 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
     ASSERT_TRUE(wait_until([&] { return exposed(app.settings_window()); }));
     // Nothing has registered a hotkey in this process before: the import's save does.
     ASSERT_TRUE(static_cast<bool>(imported_settings_applier()));
-    imported_settings_applier()(app.settings_window(),
-                                QVariantMap{{QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9")}});
+    // The file holds every other setting as it is stored, so nothing returns to its default and
+    // the import asks nothing: only the hotkey changes.
+    QVariantMap imported;
+    QSettings* store = app.settings_window()->settings->store();
+    for (const QString& path : store->allKeys())
+        imported.insert(path, store->value(path));
+    imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
+    ASSERT_TRUE(imported_settings_applier()(app.settings_window(), imported));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+shift+9"}), 0);
     ASSERT_TRUE(wait_until([&] { return app.is_capturing(); }, 15000)) << "the chord started a capture";
     // The editor takes the keyboard once the window manager has made it the active window.

@@ -2,6 +2,7 @@
 #include "core/global_constants.h"
 #include "platform/base/desktop_entries.h"
 #include "tests/support/desktop_entry_check.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 
@@ -166,6 +167,7 @@ TEST_F(Autostart, WriterDoesNothingInTheSandbox)
 TEST_F(Autostart, WriterAskedForByTheTestWritesIntoTheSandbox)
 {
     qputenv("VELQA_TEST_AUTOSTART", "1");
+    const test::LogCapture log;
     set_startup_entry(true);
     const auto program = read_startup_entry();
     const QString errors = test::desktop_entry_errors(entry_path());
@@ -176,6 +178,13 @@ TEST_F(Autostart, WriterAskedForByTheTestWritesIntoTheSandbox)
     EXPECT_EQ(program, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     EXPECT_EQ(errors, QString());
     EXPECT_TRUE(removed);
+    // The log tells what this system keeps: an entry, not a registry it does not have.
+    const QString written = log.text();
+    EXPECT_TRUE(written.contains(QStringLiteral("Autostart entry written: \"") +
+                                 QDir::toNativeSeparators(QCoreApplication::applicationFilePath())))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Autostart entry removed"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("registry"), Qt::CaseInsensitive)) << written.toStdString();
 }
 
 // The writer outside the sandbox, pointed at a private configuration folder.

@@ -181,7 +181,12 @@ TEST_F(FreshStore, EveryKeyReadsBackItsDefaultWithItsKind)
 {
     QSettings store(ini_path, QSettings::IniFormat);
     ToolSettingsManager manager(&store, nullptr);
-    EXPECT_EQ(manager.defaults().size(), 369);
+    // One default per row of the key table and none besides: the table is the only source.
+    QStringList table_keys;
+    for (const SettingKeyRow& row : setting_key_rows())
+        table_keys << qs(row.key);
+    table_keys.sort();
+    EXPECT_EQ(manager.defaults().keys(), table_keys);
     for (const SettingKeyRow& row : setting_key_rows()) {
         const QString key = qs(row.key);
         SCOPED_TRACE(key.toStdString());

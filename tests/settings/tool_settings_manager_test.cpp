@@ -1,5 +1,6 @@
 // The manager's construction: the embedded tool defaults, the saved tool values over them, and
 // that building it writes nothing.
+#include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 
@@ -188,7 +189,8 @@ TEST_F(ToolSettingsTest, EmptyOrBrokenDefaultsFileStillGivesEveryKeyDefault)
         const QString path = write_file("defaults.json", bytes);
         QSettings store(ini_path, QSettings::IniFormat);
         ToolSettingsManager manager(&store, nullptr, nullptr, path);
-        EXPECT_EQ(manager.defaults().size(), 369);
+        // The key defaults come from the key table alone, whatever the tool defaults file holds.
+        EXPECT_EQ(manager.defaults().size(), static_cast<qsizetype>(setting_key_rows().size()));
         EXPECT_TRUE(manager.tool_order().isEmpty());
         EXPECT_TRUE(manager.tool_settings().isEmpty());
         EXPECT_TRUE(manager.tool_defaults().isEmpty());

@@ -1,7 +1,8 @@
 // The About page's update check against a scripted stand-in for the update helper: the button's
 // two states, the up-to-date message, the link dialog for a release that cannot be installed from
 // here, and failures that show a fixed text and log the reason. With the helper there, the Other
-// page offers automatic updates too.
+// page offers automatic updates too, and an import does not turn them back on without a word.
+#include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/labels.h"
 #include "ui/kit/setting_card_group.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -118,6 +120,50 @@ TEST_F(AboutPage, TheOtherPageOffersAutomaticUpdatesWhereTheHelperIsThere)
         d.flush_pending_save();
         EXPECT_EQ(stored(QStringLiteral("app/auto_update")).toBool(), !stored_on);
     }
+}
+
+// A file lacking a setting puts it back to its default. The user is told which settings that
+// changes before anything is saved: a switch turned off stays off unless the user agrees.
+TEST_F(AboutPage, AnImportSaysWhichSettingsReturnToTheirDefaultsAndWaitsForTheAnswer)
+{
+    // This computer's folders stored, as a used settings file holds them: their computed defaults
+    // moved with the sandbox made after the store.
+    settings->set_value(QStringLiteral("log_dir"), settings->log_dir());
+    settings->set_value(QStringLiteral("screenshot_save_path"), settings->screenshot_save_path());
+    settings->set_value(QStringLiteral("auto_update"), false);
+    settings->set_log_level(QStringLiteral("INFO"));
+    constexpr int kOther = 6;
+    make_dialog().build_page(kOther);
+    QFile file(dir.filePath("partial.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format":"velqa-settings","version":1,"settings":{"app/log_level":"DEBUG",)"
+               R"("clipboard/history_limit":300}})");
+    file.close();
+    {
+        QuestionAnswerer answer(QStringLiteral("Cancel"));
+        EXPECT_FALSE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_EQ(answer.seen.title, "Import Settings");
+        const QStringList lines = answer.seen.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << answer.seen.text.toStdString();
+        EXPECT_EQ(lines[0], "This file does not hold a usable value for the settings below. Importing it returns them "
+                            "to their defaults:");
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\u2022 Automatic Updates"))) << lines[1].toStdString();
+    }
+    EXPECT_FALSE(SettingsDialog::toggle_state(
+        qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("auto_update_toggle")))));
+    dialog->flush_pending_save();
+    EXPECT_FALSE(settings->auto_update());
+    EXPECT_EQ(settings->log_level(), QStringLiteral("INFO"));
+    EXPECT_EQ(settings->clipboard_history_limit(), 1000);
+
+    {
+        QuestionAnswerer answer(QStringList{QStringLiteral("Import"), QStringLiteral("OK")});
+        EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_EQ(answer.seen.text, "Settings imported.");
+    }
+    EXPECT_TRUE(settings->auto_update()) << "back to its default, as the user agreed";
+    EXPECT_EQ(settings->log_level(), QStringLiteral("DEBUG"));
+    EXPECT_EQ(settings->clipboard_history_limit(), 300);
 }
 
 } // namespace

@@ -309,7 +309,10 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     dialog.reset();
 
     std::vector<QVariantMap> applied;
-    imported_settings_applier() = [&applied](SettingsDialog*, const QVariantMap& map) { applied.push_back(map); };
+    imported_settings_applier() = [&applied](SettingsDialog*, const QVariantMap& map) {
+        applied.push_back(map);
+        return true;
+    };
     dialog_on(kOther);
     EXPECT_NE(named<QWidget>("import_settings_button"), nullptr);
 
@@ -341,7 +344,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
 
 TEST_F(OtherPages, ImportChooserStartsInDocumentsOrInHomeWhereThereIsNone)
 {
-    imported_settings_applier() = [](SettingsDialog*, const QVariantMap&) {};
+    imported_settings_applier() = [](SettingsDialog*, const QVariantMap&) { return true; };
     dialog_on(kOther);
     const HomeScope home;
     for (bool documents : {false, true}) {
@@ -394,8 +397,11 @@ TEST_F(OtherPages, TheInstalledImportKeepsOutOfRangeValuesInsideWhatTheProgramKn
                R"("clipboard/history_limit":1099511627776}})");
     file.close();
     {
-        QuestionAnswerer answer(QStringLiteral("OK"));
+        // The theme the file names is none this program has: it returns to its default, as the
+        // question says first.
+        QuestionAnswerer answer(QStringList{QStringLiteral("Import"), QStringLiteral("OK")});
         EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->clipboard_theme(), settings->defaults().value("clipboard_theme").toString());
     auto* limit = named<QSpinBox>("clipboard_history_limit_spin");

@@ -1,12 +1,14 @@
 #pragma once
-// Answers the next message box of the kit once it shows, with the button of the given label, and
-// keeps what it showed; what it saw stays empty while no question came.
+// Answers the next message boxes of the kit as they show, each with the button of its label in
+// turn, and keeps what the last one showed; what it saw stays empty while no question came.
 
 #include "ui/kit/standard_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,8 @@ struct Question {
 
 class QuestionAnswerer {
   public:
-    explicit QuestionAnswerer(QString button) : button_(std::move(button))
+    explicit QuestionAnswerer(QString button) : QuestionAnswerer(QStringList{std::move(button)}) {}
+    explicit QuestionAnswerer(QStringList buttons) : buttons_(std::move(buttons))
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
@@ -33,21 +36,25 @@ class QuestionAnswerer {
     void answer()
     {
         auto* dialog = qobject_cast<StandardDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || dialog == answered_)
             return;
-        timer_.stop();
+        answered_ = dialog;
+        const QString button = buttons_.takeFirst();
+        if (buttons_.isEmpty())
+            timer_.stop();
         seen = {dialog->title_label->text(), dialog->text_label->text()};
         for (QAbstractButton* candidate : dialog->findChildren<QAbstractButton*>()) {
-            if (candidate->text() == button_) {
+            if (candidate->text() == button) {
                 candidate->click();
                 return;
             }
         }
-        ADD_FAILURE() << "no button " << button_.toStdString();
+        ADD_FAILURE() << "no button " << button.toStdString() << " in: " << seen.text.toStdString();
         dialog->reject();
     }
 
-    QString button_;
+    QStringList buttons_;
+    QPointer<StandardDialog> answered_;
     QTimer timer_;
 };
 

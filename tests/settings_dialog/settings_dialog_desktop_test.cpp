@@ -291,7 +291,7 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
     ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[Settings]"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_combo"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_days"))) << lines[0].toStdString();
 }
 
 TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
@@ -457,6 +457,32 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
         EXPECT_EQ(d.focusWidget() == search, c.reaches_search);
         EXPECT_EQ(search->selectedText(), c.reaches_search ? QStringLiteral("log") : QString());
         search->clear();
+    }
+}
+
+// A search left in the field does not greet the next opening: hiding or closing the window
+// clears it and its results.
+TEST_F(SettingsDialogDesktop, TheNextOpeningStartsWithoutTheLastSearch)
+{
+    SettingsDialog& d = shown_dialog();
+    QLineEdit* search = d.search_box->line_edit();
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closed" : "hidden");
+        search->setFocus();
+        search->setText(QStringLiteral("log"));
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            popup = d.findChild<QWidget*>(QStringLiteral("SettingsSearchPopup"));
+            return popup && popup->isVisible();
+        }));
+        if (closing)
+            d.close();
+        else
+            d.hide();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_EQ(search->text(), QString());
+        EXPECT_FALSE(popup->isVisible());
     }
 }
 

@@ -8,9 +8,9 @@
 #include "settings_dialog/pages/ocr_group.h"
 #include "settings_dialog/pages/page_settings.h"
 #include "settings_dialog/pages/screen_annotation_hotkey.h"
+#include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/startup_options.h"
-#include "settings_dialog/pages/upload_group.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
@@ -34,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -885,7 +887,6 @@ class ImportApply : public SettingsEffects {
         steps.failure = [](const std::string& what) {
             return std::make_exception_ptr(ImportError("damaged: " + what));
         };
-        steps.show_copied_targets = [this] { refresh_upload_group(dialog.get()); };
         // Shown once, so every control shows the store and the baseline holds it.
         dialog->build_all_pages();
         dialog->show();
@@ -930,7 +931,8 @@ TEST_F(ImportApply, OnlyStringUploadTargetsAreCopied)
     EXPECT_EQ(settings->value(QStringLiteral("upload_targets")).toString(), QStringLiteral("[{\"name\":\"a\"}]"));
 }
 
-// The targets a settings file brings show in the Upload group as soon as they are stored.
+// The targets a settings file brings show in the Upload group as soon as they are stored, through
+// the Other page's own import of the file.
 TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
 {
     settings->set_value(QStringLiteral("upload_targets"), QString());
@@ -939,8 +941,17 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     upload::Target target = upload_target("Imported");
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
-    dialog->apply_imported_settings(
-        file({{settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target})}}), steps);
+    QJsonObject values;
+    values.insert(settings->storage_path(QStringLiteral("upload_targets")), upload::targets_to_json({target}));
+    QFile json(dir.filePath(QStringLiteral("targets.json")));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{"format", "velqa-settings"}, {"version", 1}, {"settings", values}}).toJson());
+    json.close();
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        ASSERT_TRUE(import_settings_from(dialog.get(), json.fileName()));
+        EXPECT_EQ(answer.seen.text, "Settings imported.");
+    }
     EXPECT_TRUE(wait_until([&] {
         QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
         return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));

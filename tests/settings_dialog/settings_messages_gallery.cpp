@@ -1,6 +1,7 @@
 // Renders the message boxes of the settings window (the page reset's question, the refused
-// shortcut conflict, the two start-at-sign-in corrections, the new log folder and a damaged
-// settings file refused by the import) in the light and the dark theme,
+// shortcut conflict, the two start-at-sign-in corrections, the new log folder, an import that
+// returns settings to their defaults and a damaged settings file refused by the import) in the
+// light and the dark theme,
 // at 100 % and 150 %, in English and Simplified Chinese: settings_messages_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 #include "input/editors/mouse_binding_editor.h"
@@ -65,12 +66,21 @@ QList<Shot> render_all()
 {
     velqa::test::DialogFixture fixture;
     install_settings_pages();
+    // Three switches away from their defaults, which a file holding only the log level puts back.
+    for (const char* key : {"clipboard_enabled", "auto_select_mosaic", "magnifier_grid"})
+        fixture.settings->set_value(QString::fromLatin1(key), !fixture.settings->key_default(key).toBool());
     SettingsDialog& dialog = fixture.make_dialog();
     dialog.build_page(10);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "the settings window was not shown; its pictures may be incomplete\n");
     QList<Shot> shots;
+    QFile partial(fixture.dir.filePath(QStringLiteral("partial.json")));
+    if (partial.open(QIODevice::WriteOnly))
+        partial.write(R"({"format":"velqa-settings","version":1,"settings":{"app/log_level":"DEBUG"}})");
+    partial.close();
+    shots.append({"Import returning settings to defaults",
+                  grab_box([&] { import_settings_from(&dialog, partial.fileName()); })});
     shots.append({"Reset This Page", grab_box([&] { dialog.confirm_reset_current_page(); })});
     auto* quick_edit =
         qobject_cast<MouseBindingEditor*>(dialog.bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
