@@ -148,6 +148,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void pin_marked_items(const QList<qint64>& ids);
     // The manage dialog's changes refresh the group bar and reload the list (unique connections).
     void connect_manage_dialog(ManageDialog* dialog);
+    // The manage dialog changed the store: the list reloads while it shows.
+    void on_manage_dialog_data_changed();
     // The manage dialog on the new-group form, on the form that adds content to the group it
     // shows, or on a group's form.
     void open_manage_groups();

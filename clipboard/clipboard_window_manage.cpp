@@ -14,7 +14,14 @@ void ClipboardWindow::connect_manage_dialog(ManageDialog* dialog)
         return;
     if (GroupBar* bar = parts_ ? parts_->group_bar() : nullptr)
         connect(dialog, &ManageDialog::group_added, bar, &GroupBar::refresh, Qt::UniqueConnection);
-    connect(dialog, &ManageDialog::data_changed, controller_, &ClipboardController::reload, Qt::UniqueConnection);
+    connect(dialog, &ManageDialog::data_changed, this, &ClipboardWindow::on_manage_dialog_data_changed,
+            Qt::UniqueConnection);
+}
+
+void ClipboardWindow::on_manage_dialog_data_changed()
+{
+    // A hidden window reloads when it shows; a reload now would only page a list nobody sees.
+    refresh_if_visible(QStringLiteral("Manage dialog data"));
 }
 
 ManageDialog* ClipboardWindow::manage_dialog()

@@ -8,6 +8,8 @@
 #include "clipboard/item_row_assets.h"
 #include "clipboard/selection_manager.h"
 #include "core/global_constants.h"
+#include "input/inapp_binding_text.h"
+#include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
@@ -204,6 +206,17 @@ void HistorySearchRow::validate_date_range()
     const bool accepted = controller_->set_date_range_text(date_range_text(start_date_->date(), end_date_->date()));
     mark_date_error(start_date_, !accepted);
     mark_date_error(end_date_, !accepted);
+    restyle_filter_row();
+}
+
+void HistorySearchRow::stop_search_delay()
+{
+    search_delay_->stop();
+}
+
+bool HistorySearchRow::search_pending() const
+{
+    return search_delay_->is_pending();
 }
 
 void HistorySearchRow::reset_filter_dates()
@@ -232,7 +245,7 @@ void HistorySearchRow::update_search_mode()
     // list's) and the filter toggle shows or hides the page's category strip instead.
     const bool emoji = parts_ && parts_->emoji_mode();
     filter_row_->setVisible(!emoji && filters_open_);
-    edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kSearchRowContext));
+    update_placeholder();
     selection_->search_keys_enabled = !emoji;
     if (parts_)
         parts_->emoji_toggle()->setChecked(emoji);
@@ -244,7 +257,21 @@ void HistorySearchRow::update_search_mode()
         filter_toggle_->setChecked(filters_open_);
         filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kSearchRowContext));
     }
-    apply_toggle_icons();
+    restyle_filter_row();
+}
+
+void HistorySearchRow::update_placeholder()
+{
+    if (parts_ && parts_->emoji_mode()) {
+        edit_->setPlaceholderText(tr("Search emoji", kSearchRowContext));
+        return;
+    }
+    // The list has the keys when the window opens and its letters and digits paste rows, so a
+    // word typed at once would paste one: the box names the key that takes the typing to it.
+    const QString key =
+        inapp_shortcut_display_text(ToolSettingsManager::instance()->inapp_shortcut(INAPP_CLIPBOARD_SEARCH));
+    edit_->setPlaceholderText(key.isEmpty() ? tr("Search", kSearchRowContext)
+                                            : tr("Search (%1)", kSearchRowContext).arg(key));
 }
 
 void HistorySearchRow::on_filter_toggle_clicked(bool on)
@@ -280,17 +307,26 @@ bool HistorySearchRow::is_date_widget(QObject* watched) const
 void HistorySearchRow::apply_theme(const Theme& theme, int alpha)
 {
     theme_ = theme;
-    apply_bar_styles(alpha);
+    bar_alpha_ = alpha;
     update_search_box_style(!edit_->text().isEmpty());
     const qreal ratio = search_row_->devicePixelRatioF();
     search_icon_->setPixmap(search_row_icon(FluentIcon::Search, theme_.colors.text_tertiary, 16, ratio));
     filter_toggle_->setStyleSheet(toggle_tool_button_style(theme_));
-    apply_toggle_icons();
     apply_menu_button_style();
+    restyle_filter_row();
+}
+
+void HistorySearchRow::restyle_filter_row()
+{
+    // The date edits' error mark, the toggles' checked tint and the filter type fixed by a
+    // filter group all show through these sheets and texts.
+    apply_bar_styles(bar_alpha_);
+    apply_toggle_icons();
     apply_filter_menu_style();
     date_dash_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1; font-size: %2px;")
                                   .arg(theme_.colors.text_secondary)
                                   .arg(ui_px(12)));
+    update_filter_type_button();
 }
 
 void HistorySearchRow::apply_toggle_icons()

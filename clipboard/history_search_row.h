@@ -59,7 +59,12 @@ class HistorySearchRow : public QObject {
     void apply_filter_type(int index);
     void update_filter_type_button();
     void validate_date_range();
+    // A search still waiting for its pause is dropped.
+    void stop_search_delay();
+    bool search_pending() const;
     void update_search_mode();
+    // "Search" with the key that moves the focus here; re-read on every show, like the keys.
+    void update_placeholder();
     // Focus moves from the search box to the list, and back.
     void toggle_focus(QWidget* list);
     // The date edits and their calendars take their own mouse events, not the frame's move.
@@ -81,12 +86,15 @@ class HistorySearchRow : public QObject {
     void apply_toggle_icons();
     void apply_filter_menu_style();
     void apply_bar_styles(int alpha);
+    // The bars' sheets again, in the last theme and its alpha.
+    void restyle_filter_row();
     void apply_menu_button_style();
 
     ClipboardController* controller_;
     SelectionManager* selection_;
     HistoryWindowParts* parts_ = nullptr;
     Theme theme_;
+    int bar_alpha_ = 0;
 
     QWidget* filter_row_ = nullptr;
     QDateEdit* start_date_ = nullptr;

@@ -7,6 +7,7 @@
 #include "clipboard/emoji_page.h"
 #include "clipboard/group_bar.h"
 #include "clipboard/history_search_row.h"
+#include "clipboard/preview_popup.h"
 #include "clipboard/selection_bar.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/theme_manager.h"
@@ -68,7 +69,8 @@ HistoryWindowParts::HistoryWindowParts(ClipboardWindow* window, QStackedWidget* 
     emoji_toggle_->setCheckable(true);
     emoji_toggle_->setFocusPolicy(Qt::NoFocus);
     emoji_toggle_->setCursor(Qt::PointingHandCursor);
-    search_row->addWidget(emoji_toggle_);
+    // Beside the filter toggle it shares its look with; the settings button closes the row.
+    search_row->insertWidget(search_row->indexOf(window->search()->menu_button()), emoji_toggle_);
     connect(emoji_toggle_, &QToolButton::clicked, this, [this](bool on) {
         if (on)
             enter_emoji_page();
@@ -129,6 +131,10 @@ void HistoryWindowParts::enter_emoji_page()
     EmojiPage* page = ensure_emoji_page();
     if (!emoji_mode()) {
         window_->selection()->clear_marks();
+        // A row's preview would stay over the page, and a search typed just before would
+        // still reach the history once the page took the box.
+        PreviewPopup::instance()->hide_preview();
+        window_->search()->stop_search_delay();
         window_->controller()->set_search_text(QString());
         page->warm_recent_images();
         stack_->setCurrentWidget(page);
@@ -136,6 +142,7 @@ void HistoryWindowParts::enter_emoji_page()
         page->set_search_text(QString());
     }
     window_->search()->update_search_mode();
+    page->focus_grid();
 }
 
 void HistoryWindowParts::show_marked_menu()

@@ -20,9 +20,11 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace velqa {
 
@@ -68,6 +70,12 @@ bool on_gui_thread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// Either way of writing counts: Qt's clipboard, or the platform's owner of the exact targets.
+bool clipboard_owned_here(const QClipboard* clipboard)
+{
+    return clipboard->ownsClipboard() || platform::integration().clipboard()->owns();
+}
+
 // Holds the event loop while this process serves the clipboard and nobody would keep a copy.
 class ClipboardKeeper : public QObject {
   public:
@@ -99,7 +107,7 @@ class ClipboardKeeper : public QObject {
         QClipboard* clipboard = QGuiApplication::clipboard();
         watch_.setInterval(250);
         connect(&watch_, &QTimer::timeout, this, [this, clipboard] {
-            if (clipboard->ownsClipboard())
+            if (clipboard_owned_here(clipboard))
                 return;
             watch_.stop();
             if (lock_)
@@ -107,7 +115,7 @@ class ClipboardKeeper : public QObject {
             lock_.reset();
         });
         connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && lock_) {
+            if (mode == QClipboard::Clipboard && !clipboard_owned_here(clipboard) && lock_) {
                 log_debug("剪贴板已由其他程序接管", "Clipboard");
                 lock_.reset();
             }
@@ -118,12 +126,35 @@ class ClipboardKeeper : public QObject {
     QTimer watch_;
 };
 
+// Qt's X11 clipboard offers a text/uri-list as text/plain as well, so a text field would paste
+// the saved file's path where the user copied a picture, and the history would record that path
+// as a text. A copy that names its file goes through the platform's clipboard owner instead,
+// which offers exactly the given targets. False when it did not take the clipboard.
+bool offer_exact_targets(const QList<ClipboardPayload>& payloads)
+{
+    const bool names_file = std::any_of(payloads.begin(), payloads.end(), [](const ClipboardPayload& payload) {
+        return payload.mime_type == QLatin1String("text/uri-list");
+    });
+    if (!names_file || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    std::vector<platform::ClipboardTarget> targets;
+    targets.reserve(static_cast<std::size_t>(payloads.size()));
+    for (const ClipboardPayload& payload : payloads) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data.constData());
+        targets.push_back(
+            {payload.mime_type.toStdString(), std::vector<std::uint8_t>(bytes, bytes + payload.data.size())});
+    }
+    return platform::integration().clipboard()->offer(std::move(targets), false);
+}
+
 void publish(const QList<ClipboardPayload>& payloads)
 {
-    auto* data = new QMimeData;
-    for (const ClipboardPayload& payload : payloads)
-        data->setData(payload.mime_type, payload.data);
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    if (!offer_exact_targets(payloads)) {
+        auto* data = new QMimeData;
+        for (const ClipboardPayload& payload : payloads)
+            data->setData(payload.mime_type, payload.data);
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    }
     ClipboardKeeper::instance().published();
     log_info("已复制到剪切板 (PNG + DIBV5)", "Clipboard");
 }

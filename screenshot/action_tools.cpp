@@ -380,10 +380,9 @@ QImage ActionTools::capture_selection_image()
 
 bool ActionTools::hand_off_ready(HandOff kind) const
 {
-    if (hand_off_accepted(kind))
-        return true;
-    log_warning("该功能尚不可用，截图窗口保持打开", "Action");
-    return false;
+    // The toolbar and the keys offer only what the application receives; this keeps a bound
+    // mouse action from closing the window for nothing.
+    return hand_off_accepted(kind);
 }
 
 void ActionTools::handle_ocr()
@@ -444,10 +443,8 @@ bool ActionTools::start_overlay_translation()
         return false;
     }
     InPlaceTranslation* session = overlay_session();
-    if (!session) {
-        log_warning("该功能尚不可用，截图窗口保持打开", "Action");
+    if (!session)
         return false;
-    }
     switch_to_cursor_tool();
     const QRectF rect = selection_rect();
     remember_region(rect);

@@ -109,10 +109,8 @@ void ScreenshotWindow::start_gif_recording()
     log_info("启动GIF录制模式", DISPATCH_TAG);
     if (warn_without_selection())
         return;
-    if (!hand_off_accepted(HandOff::GifRecording)) {
-        log_warning("该功能尚不可用，截图窗口保持打开", DISPATCH_TAG);
+    if (!hand_off_accepted(HandOff::GifRecording))
         return;
-    }
     const QRect region = truncated(scene_->selection_model()->rect());
     log_debug({"GIF录制区域: x={x}, y={y}, w={w}, h={h}",
                {{"x", region.x()}, {"y", region.y()}, {"w", region.width()}, {"h", region.height()}}},
@@ -126,10 +124,8 @@ void ScreenshotWindow::start_long_screenshot()
     log_info("启动长截图模式", DISPATCH_TAG);
     if (warn_without_selection())
         return;
-    if (!hand_off_accepted(HandOff::ScrollCapture)) {
-        log_warning("该功能尚不可用，截图窗口保持打开", DISPATCH_TAG);
+    if (!hand_off_accepted(HandOff::ScrollCapture))
         return;
-    }
     const QRectF selection = scene_->selection_model()->rect();
     log_debug({"selection_rect（场景坐标）: x={x}, y={y}, w={w}, h={h}",
                {{"x", selection.x()}, {"y", selection.y()}, {"w", selection.width()}, {"h", selection.height()}}},

@@ -157,7 +157,7 @@ NOT_TEMPLATES = {
     "录制组件不存在，请重新安装或从当前源码构建。": "failure text of the video recorder, looked up with tr and shown to the user",
     "目标文件已存在，请选择新的文件名。": "failure text of the video recorder, looked up with tr and shown to the user",
     "找不到可用的播放设备，请连接音箱或耳机，或在视频设置中关闭系统声音后重试。": "failure text of the video recorder, looked up with tr and shown to the user",
-    "当前播放设备的音频格式不受支持，请在 Windows 声音设置中选择立体声格式，或关闭系统声音后重试。": "failure text of the video recorder, looked up with tr and shown to the user",
+    "当前播放设备的音频格式不受支持，请在系统的声音设置中为该设备选择立体声格式，或关闭系统声音后重试。": "failure text of the video recorder, looked up with tr and shown to the user",
     "系统声音录制失败，请检查播放设备，或在视频设置中关闭系统声音后重试。": "failure text of the video recorder, looked up with tr and shown to the user",
     "播放设备的声音时间戳异常，录制已停止。请重新连接设备，或关闭系统声音后重试。": "failure text of the video recorder, looked up with tr and shown to the user",
     "视频编码失败，请尝试降低分辨率或帧率，或在视频设置中关闭硬件编码后重试。": "failure text of the video recorder, looked up with tr and shown to the user",

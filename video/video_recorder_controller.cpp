@@ -42,7 +42,7 @@ constexpr std::array<std::pair<const char*, const char*>, 12> kOwnTexts{{
     {"audio_format",
      QT_TRANSLATE_NOOP(
          "VideoRecorder",
-         "当前播放设备的音频格式不受支持，请在 Windows 声音设置中选择立体声格式，或关闭系统声音后重试。")},
+         "当前播放设备的音频格式不受支持，请在系统的声音设置中为该设备选择立体声格式，或关闭系统声音后重试。")},
     {"audio",
      QT_TRANSLATE_NOOP("VideoRecorder", "系统声音录制失败，请检查播放设备，或在视频设置中关闭系统声音后重试。")},
     {"audio_timestamp",

@@ -10,18 +10,23 @@
 #include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/manage_dialog.h"
+#include "clipboard/preview_popup.h"
 #include "clipboard/selection_bar.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard/theme_manager.h"
 #include "clipboard_reader.h"
 #include "input/shortcut_manager.h"
+#include "log_capture.h"
 #include "manager_fixture.h"
 #include "platform/integration.h"
 #include "ui/kit/inputs.h"
 #include "wait_until.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -80,8 +85,106 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     EXPECT_FALSE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), window->list());
     EXPECT_TRUE(window->search()->edit()->text().isEmpty());
-    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search");
+    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search (CTRL+F)");
     EXPECT_TRUE(window->search()->filter_row()->isVisible()) << "the filters come back as they were";
+}
+
+TEST_F(WindowParts, TheSearchBoxNamesTheKeyThatTakesTheTypingFromThePickKeys)
+{
+    // The list has the keys on opening and letters paste rows: the box says which key to press
+    // before typing a word, and follows the binding at the next opening.
+    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search (CTRL+F)");
+    const struct {
+        const char* binding;
+        const char* placeholder;
+    } cases[] = {{"alt+s", "Search (ALT+S)"}, {"", "Search"}, {"ctrl+f", "Search (CTRL+F)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.binding);
+        world().settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QString::fromLatin1(c.binding));
+        window->hide();
+        window->show();
+        EXPECT_EQ(window->search()->edit()->placeholderText(), QString::fromLatin1(c.placeholder));
+    }
+}
+
+TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOverAtOnce)
+{
+    const auto left_of = [&](const QWidget* widget) { return widget->mapTo(window.get(), QPoint(0, 0)).x(); };
+    EXPECT_LT(left_of(window->search()->filter_toggle()), left_of(parts()->emoji_toggle()));
+    EXPECT_LT(left_of(parts()->emoji_toggle()), left_of(window->search()->menu_button()))
+        << "the settings button closes the search row";
+
+    const qint64 id = add(QStringLiteral("a row under the pointer"));
+    window->controller()->reload();
+    ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; }));
+    window->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return window->isActiveWindow(); }));
+    velqa::clipboard::PreviewPopup* preview = velqa::clipboard::PreviewPopup::instance();
+    preview->show_preview(window->controller()->loaded_item(id), window->mapToGlobal(QPoint(40, 40)), 0,
+                          QStringLiteral("auto"), std::nullopt);
+    ASSERT_TRUE(wait_until([&] { return preview->isVisible(); }));
+    window->search()->edit()->setText(QStringLiteral("typed just before"));
+    ASSERT_TRUE(window->search()->search_pending());
+
+    parts()->emoji_toggle()->click();
+    ASSERT_TRUE(parts()->emoji_mode());
+    EXPECT_FALSE(preview->isVisible()) << "no row's preview over the page";
+    EXPECT_FALSE(window->search()->search_pending()) << "the history search typed before never runs";
+    EXPECT_TRUE(wait_until([&] { return parts()->emoji_page()->isAncestorOf(QApplication::focusWidget()); }))
+        << "the page has the keys";
+}
+
+TEST_F(WindowParts, TheManageDialogsChangesReloadOnlyAShownList)
+{
+    ManageDialog* dialog = ManageDialog::instance(&manager());
+    window->connect_manage_dialog(dialog);
+    add(QStringLiteral("first"));
+    emit dialog->data_changed();
+    ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; })) << "a shown list follows the dialog";
+
+    window->hide();
+    add(QStringLiteral("second"));
+    const velqa::test::LogCapture log;
+    emit dialog->data_changed();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Manage dialog data: the window is hidden")))
+        << log.text().toStdString();
+    EXPECT_FALSE(window->controller()->is_loading()) << "no reload for a hidden list";
+    EXPECT_EQ(window->list()->count(), 1);
+    window->show();
+    EXPECT_TRUE(wait_until([&] { return window->list()->count() == 2; })) << "showing reloads anyway";
+    ManageDialog::destroy_instance();
+}
+
+TEST_F(WindowParts, TheDateCheckMarksBothDateEditsUntilARangeIsAccepted)
+{
+    HistorySearchRow* search = window->search();
+    search->set_filters_open(true);
+    QDateEdit* start = search->start_date_edit();
+    QDateEdit* end = search->end_date_edit();
+    ASSERT_TRUE(wait_until([&] { return start->isVisible() && end->isVisible(); }));
+    const auto top_border = [](QDateEdit* edit) {
+        const QImage shot = edit->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, 0)).name();
+    };
+    const QString error = QColor(window->theme().colors.error).name();
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        QDate from;
+        QDate to;
+        bool refused;
+    } cases[] = {
+        {"start after end", today, today.addDays(-3), true},
+        {"the last week", today.addDays(-7), today, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start->setDate(c.from);
+        end->setDate(c.to);
+        search->validate_date_range();
+        for (QDateEdit* edit : {start, end})
+            EXPECT_EQ(top_border(edit) == error, c.refused) << top_border(edit).toStdString();
+    }
 }
 
 TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)

@@ -8,6 +8,7 @@
 #include "canvas/selection_model.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
+#include "platform/clipboard.h"
 #include "platform/input_hooks.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
@@ -294,8 +295,11 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     ASSERT_TRUE(wait_until([&] { return !controller.is_dragging(); }, 5000));
     ASSERT_TRUE(wait_until(
         [&] {
+            // A copy that names its saved file is served by the platform's owner, not Qt's.
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat("image/png");
+            const bool ours =
+                QGuiApplication::clipboard()->ownsClipboard() || platform::integration().clipboard()->owns();
+            return ours && data && data->hasFormat("image/png");
         },
         10000))
         << "the copy reached the clipboard; log: " << log.text().toStdString();

@@ -381,6 +381,9 @@ TEST(VideoRecorderMessages, UserTexts)
         {"protocol", "Duplicate command field", "录制进程返回了无效的状态消息。"},
         {"capture", "Screen grab failed", "无法采集录制区域，请检查屏幕连接和选区后重试。"},
         {"audio_device", "no server", "找不到可用的播放设备，请连接音箱或耳机，或在视频设置中关闭系统声音后重试。"},
+        // The sound settings of the system it runs on, not another one's.
+        {"audio_format", "Unsupported sample format",
+         "当前播放设备的音频格式不受支持，请在系统的声音设置中为该设备选择立体声格式，或关闭系统声音后重试。"},
         {"arguments", "Dimensions must be positive even values, up to 8K",
          "录制参数或区域无效，请重新调整选区和视频设置。"},
         {"start_timeout", "录制进程响应超时，视频未确认保存成功。", "录制进程响应超时，视频未确认保存成功。"},
