@@ -23,7 +23,7 @@ class ModelRow : public DialogCard {
              QWidget* parent);
 
     void show_progress(qint64 received, qint64 total, std::optional<double> bytes_per_second);
-    // The row the user just added: outlined in the accent colour until the list is rebuilt.
+    // The row of the model the user just added: outlined in the accent colour.
     void set_selected(bool selected);
     bool is_selected() const { return selected_; }
 
