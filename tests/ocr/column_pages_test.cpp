@@ -50,9 +50,10 @@ TEST_F(ColumnPages, TwoColumnsUnderATitleReadColumnByColumnAtEveryGutter)
         const ColumnPage page = page_of({WEST_LINES, EAST_LINES}, gutter);
         const QStringList rows = row_texts(service->run_recognition(page.image, nullptr));
         EXPECT_EQ(without_spaces(rows), without_spaces(page.truth));
-        // The right column's words keep their gaps: its rows are not run into the left's.
-        for (const QString& east : EAST_LINES)
-            EXPECT_TRUE(rows.contains(east)) << east.toStdString();
+        // Every line keeps the gaps between its words, also one without ascenders or descenders
+        // ("The wind came from the west all"), whose box hugs its glyphs.
+        for (const QString& line : page.truth)
+            EXPECT_TRUE(rows.contains(line)) << line.toStdString();
     }
 }
 
