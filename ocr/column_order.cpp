@@ -7,11 +7,30 @@
 
 namespace velqa {
 
-namespace {
+namespace column_order_rules {
+
+// A word gap is about a third of a line's height and the detector joins the words of a line
+// across it; a gutter is an empty band clearly wider than that.
+constexpr double MIN_GUTTER_HEIGHTS = 0.6;
+constexpr double MIN_GUTTER_PIXELS = 8;
+// Boxes that run across a gutter (a title, a figure) may cover it, up to this share of them.
+constexpr double CROSSING_SHARE = 0.25;
+// A gutter stands between text on both sides at the same heights, on this many rows at least.
+constexpr int MIN_SIDE_BY_SIDE = 2;
+// A column of running text: its lines are long (several words) and, wrapped at its edge, most
+// of them nearly fill it. Table cells and form labels are short or ragged.
+constexpr double MIN_TEXT_LINE_HEIGHTS = 5;
+constexpr double MIN_TEXT_FILL = 0.6;
 
 bool reads_before(const QRectF& a, const QRectF& b)
 {
     return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+}
+
+double median_of(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double median_height(const QList<QRectF>& boxes)
@@ -19,78 +38,198 @@ double median_height(const QList<QRectF>& boxes)
     QList<double> heights;
     for (const QRectF& r : boxes)
         heights.push_back(std::max(1.0, r.height()));
-    std::sort(heights.begin(), heights.end());
-    return heights[heights.size() / 2];
+    return median_of(heights);
 }
 
-template <typename ColumnOf, typename SpansGutter>
-bool has_narrow_column(const QList<QRectF>& boxes, const QList<double>& gutters, const ColumnOf& column_of,
-                       const SpansGutter& spans_gutter, double min_heights)
-{
-    QList<double> lefts(gutters.size() + 1, std::numeric_limits<double>::infinity());
-    QList<double> rights(gutters.size() + 1, -std::numeric_limits<double>::infinity());
-    for (qsizetype i = 0; i < boxes.size(); ++i) {
-        if (spans_gutter(i))
-            continue;
-        const auto c = column_of(i);
-        lefts[c] = std::min(lefts[c], boxes[i].left());
-        rights[c] = std::max(rights[c], boxes[i].right());
+// The vertical extents of a set of boxes, for asking whether any of them lies at a box's height
+// in logarithmic time: tops ascending, with the lowest bottom reached so far.
+class Heights {
+  public:
+    explicit Heights(const QList<QRectF>& boxes)
+    {
+        QList<QRectF> sorted = boxes;
+        std::sort(sorted.begin(), sorted.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+        double lowest = -std::numeric_limits<double>::infinity();
+        for (const QRectF& r : sorted) {
+            lowest = std::max(lowest, r.bottom());
+            tops_.push_back(r.top());
+            lowest_bottoms_.push_back(lowest);
+        }
     }
-    const double least = min_heights * median_height(boxes);
-    for (qsizetype c = 0; c < lefts.size(); ++c)
-        if (rights[c] > lefts[c] && rights[c] - lefts[c] < least)
-            return true;
-    return false;
+    // Whether a box overlaps the open span (top, bottom) in y.
+    bool any_beside(const QRectF& box) const
+    {
+        const auto above = std::lower_bound(tops_.begin(), tops_.end(), box.bottom()) - tops_.begin();
+        return above > 0 && lowest_bottoms_[above - 1] > box.top();
+    }
+
+  private:
+    QList<double> tops_;
+    QList<double> lowest_bottoms_;
+};
+
+// The lines on both sides of x that stand beside a line of the other side, at the same height:
+// their count, and the empty width between them (the narrowest row's gap). Lines alone at their
+// height (a title, the last lines of a longer column) do not measure the gutter.
+struct SideBySide {
+    int rows = 0;
+    double gap = 0;
+};
+
+SideBySide side_by_side(const QList<QRectF>& boxes, double x)
+{
+    QList<QRectF> left, right, across;
+    for (const QRectF& r : boxes) {
+        if (r.right() <= x)
+            left.push_back(r);
+        else if (r.left() >= x)
+            right.push_back(r);
+        else
+            across.push_back(r);
+    }
+    SideBySide out;
+    const Heights left_heights(left), right_heights(right);
+    // What runs across a gutter stands alone at its height; a line with another beside it is
+    // a line of a column, and x lies inside that column.
+    for (const QRectF& r : across)
+        if (left_heights.any_beside(r) || right_heights.any_beside(r))
+            return out;
+    double inner_left = -std::numeric_limits<double>::infinity();
+    double inner_right = std::numeric_limits<double>::infinity();
+    for (const QRectF& l : left) {
+        if (!right_heights.any_beside(l))
+            continue;
+        ++out.rows;
+        inner_left = std::max(inner_left, l.right());
+    }
+    for (const QRectF& r : right)
+        if (left_heights.any_beside(r))
+            inner_right = std::min(inner_right, r.left());
+    out.gap = out.rows > 0 ? inner_right - inner_left : 0;
+    return out;
 }
 
-} // namespace
+// Horizontal coverage of the page in bins of about two pixels: how many boxes cover each.
+struct Coverage {
+    double left = 0;
+    double right = 0;
+    double bin_width = 1;
+    QList<int> count;
 
-// The gutters are runs of horizontal bins that at most a quarter of the boxes cover, wide enough
-// and away from both edges. The bins are span / bins pixels wide, so content of any width keeps
-// its gutters (the bin count is capped).
+    explicit Coverage(const QList<QRectF>& boxes)
+    {
+        left = boxes[0].left();
+        right = boxes[0].right();
+        for (const QRectF& r : boxes) {
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+        }
+        const long bins = std::clamp(std::lround(right - left) / 2, 16L, 4096L);
+        bin_width = (right - left) / double(bins);
+        count = QList<int>(bins, 0);
+        for (const QRectF& r : boxes)
+            for (long b = bin_of(r.left()); b <= bin_of(r.right()); ++b)
+                ++count[b];
+    }
+    long bins() const { return long(count.size()); }
+    long bin_of(double x) const { return std::clamp(long(std::trunc((x - left) / bin_width)), 0L, bins() - 1); }
+    double x_of(long bin) const { return left + bin_width * double(bin); }
+};
+
+// The runs of bins no busier than limit and less covered than the bins on both sides: the bands
+// that only boxes across the columns cover, a ragged column's longer lines ending before them.
+QList<std::pair<long, long>> least_covered_bands(const Coverage& cover, int limit)
+{
+    QList<std::pair<long, long>> bands;
+    for (long a = 0; a < cover.bins();) {
+        long b = a;
+        while (b < cover.bins() && cover.count[b] == cover.count[a])
+            ++b;
+        const int here = cover.count[a];
+        if (here <= limit && (a == 0 || cover.count[a - 1] > here) && (b == cover.bins() || cover.count[b] > here))
+            bands.push_back({a, b});
+        a = b;
+    }
+    return bands;
+}
+
+bool spans_a_gutter(const QRectF& r, const QList<double>& gutters)
+{
+    return std::any_of(gutters.begin(), gutters.end(), [&](double c) { return r.x() < c && c < r.x() + r.width(); });
+}
+
+qsizetype column_of(const QRectF& r, const QList<double>& gutters)
+{
+    const double centre = r.center().x();
+    return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
+}
+
+// Whether every column between the gutters holds running text (the boxes across a gutter aside).
+bool columns_of_running_text(const QList<QRectF>& boxes, const QList<double>& gutters)
+{
+    QList<QList<QRectF>> columns(gutters.size() + 1);
+    for (const QRectF& r : boxes)
+        if (!spans_a_gutter(r, gutters))
+            columns[column_of(r, gutters)].push_back(r);
+    const double height = median_height(boxes);
+    return std::all_of(columns.begin(), columns.end(), [&](const QList<QRectF>& column) {
+        return column.isEmpty() || reads_as_running_text(column, height);
+    });
+}
+
+} // namespace column_order_rules
+
+bool reads_as_running_text(const QList<QRectF>& column, double line_height)
+{
+    if (column.isEmpty())
+        return false;
+    double left = column[0].left(), right = column[0].right();
+    QList<double> widths;
+    for (const QRectF& r : column) {
+        left = std::min(left, r.left());
+        right = std::max(right, r.right());
+        widths.push_back(r.width());
+    }
+    const double typical = column_order_rules::median_of(widths);
+    return typical >= column_order_rules::MIN_TEXT_LINE_HEIGHTS * line_height &&
+           typical >= column_order_rules::MIN_TEXT_FILL * (right - left);
+}
+
+// A gutter: a band across the lines' heights covered less than the stretches beside it and by at
+// most a quarter of the boxes (those that run across the columns, each alone at its height), away
+// from both edges, with lines standing side by side on its two sides and as far apart there as
+// clearly more than a word gap. Taking the least covered band puts it past the ends of a ragged
+// column's longer lines.
 QList<double> column_gutters(const QList<QRectF>& boxes)
 {
+    using namespace column_order_rules;
     if (boxes.size() < 4)
         return {};
-    double left = boxes[0].x(), right = boxes[0].right();
-    QList<double> heights;
-    for (const QRectF& r : boxes) {
-        left = std::min(left, r.x());
-        right = std::max(right, r.x() + r.width());
-        heights.push_back(std::max(1.0, r.height()));
-    }
-    const long span = std::lround(right - left);
-    if (span < 40)
+    const Coverage cover(boxes);
+    if (std::lround(cover.right - cover.left) < 40)
         return {};
-    std::sort(heights.begin(), heights.end());
-    const double min_gap = std::max(1.6 * heights[heights.size() / 2], 12.0);
-    const long bins = std::clamp(span / 2, 16L, 4096L);
-    const double bin_width = double(span) / double(bins);
-    QList<int> cover(bins, 0);
-    const auto bin_of = [&](double x) { return std::clamp(long(std::trunc((x - left) / bin_width)), 0L, bins - 1); };
-    for (const QRectF& r : boxes)
-        for (long b = bin_of(r.x()); b <= bin_of(r.x() + r.width()); ++b)
-            ++cover[b];
-    const int open_limit = std::max(1, int(std::ceil(0.25 * double(boxes.size()))));
+    const double min_gap = std::max(MIN_GUTTER_HEIGHTS * median_height(boxes), MIN_GUTTER_PIXELS);
+    const int open_limit = std::max(1, int(std::ceil(CROSSING_SHARE * double(boxes.size()))));
     QList<double> gutters;
-    for (long s = 0; s < bins;) {
-        if (cover[s] > open_limit) {
-            ++s;
-            continue;
-        }
-        long e = s;
-        while (e < bins && cover[e] <= open_limit)
-            ++e;
-        const double c = left + bin_width * double(s + e) / 2;
-        if (bin_width * double(e - s) >= min_gap && c - left >= min_gap && right - c >= min_gap)
+    for (const auto& [a, b] : least_covered_bands(cover, open_limit)) {
+        const double c = (cover.x_of(a) + cover.x_of(b)) / 2;
+        const SideBySide sides = side_by_side(boxes, c);
+        if (sides.rows >= MIN_SIDE_BY_SIDE && sides.gap >= min_gap && c - cover.left >= min_gap &&
+            cover.right - c >= min_gap)
             gutters.push_back(c);
-        s = e;
     }
     return gutters;
 }
 
-QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_column_heights)
+bool reads_as_text_columns(const QList<QRectF>& boxes)
 {
+    const QList<double> gutters = column_gutters(boxes);
+    return !gutters.isEmpty() && column_order_rules::columns_of_running_text(boxes, gutters);
+}
+
+QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, bool tables_read_across)
+{
+    using namespace column_order_rules;
     QList<qsizetype> order(boxes.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
@@ -100,16 +239,8 @@ QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_c
     const QList<double> gutters = column_gutters(boxes);
     if (gutters.isEmpty())
         return {order};
-    const auto spans_gutter = [&](qsizetype i) {
-        const QRectF& r = boxes[i];
-        return std::any_of(gutters.begin(), gutters.end(),
-                           [&](double c) { return r.x() < c && c < r.x() + r.width(); });
-    };
-    const auto column_of = [&](qsizetype i) {
-        const double centre = boxes[i].center().x();
-        return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
-    };
-    if (min_column_heights > 0 && has_narrow_column(boxes, gutters, column_of, spans_gutter, min_column_heights))
+    const auto spans_gutter = [&](qsizetype i) { return spans_a_gutter(boxes[i], gutters); };
+    if (tables_read_across && !columns_of_running_text(boxes, gutters))
         return {order};
     QList<QList<qsizetype>> sections;
     for (qsizetype at = 0; at < order.size();) {
@@ -119,7 +250,7 @@ QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_c
         }
         QList<QList<qsizetype>> columns(gutters.size() + 1);
         for (; at < order.size() && !spans_gutter(order[at]); ++at)
-            columns[column_of(order[at])].push_back(order[at]);
+            columns[column_of(boxes[order[at]], gutters)].push_back(order[at]);
         for (QList<qsizetype>& column : columns)
             if (!column.isEmpty())
                 sections.push_back(std::move(column));

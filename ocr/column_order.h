@@ -1,6 +1,7 @@
 #pragma once
 // Reading order of boxes on a page with columns: the gutters between columns are found from how
-// few boxes cover each stretch of the page's width, and the boxes are then read column by column,
+// few boxes cover each stretch of the page's width and from text standing on both sides of them
+// at the same heights, and the boxes are then read column by column,
 // a box that crosses a gutter (a heading, a figure) staying where it stands between the columns'
 // runs. Used for the recognised rows of a text and for the paragraphs of an in-place translation.
 // Pure functions, any thread.
@@ -16,8 +17,15 @@ QList<double> column_gutters(const QList<QRectF>& boxes);
 // The boxes (their indexes) in reading order, as sections: each holds the boxes of one column
 // between two boxes that cross a gutter, or one crossing box alone. Without gutters: one
 // section, top to bottom and left to right. Inside a section: top to bottom, then left to right.
-// min_column_heights: when a column's boxes span less than this many median box heights across,
-// the page is read as having no columns (a table's narrow columns are read row by row).
-QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, double min_column_heights = 0);
+// tables_read_across: when a column is not running text (reads_as_running_text), the page is a
+// table or a form and is read as having no columns, row by row.
+QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, bool tables_read_across = false);
+
+// Whether the line boxes of one column are running text: most lines several words long and,
+// wrapped at the column's edge, nearly filling it; a table's cells and a form's labels are not.
+bool reads_as_running_text(const QList<QRectF>& column, double line_height);
+// Whether the boxes stand in columns with a gutter between them, each column running text: a
+// page set in columns, which is no table even though its lines line up in rows.
+bool reads_as_text_columns(const QList<QRectF>& boxes);
 
 } // namespace velqa

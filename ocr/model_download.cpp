@@ -1,5 +1,9 @@
 #include "ocr/model_download.h"
 
+#include "ocr/model_locations.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <string_view>
@@ -40,6 +44,38 @@ bool is_download_address_configured(const QString& url)
         return *configured_override;
     const QString host = QUrl(url).host();
     return !host.isEmpty() && host != QLatin1String("invalid") && !host.endsWith(QLatin1String(".invalid"));
+}
+
+bool offers_download_file(const QJsonObject& file)
+{
+    for (const QJsonValue& url : file.value(QStringLiteral("urls")).toArray())
+        if (is_download_address_configured(url.toString()))
+            return true;
+    return false;
+}
+
+bool offers_download_files(const QJsonArray& files)
+{
+    if (files.isEmpty())
+        return false;
+    for (const QJsonValue& file : files)
+        if (!offers_download_file(file.toObject()))
+            return false;
+    return true;
+}
+
+bool model_downloads_offered()
+{
+    for (const QJsonValue& model : model_catalog().value(QStringLiteral("models")).toArray())
+        if (offers_download_files(model.toObject().value(QStringLiteral("files")).toArray()))
+            return true;
+    return false;
+}
+
+bool runtime_download_offered()
+{
+    const std::optional<QJsonObject> runtime = find_catalog_runtime();
+    return runtime && offers_download_file(runtime->value(QStringLiteral("file")).toObject());
 }
 
 void set_download_hosts_configured_override(std::optional<bool> configured)

@@ -15,9 +15,6 @@ namespace {
 
 // Rows gather segments whose vertical centres lie within this share of the mean height.
 constexpr double ROW_TOLERANCE_SHARE = 0.8;
-// A column of text is at least this many line heights wide; narrower columns are a table's or a
-// form's, whose rows read across.
-constexpr double MIN_COLUMN_HEIGHTS = 8;
 
 double centre_of(const OcrTextLine& segment)
 {
@@ -150,11 +147,12 @@ QList<OcrTextLine> ocr_text_lines(const OcrResult& result)
         height_sum += s.bottom - s.top;
     const double tolerance = ROW_TOLERANCE_SHARE * (height_sum / double(segments.size()));
 
-    // Rows are gathered inside each column, so that two columns are not read across as one.
+    // Rows are gathered inside each column, so that two columns are not read across as one; a
+    // table's or a form's rows still read across.
     QList<QRectF> boxes;
     for (const OcrTextLine& s : segments)
         boxes.append(QRectF(QPointF(s.left, s.top), QPointF(s.right, s.bottom)));
-    const QList<QList<qsizetype>> sections = column_sections(boxes, MIN_COLUMN_HEIGHTS);
+    const QList<QList<qsizetype>> sections = column_sections(boxes, true);
     if (sections.size() == 1)
         return rows_of(std::move(segments), tolerance);
     QList<OcrTextLine> rows;

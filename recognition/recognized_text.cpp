@@ -1,5 +1,6 @@
 #include "recognition/recognized_text.h"
 
+#include "ocr/model_download.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 
@@ -31,6 +32,26 @@ constexpr std::array<StatusText, 5> kStatusTexts = {{
                                        "The PP-OCR model could not be loaded. Download it again or choose another one "
                                        "in Settings > Screenshot > Text Recognition.")},
 }};
+
+// The same advice for a build that cannot download: the user adds the files by hand.
+constexpr std::array<StatusText, 3> kLocalStatusTexts = {{
+    {"no_model", QT_TRANSLATE_NOOP("TextRecognitionWindow",
+                                   "No PP-OCR model is installed. Add one from local files in Settings > Screenshot > "
+                                   "Text Recognition > Manage Models > “Add Local Model...”.")},
+    {"no_runtime",
+     QT_TRANSLATE_NOOP("TextRecognitionWindow", "ONNX Runtime, which PP-OCR needs, is not installed. Put "
+                                                "libonnxruntime.so.1 (version 1.24 or later) in the models folder "
+                                                "(Settings > Screenshot > Text Recognition > Manage Models > “Open "
+                                                "Models Folder”).")},
+    {"model_broken", QT_TRANSLATE_NOOP("TextRecognitionWindow",
+                                       "The PP-OCR model could not be loaded. Add it again from local files or choose "
+                                       "another one in Settings > Screenshot > Text Recognition.")},
+}};
+
+bool download_offered_for(const QString& status)
+{
+    return status == QLatin1String("no_runtime") ? runtime_download_offered() : model_downloads_offered();
+}
 
 } // namespace
 
@@ -88,6 +109,10 @@ QString table_size_text(const char* english, const text_table::Table& table)
 
 QString recognition_error_text(const QString& status)
 {
+    for (const StatusText& row : kLocalStatusTexts) {
+        if (status == QLatin1String(row.status) && !download_offered_for(status))
+            return tr(row.text, kRecognizedTextContext);
+    }
     for (const StatusText& row : kStatusTexts) {
         if (status == QLatin1String(row.status))
             return tr(row.text, kRecognizedTextContext);

@@ -23,7 +23,9 @@ text_table::Table styled_table(const text_table::Table& table);
 QString selected_characters_text(const QString& selection);
 // The translation of english with "%1" the table's rows and "%2" its columns.
 QString table_size_text(const char* english, const text_table::Table& table);
-// The text for a status word of the recognition thread; any unknown word is a plain failure.
+// The text for a status word of the recognition thread; any unknown word is a plain failure. The
+// advice for a missing or broken model or runtime points to a download only where this build
+// offers one, and to the files to add by hand otherwise.
 QString recognition_error_text(const QString& status);
 
 } // namespace velqa

@@ -5,7 +5,9 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
+#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -58,6 +60,27 @@ void ModelRow::show_progress(qint64 received, qint64 total, std::optional<double
         text += QStringLiteral(" · ") +
                 tr("%1 MB/s", "PpocrModelDialog").arg(QString::number(*bytes_per_second / 1048576.0, 'f', 1));
     progress_caption->setText(text);
+}
+
+void ModelRow::set_selected(bool selected)
+{
+    selected_ = selected;
+    update();
+}
+
+void ModelRow::paintEvent(QPaintEvent* event)
+{
+    DialogCard::paintEvent(event);
+    if (!selected_)
+        return;
+    // Drawn over the card's own border, in the colour of the moment, so a theme switch keeps it.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max<qreal>(2, widget_px(this, 2));
+    painter.setPen(QPen(QColor(theme_tokens().accent), pen));
+    painter.setBrush(Qt::NoBrush);
+    const qreal radius = widget_px(this, 4);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);
 }
 
 } // namespace velqa

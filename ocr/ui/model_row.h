@@ -1,6 +1,7 @@
 #pragma once
 // One card of the PP-OCR model list: title, a second line, the row's action button and, on the
-// row being downloaded, a progress bar with its size and speed line. GUI thread.
+// row being downloaded, a progress bar with its size and speed line; the row just added is
+// outlined. GUI thread.
 
 #include "ui/kit/fluent_dialog.h"
 
@@ -22,11 +23,20 @@ class ModelRow : public DialogCard {
              QWidget* parent);
 
     void show_progress(qint64 received, qint64 total, std::optional<double> bytes_per_second);
+    // The row of the model the user just added: outlined in the accent colour.
+    void set_selected(bool selected);
+    bool is_selected() const { return selected_; }
 
     CaptionLabel* caption = nullptr;
     PushButton* button = nullptr;
     QProgressBar* progress_bar = nullptr;
     CaptionLabel* progress_caption = nullptr;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool selected_ = false;
 };
 
 } // namespace velqa

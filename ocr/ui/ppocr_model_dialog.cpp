@@ -15,6 +15,7 @@
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -66,25 +67,6 @@ qint64 model_size(const QJsonObject& model)
     for (const QJsonValue& file : model.value(QStringLiteral("files")).toArray())
         size += file.toObject().value(QStringLiteral("size")).toInteger();
     return size;
-}
-
-// A file can be fetched when one of its addresses is on a host of this build.
-bool offers_file(const QJsonObject& file)
-{
-    for (const QJsonValue& url : file.value(QStringLiteral("urls")).toArray())
-        if (is_download_address_configured(url.toString()))
-            return true;
-    return false;
-}
-
-bool offers_files(const QJsonArray& files)
-{
-    if (files.isEmpty())
-        return false;
-    for (const QJsonValue& file : files)
-        if (!offers_file(file.toObject()))
-            return false;
-    return true;
 }
 
 QString joined(const QStringList& parts)
@@ -211,7 +193,13 @@ void PpocrModelDialog::on_downloads_changed()
         status_label->setText(tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
     else if (downloads->succeeded)
         status_label->setText(tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(downloads->label));
-    else if (withheld_downloads)
+    else
+        show_resting_status();
+}
+
+void PpocrModelDialog::show_resting_status()
+{
+    if (withheld_downloads)
         status_label->setText(tr("Downloads are not set up in this build. Add a model from local files with "
                                  "“Add Local Model...”.",
                                  PPOCR_MODEL_CONTEXT));
@@ -240,6 +228,13 @@ void PpocrModelDialog::add_row(ModelRow* row, bool downloading, bool busy)
         return;
     }
     row->button->setEnabled(!busy);
+}
+
+void PpocrModelDialog::add_installed_row(ModelRow* row, const QJsonObject& record, bool busy)
+{
+    connect(row->button, &QPushButton::clicked, this, [this, record] { confirm_delete(record); });
+    row->set_selected(!added_id.isEmpty() && record.value(QStringLiteral("id")).toString() == added_id);
+    add_row(row, false, busy);
 }
 
 void PpocrModelDialog::add_download_row(ModelRow* row, bool offered, bool busy)
@@ -276,7 +271,7 @@ void PpocrModelDialog::add_runtime_row(const QString& active, bool busy)
         return;
     }
     connect(row->button, &QPushButton::clicked, this, &PpocrModelDialog::start_runtime_download);
-    add_download_row(row, offers_file(runtime->value(QStringLiteral("file")).toObject()), busy);
+    add_download_row(row, offers_download_file(runtime->value(QStringLiteral("file")).toObject()), busy);
 }
 
 void PpocrModelDialog::rebuild_rows()
@@ -325,21 +320,19 @@ void PpocrModelDialog::rebuild_rows()
                                      joined({details, included ? tr("Included", PPOCR_MODEL_CONTEXT)
                                                                : tr("Downloaded", PPOCR_MODEL_CONTEXT)}),
                                      tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
-            connect(row->button, &QPushButton::clicked, this, [this, record] { confirm_delete(record); });
-            add_row(row, false, busy);
+            add_installed_row(row, record, busy);
             continue;
         }
         auto* row = new ModelRow(name, joined({details, tr("Not downloaded", PPOCR_MODEL_CONTEXT)}),
                                  tr("Download", PPOCR_MODEL_CONTEXT), false, content);
         connect(row->button, &QPushButton::clicked, this, [this, id] { start_download(id); });
-        add_download_row(row, offers_files(entry.value(QStringLiteral("files")).toArray()), busy);
+        add_download_row(row, offers_download_files(entry.value(QStringLiteral("files")).toArray()), busy);
     }
     for (const QJsonObject& record : manual) {
         auto* row =
             new ModelRow(record.value(QStringLiteral("name")).toString(), tr("Added manually", PPOCR_MODEL_CONTEXT),
                          tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
-        connect(row->button, &QPushButton::clicked, this, [this, record] { confirm_delete(record); });
-        add_row(row, false, busy);
+        add_installed_row(row, record, busy);
     }
     rows_layout->addStretch(1);
     apply_dialog_scale_recursive(content);
@@ -375,8 +368,10 @@ void PpocrModelDialog::confirm_delete(const QJsonObject& record)
                                     QString::fromUtf8(error.what()));
         return;
     }
+    if (id == added_id)
+        added_id.clear();
     rebuild_rows();
-    status_label->clear();
+    show_resting_status();
     emit model_removed(id);
     emit models_changed();
 }
@@ -432,14 +427,31 @@ void PpocrModelDialog::import_local(const QString& name, const QString& det, con
 void PpocrModelDialog::on_import_done(const QJsonObject& record, const QString& error)
 {
     importing = false;
+    added_id = record.value(QStringLiteral("id")).toString();
     rebuild_rows();
     if (record.isEmpty()) {
-        status_label->clear();
+        show_resting_status();
         StandardDialog::showMessage(this, tr("Could not add the model", PPOCR_MODEL_CONTEXT), error);
         return;
     }
     status_label->setText(tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(record.value(QStringLiteral("name")).toString()));
+    // After the rebuild's own zero-delay step, which puts back the old scroll position.
+    QTimer::singleShot(0, this, [this] { reveal_added_row(); });
     emit models_changed();
+}
+
+void PpocrModelDialog::reveal_added_row()
+{
+    for (int at = 0; at < rows_layout->count(); ++at) {
+        auto* row = qobject_cast<ModelRow*>(rows_layout->itemAt(at)->widget());
+        if (row == nullptr || !row->is_selected())
+            continue;
+        // The rows were just replaced: their places must be laid out before the view can go to one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        rows_layout->activate();
+        scroll_area->ensureWidgetVisible(row, 0, dialog_px(8));
+        return;
+    }
 }
 
 } // namespace velqa

@@ -57,6 +57,8 @@ class PpocrModelDialog : public FluentDialog {
     bool importing = false;
     // A row offers a download this build has no host for: its button is off and the status says why.
     bool withheld_downloads = false;
+    // The id of the model the user just added: its row is outlined and scrolled into view.
+    QString added_id;
 
   signals:
     void models_changed();
@@ -70,9 +72,13 @@ class PpocrModelDialog : public FluentDialog {
     void on_downloads_changed();
     void on_downloads_progress();
     void on_import_done(const QJsonObject& record, const QString& error);
+    // The status line when no outcome is to be shown: why downloads are off, or nothing.
+    void show_resting_status();
+    void reveal_added_row();
     void rebuild_rows();
     void add_runtime_row(const QString& active, bool busy);
     void add_row(ModelRow* row, bool downloading, bool busy);
+    void add_installed_row(ModelRow* row, const QJsonObject& record, bool busy);
     void add_download_row(ModelRow* row, bool offered, bool busy);
 };
 

@@ -1,5 +1,6 @@
 #include "recognition/text_table/build_table.h"
 
+#include "ocr/column_order.h"
 #include "recognition/text_table/builder.h"
 
 #include <algorithm>
@@ -39,6 +40,18 @@ void strip_crossing_rows(const Builder& b, Rows& rows)
         }
         break;
     }
+}
+
+// Columns of running text side by side line up in rows as a table's cells do; without rules
+// between them they are a page set in columns.
+bool is_page_of_text_columns(const Builder& b)
+{
+    if (b.ruled)
+        return false;
+    QList<QRectF> boxes;
+    for (const Box& box : b.boxes)
+        boxes.push_back(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)));
+    return reads_as_text_columns(boxes);
 }
 
 void measure_extent(Builder& b, const Rows& rows)
@@ -95,6 +108,8 @@ Table build(Builder& b)
     if (rows.empty())
         return Table();
     find_separators(b, rows, true);
+    if (is_page_of_text_columns(b))
+        return Table();
     measure_extent(b, rows);
     split_at_separators(b, rows);
     const RowStats stats = row_stats(b, rows);

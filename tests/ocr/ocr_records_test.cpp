@@ -149,6 +149,63 @@ TEST(OcrTextLines, TwoColumnsAreReadColumnByColumnAroundAHeadingAcrossThem)
     EXPECT_EQ(texts(ocr_text_lines(result_of(table))), (QStringList{"c00 c01 c02", "c10 c11 c12", "c20 c21 c22"}));
 }
 
+// A title over two ragged columns of 7 and 6 lines, 20 px high, the gutter between the longest
+// line of the left column and the right column `gutter` pixels wide; the title ends inside the
+// gutter and the left column's lines end at different places.
+QList<OcrLine> ragged_columns(double gutter, double title_width)
+{
+    const double widths[] = {300, 280, 240, 330, 260, 310, 220};
+    QList<OcrLine> lines{line("title", box(0, 0, title_width, 20))};
+    for (int i = 0; i < 7; ++i) {
+        lines.append(line(QString("L%1").arg(i + 1), box(0, 60 + i * 36, widths[i], 20)));
+        if (i < 6)
+            lines.append(line(QString("R%1").arg(i + 1), box(330 + gutter, 60 + i * 36, 280 - 10 * i, 20)));
+    }
+    return lines;
+}
+
+TEST(OcrTextLines, RaggedColumnsReadColumnByColumnWhateverTheGutter)
+{
+    const QStringList expected = {"title", "L1", "L2", "L3", "L4", "L5", "L6",
+                                  "L7",    "R1", "R2", "R3", "R4", "R5", "R6"};
+    struct Case {
+        double gutter;
+        double title_width; // across the gutter, ending inside it, or over the left column only
+    };
+    for (const Case c :
+         {Case{14, 900}, Case{30, 360}, Case{40, 900}, Case{80, 366}, Case{80, 250}, Case{160, 400}, Case{200, 900}}) {
+        EXPECT_EQ(texts(ocr_text_lines(result_of(ragged_columns(c.gutter, c.title_width)))), expected)
+            << "gutter " << c.gutter << ", title " << c.title_width;
+    }
+    // A gap of a word or two between the lines is no gutter: the rows join.
+    const auto rows = ocr_text_lines(result_of(ragged_columns(6, 900)));
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[1].text, "L1 R1");
+}
+
+TEST(OcrTextLines, NarrowTextColumnsKeepTheirColumnsWhileTablesAndFormsReadAcross)
+{
+    // Three columns of running text only five line heights wide, the last one shorter.
+    QList<OcrLine> three;
+    for (int i = 0; i < 5; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (c < 2 || i < 3)
+                three.append(line(QString("c%1 %2").arg(c).arg(i), box(c * 140, i * 30, i == 4 ? 80 : 110, 20)));
+    EXPECT_EQ(texts(ocr_text_lines(result_of(three))),
+              (QStringList{"c0 0", "c0 1", "c0 2", "c0 3", "c0 4", "c1 0", "c1 1", "c1 2", "c1 3", "c1 4", "c2 0",
+                           "c2 1", "c2 2"}));
+
+    // A form: short labels, each with a long value beside it.
+    const char* labels[] = {"Name", "Address", "Phone", "E-mail address"};
+    QList<OcrLine> form;
+    for (int i = 0; i < 4; ++i) {
+        form.append(line(labels[i], box(0, i * 30, 40 + 15 * (i % 2) + (i == 3 ? 100 : 0), 20)));
+        form.append(line(QString("value %1").arg(i), box(200, i * 30, 400, 20)));
+    }
+    EXPECT_EQ(texts(ocr_text_lines(result_of(form))),
+              (QStringList{"Name value 0", "Address value 1", "Phone value 2", "E-mail address value 3"}));
+}
+
 TEST(OcrDeskew, UsesTheUpperMedianOfQualifyingAngles)
 {
     const double a = 0.1, b = 0.2;

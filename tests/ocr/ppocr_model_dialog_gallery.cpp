@@ -2,6 +2,7 @@
 // form, a failure) in the light and the dark theme, for review:
 //   ppocr_model_dialog_gallery <folder> [100|150]   (150: the whole program at a 1.5 display scale)
 #include "ocr/download/model_downloads.h"
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/ui/model_row.h"
 #include "ocr/ui/ppocr_import_form.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -101,6 +103,24 @@ int main(int argc, char** argv)
             velqa::PpocrModelDialog dialog(nullptr, &downloads);
             dialog.set_status("Could not download the model. Check your network connection and try again.");
             shots.append({"A failed download", settled_grab(app, dialog)});
+        }
+        {
+            // A build without download hosts, a model just added from local files below the rows
+            // the dialog opened with: scrolled to and outlined.
+            velqa::set_download_hosts_configured_override(false);
+            velqa::PpocrModelDialog dialog(nullptr, &downloads);
+            dialog.importer = [&](const QString& name, const QString&, const QString&, const QString&) {
+                velqa::test::add_model_folder(root, "added", velqa::test::manifest_json(name.toStdString()));
+                return QJsonObject{{"id", "added"}, {"name", name}};
+            };
+            dialog.show();
+            app.processEvents(QEventLoop::AllEvents, 50);
+            dialog.import_local(QStringLiteral("Added from files"), "/m/det.onnx", "/m/rec.onnx", QString());
+            for (QDeadlineTimer done(5000); dialog.importing && !done.hasExpired();)
+                app.processEvents(QEventLoop::AllEvents, 20);
+            shots.append({"Just added, no download hosts", settled_grab(app, dialog)});
+            std::filesystem::remove_all(root / "added");
+            velqa::set_download_hosts_configured_override({});
         }
         const QImage page = velqa::test::compose_gallery_page(
             QStringLiteral("PP-OCR model dialog: %1, %2 %").arg(theme).arg(percent), shots);

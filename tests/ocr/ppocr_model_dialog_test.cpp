@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -171,6 +173,22 @@ TEST_F(PpocrModelDialogTest, ListsTheRuntimeTheCatalogueAndTheInstalledModels)
     EXPECT_EQ(row_titled(dialog, "My model"), nullptr);
 }
 
+// An import held until the test lets it go.
+struct HeldImport {
+    std::atomic<bool> released{false};
+    std::atomic<bool> fail{false};
+    std::function<QJsonObject(const QString&, const QString&, const QString&, const QString&)> importer()
+    {
+        return [this](const QString& name, const QString&, const QString&, const QString&) {
+            while (!released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (fail.load())
+                throw std::runtime_error("模型文件无效");
+            return QJsonObject{{"id", "imported"}, {"name", name}};
+        };
+    }
+};
+
 TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
 {
     set_download_hosts_configured_override(false);
@@ -179,8 +197,9 @@ TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
     PpocrModelDialog dialog(nullptr, &downloads);
     dialog.show();
 
-    EXPECT_EQ(dialog.status_label->text(),
-              "Downloads are not set up in this build. Add a model from local files with “Add Local Model...”.");
+    const QString withheld_line =
+        "Downloads are not set up in this build. Add a model from local files with “Add Local Model...”.";
+    EXPECT_EQ(dialog.status_label->text(), withheld_line);
     int withheld = 0;
     for (ModelRow* row : rows_of(dialog)) {
         SCOPED_TRACE(row->title_label->text().toStdString());
@@ -191,6 +210,20 @@ TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
     }
     EXPECT_GT(withheld, 0);
     EXPECT_TRUE(dialog.add_button->isEnabled());
+
+    // Deleting a model, or an import that fails, leaves the reason in place.
+    answer_next_dialog("Yes");
+    row_titled(dialog, "My model")->button->click();
+    ASSERT_EQ(row_titled(dialog, "My model"), nullptr);
+    EXPECT_EQ(dialog.status_label->text(), withheld_line);
+    HeldImport failing;
+    failing.released = true;
+    failing.fail = true;
+    dialog.importer = failing.importer();
+    answer_next_dialog("OK");
+    dialog.import_local("Broken", "/m/det.onnx", "/m/rec.onnx", "");
+    ASSERT_TRUE(wait_until([&] { return !dialog.importing; }));
+    EXPECT_EQ(dialog.status_label->text(), withheld_line);
 }
 
 TEST(ModelDownloadHosts, AnAddressIsOfferedOnlyOnAHostThatCanAnswer)
@@ -318,22 +351,6 @@ TEST_F(PpocrModelDialogTest, TheImportFormNeedsANameAndBothModels)
     EXPECT_TRUE(form.name_edit->text().isEmpty());
 }
 
-// An import held until the test lets it go.
-struct HeldImport {
-    std::atomic<bool> released{false};
-    std::atomic<bool> fail{false};
-    std::function<QJsonObject(const QString&, const QString&, const QString&, const QString&)> importer()
-    {
-        return [this](const QString& name, const QString&, const QString&, const QString&) {
-            while (!released.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (fail.load())
-                throw std::runtime_error("模型文件无效");
-            return QJsonObject{{"id", "imported"}, {"name", name}};
-        };
-    }
-};
-
 TEST_F(PpocrModelDialogTest, AnImportKeepsTheDialogOpenUntilItEnds)
 {
     add_usable_runtime();
@@ -360,6 +377,37 @@ TEST_F(PpocrModelDialogTest, AnImportKeepsTheDialogOpenUntilItEnds)
     EXPECT_TRUE(dialog.add_button->isEnabled());
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(PpocrModelDialogTest, AnAddedModelIsScrolledIntoViewAndSelected)
+{
+    add_usable_runtime();
+    for (int i = 0; i < 8; ++i)
+        add_model_folder(models(), "local" + std::to_string(i), manifest_json("Local " + std::to_string(i)));
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    dialog.importer = [this](const QString& name, const QString&, const QString&, const QString&) {
+        add_model_folder(models(), "zz-added", manifest_json(name.toStdString()));
+        return QJsonObject{{"id", "zz-added"}, {"name", name}};
+    };
+    // As on a screen too low for the whole list: the dialog keeps its height and the list scrolls.
+    dialog.setFixedHeight(dialog.minimumSizeHint().height() + 60);
+    dialog.show();
+    ASSERT_TRUE(wait_until([&] { return dialog.isVisible() && dialog.scroll_area->viewport()->height() > 0; }));
+    dialog.import_local("Added model", "/m/det.onnx", "/m/rec.onnx", "");
+    ASSERT_TRUE(wait_until([&] { return !dialog.importing; }));
+    ASSERT_NE(row_titled(dialog, "Added model"), nullptr);
+    const auto in_view = [&] {
+        const ModelRow* row = row_titled(dialog, "Added model");
+        const QRect place(row->mapTo(dialog.scroll_area->viewport(), QPoint(0, 0)), row->size());
+        return dialog.content->height() > dialog.scroll_area->viewport()->height() &&
+               dialog.scroll_area->viewport()->rect().contains(place);
+    };
+    EXPECT_TRUE(wait_until(in_view)) << "the list does not overflow or the row is out of view";
+    for (ModelRow* row : rows_of(dialog))
+        EXPECT_EQ(row->is_selected(), row->title_label->text() == "Added model")
+            << row->title_label->text().toStdString();
+    EXPECT_EQ(dialog.status_label->text(), "Added model is ready.");
 }
 
 TEST_F(PpocrModelDialogTest, AnImportRefusedDuringAnUpdateSaysSoAndFreesTheDialog)

@@ -85,9 +85,9 @@ TEST_F(RecognitionWithModels, AnEmptyModelsFolderSaysWhatIsMissing)
     if (shown.endsWith(QChar(0x2026)))
         shown.chop(1);
     EXPECT_GT(shown.size(), 20);
-    EXPECT_TRUE(
-        QStringLiteral("No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition.")
-            .startsWith(shown))
+    EXPECT_TRUE(QStringLiteral("No PP-OCR model is installed. Add one from local files in Settings > Screenshot > "
+                               "Text Recognition > Manage Models > “Add Local Model...”.")
+                    .startsWith(shown))
         << shown.toStdString();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("kept"));
 }

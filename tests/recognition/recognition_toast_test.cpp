@@ -1,6 +1,7 @@
 // Text recognition straight to the clipboard behind its toast, over a scripted recognition
 // service: failures leave the clipboard alone, text and tables are copied as the user's settings
 // say, and every status word has its text.
+#include "ocr/model_download.h"
 #include "platform/clipboard.h"
 #include "platform/integration.h"
 #include "recognition/recognition_toast.h"
@@ -64,10 +65,11 @@ TEST_F(RecognitionToastTest, FailuresOnlySayWhy)
     QString shown = recognise({[] { return false; }, nullptr, [] { return QStringLiteral("missing_models"); }});
     if (shown.endsWith(QChar(0x2026)))
         shown.chop(1);
-    EXPECT_TRUE(
-        shown.size() > 20 &&
-        QStringLiteral("No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition.")
-            .startsWith(shown))
+    // This build names no download hosts: the advice is to add a model by hand.
+    EXPECT_TRUE(shown.size() > 20 && QStringLiteral("No PP-OCR model is installed. Add one from local files in "
+                                                    "Settings > Screenshot > Text Recognition > Manage Models > "
+                                                    "“Add Local Model...”.")
+                                         .startsWith(shown))
         << shown.toStdString();
     EXPECT_EQ(recognise(answering(OcrResult::success({test::cell_line(QString(), 0, 0)}, 0.1))),
               QLatin1String("No text found in the selection."));
@@ -114,22 +116,37 @@ TEST_F(RecognitionToastTest, EveryStatusWordHasItsText)
 {
     struct Case {
         const char* status;
-        const char* text;
+        const char* with_downloads;
+        const char* without_downloads; // a build that cannot download points to the files to add
     };
     const Case cases[] = {
-        {"unavailable", "This build does not include the text recognition engine."},
-        {"no_text", "No text found in the selection."},
-        {"no_model", "No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition."},
-        {"no_runtime", "ONNX Runtime, which PP-OCR needs, is not installed. Download it in Settings > Screenshot > "
-                       "Text Recognition."},
-        {"model_broken", "The PP-OCR model could not be loaded. Download it again or choose another one in Settings "
-                         "> Screenshot > Text Recognition."},
-        {"failed", "Text recognition failed."},
-        {"No_Model", "Text recognition failed."},
-        {"engine_code_7", "Text recognition failed."},
+        {"unavailable", "This build does not include the text recognition engine.", nullptr},
+        {"no_text", "No text found in the selection.", nullptr},
+        {"no_model", "No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition.",
+         "No PP-OCR model is installed. Add one from local files in Settings > Screenshot > Text Recognition > "
+         "Manage Models > “Add Local Model...”."},
+        {"no_runtime",
+         "ONNX Runtime, which PP-OCR needs, is not installed. Download it in Settings > Screenshot > Text Recognition.",
+         "ONNX Runtime, which PP-OCR needs, is not installed. Put libonnxruntime.so.1 (version 1.24 or later) in the "
+         "models folder (Settings > Screenshot > Text Recognition > Manage Models > “Open Models Folder”)."},
+        {"model_broken",
+         "The PP-OCR model could not be loaded. Download it again or choose another one in Settings > Screenshot > "
+         "Text Recognition.",
+         "The PP-OCR model could not be loaded. Add it again from local files or choose another one in Settings > "
+         "Screenshot > Text Recognition."},
+        {"failed", "Text recognition failed.", nullptr},
+        {"No_Model", "Text recognition failed.", nullptr},
+        {"engine_code_7", "Text recognition failed.", nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(recognition_error_text(QString::fromLatin1(c.status)), QLatin1String(c.text)) << c.status;
+    for (const bool downloads : {true, false}) {
+        set_download_hosts_configured_override(downloads);
+        for (const Case& c : cases) {
+            const char* text = downloads || c.without_downloads == nullptr ? c.with_downloads : c.without_downloads;
+            EXPECT_EQ(recognition_error_text(QString::fromLatin1(c.status)), QString::fromUtf8(text))
+                << c.status << (downloads ? " with downloads" : " without downloads");
+        }
+    }
+    set_download_hosts_configured_override({});
 }
 
 TEST_F(RecognitionToastTest, TableCellsFollowTheSpaceAndPunctuationSettings)

@@ -140,8 +140,10 @@ TEST_F(TextRecognitionWindowTest, ASuccessFillsTheTextAndAFailureOnlySaysWhy)
 
     QPointer<TextRecognitionWindow> failed = open(failing(QStringLiteral("missing_models")));
     EXPECT_EQ(failed->status_icon()->state(), RecognitionStatusIcon::Failed);
+    // This build names no download hosts: the window does not send the user to a download.
     EXPECT_EQ(failed->status_label()->text(),
-              QLatin1String("No PP-OCR model is installed. Download one in Settings > Screenshot > Text Recognition."));
+              QString::fromUtf8("No PP-OCR model is installed. Add one from local files in Settings > Screenshot > "
+                                "Text Recognition > Manage Models > “Add Local Model...”."));
     EXPECT_TRUE(failed->editor()->toPlainText().isEmpty());
     EXPECT_TRUE(failed->editor()->isReadOnly());
     EXPECT_FALSE(failed->copy_button()->isEnabled());

@@ -309,11 +309,12 @@ TEST(TranslationOcrThread, OneOutcomePerRunAndNoneWhenCancelled)
         {"no engine, no model",
          {[] { return false; }, returning(no_model).recognize},
          false,
-         std::pair{false, QString("No PP-OCR model is installed. Download one in Settings > Screenshot > Text "
-                                  "Recognition.")}},
+         std::pair{false, QString("No PP-OCR model is installed. Add one from local files in Settings > Screenshot "
+                                  "> Text Recognition > Manage Models > “Add Local Model...”.")}},
         {"no runtime", returning(no_runtime), false,
-         std::pair{false, QString("ONNX Runtime, which PP-OCR needs, is not installed. Download it in Settings > "
-                                  "Screenshot > Text Recognition.")}},
+         std::pair{false, QString("ONNX Runtime, which PP-OCR needs, is not installed. Put libonnxruntime.so.1 "
+                                  "(version 1.24 or later) in the models folder (Settings > Screenshot > Text "
+                                  "Recognition > Manage Models > “Open Models Folder”).")}},
         {"throws",
          {[] { return true; },
           [](const QImage&, const std::atomic<bool>*) -> OcrResult { throw std::runtime_error(""); }},

@@ -32,6 +32,7 @@ constexpr std::size_t kMinComponent = 4;
 constexpr float kMinBoxScore = 0.5f;
 constexpr float kMinBoxSide = 3.0f;
 constexpr std::size_t kFillRows = 32;
+constexpr float kLowLineShare = 0.75f;
 
 std::size_t canvas_side(std::size_t n)
 {
@@ -229,6 +230,39 @@ bool read_in_waves(std::size_t count, std::size_t wave, const CancelCheck& cance
             finished(first, end);
     }
     return true;
+}
+
+// A line without ascenders or descenders gets a box hugging its glyphs, and the recognizer, which
+// knows lines by their usual margins, then reads its words run together. Such a box, a little
+// lower than the page's typical line, is read through a box as high as that line about the same
+// middle; its own box stays the line's place. Text set clearly smaller (a footnote) keeps its box:
+// grown, it would take in the lines around it.
+std::vector<Box> boxes_read_at_line_height(const std::vector<Box>& boxes, const RgbImage& image)
+{
+    // Lines along x only: a box taller than wide is read turned, its height is its length.
+    const auto along_x = [](const Box& b) { return point_distance(b[0], b[1]) >= point_distance(b[0], b[3]); };
+    std::vector<float> heights;
+    for (const Box& b : boxes)
+        if (along_x(b))
+            heights.push_back(point_distance(b[0], b[3]));
+    std::vector<Box> reading = boxes;
+    if (heights.size() < 3)
+        return reading;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    const float typical = heights[heights.size() / 2];
+    const float max_x = static_cast<float>(image.width - 1), max_y = static_cast<float>(image.height - 1);
+    for (Box& b : reading) {
+        const float h = point_distance(b[0], b[3]);
+        if (!along_x(b) || h < kLowLineShare * typical || h >= typical)
+            continue;
+        const float grow = (typical - h) / 2 / h;
+        const Point down{(b[3].x - b[0].x) * grow, (b[3].y - b[0].y) * grow};
+        for (const int top : {0, 1})
+            b[top] = {std::clamp(b[top].x - down.x, 0.0f, max_x), std::clamp(b[top].y - down.y, 0.0f, max_y)};
+        for (const int bottom : {2, 3})
+            b[bottom] = {std::clamp(b[bottom].x + down.x, 0.0f, max_x), std::clamp(b[bottom].y + down.y, 0.0f, max_y)};
+    }
+    return reading;
 }
 
 } // namespace
@@ -505,16 +539,19 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
     // a wave's boxes then take about as long as each other, and its threads seldom wait at its end
     // for one long line.
     const std::size_t wave = std::size_t{platform::base::usable_cpu_count()} * 2;
+    const std::vector<Box> reading = boxes_read_at_line_height(boxes, image);
     std::vector<std::size_t> order(boxes.size());
     std::vector<uint32_t> widths(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         order[i] = i;
-        widths[i] = recognition_input_width(boxes[i], engine.rec_height);
+        widths[i] = recognition_input_width(reading[i], engine.rec_height);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
     const auto read = [&](std::size_t i, std::size_t) {
-        slots[order[i]] = ppocr_recognize_box(engine, image, boxes[order[i]]);
+        slots[order[i]] = ppocr_recognize_box(engine, image, reading[order[i]]);
+        if (slots[order[i]])
+            slots[order[i]]->box = boxes[order[i]];
     };
     if (!read_in_waves(boxes.size(), wave, cancel, read, {}))
         return std::nullopt;
