@@ -410,7 +410,8 @@ class MergedPaste : public ::testing::Test {
     }
 
     testing::ScratchFolder scratch;
-    SharedDatabase database{{}, scratch.file("clipboard.db"), open_history_database(scratch.file("clipboard.db"))};
+    SharedDatabase database{
+        {}, scratch.file("clipboard.db"), open_history_database(scratch.file("clipboard.db")), {}, {}};
     ClipboardPayload written;
     bool own_write = false;
 };
