@@ -48,8 +48,14 @@ class InstallCrash : public UpdaterInstall {
         EXPECT_EQ(stopped["point"].toString(), crash.point);
         const pid_t worker = stopped["pid"].toInt();
         EXPECT_GT(worker, 0);
-        if (worker > 0)
+        if (worker > 0) {
             ::kill(worker, SIGKILL);
+            // The signal is sent, not yet acted on: only once the worker has died are its locks
+            // released, and a recovery started before that finds the installation still busy.
+            const QString exe = QStringLiteral("/proc/%1/exe").arg(worker);
+            EXPECT_TRUE(wait_until([&] { return QFile::symLinkTarget(exe).isEmpty(); }, 60000))
+                << "the worker outlived SIGKILL";
+        }
         end(asking);
         const QStringList found = attempts();
         EXPECT_EQ(found.size(), 1) << found.join(QLatin1Char(' ')).toStdString();
