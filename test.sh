@@ -19,7 +19,8 @@ velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
 # five translation files, every Chinese log template has its English one, and every label shows
-# outside text as plain text.
+# outside text as plain text. Once CMake has written which sources each target compiles, no two
+# sources of a target declare one file-local name (they may share a unity batch).
 tools/check_format.sh
 tools/check_layering.py
 tools/check_inline_names.py
@@ -27,6 +28,8 @@ tools/check_platform_services.py
 tools/tr_coverage.py
 tools/log_templates.py
 tools/check_plain_labels.py
+velqa_configure
+tools/check_unity_names.py build
 step_done "setting up and checking the tree"
 velqa_build
 step_done "the build"
