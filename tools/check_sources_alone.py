@@ -212,6 +212,19 @@ def sources_to_parse(entry, built, root):
     return [s for at, s in enumerate(batch) if wanted(at, s)]
 
 
+def is_current(entry, deps):
+    """Whether the build compiled the entry as it is now: in the dependency log, and its object
+    not older than the unit (a review program built once and left since is not)."""
+    output = output_of(entry)
+    if not output or output not in deps:
+        return False
+    try:
+        made = os.path.getmtime(os.path.join(entry["directory"], output))
+        return made >= os.path.getmtime(entry["file"])
+    except OSError:
+        return False
+
+
 def jobs_of(entries, root, build, clang):
     """(entry, arguments, precompiled header or None, source, stamp name) of each source to
     compile alone."""
@@ -222,7 +235,7 @@ def jobs_of(entries, root, build, clang):
     for entry in entries:
         if not os.path.exists(entry["file"]):
             continue
-        built = (output_of(entry) or "") in deps
+        built = is_current(entry, deps)
         sources = sources_to_parse(entry, built, root)
         if not sources:
             continue

@@ -204,7 +204,7 @@ class Names:
                 bodies.append((len(head), self.skip_group()))
                 head.append(("{}", line))
                 continue
-            if token in ("}", None) and depth == 0:
+            if token == "}" and depth == 0:
                 break
             self.at += 1
             if token == ";" and depth == 0:
