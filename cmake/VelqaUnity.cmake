@@ -3,12 +3,14 @@
 #   the Qt headers outside them, and compiles the inline code they hold, again; a batch does that
 #   once. The tree's sources are written to share a batch: what is file-local has a name of its
 #   own file. VELQA_UNITY_BATCH sets the batch size (0 turns unity builds off, e.g. to see that
-#   each source includes what it uses). The sources of every batched target are written to
+#   each source includes what it uses). 24 sources a unit took a sixth to a quarter less
+#   processor time than 12 (the precompiled header loaded and the tree's headers parsed half as
+#   often), at the price of recompiling twice the sources when one of them changes. The sources of every batched target are written to
 #   build/unity_sources.txt, for tools/check_unity_names.py: a name that a source keeps to itself
 #   must be one no other source of its target declares, whatever batch each lands in.
 include(${CMAKE_CURRENT_LIST_DIR}/VelqaTargets.cmake)
 
-set(VELQA_UNITY_BATCH 12 CACHE STRING "Sources per unity unit (0: every source a unit of its own)")
+set(VELQA_UNITY_BATCH 24 CACHE STRING "Sources per unity unit (0: every source a unit of its own)")
 
 # "target<TAB>source relative to the root" for each source of the tree that a batch of the
 # target may include (generated sources are the build's own and stay out).
