@@ -19,7 +19,8 @@ velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
 # five translation files, every Chinese log template has its English one, and every label shows
-# outside text as plain text.
+# outside text as plain text. Once CMake has written which sources each target compiles, no two
+# sources of a target declare one file-local name (they may share a unity batch).
 tools/check_format.sh
 tools/check_layering.py
 tools/check_inline_names.py
@@ -27,13 +28,17 @@ tools/check_platform_services.py
 tools/tr_coverage.py
 tools/log_templates.py
 tools/check_plain_labels.py
+velqa_configure
+tools/check_unity_names.py build
 step_done "setting up and checking the tree"
 velqa_build
 step_done "the build"
-# The engines and the platform layer must parse with clang as well, so that they stay standard
-# C++ that more than one compiler accepts (syntax only; sources that passed are not parsed again).
-python3 tools/clang_syntax_check.py build clang++
-step_done "the clang syntax check"
+# Every program source compiles on its own, not only after the sources before it in its unity
+# batch; the engines and the platform layer parse with clang as well, so that they stay standard
+# C++ that more than one compiler accepts; the benchmarks and galleries, which the build leaves
+# out, still compile (syntax only; what was accepted before is not parsed again).
+python3 tools/check_sources_alone.py build clang++
+step_done "the check of sources alone"
 
 # The tests run where only loopback exists (a network namespace of their own, the test desktop
 # inside it): a test that tries to reach beyond the machine fails instead of sending anything.

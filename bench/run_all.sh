@@ -8,6 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 logs="$build/bench/run-all"
 cd "$root"
+# The benchmarks are not in the default build.
+cmake --build "$build" --target velqa_review_programs
 export VELQA_DESKTOP_DIR="${VELQA_DESKTOP_DIR:-$build/bench-desktop}"
 source bench/support/desktop.sh
 bench_desktop new

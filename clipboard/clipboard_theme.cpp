@@ -34,8 +34,8 @@ ThemeColors colors_over_defaults(const std::array<QString ThemeColors::*, N>& fi
     return colors;
 }
 
-std::pair<QString, Theme> entry(const char* id, const char* display_name, const char* description,
-                                const ThemeColors& colors)
+std::pair<QString, Theme> theme_entry(const char* id, const char* display_name, const char* description,
+                                      const ThemeColors& colors)
 {
     Theme theme{QString::fromLatin1(id), QString::fromUtf8(display_name), colors, QString::fromUtf8(description)};
     return {theme.name, theme};
@@ -44,21 +44,21 @@ std::pair<QString, Theme> entry(const char* id, const char* display_name, const 
 std::pair<QString, Theme> colour_theme(const char* id, const char* display_name, const char* description,
                                        const std::array<const char*, 21>& values)
 {
-    return entry(id, display_name, description, colors_over_defaults(kColourThemeFields, values));
+    return theme_entry(id, display_name, description, colors_over_defaults(kColourThemeFields, values));
 }
 
 std::vector<std::pair<QString, Theme>> make_builtin_themes()
 {
     std::vector<std::pair<QString, Theme>> themes;
-    themes.push_back(entry("light", "浅色（默认）", "Material Design 风格的浅色主题", ThemeColors{}));
-    themes.push_back(
-        entry("dark", "深色", "护眼深色主题，适合夜间使用",
-              colors_over_defaults(kThemeColorFields,
-                                   {"#1E1E1E", "#3B3B3D", "#2D2D30", "#3E3E42", "#0B4B75", "rgba(0, 122, 204, 0.5)",
-                                    "#E0E0E0", "#AAAAAA", "#888888", "#555555", "#4FC3F7", "#3E3E42",
-                                    "#2D2D30", "#007ACC", "#007ACC", "#007ACC", "#005A9E", "#4CAF50",
-                                    "#1B5E20", "#388E3C", "#F44336", "#5D1A1A", "#E53935", "#FFA726",
-                                    "#663C00", "#4CAF50", "#3E3E42", "#9CA2C5"})));
+    themes.push_back(theme_entry("light", "浅色（默认）", "Material Design 风格的浅色主题", ThemeColors{}));
+    themes.push_back(theme_entry(
+        "dark", "深色", "护眼深色主题，适合夜间使用",
+        colors_over_defaults(kThemeColorFields,
+                             {"#1E1E1E", "#3B3B3D", "#2D2D30", "#3E3E42", "#0B4B75", "rgba(0, 122, 204, 0.5)",
+                              "#E0E0E0", "#AAAAAA", "#888888", "#555555", "#4FC3F7", "#3E3E42",
+                              "#2D2D30", "#007ACC", "#007ACC", "#007ACC", "#005A9E", "#4CAF50",
+                              "#1B5E20", "#388E3C", "#F44336", "#5D1A1A", "#E53935", "#FFA726",
+                              "#663C00", "#4CAF50", "#3E3E42", "#9CA2C5"})));
     themes.push_back(colour_theme("blue", "海洋蓝", "清新的蓝色系主题",
                                   {"#EFF3F6", "#DDE6EC", "#D5E0E8", "#C8D6E0", "#AFC2D0", "rgba(111, 143, 171, 0.45)",
                                    "#283B4B", "#435D72", "#607A90", "#58738C", "#BCCBD6", "#D1DCE4",

@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_style_sheets.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
 #include "clipboard/item_row_assets.h"
 #include "core/global_constants.h"

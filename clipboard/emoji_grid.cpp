@@ -37,7 +37,7 @@ int bottom_margin()
     return ui_px(8);
 }
 
-QPoint rounded(const QPointF& point)
+QPoint rounded_point(const QPointF& point)
 {
     return {static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))};
 }
@@ -271,7 +271,7 @@ void EmojiGrid::paint_cells(QPainter& painter, const QRect& area)
 
 void EmojiGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    const int cell = cell_at(rounded(event->position()));
+    const int cell = cell_at(rounded_point(event->position()));
     if (cell == hover_)
         return;
     const int old = hover_;
@@ -294,7 +294,7 @@ void EmojiGrid::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    pressed_ = cell_at(rounded(event->position()));
+    pressed_ = cell_at(rounded_point(event->position()));
     update_cell(pressed_);
 }
 
@@ -309,7 +309,7 @@ void EmojiGrid::mouseReleaseEvent(QMouseEvent* event)
     if (pressed < 0)
         return;
     update_cell(pressed);
-    if (cell_at(rounded(event->position())) == pressed)
+    if (cell_at(rounded_point(event->position())) == pressed)
         emit activated(cells_[pressed].emoji);
 }
 

@@ -17,14 +17,14 @@ namespace {
 
 const char* const kHistoryImageContext = "ClipboardWindow";
 
-QString text(const char* source)
+QString saver_text(const char* source)
 {
     return velqa::tr(source, kHistoryImageContext);
 }
 
 void show_failure(QWidget* parent, const char* message)
 {
-    StandardDialog::showMessage(parent, text("Save Failed"), text(message));
+    StandardDialog::showMessage(parent, saver_text("Save Failed"), saver_text(message));
 }
 
 bool is_image_item(const std::optional<ClipboardItem>& item)
@@ -94,7 +94,7 @@ void save_item_image_as(QWidget* parent, ClipboardManager& manager, const std::o
     if (use_modern_save_dialog(settings) &&
         exec_save_image_dialog(parent, image, base_name, settings).status != SaveDialogStatus::UseClassic)
         return;
-    const auto [chosen, filter] = get_save_file_name(parent, text("Save as"), base_name + QStringLiteral(".png"),
+    const auto [chosen, filter] = get_save_file_name(parent, saver_text("Save as"), base_name + QStringLiteral(".png"),
                                                      QString::fromLatin1(kSaveImageFilter));
     if (chosen.isEmpty())
         return;

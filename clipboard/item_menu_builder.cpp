@@ -9,17 +9,17 @@ namespace velqa::clipboard {
 
 namespace {
 
-using State = ItemMenuState;
+using MenuState = ItemMenuState;
 
-bool type_is(const State& s, ContentKind type)
+bool type_is(const MenuState& s, ContentKind type)
 {
     return s.item.content_type == type;
 }
-bool text_or_file(const State& s)
+bool text_or_file(const MenuState& s)
 {
     return type_is(s, ContentKind::Text) || type_is(s, ContentKind::File);
 }
-bool in_group(const State& s)
+bool in_group(const MenuState& s)
 {
     return s.current_group_id.has_value();
 }
@@ -34,7 +34,7 @@ MenuAction entry(const QString& label, const QString& id, bool enabled = true, b
     return action;
 }
 
-ItemMenuSpec row(const char* id, const char* label, std::function<bool(const State&)> visible = nullptr)
+ItemMenuSpec row(const char* id, const char* label, std::function<bool(const MenuState&)> visible = nullptr)
 {
     ItemMenuSpec spec;
     spec.id = QLatin1String(id);
@@ -63,37 +63,37 @@ QList<ItemMenuSpec> build_item_specs()
     specs << row("start_marking", QT_TRANSLATE_NOOP("ClipboardWindow", "Multi-select"));
     specs << separator_row("sep_after_paste");
     ItemMenuSpec pin = row("pin_image", QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
-                           [](const State& s) { return type_is(s, ContentKind::Image) || text_or_file(s); });
-    pin.enabled = [](const State& s) { return can_pin_item(s.item); };
+                           [](const MenuState& s) { return type_is(s, ContentKind::Image) || text_or_file(s); });
+    pin.enabled = [](const MenuState& s) { return can_pin_item(s.item); };
     specs << pin;
     specs << row("save_image_as", QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
-                 [](const State& s) { return type_is(s, ContentKind::Image); });
+                 [](const MenuState& s) { return type_is(s, ContentKind::Image); });
     specs << row("save_item_as", QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"), text_or_file);
     specs << row("open_file_location", QT_TRANSLATE_NOOP("ClipboardWindow", "Open File Location"),
-                 [](const State& s) { return type_is(s, ContentKind::File) || is_path_text_item(s.item); });
-    specs << row("open_link", QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"), [](const State& s) {
+                 [](const MenuState& s) { return type_is(s, ContentKind::File) || is_path_text_item(s.item); });
+    specs << row("open_link", QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"), [](const MenuState& s) {
         return type_is(s, ContentKind::Text) && s.item.sub_kind == QStringView(kSubKindUrl);
     });
     specs << separator_row("sep_before_groups");
     ItemMenuSpec toggle_pin = row("toggle_pin", "");
-    toggle_pin.label_for = [](const State& s) {
+    toggle_pin.label_for = [](const MenuState& s) {
         return s.item.is_pinned ? QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Unpin from Top"))
                                 : QStringLiteral(QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Top"));
     };
     specs << toggle_pin;
     ItemMenuSpec move = row("move_group_menu", QT_TRANSLATE_NOOP("ClipboardWindow", "Move to Group"),
-                            [](const State& s) { return !s.groups.isEmpty(); });
+                            [](const MenuState& s) { return !s.groups.isEmpty(); });
     move.submenu = move_to_group_submenu;
     specs << move;
     specs << separator_row("sep_before_order");
     specs << row("quick_edit_item", QT_TRANSLATE_NOOP("ClipboardWindow", "Quick Edit"),
-                 [](const State& s) { return type_is(s, ContentKind::Text); });
+                 [](const MenuState& s) { return type_is(s, ContentKind::Text); });
     specs << row("edit_item", QT_TRANSLATE_NOOP("ClipboardWindow", "Edit"), in_group);
     ItemMenuSpec up = row("move_item_up", QT_TRANSLATE_NOOP("ClipboardWindow", "Move Up"), in_group);
-    up.enabled = [](const State& s) { return s.can_move_up; };
+    up.enabled = [](const MenuState& s) { return s.can_move_up; };
     specs << up;
     ItemMenuSpec down = row("move_item_down", QT_TRANSLATE_NOOP("ClipboardWindow", "Move Down"), in_group);
-    down.enabled = [](const State& s) { return s.can_move_down; };
+    down.enabled = [](const MenuState& s) { return s.can_move_down; };
     specs << down;
     specs << separator_row("sep_before_delete");
     specs << row("delete_item", QT_TRANSLATE_NOOP("ClipboardWindow", "Delete"));
@@ -118,7 +118,7 @@ QList<GroupMenuSpec> build_group_specs()
     };
 }
 
-QList<MenuAction> evaluate(const QList<ItemMenuSpec>& specs, const State& state)
+QList<MenuAction> evaluate(const QList<ItemMenuSpec>& specs, const MenuState& state)
 {
     QList<MenuAction> actions;
     for (const ItemMenuSpec& spec : specs) {

@@ -80,7 +80,7 @@ function(_velqa_use_pch target)
         return()
     endif()
     # Not the platform layer (its backends include C headers that use Qt's keywords as names)
-    # nor the engines (Qt-free): tools/clang_syntax_check.py parses both with the recorded flags,
+    # nor the engines (Qt-free): tools/check_sources_alone.py parses both with the recorded flags,
     # and clang cannot read GCC's precompiled headers.
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})

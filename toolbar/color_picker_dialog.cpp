@@ -39,7 +39,7 @@ const char* const kColorPickerContext = "ColorPickerDialog";
 // The format last chosen, for the next dialog of this process.
 int remembered_format = 0;
 
-QString t(const char* text)
+QString picker_text(const char* text)
 {
     return velqa::tr(text, kColorPickerContext);
 }
@@ -136,7 +136,7 @@ void ColorPickerDialog::build()
     setTitleBar(bar);
     bar->minimize_button->hide();
     bar->maximize_button->hide();
-    setWindowTitle(t("Select Color"));
+    setWindowTitle(picker_text("Select Color"));
 
     square_ = new ColorSquare(this);
     square_->setFixedSize(dialog_px(260), dialog_px(199) + 2 * dialog_px(8));
@@ -144,13 +144,13 @@ void ColorPickerDialog::build()
     eyedropper_->setCheckable(true);
     eyedropper_->setCursor(Qt::PointingHandCursor);
     eyedropper_->setFixedSize(dialog_px(32), dialog_px(33));
-    eyedropper_->setToolTip(t("Pick color from screen") + "\n" + t("Click to pick; Esc to cancel"));
+    eyedropper_->setToolTip(picker_text("Pick color from screen") + "\n" + picker_text("Click to pick; Esc to cancel"));
     tracking_timer_.setInterval(30);
 
     hue_slider_ = new ColorSlider(ColorSlider::Hue, this);
-    hue_slider_->setToolTip(t("Hue"));
+    hue_slider_->setToolTip(picker_text("Hue"));
     alpha_slider_ = new ColorSlider(ColorSlider::Opacity, this);
-    alpha_slider_->setToolTip(t("Opacity"));
+    alpha_slider_->setToolTip(picker_text("Opacity"));
     alpha_slider_->setVisible(show_alpha_);
 
     QFont input_font = font();
@@ -192,7 +192,7 @@ void ColorPickerDialog::build()
     alpha_input_->setFixedWidth(dialog_px(48));
     static const QRegularExpression alpha_pattern(QStringLiteral("\\s*\\d{0,3}\\s*%?\\s*"));
     alpha_input_->setValidator(new QRegularExpressionValidator(alpha_pattern, alpha_input_));
-    alpha_input_->setToolTip(t("Opacity"));
+    alpha_input_->setToolTip(picker_text("Opacity"));
     group_layout->addWidget(alpha_input_);
     alpha_separator_->setVisible(show_alpha_);
     alpha_input_->setVisible(show_alpha_);
@@ -200,9 +200,9 @@ void ColorPickerDialog::build()
         input->installEventFilter(this);
 
     line_ = make_separator(this, false);
-    ok_button_ = new QPushButton(t("OK"), this);
+    ok_button_ = new QPushButton(picker_text("OK"), this);
     ok_button_->setDefault(true);
-    cancel_button_ = new QPushButton(t("Cancel"), this);
+    cancel_button_ = new QPushButton(picker_text("Cancel"), this);
     cancel_button_->setAutoDefault(false);
     const QFontMetrics metrics(input_font);
     int button_width = dialog_px(60);

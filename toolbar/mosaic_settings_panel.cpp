@@ -54,7 +54,7 @@ const char* const kFreehandTip = "Freehand Mosaic";
 const char* const kRectTip = "Rect Mosaic";
 const char* const kSizeTip = "Brush Size";
 
-QString translated(const char* source)
+QString mosaic_text(const char* source)
 {
     return velqa::tr(source, kMosaicSettingsContext);
 }
@@ -287,16 +287,16 @@ void MosaicSettingsPanel::update_strength_icons()
 void MosaicSettingsPanel::update_style_tooltips()
 {
     for (const StyleSpec& spec : kStyles)
-        style_buttons_.value(QString::fromLatin1(spec.id))->setToolTip(translated(spec.tooltip));
+        style_buttons_.value(QString::fromLatin1(spec.id))->setToolTip(mosaic_text(spec.tooltip));
 }
 
 void MosaicSettingsPanel::retranslate()
 {
-    freehand_button_->setToolTip(translated(kFreehandTip));
-    rect_button_->setToolTip(translated(kRectTip));
-    size_stepper_->set_tooltip(translated(kSizeTip));
+    freehand_button_->setToolTip(mosaic_text(kFreehandTip));
+    rect_button_->setToolTip(mosaic_text(kRectTip));
+    size_stepper_->set_tooltip(mosaic_text(kSizeTip));
     for (const StrengthSpec& spec : kStrengths)
-        strength_buttons_.value(spec.block_size)->setToolTip(translated(spec.tooltip));
+        strength_buttons_.value(spec.block_size)->setToolTip(mosaic_text(spec.tooltip));
     update_style_tooltips();
     adjustSize();
 }

@@ -28,7 +28,7 @@ namespace {
 
 const char* const kTextSettingsContext = "TextSettingsPanel";
 
-QString t(const char* text)
+QString text_panel_text(const char* text)
 {
     return velqa::tr(text, kTextSettingsContext);
 }
@@ -37,7 +37,7 @@ QPushButton* make_toggle(const QString& text, const char* tooltip)
 {
     auto* button = new QPushButton(text);
     button->setCheckable(true);
-    button->setToolTip(t(tooltip));
+    button->setToolTip(text_panel_text(tooltip));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -83,12 +83,12 @@ void TextSettingsPanel::init_ui()
         font_combo_->setCurrentText(family);
     else if (!font_families_.isEmpty())
         font_combo_->setCurrentIndex(0);
-    font_combo_->setToolTip(t("Font"));
+    font_combo_->setToolTip(text_panel_text("Font"));
     font_combo_->setMaxVisibleItems(15);
     row->addWidget(font_combo_);
 
     font_size_stepper_ = new StepperWidget(16, 8, 144, QString());
-    font_size_stepper_->set_tooltip(t("Font Size"));
+    font_size_stepper_->set_tooltip(text_panel_text("Font Size"));
     row->addWidget(font_size_stepper_);
 
     bold_button_ = make_toggle(QStringLiteral("B"), "Bold");
@@ -106,7 +106,7 @@ void TextSettingsPanel::init_ui()
     row->addWidget(make_panel_separator());
 
     color_button_ = make_color_button(text_color_, true, 28);
-    color_button_->setToolTip(t("Custom Color"));
+    color_button_->setToolTip(text_panel_text("Custom Color"));
     color_row_ = new ColorRow(color_button_, preset_colors(), [this](const QString& text) {
         text_color_ = QColor(text);
         color_button_->set_color(text_color_);
@@ -317,8 +317,8 @@ void TextSettingsPanel::apply_scale()
 
 void TextSettingsPanel::retranslate()
 {
-    font_combo_->setToolTip(t("Font"));
-    font_size_stepper_->set_tooltip(t("Font Size"));
+    font_combo_->setToolTip(text_panel_text("Font"));
+    font_size_stepper_->set_tooltip(text_panel_text("Font Size"));
     const std::pair<QWidget*, const char*> tooltips[] = {
         {bold_button_, "Bold"},
         {italic_button_, "Italic"},
@@ -334,10 +334,10 @@ void TextSettingsPanel::retranslate()
         {shadow_opacity_slider_, "Shadow Opacity"},
     };
     for (const auto& [widget, text] : tooltips)
-        widget->setToolTip(t(text));
+        widget->setToolTip(text_panel_text(text));
     if (outline_step_labels_.size() == 2) {
-        outline_step_labels_[0]->setToolTip(t("Outline: Thin"));
-        outline_step_labels_[1]->setToolTip(t("Outline: Extra Thick"));
+        outline_step_labels_[0]->setToolTip(text_panel_text("Outline: Thin"));
+        outline_step_labels_[1]->setToolTip(text_panel_text("Outline: Extra Thick"));
     }
     update_outline_tooltip();
 }

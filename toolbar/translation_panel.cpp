@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kTranslationPanelContext = "TranslationPanel";
 const QString kExpandedPath = QStringLiteral("app/translation_panel_expanded");
 
-QString t(const char* text)
+QString translation_panel_text(const char* text)
 {
     return velqa::tr(text, kTranslationPanelContext);
 }
@@ -228,18 +228,18 @@ void TranslationPanel::apply_style()
 
 void TranslationPanel::retranslate()
 {
-    view_toggle->set_items({t("Translated"), t("Original")});
-    view_toggle->setToolTip(t("Show original image"));
-    to_label->setText(t("To"));
-    target_combo->setToolTip(t("Target language"));
-    provider_combo->setToolTip(t("Translation service"));
+    view_toggle->set_items({translation_panel_text("Translated"), translation_panel_text("Original")});
+    view_toggle->setToolTip(translation_panel_text("Show original image"));
+    to_label->setText(translation_panel_text("To"));
+    target_combo->setToolTip(translation_panel_text("Target language"));
+    provider_combo->setToolTip(translation_panel_text("Translation service"));
     update_expand_tooltip();
     resize(sizeHint());
 }
 
 void TranslationPanel::update_expand_tooltip()
 {
-    expand_button->setToolTip(expanded_ ? t("Collapse") : t("Expand"));
+    expand_button->setToolTip(expanded_ ? translation_panel_text("Collapse") : translation_panel_text("Expand"));
 }
 
 void TranslationPanel::fit_provider_combo()

@@ -31,7 +31,7 @@ namespace {
 const char* const kWatermarkInputContext = "WatermarkInputDialog";
 const char* const kTimeFormatPath = "app/screenshot_watermark_time_format";
 
-QString translated(const char* source)
+QString watermark_text(const char* source)
 {
     return velqa::tr(source, kWatermarkInputContext);
 }
@@ -92,14 +92,15 @@ WatermarkInputDialog::WatermarkInputDialog(const QString& text, const QString& t
     const UIThemeTokens& tokens = theme_tokens();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     scale_dialog_font(this);
-    setWindowTitle(translated("Input Watermark"));
+    setWindowTitle(watermark_text("Input Watermark"));
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(tokens.window_background));
 
     time_format_ = find_format(time_format) != nullptr ? time_format : watermark_time_formats().front().format;
 
     text_edit_ = new QTextEdit(this);
     text_edit_->setAcceptRichText(false);
-    text_edit_->setPlaceholderText(translated("Type the watermark. Use the time button to insert the capture time."));
+    text_edit_->setPlaceholderText(
+        watermark_text("Type the watermark. Use the time button to insert the capture time."));
     text_edit_->setPlainText(text);
     text_edit_->setFixedHeight(dialog_px(110));
     text_edit_->setStyleSheet(text_edit_style_sheet(text_edit_));
@@ -109,7 +110,7 @@ WatermarkInputDialog::WatermarkInputDialog(const QString& text, const QString& t
     preview_->setWordWrap(true);
     preview_->setTextFormat(Qt::PlainText);
 
-    auto* time_label = new PlainLabel(translated("Time:"), this);
+    auto* time_label = new PlainLabel(watermark_text("Time:"), this);
     time_button_ = new QToolButton(this);
     time_button_->setPopupMode(QToolButton::MenuButtonPopup);
     time_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -121,8 +122,8 @@ WatermarkInputDialog::WatermarkInputDialog(const QString& text, const QString& t
     time_button_->setMenu(time_menu_);
     time_button_->setStyleSheet(time_button_style(tokens));
 
-    auto* apply = new PrimaryPushButton(translated("Apply"), this);
-    auto* cancel = new PushButton(translated("Cancel"), this);
+    auto* apply = new PrimaryPushButton(watermark_text("Apply"), this);
+    auto* cancel = new PushButton(watermark_text("Cancel"), this);
     for (QPushButton* button : {static_cast<QPushButton*>(apply), static_cast<QPushButton*>(cancel)}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -165,7 +166,7 @@ void WatermarkInputDialog::update_preview()
         preview_->hide();
         return;
     }
-    QString line = translated("Preview: %1");
+    QString line = watermark_text("Preview: %1");
     line.replace(QStringLiteral("%1"), expanded);
     preview_->setText(line);
     preview_->show();
@@ -176,8 +177,8 @@ void WatermarkInputDialog::update_time_button()
     const WatermarkTimeFormat* entry = find_format(time_format_);
     time_button_->setText(entry != nullptr ? QString::fromLatin1(entry->short_name) : time_format_);
     if (entry != nullptr)
-        time_button_->setToolTip(translated("Insert the capture time") + QLatin1Char('\n') +
-                                 translated(entry->description));
+        time_button_->setToolTip(watermark_text("Insert the capture time") + QLatin1Char('\n') +
+                                 watermark_text(entry->description));
 }
 
 void WatermarkInputDialog::insert_time_token()
@@ -195,7 +196,7 @@ void WatermarkInputDialog::rebuild_time_menu()
         QAction* action =
             time_menu_->addAction(QStringLiteral("%1\t%2").arg(QString::fromLatin1(entry.short_name), example));
         action->setCheckable(true);
-        action->setToolTip(translated(entry.description));
+        action->setToolTip(watermark_text(entry.description));
         action->setChecked(entry.format == time_format_);
         const QString format = entry.format;
         connect(action, &QAction::triggered, this, [this, format] { choose_time_format(format); });

@@ -78,7 +78,9 @@ velqa_npm_dependencies() {
     fi
 }
 
-velqa_build() {
+# Configures build/ (or brings it up to date with the lists and the globbed folders), so that
+# what CMake writes there (the compile commands, the unity batches' sources) is current.
+velqa_configure() {
     local type=${1:-RelWithDebInfo}
     local dir="$VELQA_ROOT/build"
     # One compiler cache for every checkout of the tree: paths are hashed relative to the root.
@@ -88,7 +90,14 @@ velqa_build() {
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$VELQA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
             -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE" -DVELQA_UPDATES=ON
+    else
+        ninja -C "$dir" build.ninja >/dev/null
     fi
+}
+
+velqa_build() {
+    local dir="$VELQA_ROOT/build"
+    velqa_configure "$@"
     cmake --build "$dir" --parallel "${VELQA_JOBS:-$(nproc)}"
     velqa_install_ocr_models "$dir"
 }

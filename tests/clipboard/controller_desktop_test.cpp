@@ -20,7 +20,7 @@ using velqa::test::read_clipboard;
 using velqa::test::wait_until;
 
 // xclip reads its input, then serves the clipboard in the background until another owner comes.
-void xclip_copy(const std::string& bytes, const std::string& target)
+void controller_xclip_copy(const std::string& bytes, const std::string& target)
 {
     const std::string command = "timeout 20 xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "w");
@@ -71,7 +71,7 @@ TEST_F(ControllerDesktop, ACopyElsewhereGoesOnTopOfTheOpenHistory)
 {
     add("older copy");
     controller.reload();
-    xclip_copy("hello world", "UTF8_STRING");
+    controller_xclip_copy("hello world", "UTF8_STRING");
     const std::optional<ClipboardItem> item = captured_with(QStringLiteral("hello world"));
     ASSERT_TRUE(item);
     controller.handle_new_item(true, item);
@@ -81,7 +81,7 @@ TEST_F(ControllerDesktop, ACopyElsewhereGoesOnTopOfTheOpenHistory)
 
 TEST_F(ControllerDesktop, PlainTextPasteOfAnHtmlCopyOffersNoHtml)
 {
-    xclip_copy("<p>para <b>bold</b></p>", "text/html");
+    controller_xclip_copy("<p>para <b>bold</b></p>", "text/html");
     const std::optional<ClipboardItem> item = captured_with(QStringLiteral("para bold"));
     ASSERT_TRUE(item);
     controller.set_paste_with_html(true);

@@ -19,7 +19,7 @@ using namespace velqa::clipboard;
 
 namespace {
 
-QString png_data_url(QSize size)
+QString delegate_png_data_url(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -64,7 +64,7 @@ int darkest(const QImage& image)
 
 TEST(ManageThumbnails, DataUrlsDecodeAndMalformedOnesGiveNothing)
 {
-    EXPECT_TRUE(cached_thumbnail(png_data_url({8, 4})));
+    EXPECT_TRUE(cached_thumbnail(delegate_png_data_url({8, 4})));
     struct Case {
         const char* why;
         QString source;

@@ -18,7 +18,7 @@ using namespace velqa::clipboard;
 
 namespace {
 
-QStringList ids_of(const SpecialPasteList& list)
+QStringList pasted_ids_of(const SpecialPasteList& list)
 {
     QStringList ids;
     for (const SpecialPasteEntry& entry : list)
@@ -68,7 +68,7 @@ TEST(SpecialPasteCatalog, IdsAreUniqueAndTheMapAgreesWithTheList)
 TEST(SpecialPasteOptions, DefaultsShowEverythingButTheTwoExtractOptions)
 {
     const SpecialPasteList defaults = default_special_paste_options();
-    EXPECT_EQ(ids_of(defaults), catalog_ids());
+    EXPECT_EQ(pasted_ids_of(defaults), catalog_ids());
     EXPECT_EQ(disabled_ids(defaults), kExtractIds);
     EXPECT_EQ(normalize_special_paste_options({}), defaults);
     EXPECT_EQ(load_special_paste_options(nullptr), defaults);
@@ -88,7 +88,7 @@ TEST(SpecialPasteOptions, NormalisingKeepsFirstOccurrencesAndAppendsTheRest)
     QStringList rest = catalog_ids();
     rest.removeAll(QStringLiteral("file_paste_names"));
     rest.removeAll(QStringLiteral("transform_sql_in"));
-    EXPECT_EQ(ids_of(result).mid(2), rest);
+    EXPECT_EQ(pasted_ids_of(result).mid(2), rest);
     EXPECT_EQ(disabled_ids(result.mid(2)), kExtractIds);
 }
 

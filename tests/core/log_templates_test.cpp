@@ -29,7 +29,7 @@ ScriptRun run_check(const QStringList& args)
     return run;
 }
 
-void write_file(const QTemporaryDir& root, const QString& path, const QByteArray& text)
+void write_template_file(const QTemporaryDir& root, const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(root.filePath(path)).path());
     QFile file(root.filePath(path));
@@ -48,17 +48,17 @@ TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     // Joined literals, a literal in a comment, a resource name and an entry that drops a placeholder.
-    write_file(root, "app/sample.cpp",
-               "void f() {\n"
-               "    log_info({\"已知: {name}\", {{\"name\", n}}});\n"
-               "    log_info(\"拼接的\"\n"
-               "             \"模板\");\n"
-               "    // log_info(\"注释里的\");\n"
-               "    icon(QStringLiteral(\"托盘.svg\"));\n"
-               "    log_warning({\"丢了占位: {path}\", {{\"path\", p}}});\n"
-               "}\n");
-    write_file(root, "resources/core/log_translations.json",
-               "{\"已知: {name}\": \"Known: {name}\", \"丢了占位: {path}\": \"Lost a placeholder\"}");
+    write_template_file(root, "app/sample.cpp",
+                        "void f() {\n"
+                        "    log_info({\"已知: {name}\", {{\"name\", n}}});\n"
+                        "    log_info(\"拼接的\"\n"
+                        "             \"模板\");\n"
+                        "    // log_info(\"注释里的\");\n"
+                        "    icon(QStringLiteral(\"托盘.svg\"));\n"
+                        "    log_warning({\"丢了占位: {path}\", {{\"path\", p}}});\n"
+                        "}\n");
+    write_template_file(root, "resources/core/log_translations.json",
+                        "{\"已知: {name}\": \"Known: {name}\", \"丢了占位: {path}\": \"Lost a placeholder\"}");
     const ScriptRun run = run_check({"--root", root.path()});
     EXPECT_EQ(run.exit_code, 1);
     const QStringList lines = run.output.trimmed().split('\n');

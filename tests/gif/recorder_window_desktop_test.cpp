@@ -47,7 +47,7 @@ using test::wait_until;
 
 using test::Backdrop;
 
-ToolSettingsManager* settings(const QString& save_folder)
+ToolSettingsManager* window_settings(const QString& save_folder)
 {
     static QTemporaryDir dir;
     static QSettings* store = [] {
@@ -75,7 +75,7 @@ class RecorderWindow : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(x.ok());
-        settings(folder.path());
+        window_settings(folder.path());
         backdrop = std::make_unique<Backdrop>(region);
         backdrop->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.get()));
@@ -322,7 +322,7 @@ TEST(FullScreenRecording, LeavesTheRecordersOwnToolbarOutOfTheFrames)
     test::X11Driver x;
     ASSERT_TRUE(x.ok());
     QTemporaryDir folder;
-    settings(folder.path());
+    window_settings(folder.path());
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     Backdrop backdrop(desktop);
     backdrop.show();

@@ -50,7 +50,7 @@
 namespace velqa::test {
 namespace {
 
-QStringList menu_texts(const PinMenuState& state)
+QStringList translation_menu_texts(const PinMenuState& state)
 {
     QMenu menu;
     PinContextMenu(nullptr).add_menu_items(&menu, state);
@@ -93,7 +93,7 @@ TEST(PinTranslationMenu, TheTranslationRowsFollowTheState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList texts = menu_texts(c.state);
+        const QStringList texts = translation_menu_texts(c.state);
         for (const QString& text : c.shown)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString();
         for (const QString& text : c.hidden)

@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Compiles every program source that the build compiles inside a unity batch on its own, syntax
+only, with the flags the build recorded for its batch, so that a source that uses a header only
+an earlier source of its batch includes is found. clang parses: a batch's precompiled header
+(the one header the build puts before every source) is made once for clang with its template
+instantiations in it, which makes a source's parse a fraction of what GCC's header costs to load.
+
+The first source of a batch is left out (the build already compiled it with nothing before it),
+but not in the engines and the platform layer: they must parse with clang as well, so that they
+stay standard C++ that more than one compiler accepts, and every one of their sources is parsed
+with clang's word final. Elsewhere a source clang rejects is compiled once more by the build's
+compiler, which has the last word (clang 14 lacks a few C++20 forms GCC takes). The benchmarks
+and galleries, which the default build leaves out, are parsed whole.
+A source whose text, flags and headers (every header of the tree its batch read, from the build's
+dependency log) were accepted before is not compiled again; the stamps of accepted sources are
+kept outside the build folder (VELQA_ALONE_CACHE, else ~/.cache/velqa/sources-alone), so a fresh
+build folder or another checkout of the same texts reuses them. Prints each rejected source with
+the compiler's messages; exit code 1 then.
+
+    tools/check_sources_alone.py <build folder> [clang++]
+    tools/check_sources_alone.py --self-test    plant a source that leans on its batch, show it caught
+"""
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# What only concerns the object file and its dependency file.
+DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
+DROPPED = {"-c", "-MD", "-MMD"}
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.M)
+UNITY_FILE = re.compile(r"/Unity/unity_[^/]*\.(cxx|c)$")
+NOT_PROGRAM = ("tests/", "bench/")
+# The engines and the platform layer must parse with clang as well, so that they stay standard C++
+# that more than one compiler accepts: each of their sources is parsed, and clang's word is final.
+CLANG_FOLDERS = ("engines/", "platform/")
+
+
+def batch_sources(path):
+    with open(path, encoding="utf-8") as f:
+        return UNITY_INCLUDE.findall(f.read())
+
+
+def command_words(entry):
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
+def build_compiler_arguments(entry, source):
+    """The build's own command for source alone, syntax only (its precompiled header kept)."""
+    words = command_words(entry)
+    kept = []
+    skip = False
+    for word in words:
+        if skip:
+            skip = False
+        elif word in DROPPED_WITH_VALUE:
+            skip = True
+        elif word not in DROPPED and word != entry["file"]:
+            kept.append(word)
+    return kept + ["-fsyntax-only", source]
+
+
+def alone_arguments(entry, clang):
+    """The batch's flags for clang, without its file and its precompiled header:
+    (arguments, the header the build puts before every source or None)."""
+    words = command_words(entry)
+    kept = [clang]
+    header = None
+    skip = None
+    for word in words[1:]:
+        if skip:
+            if skip == "-include" and word.endswith("cmake_pch.hxx"):
+                header = word
+            elif skip == "-include":
+                kept += [skip, word]
+            skip = None
+            continue
+        if word in DROPPED_WITH_VALUE or word == "-include":
+            skip = word
+            continue
+        if word in DROPPED or word == entry["file"]:
+            continue
+        kept.append(word)
+    return kept + ["-fsyntax-only", "-w"], header
+
+
+def header_key(arguments, header):
+    """What a precompiled header must agree on with a unit: its header and the language and code
+    flags (not the include folders or the macros, as the build's shared header does not either)."""
+    return (header,) + tuple(w for w in arguments[1:] if not w.startswith(("-I", "-D", "-isystem"))
+                             and not w.startswith("/"))
+
+
+def make_header(arguments, header, folder, directory):
+    """clang's precompiled header of header with the unit's flags; None when clang cannot make it
+    (the units then read the header itself)."""
+    key = hashlib.sha256("\0".join(header_key(arguments, header)).encode()).hexdigest()[:20]
+    pch = os.path.join(folder, key + ".pch")
+    if os.path.exists(pch):
+        return pch
+    part = f"{pch}.part{os.getpid()}"
+    words = [w for w in arguments if w != "-fsyntax-only"]
+    run = subprocess.run(words + ["-fpch-instantiate-templates", "-x", "c++-header", header, "-o", part],
+                         cwd=directory, capture_output=True)
+    if run.returncode != 0:
+        return None
+    os.replace(part, pch)
+    return pch
+
+
+def output_of(entry):
+    if "output" in entry:
+        return entry["output"]
+    words = command_words(entry)
+    return words[words.index("-o") + 1] if "-o" in words else None
+
+
+def dependency_log(build):
+    """object (as the build names it) -> the files its last compile read, from ninja's log."""
+    run = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True)
+    deps = {}
+    current = None
+    for line in run.stdout.splitlines():
+        if line and not line[0].isspace():
+            current = line.split(":", 1)[0]
+            deps[current] = []
+        elif line.strip() and current is not None:
+            deps[current].append(line.strip())
+    return deps
+
+
+class Digests:
+    """Digests of file texts, each file read once; the tree's and the build's files only."""
+
+    def __init__(self, root, build):
+        self.root = os.path.realpath(root)
+        self.build = os.path.realpath(build)
+        self.known = {}
+
+    def relative(self, path):
+        real = os.path.realpath(path)
+        for base, mark in ((self.build, "<build>"), (self.root, "<root>")):
+            if real.startswith(base + os.sep):
+                return mark + real[len(base):]
+        return None
+
+    def of(self, path):
+        if path not in self.known:
+            name = self.relative(path)
+            if name is None or path.endswith((".gch", ".pch")) or not os.path.isfile(path):
+                self.known[path] = ""
+            else:
+                with open(path, "rb") as f:
+                    self.known[path] = name + hashlib.sha256(f.read()).hexdigest()
+        return self.known[path]
+
+    def spelled(self, words):
+        """The words with the checkout's and the build folder's paths put neutrally."""
+        out = []
+        for word in words:
+            for base, mark in ((self.build, "<build>"), (self.root, "<root>")):
+                word = word.replace(base, mark)
+            out.append(word)
+        return out
+
+
+def compiler_identity(compiler, seen={}):
+    if compiler not in seen:
+        run = subprocess.run([compiler, "--version"], capture_output=True, text=True)
+        seen[compiler] = run.stdout
+    return seen[compiler]
+
+
+def in_tree(source, root):
+    return not os.path.relpath(source, root).startswith(("..", "build/"))
+
+
+def tree_headers(root, digests):
+    """Every header of the tree, for units the build did not compile (no dependency log)."""
+    found = []
+    for folder, dirs, names in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "build")
+        found += [digests.of(os.path.join(folder, n)) for n in sorted(names) if n.endswith((".h", ".hpp", ".inc", ".def"))]
+    return found
+
+
+def clang_only(source, root):
+    return os.path.relpath(source, root).startswith(CLANG_FOLDERS)
+
+
+def sources_to_parse(entry, built, root):
+    """What of a compile entry is parsed alone: of a unit the build compiled, every program source
+    of a batch after its first, and every engine and platform source; of one it left out (the
+    review programs), every source."""
+    unity = bool(UNITY_FILE.search(entry["file"]))
+    batch = batch_sources(entry["file"]) if unity else [entry["file"]]
+    if not built:
+        return [s for s in batch if in_tree(s, root)]
+
+    def wanted(at, source):
+        relative = os.path.relpath(source, root)
+        if not in_tree(source, root) or relative.startswith(NOT_PROGRAM) or "/tests/" in relative:
+            return False
+        return clang_only(source, root) or (unity and at > 0)
+
+    return [s for at, s in enumerate(batch) if wanted(at, s)]
+
+
+def is_current(entry, deps):
+    """Whether the build compiled the entry as it is now: in the dependency log, and its object
+    not older than the unit (a review program built once and left since is not)."""
+    output = output_of(entry)
+    if not output or output not in deps:
+        return False
+    try:
+        made = os.path.getmtime(os.path.join(entry["directory"], output))
+        return made >= os.path.getmtime(entry["file"])
+    except OSError:
+        return False
+
+
+def jobs_of(entries, root, build, clang):
+    """(entry, arguments, precompiled header or None, source, stamp name) of each source to
+    compile alone."""
+    digests = Digests(root, build)
+    deps = dependency_log(build)
+    everything = None
+    jobs = []
+    for entry in entries:
+        if not os.path.exists(entry["file"]):
+            continue
+        built = is_current(entry, deps)
+        sources = sources_to_parse(entry, built, root)
+        if not sources:
+            continue
+        arguments, header = alone_arguments(entry, clang)
+        if built:
+            read = deps[output_of(entry)]
+            headers = sorted({digests.of(os.path.join(entry["directory"], p)) for p in read} - {""})
+        else:
+            everything = everything if everything is not None else tree_headers(root, digests)
+            headers = everything
+        for source in sources:
+            key = hashlib.sha256()
+            key.update(compiler_identity(clang).encode())
+            key.update("\0".join(digests.spelled(arguments + [header or ""])).encode())
+            key.update(digests.of(source).encode())
+            key.update("\0".join(headers).encode())
+            jobs.append((entry, arguments, header, source, key.hexdigest()))
+    return jobs
+
+
+def check(build, root, stamps, clang, workers):
+    """(sources compiled, [(source, messages)] rejected)."""
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+        entries = json.load(f)
+    os.makedirs(stamps, exist_ok=True)
+    jobs = jobs_of(entries, root, build, clang)
+    pending = [job for job in jobs if not os.path.exists(os.path.join(stamps, job[4]))]
+    folder = os.path.join(build, "sources-alone-pch")
+    os.makedirs(folder, exist_ok=True)
+    wanted = {}
+    for entry, arguments, header, _, _ in pending:
+        if header:
+            wanted.setdefault(header_key(arguments, header), (arguments, header, entry["directory"]))
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        made = dict(zip(wanted, pool.map(lambda w: make_header(w[0], w[1], folder, w[2]), wanted.values())))
+
+        def one(job):
+            entry, arguments, header, source, stamp = job
+            pch = made.get(header_key(arguments, header)) if header else None
+            before = ["-include-pch", pch] if pch else (["-include", header] if header else [])
+            run = subprocess.run(arguments[:1] + before + arguments[1:] + [source], cwd=entry["directory"],
+                                 capture_output=True, text=True)
+            if run.returncode != 0 and not clang_only(source, root):
+                # clang 14 lacks a few C++20 forms GCC takes (a structured binding a lambda
+                # captures): the build's compiler has the last word.
+                run = subprocess.run(build_compiler_arguments(entry, source), cwd=entry["directory"],
+                                     capture_output=True, text=True)
+            if run.returncode == 0:
+                open(os.path.join(stamps, stamp), "w").close()
+                return None
+            return source, run.stderr
+
+        rejected = [r for r in pool.map(one, pending) if r]
+    return len(pending), rejected
+
+
+def self_test():
+    clang = shutil.which("clang++")
+    if not clang or not shutil.which("ninja"):
+        print("check_sources_alone self-test: no clang++ or ninja", file=sys.stderr)
+        return 1
+    failed = 0
+    with tempfile.TemporaryDirectory() as root:
+        build = os.path.join(root, "build")
+        unity = os.path.join(build, "Unity", "unity_0_cxx.cxx")
+        os.makedirs(os.path.dirname(unity))
+        first = os.path.join(root, "lib", "first.cpp")
+        second = os.path.join(root, "lib", "second.cpp")
+        os.makedirs(os.path.dirname(first))
+        with open(first, "w") as f:
+            f.write("#include <string>\nstd::string first_name() { return \"a\"; }\n")
+        # Leans on the string header the first source of its batch includes.
+        with open(second, "w") as f:
+            f.write("std::string second_name() { return \"b\"; }\n")
+        with open(unity, "w") as f:
+            f.write(f'/* generated by CMake */\n\n#include "{first}"\n\n#include "{second}"\n\n')
+        entry = {"directory": build, "file": unity, "output": "unity.o",
+                 "command": f"c++ -std=c++20 -o unity.o -c {unity}"}
+        with open(os.path.join(build, "compile_commands.json"), "w") as f:
+            json.dump([entry], f)
+        # The batch built once, so that ninja's log holds what it read.
+        with open(os.path.join(build, "build.ninja"), "w") as f:
+            f.write("rule cc\n  command = c++ -std=c++20 -MD -MF $out.d -o $out -c $in\n  deps = gcc\n"
+                    f"  depfile = $out.d\nbuild unity.o: cc {unity}\n")
+        if subprocess.run(["ninja", "-C", build], capture_output=True).returncode != 0:
+            print("check_sources_alone self-test: the batch does not build", file=sys.stderr)
+            return 1
+        stamps = os.path.join(root, "stamps")
+
+        def expect(what, compiled, rejected):
+            nonlocal failed
+            got = check(build, root, stamps, clang, 2)
+            names = [os.path.basename(source) for source, _ in got[1]]
+            if (got[0], names) != (compiled, rejected):
+                print(f"check_sources_alone self-test: {what}: compiled {got[0]}, rejected {names}; "
+                      f"expected {compiled}, {rejected}", file=sys.stderr)
+                failed += 1
+
+        expect("a source that leans on its batch", 1, ["second.cpp"])
+        header = os.path.join(root, "lib", "name.h")
+        with open(header, "w") as f:
+            f.write("#include <string>\n")
+        with open(second, "w") as f:
+            f.write('#include "name.h"\nstd::string second_name() { return "b"; }\n')
+        subprocess.run(["ninja", "-C", build], capture_output=True)
+        expect("the source mended", 1, [])
+        expect("an accepted source again", 0, [])
+        with open(header, "w") as f:
+            f.write("#include <string>\n#include <vector>\n")
+        expect("a header of its batch changed", 1, [])
+        # A unit the build leaves out (a review program's) is parsed whole, its first source too.
+        with open(os.path.join(build, "compile_commands.json"), "w") as f:
+            json.dump([entry, {**entry, "output": "review.o", "command": entry["command"].replace("unity.o", "review.o")}], f)
+        expect("a unit the build left out", 2, [])
+    return 1 if failed else 0
+
+
+def main():
+    if "--self-test" in sys.argv[1:]:
+        return self_test()
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    clang = sys.argv[2] if len(sys.argv) > 2 else "clang++"
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    stamps = os.environ.get("VELQA_ALONE_CACHE") or os.path.join(cache, "velqa", "sources-alone")
+    workers = int(os.environ.get("VELQA_JOBS") or os.cpu_count() or 2)
+    compiled, rejected = check(build, root, stamps, clang, workers)
+    for source, messages in rejected:
+        print(f"{os.path.relpath(source, root)} does not compile on its own:\n{messages}", file=sys.stderr)
+    print(f"sources alone: {compiled - len(rejected)} of {compiled} compiled on their own accepted "
+          f"(the others were accepted before)")
+    return 1 if rejected else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
