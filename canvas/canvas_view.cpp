@@ -7,6 +7,7 @@
 #include "canvas/edit/smart_edit_controller.h"
 #include "canvas/items/canvas_item.h"
 #include "canvas/items/text_item.h"
+#include "canvas/mask_overlay_widget.h"
 #include "canvas/selection_model.h"
 #include "canvas/smart_selection_animator.h"
 #include "canvas/tool_cursor.h"
