@@ -429,12 +429,17 @@ TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
     for (QPushButton* button : toolbar->buttons()) {
         SCOPED_TRACE(button->toolTip().toStdString());
         EXPECT_FALSE(button->toolTip().isEmpty());
+        // From off the toolbar onto the button: a pointer already resting there would send no
+        // motion, and a tooltip waits for one.
+        QCursor::setPos(toolbar->mapToGlobal(QPoint(toolbar->width() / 2, -40)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }, 5000));
         QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return QToolTip::isVisible() && QToolTip::text() == button->toolTip() && !QToolTip::text().isEmpty();
             },
-            5000));
+            10000));
         QToolTip::hideText();
     }
     window->cancel();
