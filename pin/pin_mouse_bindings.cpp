@@ -2,6 +2,7 @@
 
 #include "canvas/canvas_view.h"
 #include "input/shortcut_matching.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
@@ -44,6 +45,12 @@ QPoint global_of(const QMouseEvent* event)
 
 } // namespace
 
+bool pin_mouse_action_offered(const MouseActionSpec& row)
+{
+    // Copying selected text counts only while recognised text is selected; pins select none yet.
+    return row.kind != QLatin1String("wheel") && row.id != QLatin1String("copy_text");
+}
+
 PinMouseBindings::PinMouseBindings(PinWindow& window) : window_(window)
 {
     click_timer_ = new QTimer(&window);
@@ -61,10 +68,7 @@ QRubberBand* PinMouseBindings::region_band() const
 std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const QString& token) const
 {
     for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
-        if (row.kind == QLatin1String("wheel"))
-            continue;
-        // Copying selected text counts only while recognised text is selected; pins select none yet.
-        if (row.id == QLatin1String("copy_text"))
+        if (!pin_mouse_action_offered(row))
             continue;
         if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(window_.settings_store(), row.id), event,
                                   token))
@@ -177,7 +181,7 @@ bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name,
     }
     std::optional<QString> action = press.click_action;
     if (!action && event->button() == Qt::RightButton)
-        action = QStringLiteral("context_menu");
+        action = QString::fromLatin1(PIN_RIGHT_CLICK_COMMAND);
     if (!action)
         return true;
     if (find_action(event, QStringLiteral("double") + name)) {
@@ -223,26 +227,8 @@ void PinMouseBindings::on_click_timer()
 
 void PinMouseBindings::run_action(const QString& action, std::optional<QPoint> global)
 {
-    if (window_.is_closing())
-        return;
-    QString lock_name;
-    if (action == QLatin1String("close"))
-        lock_name = QStringLiteral("click_close");
-    else if (action == QLatin1String("reset") || action == QLatin1String("thumbnail"))
-        lock_name = QStringLiteral("move");
-    if (!lock_name.isEmpty() && window_.lock_blocks(lock_name)) {
-        window_.show_lock_hint();
-        return;
-    }
-    if (action == QLatin1String("close"))
-        window_.close_pin();
-    else if (action == QLatin1String("reset")) {
-        if (!window_.in_thumbnail_mode())
-            window_.reset_size();
-    } else if (action == QLatin1String("thumbnail"))
-        window_.toggle_thumbnail();
-    else if (action == QLatin1String("context_menu") && global)
-        window_.show_context_menu(*global);
+    if (!window_.is_closing())
+        run_pin_mouse_command(window_, action, global);
 }
 
 } // namespace velqa

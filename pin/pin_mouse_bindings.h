@@ -18,6 +18,11 @@ class QTimer;
 namespace velqa {
 
 class PinWindow;
+struct MouseActionSpec;
+
+// Whether a press, click or drag can run the action (the window's wheel takes the wheel actions).
+// A drag action is a gesture of the bindings themselves; a click action runs its pin command.
+bool pin_mouse_action_offered(const MouseActionSpec& row);
 
 struct PinPendingPress {
     Qt::MouseButton button = Qt::NoButton;

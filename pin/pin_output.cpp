@@ -2,7 +2,6 @@
 
 #include "core/logger.h"
 #include "pin/pin_content.h"
-#include "pin/pin_inapp_key.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
@@ -114,22 +113,6 @@ ToolSettingsManager* PinOutput::settings_store() const
 {
     ToolSettingsManager* own = window_.settings_store();
     return own ? own : ToolSettingsManager::instance();
-}
-
-bool PinOutput::handle_key(QKeyEvent* event)
-{
-    const std::pair<const char*, void (PinOutput::*)()> keys[] = {
-        {"inapp_save", &PinOutput::save},
-        {"inapp_quick_save", &PinOutput::quick_save},
-        {"inapp_upload", &PinOutput::upload},
-    };
-    for (const auto& [id, run] : keys) {
-        if (matches_inapp_key(event, window_.settings_store(), QString::fromLatin1(id))) {
-            (this->*run)();
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace velqa

@@ -12,6 +12,7 @@
 #include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
@@ -850,20 +851,13 @@ bool PinWindow::handle_key(QKeyEvent* event)
         canvas_->undo_stack()->redo();
         return true;
     }
-    if (matches_inapp_key(event, settings_, QStringLiteral("inapp_copy_pin_text"))) {
-        recognition_->copy_all_text();
+    if (run_pin_key_commands(*this, pin_key_scope::window,
+                             [this, event](const QString& id) { return matches_inapp_key(event, settings_, id); }))
         return true;
-    }
     if (event->matches(QKeySequence::Copy)) {
         output_->copy_content();
         return true;
     }
-    if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
-        recognition_->pin_as_text();
-        return true;
-    }
-    if (output_->handle_key(event))
-        return true;
     return handle_zoom_key(event);
 }
 
