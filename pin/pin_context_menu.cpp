@@ -1,14 +1,10 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
-#include "pin/pin_animation.h"
 #include "pin/pin_commands.h"
-#include "pin/pin_file_menu.h"
-#include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_recognised_text.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
@@ -112,21 +108,7 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    const PinTextContent* text = window.content().text();
-    state.text_pin = text != nullptr;
-    state.has_rich_text = text && !text->rich_text.isEmpty();
-    state.keep_formatting = text && text->is_rich;
-    if (const PinAnimation* animation = window.content().animation()) {
-        state.kind = 1;
-        state.paused = animation->paused();
-        state.speed = animation->speed();
-        state.frame_number = animation->current_index() + 1;
-        state.frame_count = animation->known_frames();
-    } else if (window.content().file_card()) {
-        state.kind = 2;
-        state.has_selection =
-            window.content().file_selection() && !window.content().file_selection()->selected_paths().isEmpty();
-    }
+    window.content().describe(state);
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();
     state.annotations_hidden = window.annotations_hidden();
@@ -169,7 +151,7 @@ void PinContextMenu::fill(QMenu* menu, QPoint global) const
 {
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
-    add_file_menu_items(menu, window_, global);
+    window_->content().add_menu_rows(menu, global);
     add_menu_items(menu, pin_menu_state(*window_));
 }
 
