@@ -9,12 +9,12 @@ class QString;
 
 namespace velqa {
 
-class PinWindow;
+class PinOutputHost;
 class ToolSettingsManager;
 
 class PinOutput {
   public:
-    explicit PinOutput(PinWindow& window);
+    explicit PinOutput(PinOutputHost& host);
 
     // The copy action: the content's own copy (the selected files, the animation file, a text
     // pin's text), else the image.
@@ -29,7 +29,7 @@ class PinOutput {
   private:
     ToolSettingsManager* settings_store() const;
 
-    PinWindow& window_;
+    PinOutputHost& host_;
 };
 
 } // namespace velqa

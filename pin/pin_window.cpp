@@ -133,7 +133,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     indicator_label_->hide();
     indicator_timer_ = new QTimer(this);
     indicator_timer_->setSingleShot(true);
-    indicator_timer_->setInterval(INDICATOR_MS);
+    indicator_timer_->setInterval(PIN_INDICATOR_MS);
     connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
 
     setGeometry(initial_geometry(position, image.size()));
@@ -178,7 +178,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
     recognition_ = std::make_unique<PinRecognisedText>(*this);
-    output_ = std::make_unique<PinOutput>(*this);
+    output_ = std::make_unique<PinOutput>(static_cast<PinOutputHost&>(*this));
     translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
@@ -407,7 +407,7 @@ void PinWindow::show_toolbar()
     if (closing_ || click_through_ || !content_->takes_annotations() || in_thumbnail_mode())
         return;
     if (!toolbar_) {
-        toolbar_ = new PinToolbar(this);
+        toolbar_ = new PinToolbar(this, *this, *output_, *translation_);
         translation_->attach_toolbar(toolbar_);
     }
     toolbar_->setVisible(true);
@@ -448,6 +448,19 @@ void PinWindow::toggle_toolbar()
 }
 
 // ---- output ------------------------------------------------------------------------------------
+
+QImage PinWindow::rendered_image()
+{
+    QImage image;
+    with_drawing_suspended([&] { image = current_image(); });
+    return image;
+}
+
+void PinWindow::set_toolbar_engaged(bool engaged)
+{
+    if (toolbar_autoshow_)
+        toolbar_autoshow_->rule().set_toolbar_engaged(engaged);
+}
 
 void PinWindow::with_drawing_suspended(const std::function<void()>& work)
 {

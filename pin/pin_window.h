@@ -8,6 +8,7 @@
 #include "canvas/canvas_host.h"
 #include "pin/image_transform.h"
 #include "pin/pin_content.h"
+#include "pin/pin_part_hosts.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -47,7 +48,7 @@ class PinAnimation;
 class WaitBar;
 struct AnimationSource;
 
-class PinWindow : public QWidget, public CanvasHost {
+class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost, private PinOutputHost {
     Q_OBJECT
 
   public:
@@ -59,7 +60,7 @@ class PinWindow : public QWidget, public CanvasHost {
     // Lifecycle.
     void close_pin();
     void request_close(const QString& action);
-    bool is_closing() const { return closing_; }
+    bool is_closing() const override { return closing_; }
     QVariant setting(const QString& key) const;
     void apply_settings();
     void point_out();
@@ -77,9 +78,7 @@ class PinWindow : public QWidget, public CanvasHost {
     bool handle_zoom_key(QKeyEvent* event);
     void reset_size();
     void refresh_background_for_scale();
-    // How long the indicator's words stay, unless a caller asks for another time.
-    static constexpr int INDICATOR_MS = 1000;
-    void show_indicator(const QString& text, int ms = INDICATOR_MS);
+    void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) override;
     void show_zoom_indicator();
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
@@ -111,8 +110,8 @@ class PinWindow : public QWidget, public CanvasHost {
     void hide_toolbar();
     void toggle_toolbar();
     bool toolbar_visible() const;
-    PinCanvas* canvas() const { return canvas_; }
-    CanvasView* canvas_view() const;
+    PinCanvas* canvas() const override { return canvas_; }
+    CanvasView* canvas_view() const override;
     bool drawing_active() const { return drawing_active_; }
 
     // CanvasHost: the pin's view asks its window.
@@ -140,12 +139,12 @@ class PinWindow : public QWidget, public CanvasHost {
 
     // The one content the pin shows, and another in place of it (PinManager, once, right after
     // the pin was made from the content's first picture); its kind's own calls are the content's.
-    PinContent& content() const { return *content_; }
+    PinContent& content() const override { return *content_; }
     void set_content(std::unique_ptr<PinContent> content);
 
     // Copying, saving and uploading the pin.
     PinOutput& output() const { return *output_; }
-    ToolSettingsManager* settings_store() const { return settings_; }
+    ToolSettingsManager* settings_store() const override { return settings_; }
 
     // Thumbnail mode and the mouse bindings that reach it.
     bool in_thumbnail_mode() const;
@@ -204,6 +203,10 @@ class PinWindow : public QWidget, public CanvasHost {
 
   private:
     friend class PinThumbnailState;
+    // The parts' hosts (see pin_part_hosts.h).
+    void set_toolbar_engaged(bool engaged) override;
+    QImage rendered_image() override;
+
     void cleanup();
     void register_shortcuts();
     QRect initial_geometry(QPoint position, QSize image);

@@ -1,0 +1,49 @@
+#pragma once
+// What the parts of a pin window ask of it, each part its own few calls (as CanvasHost is for the
+// canvas view). PinWindow implements them and hands each part its host when it makes the part;
+// a part never sees the whole window. GUI thread.
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace velqa {
+
+class CanvasView;
+class PinCanvas;
+class PinContent;
+class ToolSettingsManager;
+
+// How long the pin's indicator words stay, unless a caller asks for another time.
+inline constexpr int PIN_INDICATOR_MS = 1000;
+
+// The pin toolbar: the canvas its tools and styles drive, and the pointer over the toolbar, which
+// keeps it shown like the pointer over the pin.
+class PinToolbarPartHost {
+  public:
+    virtual PinCanvas* canvas() const = 0;
+    virtual CanvasView* canvas_view() const = 0;
+    virtual void set_toolbar_engaged(bool engaged) = 0;
+
+  protected:
+    ~PinToolbarPartHost() = default;
+};
+
+// Copying, saving and uploading: the content with its own output, the rendered image, the
+// feedback, the store and the window the dialogs belong to.
+class PinOutputHost {
+  public:
+    virtual bool is_closing() const = 0;
+    virtual PinContent& content() const = 0;
+    // The image with its annotations, a drawing tool suspended meanwhile.
+    virtual QImage rendered_image() = 0;
+    virtual void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) = 0;
+    virtual ToolSettingsManager* settings_store() const = 0;
+    virtual QWidget* host_widget() = 0;
+
+  protected:
+    ~PinOutputHost() = default;
+};
+
+} // namespace velqa
