@@ -4,7 +4,12 @@
 // a part never sees the whole window. GUI thread.
 
 #include <QImage>
+#include <QPoint>
+#include <QRectF>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 class QWidget;
 
@@ -44,6 +49,29 @@ class PinOutputHost {
 
   protected:
     ~PinOutputHost() = default;
+};
+
+// The mouse bindings: the modes that hold them off, the view they draw the region band over,
+// and what a gesture or a bound click ends in.
+class PinMouseHost {
+  public:
+    virtual bool is_closing() const = 0;
+    virtual bool drawing_active() const = 0;
+    virtual bool in_thumbnail_mode() const = 0;
+    virtual ToolSettingsManager* settings_store() const = 0;
+    virtual CanvasView* canvas_view() const = 0;
+    virtual QWidget* host_widget() = 0;
+    // The window move stops (a double click took the press).
+    virtual void end_drag() = 0;
+    // The lock refuses a move with its hint; true when it did.
+    virtual bool lock_refuses_move() = 0;
+    virtual void enter_thumbnail_region(const QRectF& scene_rect) = 0;
+    virtual void drag_content_out(QPoint press_global) = 0;
+    // The pin command of a bound click (see pin_commands).
+    virtual void run_mouse_command(QStringView action, std::optional<QPoint> global) = 0;
+
+  protected:
+    ~PinMouseHost() = default;
 };
 
 } // namespace velqa

@@ -14,6 +14,7 @@
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_inapp_key.h"
@@ -30,6 +31,7 @@
 #include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
@@ -196,7 +198,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         content_->focus_changed();
     });
     thumbnail_ = std::make_unique<PinThumbnailState>(*this);
-    mouse_bindings_ = std::make_unique<PinMouseBindings>(*this);
+    mouse_bindings_ = std::make_unique<PinMouseBindings>(static_cast<PinMouseHost&>(*this));
     auto_border_ = !settings_ || setting(QStringLiteral("pin_auto_border")).toBool();
     update_border_overlay();
 
@@ -454,6 +456,35 @@ QImage PinWindow::rendered_image()
     QImage image;
     with_drawing_suspended([&] { image = current_image(); });
     return image;
+}
+
+bool PinWindow::lock_refuses_move()
+{
+    if (!lock_blocks(QStringLiteral("move")))
+        return false;
+    show_lock_hint();
+    return true;
+}
+
+void PinWindow::enter_thumbnail_region(const QRectF& scene_rect)
+{
+    if (thumbnail_)
+        thumbnail_->enter_region(scene_rect);
+}
+
+void PinWindow::drag_content_out(QPoint press_global)
+{
+    PinDragOut drag = prepare_pin_drag_out(*this, press_global);
+    QPointer<PinWindow> self(this);
+    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
+    exec_drag_out(this, data, drag.preview, drag.hot_spot);
+    if (self)
+        recheck_pointer();
+}
+
+void PinWindow::run_mouse_command(QStringView action, std::optional<QPoint> global)
+{
+    run_pin_mouse_command(*this, action, global);
 }
 
 void PinWindow::set_toolbar_engaged(bool engaged)

@@ -48,7 +48,11 @@ class PinAnimation;
 class WaitBar;
 struct AnimationSource;
 
-class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost, private PinOutputHost {
+class PinWindow : public QWidget,
+                  public CanvasHost,
+                  private PinToolbarPartHost,
+                  private PinOutputHost,
+                  private PinMouseHost {
     Q_OBJECT
 
   public:
@@ -101,7 +105,7 @@ class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost,
     // The window move, also used by the click-through bar's handle.
     void begin_drag(QPoint global);
     void drag_to(QPoint global);
-    void end_drag();
+    void end_drag() override;
 
     void show_context_menu(QPoint global);
     // Whether the pointer is still over the pin (after a drag out or a leave).
@@ -112,7 +116,7 @@ class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost,
     bool toolbar_visible() const;
     PinCanvas* canvas() const override { return canvas_; }
     CanvasView* canvas_view() const override;
-    bool drawing_active() const { return drawing_active_; }
+    bool drawing_active() const override { return drawing_active_; }
 
     // CanvasHost: the pin's view asks its window.
     Toolbar* toolbar() override;
@@ -147,7 +151,7 @@ class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost,
     ToolSettingsManager* settings_store() const override { return settings_; }
 
     // Thumbnail mode and the mouse bindings that reach it.
-    bool in_thumbnail_mode() const;
+    bool in_thumbnail_mode() const override;
     void toggle_thumbnail();
     PinThumbnailState* thumbnail() const { return thumbnail_.get(); }
     PinMouseBindings* mouse_bindings() const { return mouse_bindings_.get(); }
@@ -206,6 +210,10 @@ class PinWindow : public QWidget, public CanvasHost, private PinToolbarPartHost,
     // The parts' hosts (see pin_part_hosts.h).
     void set_toolbar_engaged(bool engaged) override;
     QImage rendered_image() override;
+    bool lock_refuses_move() override;
+    void enter_thumbnail_region(const QRectF& scene_rect) override;
+    void drag_content_out(QPoint press_global) override;
+    void run_mouse_command(QStringView action, std::optional<QPoint> global) override;
 
     void cleanup();
     void register_shortcuts();
