@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 
@@ -72,6 +73,24 @@ class PinMouseHost {
 
   protected:
     ~PinMouseHost() = default;
+};
+
+// Thumbnail mode: the window it shrinks, the view it fits, the picture's size, and the parts that
+// step aside while the pin is a thumbnail.
+class PinThumbnailHost {
+  public:
+    virtual bool is_closing() const = 0;
+    virtual CanvasView* canvas_view() const = 0;
+    virtual PinCanvas* canvas() const = 0;
+    virtual QSize base_size() const = 0;
+    virtual QWidget* host_widget() = 0;
+    // Drawing, the toolbar and the recognised text's layer step aside.
+    virtual void thumbnail_entered() = 0;
+    // The full pin's view comes back with its text layer.
+    virtual void thumbnail_left() = 0;
+
+  protected:
+    ~PinThumbnailHost() = default;
 };
 
 } // namespace velqa

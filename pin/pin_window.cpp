@@ -197,7 +197,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
             border_overlay_->set_color(border_color());
         content_->focus_changed();
     });
-    thumbnail_ = std::make_unique<PinThumbnailState>(*this);
+    thumbnail_ = std::make_unique<PinThumbnailState>(static_cast<PinThumbnailHost&>(*this));
     mouse_bindings_ = std::make_unique<PinMouseBindings>(static_cast<PinMouseHost&>(*this));
     auto_border_ = !settings_ || setting(QStringLiteral("pin_auto_border")).toBool();
     update_border_overlay();
@@ -485,6 +485,19 @@ void PinWindow::drag_content_out(QPoint press_global)
 void PinWindow::run_mouse_command(QStringView action, std::optional<QPoint> global)
 {
     run_pin_mouse_command(*this, action, global);
+}
+
+void PinWindow::thumbnail_entered()
+{
+    leave_annotation_mode();
+    hide_toolbar();
+    recognition_->set_view_active(false);
+}
+
+void PinWindow::thumbnail_left()
+{
+    update_view_transform();
+    recognition_->set_view_active(true);
 }
 
 void PinWindow::set_toolbar_engaged(bool engaged)

@@ -52,7 +52,8 @@ class PinWindow : public QWidget,
                   public CanvasHost,
                   private PinToolbarPartHost,
                   private PinOutputHost,
-                  private PinMouseHost {
+                  private PinMouseHost,
+                  private PinThumbnailHost {
     Q_OBJECT
 
   public:
@@ -86,7 +87,7 @@ class PinWindow : public QWidget,
     void show_zoom_indicator();
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
-    QSize base_size() const { return base_size_; }
+    QSize base_size() const override { return base_size_; }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -206,7 +207,6 @@ class PinWindow : public QWidget,
     void hideEvent(QHideEvent* event) override;
 
   private:
-    friend class PinThumbnailState;
     // The parts' hosts (see pin_part_hosts.h).
     void set_toolbar_engaged(bool engaged) override;
     QImage rendered_image() override;
@@ -214,6 +214,8 @@ class PinWindow : public QWidget,
     void enter_thumbnail_region(const QRectF& scene_rect) override;
     void drag_content_out(QPoint press_global) override;
     void run_mouse_command(QStringView action, std::optional<QPoint> global) override;
+    void thumbnail_entered() override;
+    void thumbnail_left() override;
 
     void cleanup();
     void register_shortcuts();
