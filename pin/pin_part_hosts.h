@@ -18,6 +18,7 @@ namespace velqa {
 
 class CanvasView;
 class PinCanvas;
+class ImageTransform;
 class PinContent;
 class ToolSettingsManager;
 
@@ -91,6 +92,23 @@ class PinThumbnailHost {
 
   protected:
     ~PinThumbnailHost() = default;
+};
+
+// The recognised text: the picture it reads as the pin shows it turned, the modes that hold the
+// selection off, the feedback, the store, the view's scale and the window a text pin opens beside.
+class PinRecognisedTextHost {
+  public:
+    virtual bool is_closing() const = 0;
+    virtual bool drawing_active() const = 0;
+    virtual PinContent& content() const = 0;
+    virtual const ImageTransform& image_transform() const = 0;
+    virtual CanvasView* canvas_view() const = 0;
+    virtual void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) = 0;
+    virtual ToolSettingsManager* settings_store() const = 0;
+    virtual QWidget* host_widget() = 0;
+
+  protected:
+    ~PinRecognisedTextHost() = default;
 };
 
 } // namespace velqa

@@ -179,7 +179,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    recognition_ = std::make_unique<PinRecognisedText>(*this);
+    recognition_ = std::make_unique<PinRecognisedText>(static_cast<PinRecognisedTextHost&>(*this),
+                                                       std::make_unique<PinOCRManager>(this, settings_));
     output_ = std::make_unique<PinOutput>(static_cast<PinOutputHost&>(*this));
     translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.

@@ -53,7 +53,8 @@ class PinWindow : public QWidget,
                   private PinToolbarPartHost,
                   private PinOutputHost,
                   private PinMouseHost,
-                  private PinThumbnailHost {
+                  private PinThumbnailHost,
+                  private PinRecognisedTextHost {
     Q_OBJECT
 
   public:
@@ -138,7 +139,7 @@ class PinWindow : public QWidget,
     void flip_horizontal();
     void flip_vertical();
     void reset_transform();
-    const ImageTransform& image_transform() const { return image_transform_; }
+    const ImageTransform& image_transform() const override { return image_transform_; }
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
