@@ -85,7 +85,6 @@ class PinWindow : public QWidget,
     void reset_size();
     void refresh_background_for_scale();
     void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) override;
-    void show_zoom_indicator();
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
     QSize base_size() const override { return base_size_; }
@@ -110,8 +109,6 @@ class PinWindow : public QWidget,
     void end_drag() override;
 
     void show_context_menu(QPoint global);
-    // Whether the pointer is still over the pin (after a drag out or a leave).
-    void recheck_pointer();
     void show_toolbar();
     void hide_toolbar();
     void toggle_toolbar();
@@ -161,7 +158,6 @@ class PinWindow : public QWidget,
     // The frame around the pin: shown while locked or while the border is on.
     bool is_active_pin() const;
     QColor border_color() const;
-    void update_border_overlay();
     void toggle_border();
     bool border_on() const { return auto_border_; }
 
@@ -208,6 +204,10 @@ class PinWindow : public QWidget,
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void show_zoom_indicator();
+    void update_border_overlay();
+    // Whether the pointer is still over the pin (after a drag out or a leave).
+    void recheck_pointer();
     // The parts' hosts (see pin_part_hosts.h).
     void set_toolbar_engaged(bool engaged) override;
     QImage rendered_image() override;
