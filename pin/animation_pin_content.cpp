@@ -3,6 +3,8 @@
 #include "core/logger.h"
 #include "pin/animation_file_output.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_pixels.h"
 #include "pin/pin_window.h"
 #include "save/file_naming.h"
@@ -184,6 +186,33 @@ std::optional<QuickSaveResult> AnimationPinContent::quick_save(ToolSettingsManag
     if (!result.path.isEmpty() && !result.written)
         discard_empty_file(result.path);
     return result;
+}
+
+void AnimationPinContent::describe(PinMenuState& state) const
+{
+    state.kind = 1;
+    state.paused = animation_->paused();
+    state.speed = animation_->speed();
+    state.frame_number = animation_->current_index() + 1;
+    state.frame_count = animation_->known_frames();
+}
+
+// The animation leaves as its file, and as its bytes when they are few enough to hold.
+QRectF AnimationPinContent::fill_drag_out(DragOutContent& content, QPoint, const QString& file_base)
+{
+    constexpr qint64 BYTES_HELD_AT_MOST = 0x2000000;
+    const AnimationSource& source = animation_->source();
+    if (!source.file)
+        return {};
+    QString name = QFileInfo(source.path).fileName();
+    if (name.isEmpty())
+        name = file_base + QLatin1Char('.') + QString::fromLatin1(source.format).toLower();
+    const QString file = source.file->path();
+    content.file_producers.emplace_back(name, [file](const QString& path) { return link_or_copy_file(file, path); });
+    if (QFileInfo(file).size() <= BYTES_HELD_AT_MOST)
+        content.extra_formats.emplace_back(QStringLiteral("image/") + QString::fromLatin1(source.format),
+                                           read_file_on_pool(file));
+    return {};
 }
 
 } // namespace velqa

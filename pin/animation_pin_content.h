@@ -34,6 +34,8 @@ class AnimationPinContent : public ImagePinContent {
     std::optional<QuickSaveResult> quick_save(ToolSettingsManager& settings) override;
     std::optional<QImage> upload_frame() const override;
     void window_resized() override { place_wait_bar(); }
+    void describe(PinMenuState& state) const override;
+    QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base) override;
     AnimationPinContent* animation_content() override { return this; }
 
   protected:

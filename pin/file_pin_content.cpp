@@ -3,10 +3,13 @@
 #include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "pin/folder_drop.h"
+#include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
+#include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_window.h"
+#include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 
 #include <QMouseEvent>
@@ -160,6 +163,32 @@ void FilePinContent::report_folder_drop(bool move, bool ok, const QStringList& m
     if (!missing.isEmpty())
         text += QStringLiteral(" (%1)").arg(velqa::tr("%1 no longer exist", FILE_CONTENT_CONTEXT).arg(missing.size()));
     window_.show_indicator(text, kIndicatorMs);
+}
+
+void FilePinContent::describe(PinMenuState& state) const
+{
+    state.kind = 2;
+    state.has_selection = !selection_->selected_paths().isEmpty();
+}
+
+void FilePinContent::add_menu_rows(QMenu* menu, QPoint global)
+{
+    add_file_menu_items(menu, *this, &window_, global);
+}
+
+// The files of the card under the press (with the selection it belongs to), else all of them.
+QRectF FilePinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString&)
+{
+    const int index = index_at(press_global);
+    if (index < 0) {
+        content.files = QStringList(card_->paths.begin(), card_->paths.end());
+        return {};
+    }
+    const QList<QString> paths = selection_->drag_paths(index);
+    content.files = QStringList(paths.begin(), paths.end());
+    if (selection_->is_active() && selection_->is_selected(index))
+        return selection_->selection_rect();
+    return QRectF(card_->cell_rect(index));
 }
 
 } // namespace velqa

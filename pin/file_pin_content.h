@@ -34,6 +34,9 @@ class FilePinContent : public PinContent {
     void click(QPoint global, Qt::KeyboardModifiers modifiers) override;
     void double_click(QPoint global) override { open_at(global); }
     void focus_changed() override;
+    void describe(PinMenuState& state) const override;
+    void add_menu_rows(QMenu* menu, QPoint global) override;
+    QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base) override;
     FilePinContent* files() override { return this; }
 
   private:

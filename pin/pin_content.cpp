@@ -4,6 +4,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_window.h"
 #include "save/quick_save.h"
@@ -41,6 +42,14 @@ std::optional<QuickSaveResult> PinContent::quick_save(ToolSettingsManager&)
 std::optional<QImage> PinContent::upload_frame() const
 {
     return std::nullopt;
+}
+
+QRectF PinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
+{
+    if (const std::optional<QRectF> text = add_drag_selected_text(content, window_, press_global, file_base))
+        return *text;
+    add_drag_image(content, window_, file_base);
+    return {};
 }
 
 BackgroundItem* PinContent::background() const

@@ -7,11 +7,14 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
+#include <QRectF>
 #include <QSize>
 
 #include <optional>
 
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 
 namespace velqa {
@@ -26,6 +29,8 @@ class PinTextContent;
 class PinWindow;
 class TextPinContent;
 class ToolSettingsManager;
+struct DragOutContent;
+struct PinMenuState;
 struct QuickSaveResult;
 
 class PinContent : public QObject {
@@ -65,6 +70,15 @@ class PinContent : public QObject {
     virtual std::optional<QuickSaveResult> quick_save(ToolSettingsManager& settings);
     // The picture uploaded instead of the rendered image.
     virtual std::optional<QImage> upload_frame() const;
+
+    // What the kind tells the context menu (its kind, its playback, its page, its selection).
+    virtual void describe(PinMenuState&) const {}
+    // The kind's own rows at the top of the menu, for the pointer at global.
+    virtual void add_menu_rows(QMenu*, QPoint) {}
+    // What a drag out of the pin pressed at global offers (see pin_drag_out); the scene rectangle
+    // the preview shows, empty for the whole view. An image offers the selected recognised text
+    // under the press, else itself.
+    virtual QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base);
 
     // The input over the content, before the pin's own handling.
     virtual bool handle_key(QKeyEvent*) { return false; }

@@ -1,18 +1,12 @@
 #include "pin/pin_context_menu.h"
 
 #include "input/inapp_binding_text.h"
-#include "pin/animation_pin_content.h"
-#include "pin/pin_animation.h"
-#include "pin/pin_file_menu.h"
-#include "pin/pin_file_selection.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_output.h"
 #include "pin/pin_overlay_translation.h"
 #include "pin/pin_recognised_text.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
-#include "pin/text_pin_content.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -57,202 +51,18 @@ QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
     return action;
 }
 
-using Shown = bool (*)(const PinMenuState&);
-using Run = void (*)(PinWindow*, const PinMenuState&);
-
-// One row of the menu below the file rows. A row without text is a separator; a row with
-// children is a submenu. `text_of` replaces `text` where the text follows the state;
-// `checked` makes the row checkable; `shortcut_shown` limits when the shortcut is appended.
-struct MenuRow {
-    const char* text;
-    const char* shortcut;
-    Shown shown;
-    Run run;
-    Shown checked = nullptr;
-    QString (*text_of)(const PinMenuState&) = nullptr;
-    Shown shortcut_shown = nullptr;
-    std::span<const MenuRow> children = {};
-    bool disabled = false;
-};
-
-bool always(const PinMenuState&)
+void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinWindow* window, const PinMenuState& state)
 {
-    return true;
-}
-bool not_thumbnail(const PinMenuState& s)
-{
-    return !s.thumbnail;
-}
-bool image_pin(const PinMenuState& s)
-{
-    return !s.thumbnail && s.kind == 0 && !s.text_pin;
-}
-bool animated(const PinMenuState& s)
-{
-    return s.kind == 1;
-}
-bool text_pin(const PinMenuState& s)
-{
-    return s.text_pin;
-}
-
-const MenuRow TRANSFORM_ROWS[] = {
-    {QT_TRANSLATE_NOOP("PinWindow", "Rotate right"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->rotate_right(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Rotate left"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->rotate_left(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Flip horizontal"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->flip_horizontal(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Flip vertical"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->flip_vertical(); }},
-    {nullptr, nullptr, always, nullptr},
-    {QT_TRANSLATE_NOOP("PinWindow", "Reset transform"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->reset_transform(); }},
-};
-
-// The rows in the order the menu shows them (the file rows come first, from pin_file_menu).
-const MenuRow MENU_ROWS[] = {
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy text"), "inapp_copy_pin", text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy plain text"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->copy_plain_text(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), nullptr, text_pin,
-     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy animation"), "inapp_copy_pin",
-     [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_animation(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy current frame"), nullptr,
-     [](const PinMenuState& s) { return !s.text_pin && s.kind == 1; },
-     [](PinWindow* w, const PinMenuState&) { w->content().animation_content()->copy_current_frame(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy image"), "inapp_copy_pin", [](const PinMenuState& s) { return s.kind == 2; },
-     [](PinWindow* w, const PinMenuState&) { w->output().copy_image(); }, nullptr, nullptr,
-     [](const PinMenuState& s) { return !s.has_selection; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Copy"), "inapp_copy_pin",
-     [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->output().copy_content(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Save as"), "inapp_save", always,
-     [](PinWindow* w, const PinMenuState&) { w->output().save(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Quick save"), "inapp_quick_save", not_thumbnail,
-     [](PinWindow* w, const PinMenuState&) { w->output().quick_save(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Upload"), "inapp_upload",
-     [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
-     [](PinWindow* w, const PinMenuState&) { w->output().upload(); }},
-    {nullptr, nullptr, animated, nullptr},
-    {QT_TRANSLATE_NOOP("PinWindow", "Pause"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState& s) { w->content().animation()->set_paused(!s.paused); }, nullptr,
-     [](const PinMenuState& s) {
-         return s.paused ? velqa::tr("Play", CONTEXT_MENU_CONTEXT) : velqa::tr("Pause", CONTEXT_MENU_CONTEXT);
-     }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Next frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(1); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Previous frame"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->content().animation()->step_frames(-1); }},
-    {nullptr, nullptr, animated, nullptr},
-    {QT_TRANSLATE_NOOP("PinWindow", "Faster"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(1); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Slower"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(-1); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Normal speed"), nullptr, animated,
-     [](PinWindow* w, const PinMenuState&) { w->content().animation()->change_speed(0); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Speed: %1"),
-     nullptr,
-     animated,
-     nullptr,
-     nullptr,
-     [](const PinMenuState& s) {
-         return velqa::tr("Speed: %1", CONTEXT_MENU_CONTEXT).arg(animation_speed_text(s.speed));
-     },
-     nullptr,
-     {},
-     true},
-    {QT_TRANSLATE_NOOP("PinWindow", "Frame: %1"),
-     nullptr,
-     animated,
-     nullptr,
-     nullptr,
-     [](const PinMenuState& s) {
-         return velqa::tr("Frame: %1", CONTEXT_MENU_CONTEXT).arg(animation_frame_text(s.frame_number, s.frame_count));
-     },
-     nullptr,
-     {},
-     true},
-    {QT_TRANSLATE_NOOP("PinWindow", "Translate (Text Recognition)"), nullptr,
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && !s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->translation().translate(); }, nullptr,
-     [](const PinMenuState& s) {
-         return s.text_pin ? velqa::tr("Translate", CONTEXT_MENU_CONTEXT)
-                           : velqa::tr("Translate (Text Recognition)", CONTEXT_MENU_CONTEXT);
-     }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Show original image"), nullptr,
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active; },
-     [](PinWindow* w, const PinMenuState&) { w->translation().toggle_translation_view(); }, nullptr,
-     [](const PinMenuState& s) {
-         return s.showing_untranslated ? velqa::tr("Show translation", CONTEXT_MENU_CONTEXT)
-                                       : velqa::tr("Show original image", CONTEXT_MENU_CONTEXT);
-     }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Stop translating"), nullptr,
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0 && s.translation_active && s.translation_busy; },
-     [](PinWindow* w, const PinMenuState&) { w->translation().stop_overlay_translation(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Pin as text"), "inapp_pin_text_mode", image_pin,
-     [](PinWindow* w, const PinMenuState&) { w->recognition().pin_as_text(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Reset size"), "inapp_pin_reset_size", not_thumbnail,
-     [](PinWindow* w, const PinMenuState&) { w->reset_size(); }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Image transform"), nullptr, image_pin, nullptr, nullptr, nullptr, nullptr,
-     TRANSFORM_ROWS},
-    {nullptr, nullptr, always, nullptr},
-    {QT_TRANSLATE_NOOP("PinWindow", "Toolbar"), "inapp_toggle_toolbar",
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind != 1; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_toolbar(); },
-     [](const PinMenuState& s) { return s.toolbar_visible; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Hide annotations"), "inapp_pin_hide_annotations",
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind != 1; },
-     [](PinWindow* w, const PinMenuState&) { w->toggle_annotations_hidden(); },
-     [](const PinMenuState& s) { return s.annotations_hidden; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Always on top"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) {
-         w->setWindowFlag(Qt::WindowStaysOnTopHint, !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-         w->show();
-     },
-     [](const PinMenuState& s) { return s.always_on_top; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Mouse click-through"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->toggle_click_through(); },
-     [](const PinMenuState& s) { return s.click_through; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Lock"), "inapp_pin_lock", always,
-     [](PinWindow* w, const PinMenuState&) { w->toggle_lock(); }, [](const PinMenuState& s) { return s.locked; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Border"), nullptr, not_thumbnail,
-     [](PinWindow* w, const PinMenuState&) { w->toggle_border(); }, [](const PinMenuState& s) { return s.border; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Text selection"), "inapp_pin_text_selection",
-     [](const PinMenuState& s) { return !s.thumbnail && s.kind == 0; },
-     [](PinWindow* w, const PinMenuState&) { w->recognition().toggle_selection(); },
-     [](const PinMenuState& s) { return s.text_selection; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"), nullptr,
-     [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
-     [](PinWindow* w, const PinMenuState&) { w->content().text_page()->toggle_formatting(); },
-     [](const PinMenuState& s) { return s.keep_formatting; }},
-    {QT_TRANSLATE_NOOP("PinWindow", "Thumbnail mode"), "inapp_thumbnail", always,
-     [](PinWindow* w, const PinMenuState&) { w->toggle_thumbnail(); },
-     [](const PinMenuState& s) { return s.thumbnail; }},
-    {nullptr, nullptr, always, nullptr},
-    {QT_TRANSLATE_NOOP("PinWindow", "Close"), nullptr, always,
-     [](PinWindow* w, const PinMenuState&) { w->close_pin(); }, nullptr,
-     [](const PinMenuState& s) {
-         const QString close = velqa::tr("Close", CONTEXT_MENU_CONTEXT);
-         return s.esc_closes ? close + QStringLiteral(" (ESC)") : close;
-     }},
-};
-
-void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, const PinMenuState& state)
-{
-    for (const MenuRow& row : rows) {
+    for (const PinCommand& row : rows) {
+        if (!row.label)
+            continue;
+        if (row.separator_before && row.separator_before(state))
+            menu->addSeparator();
         if (!row.shown(state))
             continue;
-        if (!row.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.text, CONTEXT_MENU_CONTEXT);
-        if (row.shortcut && (!row.shortcut_shown || row.shortcut_shown(state)))
-            text = label_with_shortcut(text, QString::fromLatin1(row.shortcut));
+        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.label, CONTEXT_MENU_CONTEXT);
+        if (row.key && (!row.key_shown || row.key_shown(state)))
+            text = label_with_shortcut(text, pin_key_id(*row.key));
         if (!row.children.empty()) {
             auto* submenu = new QMenu(text, menu);
             submenu->setStyleSheet(menu->styleSheet());
@@ -265,8 +75,11 @@ void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, con
             add_disabled_menu_text(menu, text);
             continue;
         }
-        const Run run = row.run;
-        QAction* action = add_menu_action(menu, text, [run, window, state] { run(window, state); });
+        const PinRun run = row.run;
+        QAction* action = add_menu_action(menu, text, [run, window, state] {
+            if (window)
+                run(*window, {state, std::nullopt});
+        });
         if (row.checked) {
             action->setCheckable(true);
             action->setChecked(row.checked(state));
@@ -276,9 +89,9 @@ void add_rows(QMenu* menu, std::span<const MenuRow> rows, PinWindow* window, con
 
 } // namespace
 
-QString pin_menu_label(const QString& label, const QString& shortcut_id)
+QString pin_menu_label(const QString& label, SettingKeyId shortcut)
 {
-    return label_with_shortcut(label, shortcut_id);
+    return label_with_shortcut(label, pin_key_id(shortcut));
 }
 
 PinMenuState pin_menu_state(const PinWindow& window)
@@ -295,21 +108,7 @@ PinMenuState pin_menu_state(const PinWindow& window)
     state.locked = window.is_locked();
     state.esc_closes =
         !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    const PinTextContent* text = window.content().text();
-    state.text_pin = text != nullptr;
-    state.has_rich_text = text && !text->rich_text.isEmpty();
-    state.keep_formatting = text && text->is_rich;
-    if (const PinAnimation* animation = window.content().animation()) {
-        state.kind = 1;
-        state.paused = animation->paused();
-        state.speed = animation->speed();
-        state.frame_number = animation->current_index() + 1;
-        state.frame_count = animation->known_frames();
-    } else if (window.content().file_card()) {
-        state.kind = 2;
-        state.has_selection =
-            window.content().file_selection() && !window.content().file_selection()->selected_paths().isEmpty();
-    }
+    window.content().describe(state);
     state.thumbnail = window.in_thumbnail_mode();
     state.border = window.border_on();
     state.annotations_hidden = window.annotations_hidden();
@@ -345,14 +144,14 @@ void apply_pin_menu_font(QMenu* menu)
 
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
-    add_rows(menu, MENU_ROWS, window_, state);
+    add_rows(menu, pin_commands(), window_, state);
 }
 
 void PinContextMenu::fill(QMenu* menu, QPoint global) const
 {
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
-    add_file_menu_items(menu, window_, global);
+    window_->content().add_menu_rows(menu, global);
     add_menu_items(menu, pin_menu_state(*window_));
 }
 

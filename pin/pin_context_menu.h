@@ -10,6 +10,7 @@ class QMenu;
 namespace velqa {
 
 class PinWindow;
+enum class SettingKeyId : int;
 
 struct PinMenuState {
     bool toolbar_visible = false;
@@ -38,7 +39,7 @@ struct PinMenuState {
 
 PinMenuState pin_menu_state(const PinWindow& window);
 // A row's label with the display text of its in-app shortcut appended, when it has one.
-QString pin_menu_label(const QString& label, const QString& shortcut_id);
+QString pin_menu_label(const QString& label, SettingKeyId shortcut);
 
 class PinContextMenu {
   public:

@@ -1,14 +1,8 @@
 #include "pin/pin_drag_out.h"
 
 #include "canvas/canvas_view.h"
-#include "pin/animation_file_output.h"
-#include "pin/file_pin_content.h"
-#include "pin/pin_animation.h"
-#include "pin/pin_file_card.h"
-#include "pin/pin_file_selection.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_recognised_text.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "save/file_naming.h"
@@ -18,7 +12,6 @@
 #include "ui/ui_scale_manager.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
@@ -36,8 +29,6 @@ namespace {
 
 constexpr int PIN_NAME_KIND = 1;
 constexpr int PREVIEW_SIDE = 240;
-// Larger animations leave as a file only.
-constexpr qint64 ANIMATION_BYTES_LIMIT = 0x2000000;
 
 template <typename T> std::shared_future<T> run_on_pool(std::function<T()> job)
 {
@@ -58,84 +49,6 @@ std::shared_future<QByteArray> start_encoding(const QImage& image, const QString
     return run_on_pool<QByteArray>([image, format, options] { return encode_image(image, format, options); });
 }
 
-std::shared_future<QByteArray> start_reading(const QString& path)
-{
-    return run_on_pool<QByteArray>([path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    });
-}
-
-// The text, and a file of that name holding it as UTF-8.
-void set_drag_text(DragOutContent& content, const QString& text, const QString& file_name)
-{
-    content.text = text;
-    content.file_producers.clear();
-    content.file_producers.emplace_back(file_name, [bytes = text.toUtf8()](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    });
-}
-
-// The files of the card under the press (with the selection it belongs to), else all of them.
-QRectF add_files(DragOutContent& content, const PinWindow& window, QPoint press_global)
-{
-    const PinFileCard& card = *window.content().file_card();
-    const PinFileSelection* selection = window.content().file_selection();
-    const int index = window.content().files()->index_at(press_global);
-    if (index < 0 || !selection) {
-        content.files = QStringList(card.paths.begin(), card.paths.end());
-        return {};
-    }
-    const QList<QString> paths = selection->drag_paths(index);
-    content.files = QStringList(paths.begin(), paths.end());
-    if (selection->is_active() && selection->is_selected(index))
-        return selection->selection_rect();
-    return QRectF(card.cell_rect(index));
-}
-
-void add_animation(DragOutContent& content, const PinAnimation& animation, const QString& base)
-{
-    const AnimationSource& source = animation.source();
-    if (!source.file)
-        return;
-    QString name = QFileInfo(source.path).fileName();
-    if (name.isEmpty())
-        name = base + QLatin1Char('.') + QString::fromLatin1(source.format).toLower();
-    const QString file = source.file->path();
-    content.file_producers.emplace_back(name, [file](const QString& path) { return link_or_copy_file(file, path); });
-    if (QFileInfo(file).size() <= ANIMATION_BYTES_LIMIT)
-        content.extra_formats.emplace_back(QStringLiteral("image/") + QString::fromLatin1(source.format),
-                                           start_reading(file));
-}
-
-// The selected recognised text when the press is on it; the rectangle to preview, else none.
-std::optional<QRectF> add_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
-                                        const QString& base)
-{
-    const PinOCRManager* ocr = window.recognition().ocr_manager();
-    const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
-    if (!selection || !selection->selection_contains(press_global))
-        return std::nullopt;
-    const OcrTextLayout& layout = selection->layout();
-    set_drag_text(content, layout.has_selection() ? layout.selected_text() : QString(), base + QStringLiteral(".txt"));
-    return layout.selection_bounds();
-}
-
-void add_text_pin(DragOutContent& content, PinWindow& window, const QString& base)
-{
-    const PinTextContent& text = *window.content().text();
-    set_drag_text(content, text.plain_text, base + QStringLiteral(".txt"));
-    if (!text.is_rich)
-        return;
-    // Asked for inside the drop, on the thread that asks: the pin may be gone by then.
-    QPointer<PinWindow> pin(&window);
-    content.html = std::async(std::launch::deferred, [pin] {
-                       const PinTextContent* shown = pin ? pin->content().text() : nullptr;
-                       return shown ? shown->html() : QString();
-                   }).share();
-}
-
 bool write_encoded(const std::shared_future<QByteArray>& bytes, const QString& path)
 {
     QByteArray data;
@@ -150,22 +63,6 @@ bool write_encoded(const std::shared_future<QByteArray>& bytes, const QString& p
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(data) == data.size();
-}
-
-void add_image(DragOutContent& content, const PinWindow& window, const QString& base)
-{
-    const QImage image = window.current_image();
-    std::promise<QImage> ready;
-    ready.set_value(image);
-    content.image = ready.get_future().share();
-
-    const ToolSettingsManager* settings = window.settings_store();
-    const QString chosen = settings ? settings->screenshot_format() : QStringLiteral("PNG");
-    const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
-    const QString format = format_for_image_size(chosen, image.width(), image.height(), options);
-    const std::shared_future<QByteArray> bytes = start_encoding(image, format, options);
-    content.file_producers.emplace_back(base + QLatin1Char('.') + format.toLower(),
-                                        [bytes](const QString& path) { return write_encoded(bytes, path); });
 }
 
 // The pressed part of the pin: the scene rectangle when one is given, else the whole view.
@@ -210,23 +107,58 @@ QPoint drag_hot_spot(QPoint in_source, QSize preview, double scale)
                   std::clamp(int(std::round(in_source.y() * scale)), 0, preview.height() - 1));
 }
 
+void set_drag_text(DragOutContent& content, const QString& text, const QString& file_name)
+{
+    content.text = text;
+    content.file_producers.clear();
+    content.file_producers.emplace_back(file_name, [bytes = text.toUtf8()](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    });
+}
+
+std::shared_future<QByteArray> read_file_on_pool(const QString& path)
+{
+    return run_on_pool<QByteArray>([path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    });
+}
+
+std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
+                                             const QString& base)
+{
+    const PinOCRManager* ocr = window.recognition().ocr_manager();
+    const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
+    if (!selection || !selection->selection_contains(press_global))
+        return std::nullopt;
+    const OcrTextLayout& layout = selection->layout();
+    set_drag_text(content, layout.has_selection() ? layout.selected_text() : QString(), base + QStringLiteral(".txt"));
+    return layout.selection_bounds();
+}
+
+void add_drag_image(DragOutContent& content, const PinWindow& window, const QString& base)
+{
+    const QImage image = window.current_image();
+    std::promise<QImage> ready;
+    ready.set_value(image);
+    content.image = ready.get_future().share();
+
+    const ToolSettingsManager* settings = window.settings_store();
+    const QString chosen = settings ? settings->screenshot_format() : QStringLiteral("PNG");
+    const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
+    const QString format = format_for_image_size(chosen, image.width(), image.height(), options);
+    const std::shared_future<QByteArray> bytes = start_encoding(image, format, options);
+    content.file_producers.emplace_back(base + QLatin1Char('.') + format.toLower(),
+                                        [bytes](const QString& path) { return write_encoded(bytes, path); });
+}
+
 PinDragOut prepare_pin_drag_out(PinWindow& window, QPoint press_global)
 {
     PinDragOut drag;
     const ToolSettingsManager* settings = window.settings_store();
     const QString base = settings ? capture_file_name(*settings, PIN_NAME_KIND, QString()) : QStringLiteral("pinned");
-    QRectF pressed;
-    if (window.content().file_card()) {
-        pressed = add_files(drag.content, window, press_global);
-    } else if (const PinAnimation* animation = window.content().animation()) {
-        add_animation(drag.content, *animation, base);
-    } else if (const std::optional<QRectF> text = add_selected_text(drag.content, window, press_global, base)) {
-        pressed = *text;
-    } else if (window.content().text()) {
-        add_text_pin(drag.content, window, base);
-    } else {
-        add_image(drag.content, window, base);
-    }
+    const QRectF pressed = window.content().fill_drag_out(drag.content, press_global, base);
     add_preview(drag, window, press_global, pressed);
     return drag;
 }

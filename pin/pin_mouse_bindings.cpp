@@ -2,12 +2,10 @@
 
 #include "canvas/canvas_view.h"
 #include "input/shortcut_matching.h"
-#include "pin/pin_drag_out.h"
-#include "pin/pin_thumbnail_state.h"
-#include "pin/pin_window.h"
+#include "pin/pin_commands.h"
+#include "pin/pin_part_hosts.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/drag_out_mime_data.h"
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
@@ -44,11 +42,17 @@ QPoint global_of(const QMouseEvent* event)
 
 } // namespace
 
-PinMouseBindings::PinMouseBindings(PinWindow& window) : window_(window)
+bool pin_mouse_action_offered(const MouseActionSpec& row)
 {
-    click_timer_ = new QTimer(&window);
+    // Copying selected text counts only while recognised text is selected; pins select none yet.
+    return row.kind != QLatin1String("wheel") && row.id != QLatin1String("copy_text");
+}
+
+PinMouseBindings::PinMouseBindings(PinMouseHost& host) : host_(host)
+{
+    click_timer_ = new QTimer(host.host_widget());
     click_timer_->setSingleShot(true);
-    QObject::connect(click_timer_, &QTimer::timeout, &window, [this] { on_click_timer(); });
+    QObject::connect(click_timer_, &QTimer::timeout, host.host_widget(), [this] { on_click_timer(); });
 }
 
 PinMouseBindings::~PinMouseBindings() = default;
@@ -61,13 +65,9 @@ QRubberBand* PinMouseBindings::region_band() const
 std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const QString& token) const
 {
     for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
-        if (row.kind == QLatin1String("wheel"))
+        if (!pin_mouse_action_offered(row))
             continue;
-        // Copying selected text counts only while recognised text is selected; pins select none yet.
-        if (row.id == QLatin1String("copy_text"))
-            continue;
-        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(window_.settings_store(), row.id), event,
-                                  token))
+        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(host_.settings_store(), row.id), event, token))
             return row.id;
     }
     return std::nullopt;
@@ -75,9 +75,9 @@ std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const Q
 
 bool PinMouseBindings::dispatch(QMouseEvent* event)
 {
-    if (window_.is_closing() || window_.drawing_active())
+    if (host_.is_closing() || host_.drawing_active())
         return false;
-    if (QWidget* modal = find_app_modal_window(&window_); modal && modal->window() != &window_)
+    if (QWidget* modal = find_app_modal_window(host_.host_widget()); modal && modal->window() != host_.host_widget())
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
@@ -110,7 +110,7 @@ bool PinMouseBindings::dispatch_double_click(QMouseEvent* event, const QString& 
     pending_click_action_.reset();
     pending_click_ = false;
     pending_press_.reset();
-    window_.end_drag();
+    host_.end_drag();
     swallow_release_ = true;
     swallow_button_ = event->button();
     run_action(*action);
@@ -125,7 +125,7 @@ bool PinMouseBindings::dispatch_press(QMouseEvent* event, const QString& name)
     const bool drag_out = drag == QLatin1String("drag_out");
     const bool double_right =
         event->button() == Qt::RightButton && find_action(event, QStringLiteral("doubleright")).has_value();
-    if (!click && !(region && !window_.in_thumbnail_mode()) && !drag_out && !double_right)
+    if (!click && !(region && !host_.in_thumbnail_mode()) && !drag_out && !double_right)
         return false;
     pending_press_ = PinPendingPress{event->button(), global_of(event), click, region, drag_out};
     return true;
@@ -136,11 +136,11 @@ bool PinMouseBindings::dispatch_move(QMouseEvent* event, bool short_distance)
     if (pending_press_->drag_out && !short_distance) {
         const QPoint press = pending_press_->press_global;
         pending_press_.reset();
-        start_drag_out(press);
+        host_.drag_content_out(press);
         return true;
     }
     if (pending_press_->region && !short_distance) {
-        CanvasView* view = window_.canvas_view();
+        CanvasView* view = host_.canvas_view();
         if (!view)
             return true;
         if (!region_band_)
@@ -167,17 +167,15 @@ bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name,
             return true;
         if (band.width() < MIN_REGION_SIDE || band.height() < MIN_REGION_SIDE)
             return true;
-        if (window_.lock_blocks(QStringLiteral("move"))) {
-            window_.show_lock_hint();
+        if (host_.lock_refuses_move())
             return true;
-        }
-        if (CanvasView* view = window_.canvas_view())
-            window_.thumbnail()->enter_region(view->mapToScene(band).boundingRect());
+        if (CanvasView* view = host_.canvas_view())
+            host_.enter_thumbnail_region(view->mapToScene(band).boundingRect());
         return true;
     }
     std::optional<QString> action = press.click_action;
     if (!action && event->button() == Qt::RightButton)
-        action = QStringLiteral("context_menu");
+        action = QString::fromLatin1(PIN_RIGHT_CLICK_COMMAND);
     if (!action)
         return true;
     if (find_action(event, QStringLiteral("double") + name)) {
@@ -193,23 +191,13 @@ bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name,
 
 QRect PinMouseBindings::band_rect(QPoint global) const
 {
-    CanvasView* view = window_.canvas_view();
+    CanvasView* view = host_.canvas_view();
     if (!view || !pending_press_)
         return {};
     QWidget* viewport = view->viewport();
     const QRect spanned =
         QRect(viewport->mapFromGlobal(pending_press_->press_global), viewport->mapFromGlobal(global)).normalized();
     return spanned.intersected(viewport->rect());
-}
-
-void PinMouseBindings::start_drag_out(QPoint press_global)
-{
-    PinDragOut drag = prepare_pin_drag_out(window_, press_global);
-    QPointer<PinWindow> window(&window_);
-    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
-    exec_drag_out(&window_, data, drag.preview, drag.hot_spot);
-    if (window)
-        window->recheck_pointer();
 }
 
 void PinMouseBindings::on_click_timer()
@@ -223,26 +211,8 @@ void PinMouseBindings::on_click_timer()
 
 void PinMouseBindings::run_action(const QString& action, std::optional<QPoint> global)
 {
-    if (window_.is_closing())
-        return;
-    QString lock_name;
-    if (action == QLatin1String("close"))
-        lock_name = QStringLiteral("click_close");
-    else if (action == QLatin1String("reset") || action == QLatin1String("thumbnail"))
-        lock_name = QStringLiteral("move");
-    if (!lock_name.isEmpty() && window_.lock_blocks(lock_name)) {
-        window_.show_lock_hint();
-        return;
-    }
-    if (action == QLatin1String("close"))
-        window_.close_pin();
-    else if (action == QLatin1String("reset")) {
-        if (!window_.in_thumbnail_mode())
-            window_.reset_size();
-    } else if (action == QLatin1String("thumbnail"))
-        window_.toggle_thumbnail();
-    else if (action == QLatin1String("context_menu") && global)
-        window_.show_context_menu(*global);
+    if (!host_.is_closing())
+        host_.run_mouse_command(action, global);
 }
 
 } // namespace velqa

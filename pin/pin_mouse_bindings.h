@@ -17,7 +17,12 @@ class QTimer;
 
 namespace velqa {
 
-class PinWindow;
+class PinMouseHost;
+struct MouseActionSpec;
+
+// Whether a press, click or drag can run the action (the window's wheel takes the wheel actions).
+// A drag action is a gesture of the bindings themselves; a click action runs its pin command.
+bool pin_mouse_action_offered(const MouseActionSpec& row);
 
 struct PinPendingPress {
     Qt::MouseButton button = Qt::NoButton;
@@ -29,7 +34,7 @@ struct PinPendingPress {
 
 class PinMouseBindings {
   public:
-    explicit PinMouseBindings(PinWindow& window);
+    explicit PinMouseBindings(PinMouseHost& host);
     ~PinMouseBindings();
 
     // True when a binding took the event; the pin's own handling then does nothing with it.
@@ -49,10 +54,9 @@ class PinMouseBindings {
     bool dispatch_move(QMouseEvent* event, bool short_distance);
     bool dispatch_release(QMouseEvent* event, const QString& name, bool short_distance);
     QRect band_rect(QPoint global) const;
-    void start_drag_out(QPoint press_global);
     void on_click_timer();
 
-    PinWindow& window_;
+    PinMouseHost& host_;
     std::optional<PinPendingPress> pending_press_;
     bool swallow_release_ = false;
     Qt::MouseButton swallow_button_ = Qt::NoButton;

@@ -2,8 +2,7 @@
 
 #include "core/logger.h"
 #include "pin/pin_content.h"
-#include "pin/pin_inapp_key.h"
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
 #include "save/image_delivery.h"
@@ -28,11 +27,11 @@ const char* const OUTPUT_CONTEXT = "PinWindow";
 
 // The pin's copy action: the content's own copy (the selected files, the animation file, a text
 // pin's text), else the image.
-PinOutput::PinOutput(PinWindow& window) : window_(window) {}
+PinOutput::PinOutput(PinOutputHost& host) : host_(host) {}
 
 void PinOutput::copy_content()
 {
-    if (window_.is_closing() || window_.content().copy())
+    if (host_.is_closing() || host_.content().copy())
         return;
     copy_image();
 }
@@ -40,7 +39,7 @@ void PinOutput::copy_content()
 void PinOutput::copy_text_to_clipboard(const QString& text, const QString& html)
 {
     if (text.isEmpty()) {
-        window_.show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
+        host_.show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
         return;
     }
     if (html.isEmpty()) {
@@ -53,42 +52,40 @@ void PinOutput::copy_text_to_clipboard(const QString& text, const QString& html)
     }
     // The length only: what a user copies stays out of the log.
     log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, OUTPUT_LOG_TAG);
-    window_.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
+    host_.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
 }
 
 void PinOutput::save()
 {
-    if (window_.is_closing() || window_.content().save())
+    if (host_.is_closing() || host_.content().save())
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
         return;
-    QImage image;
-    window_.with_drawing_suspended([&] { image = window_.current_image(); });
+    const QImage image = host_.rendered_image();
     const QString name = capture_file_name(*settings, FileNameKind::Pinned, QString());
-    save_image_with_dialog(&window_, image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
+    save_image_with_dialog(host_.host_widget(), image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
 }
 
 void PinOutput::quick_save()
 {
-    if (window_.is_closing())
+    if (host_.is_closing())
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
         return;
     QuickSaveResult result;
-    if (std::optional<QuickSaveResult> own = window_.content().quick_save(*settings))
+    if (std::optional<QuickSaveResult> own = host_.content().quick_save(*settings))
         result = *own;
     else
-        window_.with_drawing_suspended(
-            [&] { result = velqa::quick_save_image(window_.current_image(), *settings, QStringLiteral("pinned")); });
+        result = velqa::quick_save_image(host_.rendered_image(), *settings, QStringLiteral("pinned"));
     log_pin_save(result.written, result.path);
-    report_quick_save(result, &window_, OUTPUT_CONTEXT);
+    report_quick_save(result, host_.host_widget(), OUTPUT_CONTEXT);
 }
 
 void PinOutput::upload()
 {
-    if (window_.is_closing())
+    if (host_.is_closing())
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
@@ -97,39 +94,20 @@ void PinOutput::upload()
         upload::toast_no_target();
         return;
     }
-    QImage image;
-    if (std::optional<QImage> frame = window_.content().upload_frame())
-        image = *frame;
-    else
-        window_.with_drawing_suspended([&] { image = window_.current_image(); });
+    const std::optional<QImage> frame = host_.content().upload_frame();
+    const QImage image = frame ? *frame : host_.rendered_image();
     upload::start_upload(image, *settings, upload::Source::Pin, {});
 }
 
 void PinOutput::copy_image()
 {
-    window_.with_drawing_suspended([this] { deliver_image_async(window_.current_image(), true); });
+    deliver_image_async(host_.rendered_image(), true);
 }
 
 ToolSettingsManager* PinOutput::settings_store() const
 {
-    ToolSettingsManager* own = window_.settings_store();
+    ToolSettingsManager* own = host_.settings_store();
     return own ? own : ToolSettingsManager::instance();
-}
-
-bool PinOutput::handle_key(QKeyEvent* event)
-{
-    const std::pair<const char*, void (PinOutput::*)()> keys[] = {
-        {"inapp_save", &PinOutput::save},
-        {"inapp_quick_save", &PinOutput::quick_save},
-        {"inapp_upload", &PinOutput::upload},
-    };
-    for (const auto& [id, run] : keys) {
-        if (matches_inapp_key(event, window_.settings_store(), QString::fromLatin1(id))) {
-            (this->*run)();
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace velqa

@@ -1,21 +1,20 @@
 #pragma once
 // How a pin's content leaves it as data: the copy action, the text on the clipboard, saving
 // through the program's save dialog (or the system one), quick saving into the save folder and
-// uploading, and the in-app keys of the last three. The content makes its own output first (an
-// animation leaves as its file); else the pin's rendered image goes, through the editor's own
-// dialogs, quick save and upload. Owned by its PinWindow. GUI thread.
+// uploading. The content makes its own output first (an animation leaves as its file); else the
+// pin's rendered image goes, through the editor's own dialogs, quick save and upload. Owned by its
+// PinWindow. GUI thread.
 
-class QKeyEvent;
 class QString;
 
 namespace velqa {
 
-class PinWindow;
+class PinOutputHost;
 class ToolSettingsManager;
 
 class PinOutput {
   public:
-    explicit PinOutput(PinWindow& window);
+    explicit PinOutput(PinOutputHost& host);
 
     // The copy action: the content's own copy (the selected files, the animation file, a text
     // pin's text), else the image.
@@ -26,13 +25,11 @@ class PinOutput {
     void save();
     void quick_save();
     void upload();
-    // The in-app keys of saving, quick saving and uploading.
-    bool handle_key(QKeyEvent* event);
 
   private:
     ToolSettingsManager* settings_store() const;
 
-    PinWindow& window_;
+    PinOutputHost& host_;
 };
 
 } // namespace velqa

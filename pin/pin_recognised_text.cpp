@@ -5,6 +5,7 @@
 #include "pin/pin_content.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_part_hosts.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
@@ -70,8 +71,8 @@ void when_exposed(QWidget* widget, std::function<void()> call)
 
 } // namespace
 
-PinRecognisedText::PinRecognisedText(PinWindow& window)
-    : window_(window), ocr_(std::make_unique<PinOCRManager>(&window, window.settings_store()))
+PinRecognisedText::PinRecognisedText(PinRecognisedTextHost& host, std::unique_ptr<PinOCRManager> ocr)
+    : host_(host), ocr_(std::move(ocr))
 {
 }
 
@@ -84,41 +85,41 @@ void PinRecognisedText::shutdown()
 
 QImage PinRecognisedText::ocr_image() const
 {
-    return window_.image_transform()
-        .transform_image(window_.content().pixmap().toImage())
+    return host_.image_transform()
+        .transform_image(host_.content().pixmap().toImage())
         .convertToFormat(QImage::Format_RGB32);
 }
 
 void PinRecognisedText::copy_all_text()
 {
-    if (window_.is_closing() || window_.content().copy_own_text())
+    if (host_.is_closing() || host_.content().copy_own_text())
         return;
-    QPointer<PinWindow> self(&window_);
+    QPointer<QWidget> self(host_.host_widget());
     const auto copy_text = [self, this](bool ok, const QString& text) {
         // The part lives as long as its window.
-        if (!self || self->is_closing())
+        if (!self || host_.is_closing())
             return;
         const QString formatted = ok && ocr_->has_text() ? recognised_text() : text;
         if (!ok || formatted.isEmpty()) {
-            self->show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
+            host_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
             return;
         }
         QGuiApplication::clipboard()->setText(formatted);
         // The length only: what a user copies stays out of the log.
         log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, RECOGNISED_TEXT_LOG_TAG);
-        self->show_indicator(velqa::tr("Text copied", RECOGNISED_TEXT_CONTEXT));
+        host_.show_indicator(velqa::tr("Text copied", RECOGNISED_TEXT_CONTEXT));
     };
     if (ocr_->has_text()) {
         copy_text(true, recognised_text());
         return;
     }
     if (!ocr_->request_text(copy_text))
-        window_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
+        host_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
 }
 
 void PinRecognisedText::pin_as_text()
 {
-    if (window_.is_closing() || window_.content().text())
+    if (host_.is_closing() || host_.content().text())
         return;
     if (ocr_->has_text()) {
         open_text_pin();
@@ -127,21 +128,21 @@ void PinRecognisedText::pin_as_text()
     if (text_request_pending_)
         return;
     text_request_pending_ = true;
-    QPointer<PinWindow> self(&window_);
+    QPointer<QWidget> self(host_.host_widget());
     const bool accepted = ocr_->request_text([self, this](bool, const QString&) {
         // The part lives as long as its window.
         if (!self)
             return;
         text_request_pending_ = false;
-        if (!self->is_closing())
+        if (!host_.is_closing())
             open_text_pin();
     });
     if (accepted) {
-        window_.show_indicator(velqa::tr("Recognizing...", RECOGNISED_TEXT_CONTEXT));
+        host_.show_indicator(velqa::tr("Recognizing...", RECOGNISED_TEXT_CONTEXT));
         return;
     }
     text_request_pending_ = false;
-    window_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
+    host_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
 }
 
 QString PinRecognisedText::recognised_text() const
@@ -149,14 +150,14 @@ QString PinRecognisedText::recognised_text() const
     const OcrTextLayout* layout = ocr_->layout();
     if (!layout || layout->blocks.empty())
         return ocr_->text();
-    return format_ocr_layout_text(*layout, window_.settings_store());
+    return format_ocr_layout_text(*layout, host_.settings_store());
 }
 
 void PinRecognisedText::open_text_pin()
 {
     const QString text = ocr_->has_text() ? recognised_text() : QString();
     if (text.isEmpty()) {
-        window_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
+        host_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
         return;
     }
     PinManager* manager = PinManager::instance();
@@ -165,15 +166,16 @@ void PinRecognisedText::open_text_pin()
         return;
     }
     double view_scale = 1.0;
-    if (const CanvasView* view = window_.canvas_view()) {
+    if (const CanvasView* view = host_.canvas_view()) {
         const double det = std::abs(view->transform().determinant());
         if (det > 0)
             view_scale = std::sqrt(det);
     }
     const double zoom = text_pin_font_size(ocr_->lines(), view_scale) / double(TEXT_PAGE_FONT_PIXELS);
-    const QRect source = window_.frameGeometry();
-    const QRect available = window_.screen() ? window_.screen()->availableGeometry() : QRect();
-    ToolSettingsManager* settings = window_.settings_store();
+    const QWidget* window = host_.host_widget();
+    const QRect source = window->frameGeometry();
+    const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect();
+    ToolSettingsManager* settings = host_.settings_store();
     start_text_content_job(
         text, QString(), false, QCoreApplication::instance(),
         [source, available, zoom, settings](std::unique_ptr<PinTextContent> content) {
@@ -195,7 +197,7 @@ void PinRecognisedText::open_text_pin()
 bool PinRecognisedText::filter_selection(QEvent* event)
 {
     PinTextSelection* selection = ocr_->selection();
-    if (window_.drawing_active() || !selection)
+    if (host_.drawing_active() || !selection)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
@@ -214,11 +216,11 @@ bool PinRecognisedText::filter_selection(QEvent* event)
 
 void PinRecognisedText::toggle_selection()
 {
-    if (window_.is_closing() || !window_.content().selects_recognised_text())
+    if (host_.is_closing() || !host_.content().selects_recognised_text())
         return;
     const bool on = ocr_->toggle_text_enabled();
-    window_.show_indicator(on ? velqa::tr("Text selection on", RECOGNISED_TEXT_CONTEXT)
-                              : velqa::tr("Text selection off", RECOGNISED_TEXT_CONTEXT));
+    host_.show_indicator(on ? velqa::tr("Text selection on", RECOGNISED_TEXT_CONTEXT)
+                            : velqa::tr("Text selection off", RECOGNISED_TEXT_CONTEXT));
 }
 
 void PinRecognisedText::set_view_active(bool on)
@@ -241,7 +243,7 @@ QString PinRecognisedText::selected_text() const
 bool PinRecognisedText::handle_selection_key(QKeyEvent* event)
 {
     PinTextSelection* selection = ocr_->selection();
-    if (window_.drawing_active() || !selection)
+    if (host_.drawing_active() || !selection)
         return false;
     if (event->key() == Qt::Key_Escape)
         return selection->clear_selection();

@@ -2,7 +2,7 @@
 // A pin's recognised text: its recognition (PinOCRManager, run once the pin opens and when asked),
 // the selection over the recognised lines that takes the view's mouse and keys while the canvas
 // is not annotating, copying the whole text, and "Pin as text", a text pin made from it beside the
-// pin. Owned by its PinWindow. GUI thread.
+// pin. Owned by its PinWindow, which hands it its recognition. GUI thread.
 
 #include <QImage>
 #include <QString>
@@ -15,11 +15,11 @@ class QKeyEvent;
 namespace velqa {
 
 class PinOCRManager;
-class PinWindow;
+class PinRecognisedTextHost;
 
 class PinRecognisedText {
   public:
-    explicit PinRecognisedText(PinWindow& window);
+    PinRecognisedText(PinRecognisedTextHost& host, std::unique_ptr<PinOCRManager> ocr);
     ~PinRecognisedText();
     PinRecognisedText(const PinRecognisedText&) = delete;
     PinRecognisedText& operator=(const PinRecognisedText&) = delete;
@@ -51,7 +51,7 @@ class PinRecognisedText {
     QString recognised_text() const;
     void open_text_pin();
 
-    PinWindow& window_;
+    PinRecognisedTextHost& host_;
     std::unique_ptr<PinOCRManager> ocr_;
     bool text_request_pending_ = false;
 };

@@ -1,16 +1,11 @@
 #include "pin/pin_shortcut_controller.h"
 
-#include "canvas/canvas_scene.h"
-#include "canvas/canvas_view.h"
-#include "canvas/commands/command_undo_stack.h"
-#include "canvas/edit/smart_edit_controller.h"
-#include "canvas/pin_canvas.h"
 #include "core/code_points.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "input/shortcut_matching.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_manager.h"
-#include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "settings/action_tables.h"
@@ -42,11 +37,7 @@ bool is_escape(const QInputEvent* event)
 const QStringList& pin_shortcut_ids()
 {
     static const QStringList ids = [] {
-        QStringList list = {
-            "inapp_copy_pin",       "inapp_copy_pin_text",        "inapp_pin_reset_size", "inapp_thumbnail",
-            "inapp_toggle_toolbar", "inapp_pin_hide_annotations", "inapp_delete",         "inapp_pin_lock",
-            "inapp_pin_text_mode",  "inapp_pin_text_selection",   "inapp_undo",           "inapp_redo",
-            "inapp_save",           "inapp_quick_save",           "inapp_upload"};
+        QStringList list = pin_command_key_ids();
         for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs())
             list << spec.settings_key;
         return list;
@@ -85,7 +76,7 @@ void PinHandlerBase::reload_bindings(const InAppShortcutReader& read)
     key_bindings_ = load_inapp_key_bindings(pin_shortcut_ids(), read);
     middle_bindings_ = load_inapp_middle_click_bindings(pin_shortcut_ids(), read);
     // A middle-button size reset is the pin's own mouse action, whose default follows this key.
-    middle_bindings_.remove(QStringLiteral("inapp_pin_reset_size"));
+    middle_bindings_.remove(pin_key_id(SettingKeyId::inapp_pin_reset_size));
 }
 
 bool PinHandlerBase::matches(QInputEvent* event, const QString& id) const
@@ -101,50 +92,9 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
     return (active && active->windowModality() != Qt::NonModal) || QApplication::activePopupWidget();
 }
 
-bool PinHandlerBase::handle_common_key(PinWindow& pin, QInputEvent* event)
+bool PinHandlerBase::run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const
 {
-    if (matches(event, QStringLiteral("inapp_copy_pin"))) {
-        if (!pin.recognition().copy_selection())
-            pin.output().copy_content();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_copy_pin_text"))) {
-        pin.recognition().copy_all_text();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_toggle_toolbar"))) {
-        pin.toggle_toolbar();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_pin_text_selection"))) {
-        pin.recognition().toggle_selection();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_pin_hide_annotations"))) {
-        pin.toggle_annotations_hidden();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_pin_reset_size"))) {
-        if (pin.in_thumbnail_mode())
-            return false;
-        if (pin.lock_blocks(QStringLiteral("move")))
-            pin.show_lock_hint();
-        else
-            pin.reset_size();
-        return true;
-    }
-    const bool undo = matches(event, QStringLiteral("inapp_undo"));
-    if (undo || matches(event, QStringLiteral("inapp_redo"))) {
-        CommandUndoStack* stack = pin.canvas() ? pin.canvas()->undo_stack() : nullptr;
-        if (!stack || pin.in_thumbnail_mode())
-            return false;
-        if (undo)
-            stack->undo();
-        else
-            stack->redo();
-        return true;
-    }
-    return false;
+    return run_pin_key_commands(pin, scope, [this, event](const QString& id) { return matches(event, id); });
 }
 
 bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
@@ -154,21 +104,12 @@ bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
     PinWindow* pin = controller_.target_pin(event);
     if (!pin || pin->drawing_active())
         return false;
-    if (handle_common_key(*pin, event))
+    if (run_keys(*pin, event, pin_key_scope::common))
         return true;
     if (is_key_press(event) && pin->handle_zoom_key(static_cast<QKeyEvent*>(event)))
         return true;
-    if (matches(event, QStringLiteral("inapp_pin_lock"))) {
-        pin->toggle_lock();
+    if (run_keys(*pin, event, pin_key_scope::normal))
         return true;
-    }
-    if (matches(event, QStringLiteral("inapp_thumbnail"))) {
-        if (pin->lock_blocks(QStringLiteral("move")))
-            pin->show_lock_hint();
-        else
-            pin->toggle_thumbnail();
-        return true;
-    }
     if (!is_escape(event))
         return false;
     pin->request_close(QStringLiteral("key_close"));
@@ -182,18 +123,14 @@ bool PinEditShortcutHandler::handle_key(QInputEvent* event)
     PinWindow* pin = controller_.target_pin(event);
     if (!pin || !pin->drawing_active())
         return false;
-    if (handle_common_key(*pin, event))
+    if (run_keys(*pin, event, pin_key_scope::common))
         return true;
     if (is_escape(event)) {
         pin->leave_annotation_mode();
         return true;
     }
-    if (matches(event, QStringLiteral("inapp_delete"))) {
-        CanvasView* view = pin->canvas_view();
-        if (view && view->scene() && view->smart_edit())
-            view->smart_edit()->delete_current_item(false, true);
+    if (run_keys(*pin, event, pin_key_scope::edit))
         return true;
-    }
     for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs()) {
         if (!matches(event, spec.settings_key))
             continue;

@@ -41,8 +41,8 @@ class PinHandlerBase : public ShortcutHandler {
 
   protected:
     bool matches(QInputEvent* event, const QString& id) const;
-    // The keys both handlers share: copy, copy text, the toolbar, reset size, undo and redo.
-    bool handle_common_key(PinWindow& pin, QInputEvent* event);
+    // The pin commands of the scope whose key the event is (see pin_commands).
+    bool run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const;
     static bool blocked_by_modal_or_popup(QInputEvent* event);
 
     PinShortcutController& controller_;

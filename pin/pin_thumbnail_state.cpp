@@ -4,8 +4,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
-#include "pin/pin_recognised_text.h"
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 
 #include <QCursor>
 
@@ -28,21 +27,21 @@ int rounded_away(double value)
 
 void PinThumbnailState::enter(std::optional<QRectF> region)
 {
-    CanvasView* view = window_.canvas_view();
-    if (!view || window_.is_closing())
+    CanvasView* view = host_.canvas_view();
+    if (!view || host_.is_closing())
         return;
-    saved_geometry_ = window_.geometry();
+    saved_geometry_ = host_.host_widget()->geometry();
     has_saved_geometry_ = true;
 
     const QPoint cursor = QCursor::pos();
     QPoint anchor;
-    if (window_.frameGeometry().contains(cursor)) {
+    if (host_.host_widget()->frameGeometry().contains(cursor)) {
         scene_center_ = view->mapToScene(view->viewport()->mapFromGlobal(cursor));
         anchor = cursor;
     } else {
-        const QRect g = window_.geometry();
+        const QRect g = host_.host_widget()->geometry();
         anchor = QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
-        scene_center_ = QPointF(window_.base_size().width() / 2.0, window_.base_size().height() / 2.0);
+        scene_center_ = QPointF(host_.base_size().width() / 2.0, host_.base_size().height() / 2.0);
     }
     has_center_ = true;
     has_region_ = region.has_value();
@@ -61,12 +60,10 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
     }
     // Active before the resize, so that the resize fits the thumbnail rather than the full pin.
     active_ = true;
-    window_.setGeometry(target);
-    thumb_origin_ = window_.geometry().topLeft();
+    host_.host_widget()->setGeometry(target);
+    thumb_origin_ = host_.host_widget()->geometry().topLeft();
     update_view();
-    window_.leave_annotation_mode();
-    window_.hide_toolbar();
-    window_.recognition().set_view_active(false);
+    host_.thumbnail_entered();
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
               THUMBNAIL_STATE_LOG_TAG);
@@ -74,9 +71,9 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
 
 void PinThumbnailState::enter_region(const QRectF& scene_rect)
 {
-    if (active_ || !window_.canvas() || !window_.canvas()->scene())
+    if (active_ || !host_.canvas() || !host_.canvas()->scene())
         return;
-    const QRectF clipped = scene_rect.intersected(window_.canvas()->scene()->sceneRect());
+    const QRectF clipped = scene_rect.intersected(host_.canvas()->scene()->sceneRect());
     if (!(clipped.width() > 0) || !(clipped.height() > 0))
         return;
     enter(clipped);
@@ -88,14 +85,13 @@ void PinThumbnailState::exit()
         active_ = false;
         return;
     }
-    const QPoint moved = window_.geometry().topLeft() - thumb_origin_;
+    const QPoint moved = host_.host_widget()->geometry().topLeft() - thumb_origin_;
     active_ = false;
     has_center_ = false;
     has_saved_geometry_ = false;
     has_region_ = false;
-    window_.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
-    window_.update_view_transform();
-    window_.recognition().set_view_active(true);
+    host_.host_widget()->setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
+    host_.thumbnail_left();
     log_debug("退出缩略图模式", THUMBNAIL_STATE_LOG_TAG);
 }
 
@@ -109,14 +105,14 @@ void PinThumbnailState::toggle()
 
 void PinThumbnailState::update_view()
 {
-    if (!window_.canvas_view() || !has_center_)
+    if (!host_.canvas_view() || !has_center_)
         return;
     const QTransform base;
     if (has_region_) {
         fit_view(base, region_);
         return;
     }
-    const QSize image = window_.base_size();
+    const QSize image = host_.base_size();
     const double half = side_ / 2.0;
     const double left = std::max(
         0.0, std::min(double(rounded_away(scene_center_.x() - half)), double(std::max(0, image.width() - side_))));
@@ -128,7 +124,7 @@ void PinThumbnailState::update_view()
 
 void PinThumbnailState::fit_view(const QTransform& transform, const QRectF& rect)
 {
-    CanvasView* view = window_.canvas_view();
+    CanvasView* view = host_.canvas_view();
     if (!view || !(rect.width() > 0) || !(rect.height() > 0))
         return;
     const QSize viewport = view->viewport()->size();

@@ -14,11 +14,11 @@
 
 namespace velqa {
 
-class PinWindow;
+class PinThumbnailHost;
 
 class PinThumbnailState {
   public:
-    explicit PinThumbnailState(PinWindow& window) : window_(window) {}
+    explicit PinThumbnailState(PinThumbnailHost& host) : host_(host) {}
 
     bool active() const { return active_; }
     int side() const { return side_; }
@@ -36,7 +36,7 @@ class PinThumbnailState {
   private:
     void fit_view(const QTransform& transform, const QRectF& rect);
 
-    PinWindow& window_;
+    PinThumbnailHost& host_;
     bool active_ = false;
     int side_ = 100;
     QRect saved_geometry_;

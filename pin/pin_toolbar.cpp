@@ -6,8 +6,7 @@
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
 #include "pin/pin_output.h"
-#include "pin/pin_toolbar_auto_show.h"
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 #include "pin/pin_window_translation.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_style_wiring.h"
@@ -22,58 +21,65 @@
 
 namespace velqa {
 
-PinToolbar::PinToolbar(PinWindow* window) : Toolbar(nullptr, &pin_toolbar_definition()), window_(window)
+PinToolbar::PinToolbar(QWidget* pin, PinToolbarPartHost& host, PinOutput& output, PinWindowTranslation& translation)
+    : Toolbar(nullptr, &pin_toolbar_definition()), pin_(pin), host_(host)
 {
     connect_canvas();
+    connect_outputs(output, translation);
+    log_debug("创建工具栏，信号已连接到钉图画布", "PinWindow");
 }
 
 void PinToolbar::connect_canvas()
 {
-    PinWindow* window = window_;
-    connect(this, &Toolbar::tool_changed, window, [this, window](const QString& tool) {
-        PinCanvas* canvas = window->canvas();
+    PinToolbarPartHost* host = &host_;
+    connect(this, &Toolbar::tool_changed, pin_, [this, host](const QString& tool) {
+        PinCanvas* canvas = host->canvas();
         if (!canvas || !canvas->on_tool_changed(tool) || !canvas->drawing_active())
             return;
-        QPointer<CanvasView> view = window->canvas_view();
+        QPointer<CanvasView> view = host->canvas_view();
         QTimer::singleShot(0, this, [view] {
             if (view)
                 view->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(this, &Toolbar::undo_clicked, window, [window] {
-        if (window->canvas() && window->canvas()->undo_stack())
-            window->canvas()->undo_stack()->undo();
+    connect(this, &Toolbar::undo_clicked, pin_, [host] {
+        if (host->canvas() && host->canvas()->undo_stack())
+            host->canvas()->undo_stack()->undo();
     });
-    connect(this, &Toolbar::redo_clicked, window, [window] {
-        if (window->canvas() && window->canvas()->undo_stack())
-            window->canvas()->undo_stack()->redo();
+    connect(this, &Toolbar::redo_clicked, pin_, [host] {
+        if (host->canvas() && host->canvas()->undo_stack())
+            host->canvas()->undo_stack()->redo();
     });
-    connect(this, &Toolbar::color_changed, window, [window](const QColor& color) {
-        if (window->canvas() && window->canvas()->scene())
-            window->canvas()->scene()->apply_style(color, std::nullopt, std::nullopt);
+    connect(this, &Toolbar::color_changed, pin_, [host](const QColor& color) {
+        if (host->canvas() && host->canvas()->scene())
+            host->canvas()->scene()->apply_style(color, std::nullopt, std::nullopt);
     });
-    connect(this, &Toolbar::stroke_width_changed, window, [window](int width) {
-        if (window->canvas() && window->canvas()->scene())
-            window->canvas()->scene()->apply_style(std::nullopt, width, std::nullopt);
+    connect(this, &Toolbar::stroke_width_changed, pin_, [host](int width) {
+        if (host->canvas() && host->canvas()->scene())
+            host->canvas()->scene()->apply_style(std::nullopt, width, std::nullopt);
     });
-    connect(this, &Toolbar::opacity_changed, window, [window](int alpha) {
-        if (window->canvas() && window->canvas()->scene())
-            window->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
+    connect(this, &Toolbar::opacity_changed, pin_, [host](int alpha) {
+        if (host->canvas() && host->canvas()->scene())
+            host->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
-    connect(this, &Toolbar::copy_clicked, window, [window] { window->output().copy_image(); });
-    connect(this, &Toolbar::screenshot_translate_clicked, window, [window] { window->translation().translate(); });
-    connect(this, &Toolbar::save_clicked, window, [window] { window->output().save(); });
-    connect(this, &Toolbar::quick_save_clicked, window, [window] { window->output().quick_save(); });
-    connect(this, &Toolbar::upload_clicked, window, [window] { window->output().upload(); });
-    connect_toolbar_styles(this, window,
-                           {[window] { return window->canvas_view(); },
-                            [window] { return window->canvas() ? window->canvas()->scene() : nullptr; }});
-    log_debug("创建工具栏，信号已连接到钉图画布", "PinWindow");
+    connect_toolbar_styles(this, pin_,
+                           {[host] { return host->canvas_view(); },
+                            [host] { return host->canvas() ? host->canvas()->scene() : nullptr; }});
+}
+
+void PinToolbar::connect_outputs(PinOutput& output, PinWindowTranslation& translation)
+{
+    PinOutput* out = &output;
+    connect(this, &Toolbar::copy_clicked, pin_, [out] { out->copy_image(); });
+    connect(this, &Toolbar::screenshot_translate_clicked, pin_, [&translation] { translation.translate(); });
+    connect(this, &Toolbar::save_clicked, pin_, [out] { out->save(); });
+    connect(this, &Toolbar::quick_save_clicked, pin_, [out] { out->quick_save(); });
+    connect(this, &Toolbar::upload_clicked, pin_, [out] { out->upload(); });
 }
 
 QWidget* PinToolbar::host_widget() const
 {
-    return window_;
+    return pin_;
 }
 
 void PinToolbar::request_reposition()
@@ -84,13 +90,13 @@ void PinToolbar::request_reposition()
 
 void PinToolbar::reposition()
 {
-    if (user_moved() || !window_)
+    if (user_moved() || !pin_)
         return;
-    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = pin_->screen() ? pin_->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect avail = screen->availableGeometry();
-    const QRect pin = window_->geometry();
+    const QRect pin = pin_->geometry();
     int x = pin.left() + pin.width() - width();
     int y = pin.top() + pin.height() + 2;
     if (pin.top() + pin.height() + height() + panel_reserve_height() + 2 > avail.bottom())
@@ -114,15 +120,15 @@ void PinToolbar::setVisible(bool visible)
 void PinToolbar::enterEvent(QEnterEvent* event)
 {
     Toolbar::enterEvent(event);
-    if (PinToolbarAutoShow* rule = window_->toolbar_autoshow())
-        rule->rule().set_toolbar_engaged(true);
+    if (pin_)
+        host_.set_toolbar_engaged(true);
 }
 
 void PinToolbar::leaveEvent(QEvent* event)
 {
     Toolbar::leaveEvent(event);
-    if (PinToolbarAutoShow* rule = window_->toolbar_autoshow())
-        rule->rule().set_toolbar_engaged(false);
+    if (pin_)
+        host_.set_toolbar_engaged(false);
 }
 
 } // namespace velqa

@@ -5,13 +5,18 @@
 
 #include "toolbar/toolbar.h"
 
+#include <QPointer>
+
 namespace velqa {
 
-class PinWindow;
+class PinOutput;
+class PinToolbarPartHost;
+class PinWindowTranslation;
 
 class PinToolbar : public Toolbar {
   public:
-    explicit PinToolbar(PinWindow* window);
+    // pin: the window the toolbar sits under; the connections live as long as it.
+    PinToolbar(QWidget* pin, PinToolbarPartHost& host, PinOutput& output, PinWindowTranslation& translation);
 
     void reposition();
     void setVisible(bool visible) override;
@@ -25,8 +30,10 @@ class PinToolbar : public Toolbar {
 
   private:
     void connect_canvas();
+    void connect_outputs(PinOutput& output, PinWindowTranslation& translation);
 
-    PinWindow* window_;
+    QPointer<QWidget> pin_;
+    PinToolbarPartHost& host_;
 };
 
 } // namespace velqa

@@ -12,7 +12,9 @@
 #include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_click_through_bar.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_inapp_key.h"
@@ -29,6 +31,7 @@
 #include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
 #include "ui/svg_icons.h"
@@ -132,7 +135,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     indicator_label_->hide();
     indicator_timer_ = new QTimer(this);
     indicator_timer_->setSingleShot(true);
-    indicator_timer_->setInterval(INDICATOR_MS);
+    indicator_timer_->setInterval(PIN_INDICATOR_MS);
     connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
 
     setGeometry(initial_geometry(position, image.size()));
@@ -176,8 +179,9 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    recognition_ = std::make_unique<PinRecognisedText>(*this);
-    output_ = std::make_unique<PinOutput>(*this);
+    recognition_ = std::make_unique<PinRecognisedText>(static_cast<PinRecognisedTextHost&>(*this),
+                                                       std::make_unique<PinOCRManager>(this, settings_));
+    output_ = std::make_unique<PinOutput>(static_cast<PinOutputHost&>(*this));
     translation_ = std::make_unique<PinWindowTranslation>(*this);
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
@@ -194,8 +198,8 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
             border_overlay_->set_color(border_color());
         content_->focus_changed();
     });
-    thumbnail_ = std::make_unique<PinThumbnailState>(*this);
-    mouse_bindings_ = std::make_unique<PinMouseBindings>(*this);
+    thumbnail_ = std::make_unique<PinThumbnailState>(static_cast<PinThumbnailHost&>(*this));
+    mouse_bindings_ = std::make_unique<PinMouseBindings>(static_cast<PinMouseHost&>(*this));
     auto_border_ = !settings_ || setting(QStringLiteral("pin_auto_border")).toBool();
     update_border_overlay();
 
@@ -406,7 +410,7 @@ void PinWindow::show_toolbar()
     if (closing_ || click_through_ || !content_->takes_annotations() || in_thumbnail_mode())
         return;
     if (!toolbar_) {
-        toolbar_ = new PinToolbar(this);
+        toolbar_ = new PinToolbar(this, *this, *output_, *translation_);
         translation_->attach_toolbar(toolbar_);
     }
     toolbar_->setVisible(true);
@@ -447,6 +451,61 @@ void PinWindow::toggle_toolbar()
 }
 
 // ---- output ------------------------------------------------------------------------------------
+
+QImage PinWindow::rendered_image()
+{
+    QImage image;
+    with_drawing_suspended([&] { image = current_image(); });
+    return image;
+}
+
+bool PinWindow::lock_refuses_move()
+{
+    if (!lock_blocks(QStringLiteral("move")))
+        return false;
+    show_lock_hint();
+    return true;
+}
+
+void PinWindow::enter_thumbnail_region(const QRectF& scene_rect)
+{
+    if (thumbnail_)
+        thumbnail_->enter_region(scene_rect);
+}
+
+void PinWindow::drag_content_out(QPoint press_global)
+{
+    PinDragOut drag = prepare_pin_drag_out(*this, press_global);
+    QPointer<PinWindow> self(this);
+    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
+    exec_drag_out(this, data, drag.preview, drag.hot_spot);
+    if (self)
+        recheck_pointer();
+}
+
+void PinWindow::run_mouse_command(QStringView action, std::optional<QPoint> global)
+{
+    run_pin_mouse_command(*this, action, global);
+}
+
+void PinWindow::thumbnail_entered()
+{
+    leave_annotation_mode();
+    hide_toolbar();
+    recognition_->set_view_active(false);
+}
+
+void PinWindow::thumbnail_left()
+{
+    update_view_transform();
+    recognition_->set_view_active(true);
+}
+
+void PinWindow::set_toolbar_engaged(bool engaged)
+{
+    if (toolbar_autoshow_)
+        toolbar_autoshow_->rule().set_toolbar_engaged(engaged);
+}
 
 void PinWindow::with_drawing_suspended(const std::function<void()>& work)
 {
@@ -850,20 +909,13 @@ bool PinWindow::handle_key(QKeyEvent* event)
         canvas_->undo_stack()->redo();
         return true;
     }
-    if (matches_inapp_key(event, settings_, QStringLiteral("inapp_copy_pin_text"))) {
-        recognition_->copy_all_text();
+    if (run_pin_key_commands(*this, pin_key_scope::window,
+                             [this, event](const QString& id) { return matches_inapp_key(event, settings_, id); }))
         return true;
-    }
     if (event->matches(QKeySequence::Copy)) {
         output_->copy_content();
         return true;
     }
-    if (!content_->text() && matches_inapp_key(event, settings_, QStringLiteral("inapp_pin_text_mode"))) {
-        recognition_->pin_as_text();
-        return true;
-    }
-    if (output_->handle_key(event))
-        return true;
     return handle_zoom_key(event);
 }
 

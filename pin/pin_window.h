@@ -8,6 +8,7 @@
 #include "canvas/canvas_host.h"
 #include "pin/image_transform.h"
 #include "pin/pin_content.h"
+#include "pin/pin_part_hosts.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -47,7 +48,13 @@ class PinAnimation;
 class WaitBar;
 struct AnimationSource;
 
-class PinWindow : public QWidget, public CanvasHost {
+class PinWindow : public QWidget,
+                  public CanvasHost,
+                  private PinToolbarPartHost,
+                  private PinOutputHost,
+                  private PinMouseHost,
+                  private PinThumbnailHost,
+                  private PinRecognisedTextHost {
     Q_OBJECT
 
   public:
@@ -59,7 +66,7 @@ class PinWindow : public QWidget, public CanvasHost {
     // Lifecycle.
     void close_pin();
     void request_close(const QString& action);
-    bool is_closing() const { return closing_; }
+    bool is_closing() const override { return closing_; }
     QVariant setting(const QString& key) const;
     void apply_settings();
     void point_out();
@@ -77,13 +84,10 @@ class PinWindow : public QWidget, public CanvasHost {
     bool handle_zoom_key(QKeyEvent* event);
     void reset_size();
     void refresh_background_for_scale();
-    // How long the indicator's words stay, unless a caller asks for another time.
-    static constexpr int INDICATOR_MS = 1000;
-    void show_indicator(const QString& text, int ms = INDICATOR_MS);
-    void show_zoom_indicator();
+    void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) override;
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
-    QSize base_size() const { return base_size_; }
+    QSize base_size() const override { return base_size_; }
     QString indicator_text() const;
     bool indicator_visible() const;
 
@@ -102,18 +106,16 @@ class PinWindow : public QWidget, public CanvasHost {
     // The window move, also used by the click-through bar's handle.
     void begin_drag(QPoint global);
     void drag_to(QPoint global);
-    void end_drag();
+    void end_drag() override;
 
     void show_context_menu(QPoint global);
-    // Whether the pointer is still over the pin (after a drag out or a leave).
-    void recheck_pointer();
     void show_toolbar();
     void hide_toolbar();
     void toggle_toolbar();
     bool toolbar_visible() const;
-    PinCanvas* canvas() const { return canvas_; }
-    CanvasView* canvas_view() const;
-    bool drawing_active() const { return drawing_active_; }
+    PinCanvas* canvas() const override { return canvas_; }
+    CanvasView* canvas_view() const override;
+    bool drawing_active() const override { return drawing_active_; }
 
     // CanvasHost: the pin's view asks its window.
     Toolbar* toolbar() override;
@@ -134,21 +136,21 @@ class PinWindow : public QWidget, public CanvasHost {
     void flip_horizontal();
     void flip_vertical();
     void reset_transform();
-    const ImageTransform& image_transform() const { return image_transform_; }
+    const ImageTransform& image_transform() const override { return image_transform_; }
     // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
     void apply_transform_geometry();
 
     // The one content the pin shows, and another in place of it (PinManager, once, right after
     // the pin was made from the content's first picture); its kind's own calls are the content's.
-    PinContent& content() const { return *content_; }
+    PinContent& content() const override { return *content_; }
     void set_content(std::unique_ptr<PinContent> content);
 
     // Copying, saving and uploading the pin.
     PinOutput& output() const { return *output_; }
-    ToolSettingsManager* settings_store() const { return settings_; }
+    ToolSettingsManager* settings_store() const override { return settings_; }
 
     // Thumbnail mode and the mouse bindings that reach it.
-    bool in_thumbnail_mode() const;
+    bool in_thumbnail_mode() const override;
     void toggle_thumbnail();
     PinThumbnailState* thumbnail() const { return thumbnail_.get(); }
     PinMouseBindings* mouse_bindings() const { return mouse_bindings_.get(); }
@@ -156,7 +158,6 @@ class PinWindow : public QWidget, public CanvasHost {
     // The frame around the pin: shown while locked or while the border is on.
     bool is_active_pin() const;
     QColor border_color() const;
-    void update_border_overlay();
     void toggle_border();
     bool border_on() const { return auto_border_; }
 
@@ -203,7 +204,20 @@ class PinWindow : public QWidget, public CanvasHost {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    friend class PinThumbnailState;
+    void show_zoom_indicator();
+    void update_border_overlay();
+    // Whether the pointer is still over the pin (after a drag out or a leave).
+    void recheck_pointer();
+    // The parts' hosts (see pin_part_hosts.h).
+    void set_toolbar_engaged(bool engaged) override;
+    QImage rendered_image() override;
+    bool lock_refuses_move() override;
+    void enter_thumbnail_region(const QRectF& scene_rect) override;
+    void drag_content_out(QPoint press_global) override;
+    void run_mouse_command(QStringView action, std::optional<QPoint> global) override;
+    void thumbnail_entered() override;
+    void thumbnail_left() override;
+
     void cleanup();
     void register_shortcuts();
     QRect initial_geometry(QPoint position, QSize image);

@@ -1,6 +1,8 @@
 #include "pin/text_pin_content.h"
 
 #include "canvas/items/background_item.h"
+#include "pin/pin_context_menu.h"
+#include "pin/pin_drag_out.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
@@ -8,6 +10,7 @@
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 
+#include <QPointer>
 #include <QTransform>
 
 namespace velqa {
@@ -118,6 +121,31 @@ void TextPinContent::copy_plain_text()
 {
     if (!window_.is_closing())
         window_.output().copy_text_to_clipboard(page_->plain_text, QString());
+}
+
+void TextPinContent::describe(PinMenuState& state) const
+{
+    state.text_pin = true;
+    state.has_rich_text = !page_->rich_text.isEmpty();
+    state.keep_formatting = page_->is_rich;
+}
+
+// Selected recognised text under the press goes alone; else the page's text, with its HTML when it
+// shows formatting.
+QRectF TextPinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
+{
+    if (const std::optional<QRectF> selected = add_drag_selected_text(content, window_, press_global, file_base))
+        return *selected;
+    set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
+    if (!page_->is_rich)
+        return {};
+    // Asked for inside the drop, on the thread that asks: the pin may be gone by then.
+    QPointer<PinWindow> pin(&window_);
+    content.html = std::async(std::launch::deferred, [pin] {
+                       const PinTextContent* shown = pin ? pin->content().text() : nullptr;
+                       return shown ? shown->html() : QString();
+                   }).share();
+    return {};
 }
 
 } // namespace velqa

@@ -25,6 +25,8 @@ class TextPinContent : public PinContent {
     QPixmap render_pixmap(double scale) const override;
     bool copy() override;
     bool copy_own_text() override;
+    void describe(PinMenuState& state) const override;
+    QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base) override;
     TextPinContent* text_page() override { return this; }
 
   private:

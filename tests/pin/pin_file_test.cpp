@@ -5,7 +5,6 @@
 #include "canvas/canvas_view.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_file_card.h"
-#include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_output.h"
@@ -291,7 +290,7 @@ TEST_F(FilePins, DoubleClickAndReturnOpenAndSixteenFilesAskFirst)
 QStringList menu_rows(PinWindow* p, QPoint global)
 {
     QMenu menu;
-    add_file_menu_items(&menu, p, global);
+    p->content().add_menu_rows(&menu, global);
     QStringList rows;
     for (QAction* action : menu.actions())
         if (!action->isSeparator())
@@ -315,7 +314,11 @@ TEST_F(FilePins, TheMenuOffersTheCardUnderThePointerOrAllFiles)
     const QPoint below = p->canvas_view()->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
     EXPECT_TRUE(menu_rows(p, below).first() == QLatin1String("Copy all files"));
     EXPECT_TRUE(p->content().file_selection()->selected_paths().isEmpty()) << "empty space clears the selection";
-    EXPECT_TRUE(menu_rows(nullptr, below).isEmpty());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    PinWindow* image_pin = PinManager::instance()->create_pin(image, {300, 600}, settings);
+    ASSERT_NE(image_pin, nullptr);
+    EXPECT_TRUE(menu_rows(image_pin, image_pin->geometry().center()).isEmpty()) << "an image pin has no file rows";
 }
 
 TEST_F(FilePins, TheSamePathsPointOutTheirPinAndAFilePinIsNoImagePin)

@@ -136,7 +136,8 @@ TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
     const QSize plain_page = pin->content().text()->page_size;
     EXPECT_NE(plain_page, rich_page); // the 30-pixel word is gone
     EXPECT_EQ(pin->base_size(), plain_page);
-    EXPECT_EQ(pin->size(), plain_page);
+    // The window manager may answer an earlier resize after this one: the last size holds in the end.
+    EXPECT_TRUE(wait_until([&] { return pin->size() == plain_page; }));
 
     // Two quick toggles: the second only changes the wish of the running job.
     pin->content().text_page()->toggle_formatting();
@@ -144,12 +145,12 @@ TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
     EXPECT_TRUE(pin->content().text_page()->relayout_running());
     ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
     EXPECT_FALSE(pin->content().text()->is_rich);
-    EXPECT_EQ(pin->size(), plain_page);
+    EXPECT_TRUE(wait_until([&] { return pin->size() == plain_page; }));
 
     pin->content().text_page()->toggle_formatting();
     ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
     EXPECT_TRUE(pin->content().text()->is_rich);
-    EXPECT_EQ(pin->size(), rich_page);
+    EXPECT_TRUE(wait_until([&] { return pin->size() == rich_page; })) << pin->width() << "x" << pin->height();
 }
 
 TEST_F(TextPins, ARepeatedTextIsFoundWhileRepeatsArePointedOut)
