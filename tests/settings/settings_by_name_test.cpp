@@ -46,6 +46,21 @@ TEST_F(ByNameTest, EveryKeyIsReadableUnderOneNameWithTheTypeOfItsDefault)
 // " 7 " survives only a plain write unchanged: every setter converts, trims, normalises, clamps
 // or refuses it. So the writes that keep it are the plain names, and reading them back by name
 // shows that the getter reads the very path the write used.
+// The rows whose setter converts what it stores, by the table's own setter column.
+const QSet<QString>& converting_setters()
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> out;
+#define VELQA_KEY(type, key, path, kind, def, getter, setter, readers)                                                 \
+    if (QLatin1String(#setter) == QLatin1String("trimmed") || QLatin1String(#setter) == QLatin1String("custom"))       \
+        out.insert(QStringLiteral(#key));
+#include "settings/setting_keys.def"
+#undef VELQA_KEY
+        return out;
+    }();
+    return keys;
+}
+
 TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
 {
     const QVariant probe = QString(" 7 ");
@@ -69,7 +84,10 @@ TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
         ASSERT_TRUE(manager.set_value_by_key(name, probe));
         const QSettings* holder = manager.store_for_path(path);
         const QVariant written = manager.read_path(path, {});
-        if (written.typeId() == QMetaType::QString && written == probe) {
+        const bool kept = written.typeId() == QMetaType::QString && written == probe;
+        EXPECT_EQ(kept, !converting_setters().contains(row.key))
+            << "a plain write keeps the value unchanged exactly where the table gives no converting setter";
+        if (kept) {
             ++plain;
             const QVariant read = *manager.value_by_key(name);
             switch (type_of_getter.typeId()) {
@@ -93,8 +111,8 @@ TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
             EXPECT_TRUE(holder->contains(path) || may_refuse.contains(row.key));
         }
     }
-    EXPECT_EQ(plain, 274);
-    EXPECT_EQ(setter, 92);
+    EXPECT_EQ(setter, QSet<QString>(converting_setters()).subtract(kRefused).size());
+    EXPECT_EQ(static_cast<std::size_t>(plain + setter + kRefused.size()), ToolSettingsManager::key_table().size());
 }
 
 // The typed getters and the reading by name are generated apart from the one table: each getter
