@@ -35,9 +35,8 @@ enum class ControlAdapter {
 };
 
 // The steps of the save routine a binding's write joins, in the routine's order. Between them
-// the routine runs its own steps: the mouse bindings after the global hotkeys, the file name rules
-// and colour formats after saving, the translation page's provider fields after other. The
-// shortcut conflict check comes first: the names it refuses reach no later step.
+// the routine runs its own step: the mouse bindings after the global hotkeys. The shortcut
+// conflict check comes first: the names it refuses reach no later step.
 enum class SaveStep {
     shortcut_conflicts,
     global_hotkeys,

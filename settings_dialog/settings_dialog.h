@@ -10,7 +10,6 @@
 #include "settings_dialog/global_hotkey_editors.h"
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
-#include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
@@ -272,17 +271,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
     std::function<void()> clipboard_size_refresh;
 
-    // What the dialog calls in the parts of the program that own it. Each is installed by its
-    // owner (a page, the application); one left empty is skipped.
-    // The translation page's providers: a fresh registry per build, the field controls by
-    // settings key (engaged once the page is built, so the load, snapshot and save skip provider
-    // fields before), the cards and footer status labels by provider id, and this month's usage.
-    std::shared_ptr<ProviderRegistry> provider_registry;
-    std::optional<provider_fields::ControlMap> provider_field_controls;
-    QMap<QString, QPointer<QWidget>> provider_cards;
-    QMap<QString, QPointer<QLabel>> provider_status_labels;
-    QMap<QString, qint64> monthly_usage;
-
   signals:
     void wizard_requested();
     void admin_mode_enabled();
@@ -322,9 +310,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     void save_setting_step(SaveStep step, QSet<QString>& changed);
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
-    void reset_translation_page();
-    void load_translation_page();
-    void save_translation_page(const QSet<QString>& changed);
 };
 
 // The change signals of a control class, first overload of each name; cached per class.

@@ -18,8 +18,6 @@ void SettingsDialog::load_settings()
     load_bound_controls(false, QString(), std::nullopt);
 
     load_setting_bindings();
-
-    load_translation_page();
 }
 
 void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys)

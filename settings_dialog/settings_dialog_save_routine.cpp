@@ -56,7 +56,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::translation, changed);
     save_setting_step(SaveStep::start_at_sign_in, changed);
     save_setting_step(SaveStep::other, changed);
-    save_translation_page(changed);
     save_setting_step(SaveStep::reading_voice, changed);
 
     save_setting_step(SaveStep::language, changed);
