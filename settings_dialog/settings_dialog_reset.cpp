@@ -40,10 +40,6 @@ void SettingsDialog::reset_current_page()
     } lower{loading_depth};
     const QWidget* page = pages->currentWidget();
     reset_setting_bindings(page);
-    for (const Binding& binding : bindings) {
-        if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
-            show_bound_value(binding, true);
-    }
 }
 
 } // namespace velqa

@@ -50,10 +50,6 @@ void SettingsDialog::connect_change_signals(QWidget* root)
 QVariantMap SettingsDialog::collect_values() const
 {
     QVariantMap values;
-    for (const Binding& binding : bindings) {
-        if (binding.control && !values.contains(binding.key))
-            values.insert(binding.key, setting_of(binding.adapter, binding.control));
-    }
     snapshot_setting_bindings(values);
     return values;
 }
