@@ -14,6 +14,10 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace velqa {
 
@@ -183,7 +187,6 @@ QVariant snapshot_of(ControlAdapter adapter, const QWidget* control)
     case ControlAdapter::combo_data:
     case ControlAdapter::combo_text:
     case ControlAdapter::combo_position:
-    case ControlAdapter::combo_key:
         if (const auto* combo = qobject_cast<const QComboBox*>(control))
             return combo->currentIndex();
         return {};
@@ -206,6 +209,42 @@ SettingBinding::Write write_by_key(const char* key)
 {
     const QString name = QString::fromLatin1(key);
     return [name](const SaveContext& context, const QVariant& value) { context.store.set_value(name, value); };
+}
+
+bool is_mouse_binding_key(const QString& key)
+{
+    static const QStringList prefixes{QStringLiteral("quick_capture_"), QStringLiteral("mouse_capture_"),
+                                      QStringLiteral("mouse_long_"), QStringLiteral("mouse_pin_"),
+                                      QStringLiteral("mouse_clipboard_")};
+    return std::any_of(prefixes.begin(), prefixes.end(), [&key](const QString& p) { return key.startsWith(p); });
+}
+
+QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key)
+{
+    using Accessor = QString (*)(const ToolSettingsManager*, const QString&);
+    static const std::pair<QString, Accessor> accessors[] = {
+        {QStringLiteral("quick_capture_"), &ToolSettingsManager::quick_capture_binding},
+        {QStringLiteral("mouse_capture_"), &ToolSettingsManager::mouse_capture_binding},
+        {QStringLiteral("mouse_long_"), &ToolSettingsManager::mouse_long_binding},
+        {QStringLiteral("mouse_pin_"), &ToolSettingsManager::mouse_pin_binding},
+        {QStringLiteral("mouse_clipboard_"), &ToolSettingsManager::mouse_clipboard_binding},
+    };
+    for (const auto& [prefix, accessor] : accessors) {
+        if (key.startsWith(prefix))
+            return accessor(settings, key.mid(prefix.size()));
+    }
+    return settings->value(key).toString();
+}
+
+SettingBinding by_key(const QString& key, ControlAdapter adapter, bool resettable)
+{
+    SettingBinding binding = key_binding(QString(), key, adapter, SaveStep::bound_keys);
+    binding.resettable = resettable;
+    if (is_mouse_binding_key(key))
+        binding.read = [key](const ToolSettingsManager& store) -> QVariant {
+            return stored_mouse_binding(&store, key);
+        };
+    return binding;
 }
 
 SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)

@@ -34,13 +34,13 @@ enum class ControlAdapter {
     mouse_binding,  // a mouse binding editor: its binding text
 };
 
-// The steps of the save routine a binding's write joins, in the routine's order. Between them
-// the routine runs its own steps: the mouse bindings after the global hotkeys, the file name rules
-// and colour formats after saving, the translation page's provider fields after other. The
-// shortcut conflict check comes first: the names it refuses reach no later step.
+// The steps of the save routine a binding's write joins, in the routine's order. The shortcut
+// conflict check comes first: the names it refuses reach no later step.
 enum class SaveStep {
     shortcut_conflicts,
     global_hotkeys,
+    // The settings bound by key alone (by_key): switches, combos and mouse bindings.
+    bound_keys,
     capture_tools,
     logging,
     log_retention,
@@ -77,6 +77,8 @@ struct SettingBinding {
     using Read = std::function<QVariant(const ToolSettingsManager&)>;
     using Write = std::function<void(const SaveContext&, const QVariant&)>;
 
+    // Empty for a setting bound by key alone: the key is its name, and its page shows the value
+    // as it builds the control.
     QString name;
     QString key;
     ControlAdapter adapter = ControlAdapter::toggle;
@@ -104,7 +106,8 @@ void show_setting(ControlAdapter adapter, QWidget* control, const QVariant& valu
 void show_color_swatch(QWidget* widget, const QColor& color);
 // The value the save writes.
 QVariant setting_of(ControlAdapter adapter, const QWidget* control);
-// The value the snapshot compares: combos by position, so refilling a combo is no change.
+// The value the snapshot compares: combos by position, so refilling a combo is no change; a combo
+// bound by key by the value it gives, so a refill that moves its item is none either.
 QVariant snapshot_of(ControlAdapter adapter, const QWidget* control);
 
 // Builders of the common reads and writes.
@@ -121,6 +124,14 @@ template <typename T, auto setter> SettingBinding::Write typed_write()
 
 // The setting's row of a page, read and written by key.
 SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step);
+// A setting bound by key alone, written by key with the others of its kind; a mouse binding
+// key is read as its window's accessor reads it.
+SettingBinding by_key(const QString& key, ControlAdapter adapter = ControlAdapter::toggle, bool resettable = true);
+
+bool is_mouse_binding_key(const QString& key);
+// The binding a mouse key holds as its window's accessor reads it, defaults and linked keys
+// applied.
+QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key);
 
 // The setting's row of a page, at its typed accessors.
 template <auto getter, typename T, auto setter>

@@ -10,7 +10,6 @@
 #include "settings_dialog/global_hotkey_editors.h"
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
-#include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
@@ -105,13 +104,6 @@ QString ocr_engine_combo_value(const QComboBox* combo);
 class SettingsDialog : public FrostedFramelessDialog {
     Q_OBJECT
   public:
-    struct Binding {
-        QString key;
-        QPointer<QWidget> control;
-        ControlAdapter adapter = ControlAdapter::toggle;
-        // Whether "Reset This Page" puts the key's default in.
-        bool resettable = true;
-    };
     struct ReadyRequest {
         int page = -1;
         bool replaceable = false;
@@ -138,8 +130,10 @@ class SettingsDialog : public FrostedFramelessDialog {
     SwitchSettingCard* add_switch_card(SettingCardGroup* group, const IconArg& icon, const char* title,
                                        const char* content, const QString& key);
     void register_named_control(const QString& name, QWidget* control);
-    // Binds a setting to the control its page just built, registers the control under the
-    // binding's name and shows the stored value in it.
+    // Binds a setting to the control its page just built, the one way a control is bound. A
+    // binding with a name of its own registers the control under it and shows the stored value;
+    // one bound by key alone takes the key as its name, and a combo of it with no item of the
+    // value shows the key's default.
     void bind_setting(SettingBinding binding, QWidget* control);
     // Takes a page's part whose state is more than one control's value.
     void adopt_settings_page(std::unique_ptr<SettingsPage> part);
@@ -153,12 +147,16 @@ class SettingsDialog : public FrostedFramelessDialog {
         }
         return nullptr;
     }
-    // Binds a control to a key, shown and read through its adapter: a switch unless told otherwise.
+    // Forgets the bindings which picks, before their page rebuilds their controls.
+    void drop_bindings(const std::function<bool(const SettingBinding&)>& which);
+    // Binds a control to a key alone (by_key), shown and read through its adapter: a switch unless
+    // told otherwise; resettable says whether "Reset This Page" puts the key's default in.
     void bind_control(const QString& key, QWidget* control, ControlAdapter adapter = ControlAdapter::toggle,
                       bool resettable = true);
 
     // Registries.
-    QWidget* bound_widget(const QString& key) const;
+    // The control of the first binding named name, bound by key alone under its key.
+    QWidget* bound_widget(const QString& name) const;
     QObject* named_control(const QString& name) const;
     bool has_named_control(const QString& name) const;
     QComboBox* combo_control(const QString& name) const;
@@ -200,10 +198,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     void open_search_entry(const SettingsSearchEntry& entry);
     void show_developer_menu(QWidget* source, const QPoint& pos);
 
-    // Loading.
+    // Loading: shows the bound settings whose key is in keys, or else starts with prefix, their
+    // stored value, or their reset value for a reset.
     void load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys);
-    // Shows a control bound by key its stored value, or its key's default for a reset.
-    void show_bound_value(const Binding& binding, bool reset);
     // Shows what an import read into imported, in the bound settings that read it apart.
     void load_imported_bindings(const ToolSettingsManager& imported);
 
@@ -244,7 +241,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     ToolSettingsManager* settings = nullptr;
     QString initial_hotkey;
     QStackedWidget* pages = nullptr;
-    std::vector<Binding> bindings;
     std::vector<SettingBinding> setting_bindings;
     std::vector<std::unique_ptr<SettingsPage>> page_parts;
     QMap<QString, QPointer<QWidget>> named_controls;
@@ -277,17 +273,6 @@ class SettingsDialog : public FrostedFramelessDialog {
     PushButton* reset_button = nullptr;
     // The clipboard page's size refresher, run alone by schedule_clipboard_size_refresh.
     std::function<void()> clipboard_size_refresh;
-
-    // What the dialog calls in the parts of the program that own it. Each is installed by its
-    // owner (a page, the application); one left empty is skipped.
-    // The translation page's providers: a fresh registry per build, the field controls by
-    // settings key (engaged once the page is built, so the load, snapshot and save skip provider
-    // fields before), the cards and footer status labels by provider id, and this month's usage.
-    std::shared_ptr<ProviderRegistry> provider_registry;
-    std::optional<provider_fields::ControlMap> provider_field_controls;
-    QMap<QString, QPointer<QWidget>> provider_cards;
-    QMap<QString, QPointer<QLabel>> provider_status_labels;
-    QMap<QString, qint64> monthly_usage;
 
   signals:
     void wizard_requested();
@@ -327,13 +312,11 @@ class SettingsDialog : public FrostedFramelessDialog {
     // snapshot; the store and its file are gone when it returns.
     QVariantMap show_temporary_store(const ImportSteps& steps, const QVariantMap& values);
     void load_setting_bindings();
+    void show_binding(const SettingBinding& binding, bool reset);
     void snapshot_setting_bindings(QVariantMap& values) const;
     void save_setting_step(SaveStep step, QSet<QString>& changed);
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
-    void reset_translation_page();
-    void load_translation_page();
-    void save_translation_page(const QSet<QString>& changed);
 };
 
 // The change signals of a control class, first overload of each name; cached per class.
@@ -343,10 +326,6 @@ QString settings_tr(const char* source_text);
 // The event type of the dialog's idle work, registered once per process.
 int idle_work_event_type();
 bool contains_any(const QSet<QString>& set, const QStringList& list);
-bool is_mouse_binding_key(const QString& key);
-// The binding a mouse key holds as its window's accessor reads it, defaults and linked keys
-// applied.
-QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key);
 
 } // namespace velqa
 

@@ -20,9 +20,19 @@ QVariant loaded_value(const SettingBinding& binding, const ToolSettingsManager& 
 void SettingsDialog::bind_setting(SettingBinding binding, QWidget* control)
 {
     binding.control = control;
-    register_named_control(binding.name, control);
-    show_setting(binding.adapter, control, loaded_value(binding, *settings), binding.fallback);
+    if (binding.name.isEmpty()) {
+        binding.name = binding.key;
+        binding.fallback = settings->defaults().value(binding.key);
+    } else {
+        register_named_control(binding.name, control);
+        show_setting(binding.adapter, control, loaded_value(binding, *settings), binding.fallback);
+    }
     setting_bindings.push_back(std::move(binding));
+}
+
+void SettingsDialog::drop_bindings(const std::function<bool(const SettingBinding&)>& which)
+{
+    std::erase_if(setting_bindings, which);
 }
 
 void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
@@ -31,12 +41,22 @@ void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
     page_parts.push_back(std::move(part));
 }
 
+void SettingsDialog::show_binding(const SettingBinding& binding, bool reset)
+{
+    if (!binding.control)
+        return;
+    QVariant value;
+    if (!reset)
+        value = loaded_value(binding, *settings);
+    else
+        value = binding.reset ? binding.reset(*settings) : settings->defaults().value(binding.key);
+    show_setting(binding.adapter, binding.control, value, binding.fallback);
+}
+
 void SettingsDialog::load_setting_bindings()
 {
-    for (const SettingBinding& binding : setting_bindings) {
-        if (binding.control)
-            show_setting(binding.adapter, binding.control, loaded_value(binding, *settings), binding.fallback);
-    }
+    for (const SettingBinding& binding : setting_bindings)
+        show_binding(binding, false);
     for (const std::unique_ptr<SettingsPage>& part : page_parts) {
         if (part->anchor())
             part->load(*settings);
@@ -78,10 +98,8 @@ void SettingsDialog::save_setting_step(SaveStep step, QSet<QString>& changed)
 void SettingsDialog::reset_setting_bindings(const QWidget* page)
 {
     for (const SettingBinding& binding : setting_bindings) {
-        if (!binding.resettable || !binding.control || !page || !page->isAncestorOf(binding.control))
-            continue;
-        const QVariant value = binding.reset ? binding.reset(*settings) : settings->defaults().value(binding.key);
-        show_setting(binding.adapter, binding.control, value, binding.fallback);
+        if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
+            show_binding(binding, true);
     }
     for (const std::unique_ptr<SettingsPage>& part : page_parts) {
         if (page && part->anchor() && page->isAncestorOf(part->anchor()))

@@ -1,6 +1,6 @@
-// The control registries: pages register their controls by settings key or control name, and
-// the load, save and reset routines find them when they run, so a page not built yet or a
-// destroyed control is simply not found.
+// The control registries: pages bind their controls by settings key or control name, and the
+// load, save and reset routines find them when they run, so a page not built yet or a destroyed
+// control is simply not found.
 #include "settings_dialog/settings_dialog.h"
 
 #include "input/editors/mouse_binding_editor.h"
@@ -38,31 +38,6 @@ bool contains_any(const QSet<QString>& set, const QStringList& list)
     return std::any_of(list.begin(), list.end(), [&set](const QString& name) { return set.contains(name); });
 }
 
-bool is_mouse_binding_key(const QString& key)
-{
-    static const QStringList prefixes{QStringLiteral("quick_capture_"), QStringLiteral("mouse_capture_"),
-                                      QStringLiteral("mouse_long_"), QStringLiteral("mouse_pin_"),
-                                      QStringLiteral("mouse_clipboard_")};
-    return std::any_of(prefixes.begin(), prefixes.end(), [&key](const QString& p) { return key.startsWith(p); });
-}
-
-QString stored_mouse_binding(const ToolSettingsManager* settings, const QString& key)
-{
-    using Accessor = QString (*)(const ToolSettingsManager*, const QString&);
-    static const std::pair<QString, Accessor> accessors[] = {
-        {QStringLiteral("quick_capture_"), &ToolSettingsManager::quick_capture_binding},
-        {QStringLiteral("mouse_capture_"), &ToolSettingsManager::mouse_capture_binding},
-        {QStringLiteral("mouse_long_"), &ToolSettingsManager::mouse_long_binding},
-        {QStringLiteral("mouse_pin_"), &ToolSettingsManager::mouse_pin_binding},
-        {QStringLiteral("mouse_clipboard_"), &ToolSettingsManager::mouse_clipboard_binding},
-    };
-    for (const auto& [prefix, accessor] : accessors) {
-        if (key.startsWith(prefix))
-            return accessor(settings, key.mid(prefix.size()));
-    }
-    return settings->value(key).toString();
-}
-
 QComboBox* SettingsDialog::bind_combo_box(SettingCard* card, const QString& key, const std::vector<ComboItem>& items,
                                           const std::optional<QVariant>& value, bool resettable)
 {
@@ -96,13 +71,13 @@ void SettingsDialog::register_named_control(const QString& name, QWidget* contro
 
 void SettingsDialog::bind_control(const QString& key, QWidget* control, ControlAdapter adapter, bool resettable)
 {
-    bindings.push_back({key, control, adapter, resettable});
+    bind_setting(by_key(key, adapter, resettable), control);
 }
 
-QWidget* SettingsDialog::bound_widget(const QString& key) const
+QWidget* SettingsDialog::bound_widget(const QString& name) const
 {
-    for (const Binding& binding : bindings) {
-        if (binding.key == key)
+    for (const SettingBinding& binding : setting_bindings) {
+        if (binding.name == name)
             return binding.control.data();
     }
     return nullptr;

@@ -10,7 +10,6 @@
 #include "settings/color_formats.h"
 #include "settings/hotkey_slots.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/provider_fields.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -41,25 +40,6 @@ void SettingsDialog::reset_current_page()
     } lower{loading_depth};
     const QWidget* page = pages->currentWidget();
     reset_setting_bindings(page);
-    for (const Binding& binding : bindings) {
-        if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
-            show_bound_value(binding, true);
-    }
-    switch (pages->currentIndex()) {
-    case 4:
-        reset_translation_page();
-        break;
-    default:
-        break;
-    }
-}
-
-void SettingsDialog::reset_translation_page()
-{
-    // Provider editors whose key has a default take it; the others keep what they show.
-    if (provider_field_controls && provider_registry)
-        provider_fields::apply_values(settings->defaults(), provider_fields::all_fields(*provider_registry),
-                                      *provider_field_controls);
 }
 
 } // namespace velqa

@@ -50,17 +50,7 @@ void SettingsDialog::connect_change_signals(QWidget* root)
 QVariantMap SettingsDialog::collect_values() const
 {
     QVariantMap values;
-    for (const Binding& binding : bindings) {
-        if (binding.control && !values.contains(binding.key))
-            values.insert(binding.key, setting_of(binding.adapter, binding.control));
-    }
     snapshot_setting_bindings(values);
-    if (provider_field_controls && provider_registry) {
-        for (const ProviderField& field : provider_fields::all_fields(*provider_registry)) {
-            if (const QWidget* control = provider_field_controls->value(field.key))
-                values.insert(field.key, provider_fields::read_control_value(field, control));
-        }
-    }
     return values;
 }
 

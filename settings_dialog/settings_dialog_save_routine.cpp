@@ -36,15 +36,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     save_setting_step(SaveStep::shortcut_conflicts, changed);
     save_setting_step(SaveStep::global_hotkeys, changed);
-
-    for (const Binding& binding : bindings) {
-        if (binding.control && changed.contains(binding.key))
-            settings->set_value(binding.key, setting_of(binding.adapter, binding.control));
-    }
-    if (changed.contains(QStringLiteral("mouse_capture_copy"))) {
-        if (auto* editor = qobject_cast<MouseBindingEditor*>(bound_widget(QStringLiteral("mouse_capture_copy"))))
-            settings->set_double_click_copy_close(editor->binding() == QLatin1String("doubleleft"));
-    }
+    save_setting_step(SaveStep::bound_keys, changed);
 
     save_setting_step(SaveStep::capture_tools, changed);
     save_setting_step(SaveStep::logging, changed);
@@ -56,7 +48,6 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     save_setting_step(SaveStep::translation, changed);
     save_setting_step(SaveStep::start_at_sign_in, changed);
     save_setting_step(SaveStep::other, changed);
-    save_translation_page(changed);
     save_setting_step(SaveStep::reading_voice, changed);
 
     save_setting_step(SaveStep::language, changed);

@@ -77,7 +77,9 @@ template <typename Body> double median_ms(int repeats, Body body)
 // Every control of the page away from its default, as a user would leave it.
 void move_off_defaults(SettingsDialog& dialog)
 {
-    for (const SettingsDialog::Binding& binding : dialog.bindings) {
+    for (const SettingBinding& binding : dialog.setting_bindings) {
+        if (binding.step != SaveStep::bound_keys)
+            continue;
         if (auto* combo = qobject_cast<QComboBox*>(binding.control.data()))
             combo->setCurrentIndex(1);
         else

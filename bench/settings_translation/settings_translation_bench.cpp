@@ -12,6 +12,7 @@
 
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/settings_dialog.h"
@@ -140,13 +141,18 @@ double curl_chat(const test::StandIn& standin)
     return median(times);
 }
 
+ProviderState& bench_providers(const SettingsDialog& dialog)
+{
+    return dialog.page_part<ProviderFields>()->state();
+}
+
 double connection_test(SettingsDialog& dialog)
 {
-    QWidget* card = dialog.provider_cards.value(QStringLiteral("custom_llm"));
+    QWidget* card = bench_providers(dialog).cards.value(QStringLiteral("custom_llm"));
     QPushButton* test = nullptr;
     for (QPushButton* button : card->findChildren<QPushButton*>())
         test = button->text() == QLatin1String("Test Connection") ? button : test;
-    QLabel* status = dialog.provider_status_labels.value(QStringLiteral("custom_llm"));
+    QLabel* status = bench_providers(dialog).status_labels.value(QStringLiteral("custom_llm"));
     std::vector<double> times;
     for (int i = 0; i < kRepeats; ++i) {
         status->clear();
@@ -188,7 +194,8 @@ int main(int argc, char** argv)
     std::printf("  floor: bare rows        %8.2f ms\n", median(floors));
 
     dialog.build_page(4);
-    auto* key = qobject_cast<QLineEdit*>(dialog.provider_field_controls->value(QStringLiteral("deepl_api_key")).data());
+    auto* key =
+        qobject_cast<QLineEdit*>(bench_providers(dialog).field_controls.value(QStringLiteral("deepl_api_key")).data());
     QLineEdit bare;
     std::printf("one keystroke in a credential field:\n");
     std::printf("  deepl API key           %8.3f ms (target 16 ms)\n", keystroke(key));
@@ -200,7 +207,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto set = [&](const char* field, const char* value) {
-        qobject_cast<QLineEdit*>(dialog.provider_field_controls->value(QString::fromLatin1(field)).data())
+        qobject_cast<QLineEdit*>(bench_providers(dialog).field_controls.value(QString::fromLatin1(field)).data())
             ->setText(QString::fromLatin1(value));
     };
     set("custom_llm_base_url", "https://llm.test/v1");

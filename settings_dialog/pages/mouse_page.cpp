@@ -154,6 +154,19 @@ std::vector<MouseShortcutSection> mouse_sections()
     QT_TRANSLATE_NOOP("SettingsDialog", "Open Context Menu"),
 };
 
+// A capture's copy by double click also closes the capture: the flag follows that binding.
+SettingBinding mouse_row_binding(const QString& key)
+{
+    SettingBinding binding = by_key(key, ControlAdapter::mouse_binding);
+    if (key == QLatin1String("mouse_capture_copy")) {
+        binding.write = [key](const SaveContext& context, const QVariant& value) {
+            context.store.set_value(key, value);
+            context.store.set_double_click_copy_close(value.toString() == QLatin1String("doubleleft"));
+        };
+    }
+    return binding;
+}
+
 void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, const MouseActionSpec& row,
                             const MouseShortcutSection& section)
 {
@@ -165,7 +178,7 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
     auto* editor = new MouseBindingEditor(row.kind, card);
     editor->setFixedWidth(dialog_px(320));
     editor->set_binding(section.binding(dialog->settings, row.id));
-    dialog->bind_control(section.table.settings_key(row), editor, ControlAdapter::mouse_binding);
+    dialog->bind_setting(mouse_row_binding(section.table.settings_key(row)), editor);
     layout->addWidget(editor, 0);
     group->addSettingCard(card);
 }

@@ -62,12 +62,8 @@ void add_target_cards(SettingsDialog* dialog, SettingsCardGroup* group, const QL
 
 void drop_bindings(SettingsDialog* dialog)
 {
-    auto& bindings = dialog->bindings;
-    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
-                                  [](const SettingsDialog::Binding& binding) {
-                                      return binding.key == kDefaultKey || binding.key == kFormatKey;
-                                  }),
-                   bindings.end());
+    dialog->drop_bindings(
+        [](const SettingBinding& binding) { return binding.name == kDefaultKey || binding.name == kFormatKey; });
 }
 
 } // namespace

@@ -759,6 +759,22 @@ TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
         EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
 }
 
+// Copying a capture by double click also closes it: the flag follows the copy binding's save.
+TEST_F(MousePage, CaptureCopyBindingCarriesItsDoubleClickFlag)
+{
+    dialog_on(kMouseSettingsPages);
+    for (const char* binding : {"shift+right", "doubleleft"}) {
+        SCOPED_TRACE(binding);
+        editor("mouse_capture_copy")->set_binding(QString::fromLatin1(binding));
+        ASSERT_EQ(editor("mouse_capture_copy")->binding(), QString::fromLatin1(binding));
+        QuestionAnswerer answerer(QStringLiteral("OK"));
+        dialog->flush_pending_save();
+        EXPECT_TRUE(answerer.seen.title.isEmpty());
+        EXPECT_EQ(stored(QStringLiteral("app/mouse_capture_copy")).toString(), QString::fromLatin1(binding));
+        EXPECT_EQ(settings->double_click_copy_close(), qstrcmp(binding, "doubleleft") == 0);
+    }
+}
+
 // The key chips follow the window scale the rest of the settings window takes.
 TEST_F(MousePage, KeyChipsGrowWithTheWindowScale)
 {

@@ -1,6 +1,7 @@
 #include "settings_dialog/pages/translation/provider_actions.h"
 
 #include "http/http_client.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
@@ -28,19 +29,19 @@ const QString kSucceeded = QStringLiteral("\u2713 ");
 constexpr int kToolTipMs = 8000;
 const char* const kTestSentence = "Hello, world!";
 
-QString test_target_language(SettingsDialog* dialog)
+QString test_target_language(const ProviderState& state)
 {
-    const auto* combo = qobject_cast<QComboBox*>(dialog->named_control(QStringLiteral("translation_target_combo")));
+    const QComboBox* combo = state.target_combo;
     const QString code = combo ? combo->currentData(Qt::UserRole).toString() : QString();
     return code.isEmpty() ? QStringLiteral("ZH") : code;
 }
 
 // Shows the warning instead of sending when the typed endpoint would take a key over http.
-bool refuse_insecure_endpoint(SettingsDialog* dialog, const QString& provider_id)
+bool refuse_insecure_endpoint(const ProviderState& state, const QString& provider_id)
 {
-    if (insecure_endpoint_of(dialog, provider_id).isEmpty())
+    if (insecure_endpoint_of(state, provider_id).isEmpty())
         return false;
-    set_provider_status(dialog, provider_id, kFailed + insecure_endpoint_warning());
+    set_provider_status(state, provider_id, kFailed + insecure_endpoint_warning());
     return true;
 }
 
@@ -73,23 +74,22 @@ void ModelListThread::run()
     }
 }
 
-void set_provider_status(SettingsDialog* dialog, const QString& provider_id, const QString& text)
+void set_provider_status(const ProviderState& state, const QString& provider_id, const QString& text)
 {
-    const auto it = dialog->provider_status_labels.constFind(provider_id);
-    if (it != dialog->provider_status_labels.cend() && *it)
+    const auto it = state.status_labels.constFind(provider_id);
+    if (it != state.status_labels.cend() && *it)
         (*it)->setText(text);
 }
 
-std::shared_ptr<TranslationConfig> make_pending_config(SettingsDialog* dialog, const QString& provider_id)
+std::shared_ptr<TranslationConfig> make_pending_config(const ProviderState& state, const QString& provider_id)
 {
-    const provider_fields::Fields fields = provider_fields::fields_of(*dialog->provider_registry, provider_id);
-    return provider_fields::make_pending_config(
-        dialog->settings, fields, dialog->provider_field_controls.value_or(provider_fields::ControlMap{}));
+    const provider_fields::Fields fields = provider_fields::fields_of(*state.registry, provider_id);
+    return provider_fields::make_pending_config(state.settings, fields, state.field_controls);
 }
 
-TranslationService make_provider_service(SettingsDialog* dialog, const QString& provider_id)
+TranslationService make_provider_service(const ProviderState& state, const QString& provider_id)
 {
-    return TranslationService{dialog->provider_registry, make_pending_config(dialog, provider_id)};
+    return TranslationService{state.registry, make_pending_config(state, provider_id)};
 }
 
 void start_worker_thread(QThread* thread)
@@ -98,38 +98,40 @@ void start_worker_thread(QThread* thread)
     thread->start(QThread::InheritPriority);
 }
 
-void start_model_fetch(SettingsDialog* dialog, const QString& provider_id, QLineEdit* model_edit, QPushButton* button)
+void start_model_fetch(const std::shared_ptr<ProviderState>& state, const QString& provider_id, QLineEdit* model_edit,
+                       QPushButton* button)
 {
-    if (refuse_insecure_endpoint(dialog, provider_id))
+    if (refuse_insecure_endpoint(*state, provider_id))
         return;
     std::unique_ptr<TranslationProvider> provider;
     try {
-        provider = make_provider_service(dialog, provider_id).create_provider(provider_id);
+        provider = make_provider_service(*state, provider_id).create_provider(provider_id);
     } catch (const std::invalid_argument& error) {
-        set_provider_status(dialog, provider_id, kFailed + QString::fromUtf8(error.what()));
+        set_provider_status(*state, provider_id, kFailed + QString::fromUtf8(error.what()));
         return;
     }
     auto* thread = new ModelListThread(std::move(provider));
     button->setEnabled(false);
-    set_provider_status(dialog, provider_id, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Fetching models...")));
+    set_provider_status(*state, provider_id, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Fetching models...")));
     QObject::connect(thread, &ModelListThread::finished_signal, thread,
                      [button = QPointer<QPushButton>(button), edit = QPointer<QLineEdit>(model_edit),
-                      guard = QPointer<SettingsDialog>(dialog),
+                      weak = std::weak_ptr<ProviderState>(state),
                       provider_id](bool ok, const QStringList& models, const QString& error) {
-                         show_fetched_models(button, edit, guard, provider_id, ok, models, error);
+                         show_fetched_models(button, edit, weak, provider_id, ok, models, error);
                      });
     start_worker_thread(thread);
 }
 
 void show_fetched_models(const QPointer<QPushButton>& button, const QPointer<QLineEdit>& model_edit,
-                         const QPointer<SettingsDialog>& dialog, const QString& provider_id, bool ok,
+                         const std::weak_ptr<ProviderState>& weak, const QString& provider_id, bool ok,
                          const QStringList& models, const QString& error)
 {
-    if (!button || !dialog)
+    const std::shared_ptr<ProviderState> state = weak.lock();
+    if (!button || !state)
         return;
     button->setEnabled(true);
     if (ok && !models.isEmpty()) {
-        set_provider_status(dialog, provider_id, QString());
+        set_provider_status(*state, provider_id, QString());
         if (!model_edit)
             return;
         QMenu menu(model_edit);
@@ -146,28 +148,29 @@ void show_fetched_models(const QPointer<QPushButton>& button, const QPointer<QLi
     }
     const QString message =
         ok ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No models returned")) : kFailed + error;
-    set_provider_status(dialog, provider_id, message);
+    set_provider_status(*state, provider_id, message);
     // The provider's reply is outside text: shown as it stands, never as markup.
     QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), plain_tool_tip(message), nullptr, QRect(),
                        kToolTipMs);
 }
 
-void start_connection_test(SettingsDialog* dialog, const QString& provider_id, QPushButton* button)
+void start_connection_test(const std::shared_ptr<ProviderState>& state, const QString& provider_id, QPushButton* button)
 {
-    if (refuse_insecure_endpoint(dialog, provider_id))
+    if (refuse_insecure_endpoint(*state, provider_id))
         return;
     const TranslationRequest request = make_translation_request(
-        QString::fromLatin1(kTestSentence), test_target_language(dialog), std::nullopt, true, 10, {});
-    auto* worker = new TranslationWorker(make_provider_service(dialog, provider_id), request, provider_id);
+        QString::fromLatin1(kTestSentence), test_target_language(*state), std::nullopt, true, 10, {});
+    auto* worker = new TranslationWorker(make_provider_service(*state, provider_id), request, provider_id);
     button->setEnabled(false);
-    set_provider_status(dialog, provider_id, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Testing...")));
+    set_provider_status(*state, provider_id, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Testing...")));
     QObject::connect(worker, &TranslationWorker::finished_signal, worker,
-                     [button = QPointer<QPushButton>(button), guard = QPointer<SettingsDialog>(dialog),
+                     [button = QPointer<QPushButton>(button), weak = std::weak_ptr<ProviderState>(state),
                       provider_id](const TranslationResult& result) {
-                         if (!button || !guard)
+                         const std::shared_ptr<ProviderState> held = weak.lock();
+                         if (!button || !held)
                              return;
                          button->setEnabled(true);
-                         set_provider_status(guard, provider_id,
+                         set_provider_status(*held, provider_id,
                                              result.success ? kSucceeded + result.text : kFailed + result.error);
                      });
     start_worker_thread(worker);
@@ -180,15 +183,15 @@ bool is_insecure_endpoint(const QString& url)
            !credential_transport_allowed(trimmed);
 }
 
-QString insecure_endpoint_of(SettingsDialog* dialog, const QString& provider_id)
+QString insecure_endpoint_of(const ProviderState& state, const QString& provider_id)
 {
-    if (!dialog->provider_registry || !dialog->provider_field_controls)
+    if (!state.registry)
         return {};
     try {
-        for (const ProviderField& field : provider_fields::fields_of(*dialog->provider_registry, provider_id)) {
+        for (const ProviderField& field : provider_fields::fields_of(*state.registry, provider_id)) {
             if (!field.key.endsWith(QLatin1String("_base_url")))
                 continue;
-            const auto* edit = qobject_cast<QLineEdit*>(dialog->provider_field_controls->value(field.key).data());
+            const auto* edit = qobject_cast<QLineEdit*>(state.field_controls.value(field.key).data());
             if (edit && is_insecure_endpoint(edit->text()))
                 return edit->text().trimmed();
         }

@@ -17,7 +17,7 @@
 
 namespace velqa {
 
-class SettingsDialog;
+struct ProviderState;
 
 class ModelListThread : public QThread {
     Q_OBJECT
@@ -39,21 +39,24 @@ class ModelListThread : public QThread {
     std::unique_ptr<TranslationProvider> provider_;
 };
 
-void set_provider_status(SettingsDialog* dialog, const QString& provider_id, const QString& text);
-std::shared_ptr<TranslationConfig> make_pending_config(SettingsDialog* dialog, const QString& provider_id);
-TranslationService make_provider_service(SettingsDialog* dialog, const QString& provider_id);
+void set_provider_status(const ProviderState& state, const QString& provider_id, const QString& text);
+std::shared_ptr<TranslationConfig> make_pending_config(const ProviderState& state, const QString& provider_id);
+TranslationService make_provider_service(const ProviderState& state, const QString& provider_id);
 void start_worker_thread(QThread* thread);
 
-void start_model_fetch(SettingsDialog* dialog, const QString& provider_id, QLineEdit* model_edit, QPushButton* button);
+// The answers come back to the state held weakly: one that outlived its page is dropped.
+void start_model_fetch(const std::shared_ptr<ProviderState>& state, const QString& provider_id, QLineEdit* model_edit,
+                       QPushButton* button);
 void show_fetched_models(const QPointer<QPushButton>& button, const QPointer<QLineEdit>& model_edit,
-                         const QPointer<SettingsDialog>& dialog, const QString& provider_id, bool ok,
+                         const std::weak_ptr<ProviderState>& state, const QString& provider_id, bool ok,
                          const QStringList& models, const QString& error);
-void start_connection_test(SettingsDialog* dialog, const QString& provider_id, QPushButton* button);
+void start_connection_test(const std::shared_ptr<ProviderState>& state, const QString& provider_id,
+                           QPushButton* button);
 
 // True for a plain-http address to a host that is not loopback: keys are never sent there.
 bool is_insecure_endpoint(const QString& url);
 // The provider's endpoint field, as typed, when it is such an address; empty otherwise.
-QString insecure_endpoint_of(SettingsDialog* dialog, const QString& provider_id);
+QString insecure_endpoint_of(const ProviderState& state, const QString& provider_id);
 QString insecure_endpoint_warning();
 
 } // namespace velqa

@@ -4,6 +4,7 @@
 #include "settings_dialog/pages/translation/page_style.h"
 #include "settings_dialog/pages/translation/provider_actions.h"
 #include "settings_dialog/pages/translation/provider_quota.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_tags.h"
@@ -108,8 +109,8 @@ void add_endpoint_warning(QVBoxLayout* outer, QWidget* row, QLineEdit* edit)
     outer->addWidget(warning);
 }
 
-std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* parent, const ProviderField& field,
-                                             const QString& provider_id)
+std::pair<QWidget*, QWidget*> build_text_row(const std::shared_ptr<ProviderState>& state, QWidget* parent,
+                                             const ProviderField& field, const QString& provider_id)
 {
     auto* row = new WhiteCard(parent);
     auto* outer = new QVBoxLayout(row);
@@ -127,7 +128,7 @@ std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* pa
     set_search_labels(row, label);
 
     auto* edit = new LineEdit(row);
-    edit->setText(provider_fields::read_stored_value(dialog->settings, field).toString());
+    edit->setText(provider_fields::read_stored_value(state->settings, field).toString());
     if (!field.placeholder.isEmpty())
         edit->setPlaceholderText(settings_tr(field.placeholder.toUtf8().constData()));
     if (field.secret)
@@ -139,9 +140,10 @@ std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* pa
         PushButton* fetch = make_row_button(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Fetch Models")), row);
         QObject::connect(
             fetch, &QPushButton::clicked, fetch,
-            [guard = QPointer<SettingsDialog>(dialog), provider_id, edit = QPointer<QLineEdit>(edit), fetch] {
-                if (guard && edit)
-                    start_model_fetch(guard, provider_id, edit, fetch);
+            [weak = std::weak_ptr<ProviderState>(state), provider_id, edit = QPointer<QLineEdit>(edit), fetch] {
+                const std::shared_ptr<ProviderState> held = weak.lock();
+                if (held && edit)
+                    start_model_fetch(held, provider_id, edit, fetch);
             });
         line->addWidget(fetch);
     }
@@ -151,15 +153,8 @@ std::pair<QWidget*, QWidget*> build_text_row(SettingsDialog* dialog, QWidget* pa
     return {row, edit};
 }
 
-void store_control(SettingsDialog* dialog, const ProviderField& field, QWidget* control)
-{
-    if (dialog->provider_field_controls)
-        dialog->provider_field_controls->insert(field.key, control);
-}
-
 QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const ProviderMetadata& metadata, QWidget* card)
 {
-    SettingsDialog* dialog = page->dialog;
     ProviderStatus& status = page->status[metadata.id];
     auto* header = new WhiteCard(card);
     auto* layout = new QVBoxLayout(header);
@@ -204,7 +199,7 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
         layout->addWidget(description_label);
     }
     set_search_labels(header, name, description_label);
-    if (provider_quota_info(dialog, metadata.id, std::nullopt).valid) {
+    if (provider_quota_info(*page->state, metadata.id, std::nullopt).valid) {
         layout->addSpacing(dialog_px(5));
         auto* quota_bar = new QuotaBar(header);
         quota_bar->setFixedHeight(dialog_px(4));
@@ -220,7 +215,7 @@ QWidget* build_header(const std::shared_ptr<TranslationPage>& page, const Provid
     return header;
 }
 
-void add_advanced_section(SettingsDialog* dialog, QVBoxLayout* layout, QWidget* card,
+void add_advanced_section(const std::shared_ptr<ProviderState>& state, QVBoxLayout* layout, QWidget* card,
                           const std::vector<ProviderField>& folded, const QString& provider_id)
 {
     QStringList labels;
@@ -234,8 +229,8 @@ void add_advanced_section(SettingsDialog* dialog, QVBoxLayout* layout, QWidget* 
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(dialog_px(4));
     for (const ProviderField& field : folded) {
-        auto [field_row, control] = build_field_row(dialog, fold->body(), field, provider_id);
-        store_control(dialog, field, control);
+        auto [field_row, control] = build_field_row(state, fold->body(), field, provider_id);
+        state->field_controls.insert(field.key, control);
         add_surface_widget(body, field_row);
     }
     layout->addWidget(fold);
@@ -250,7 +245,7 @@ void add_advanced_section(SettingsDialog* dialog, QVBoxLayout* layout, QWidget* 
     });
 }
 
-QWidget* build_footer(SettingsDialog* dialog, QWidget* card, const QString& provider_id)
+QWidget* build_footer(const std::shared_ptr<ProviderState>& state, QWidget* card, const QString& provider_id)
 {
     auto* footer = new WhiteCard(card);
     auto* layout = new QHBoxLayout(footer);
@@ -260,12 +255,13 @@ QWidget* build_footer(SettingsDialog* dialog, QWidget* card, const QString& prov
     status->setTextInteractionFlags(status->textInteractionFlags() | Qt::TextSelectableByMouse);
     apply_text_style(status, 12, false, QString(), true);
     layout->addWidget(status, 1);
-    dialog->provider_status_labels.insert(provider_id, status);
+    state->status_labels.insert(provider_id, status);
     PushButton* test = make_row_button(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Test Connection")), footer);
-    QObject::connect(test, &QPushButton::clicked, test, [guard = QPointer<SettingsDialog>(dialog), provider_id, test] {
-        if (guard)
-            start_connection_test(guard, provider_id, test);
-    });
+    QObject::connect(test, &QPushButton::clicked, test,
+                     [weak = std::weak_ptr<ProviderState>(state), provider_id, test] {
+                         if (const std::shared_ptr<ProviderState> held = weak.lock())
+                             start_connection_test(held, provider_id, test);
+                     });
     layout->addWidget(test);
     footer->setMinimumHeight(dialog_px(kRowHeight));
     footer->setSurfaceVisible(true);
@@ -280,7 +276,7 @@ void track_changes(const std::shared_ptr<TranslationPage>& page, const ProviderM
             on_provider_fields_changed(*held, id);
     };
     for (const ProviderField& field : all_fields(metadata)) {
-        QWidget* control = page->dialog->provider_field_controls->value(field.key);
+        QWidget* control = page->state->field_controls.value(field.key);
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, card, changed);
         else if (auto* toggle = qobject_cast<SwitchButton*>(control))
@@ -361,7 +357,7 @@ void DisclosureRow::paintEvent(QPaintEvent*)
 QWidget* build_provider_card(const std::shared_ptr<TranslationPage>& page, const ProviderMetadata& metadata,
                              QWidget* parent)
 {
-    SettingsDialog* dialog = page->dialog;
+    const std::shared_ptr<ProviderState>& state = page->state;
     auto* card = new QWidget(parent);
     card->setProperty("provider_id", metadata.id);
     auto* layout = new QVBoxLayout(card);
@@ -375,8 +371,8 @@ QWidget* build_provider_card(const std::shared_ptr<TranslationPage>& page, const
             folded.push_back(field);
             continue;
         }
-        auto [row, control] = build_field_row(dialog, card, field, metadata.id);
-        store_control(dialog, field, control);
+        auto [row, control] = build_field_row(state, card, field, metadata.id);
+        state->field_controls.insert(field.key, control);
         add_surface_widget(layout, row);
     }
     for (const char* option : {"split_sentences", "preserve_formatting"}) {
@@ -384,21 +380,21 @@ QWidget* build_provider_card(const std::shared_ptr<TranslationPage>& page, const
             add_split_option(page, layout, card, QString::fromLatin1(option));
     }
     if (!folded.empty())
-        add_advanced_section(dialog, layout, card, folded, metadata.id);
-    layout->addWidget(build_footer(dialog, card, metadata.id));
+        add_advanced_section(state, layout, card, folded, metadata.id);
+    layout->addWidget(build_footer(state, card, metadata.id));
     track_changes(page, metadata, card);
     return card;
 }
 
-std::pair<QWidget*, QWidget*> build_field_row(SettingsDialog* dialog, QWidget* parent, const ProviderField& field,
-                                              const QString& provider_id)
+std::pair<QWidget*, QWidget*> build_field_row(const std::shared_ptr<ProviderState>& state, QWidget* parent,
+                                              const ProviderField& field, const QString& provider_id)
 {
     if (field.kind != ProviderFieldKind::Toggle)
-        return build_text_row(dialog, parent, field, provider_id);
+        return build_text_row(state, parent, field, provider_id);
     const QString description =
         field.description.isEmpty() ? QString() : settings_tr(field.description.toUtf8().constData());
     auto [row, toggle] = build_switch_row(parent, settings_tr(field.label.toUtf8().constData()), description,
-                                          provider_fields::read_stored_value(dialog->settings, field).toBool());
+                                          provider_fields::read_stored_value(state->settings, field).toBool());
     return {row, toggle};
 }
 

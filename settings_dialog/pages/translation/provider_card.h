@@ -3,7 +3,7 @@
 // description with the provider's link, the monthly usage where there is a quota, one row per
 // setting field of its metadata (the rarely needed ones folded under "Advanced"), the text
 // options it supports, and a footer with the status line and "Test Connection". Every field
-// control is registered in the dialog under its settings key. GUI thread only.
+// control is kept in the page's provider state under its settings key. GUI thread only.
 
 #include "translation/translation_provider.h"
 
@@ -18,8 +18,8 @@ class QLabel;
 
 namespace velqa {
 
-class SettingsDialog;
 class SwitchButton;
+struct ProviderState;
 struct TranslationPage;
 
 class DisclosureRow : public QAbstractButton {
@@ -35,8 +35,8 @@ class DisclosureRow : public QAbstractButton {
 
 QWidget* build_provider_card(const std::shared_ptr<TranslationPage>& page, const ProviderMetadata& metadata,
                              QWidget* parent);
-std::pair<QWidget*, QWidget*> build_field_row(SettingsDialog* dialog, QWidget* parent, const ProviderField& field,
-                                              const QString& provider_id);
+std::pair<QWidget*, QWidget*> build_field_row(const std::shared_ptr<ProviderState>& state, QWidget* parent,
+                                              const ProviderField& field, const QString& provider_id);
 std::pair<QWidget*, SwitchButton*> build_switch_row(QWidget* parent, const QString& title, const QString& description,
                                                     bool checked);
 void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* layout, QWidget* parent,

@@ -2,6 +2,7 @@
 
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/translation/page_style.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_theme_manager.h"
@@ -60,20 +61,21 @@ std::function<MonthlyUsage()> make_monthly_usage_loader(const QString& file_name
     };
 }
 
-ProviderQuotaInfo provider_quota_info(SettingsDialog* dialog, const QString& provider_id, std::optional<qint64> usage)
+ProviderQuotaInfo provider_quota_info(const ProviderState& state, const QString& provider_id,
+                                      std::optional<qint64> usage)
 {
     ProviderQuotaInfo info;
-    if (provider_id.isEmpty() || !dialog->provider_registry || !dialog->settings)
+    if (provider_id.isEmpty() || !state.registry || !state.settings)
         return info;
     qint64 builtin = 0;
     try {
-        builtin = dialog->provider_registry->create(provider_id, {})->monthly_quota;
+        builtin = state.registry->create(provider_id, {})->monthly_quota;
     } catch (const std::invalid_argument&) {
         return info;
     }
     if (builtin <= 0)
         return info;
-    ToolSettingsManager* store = dialog->settings;
+    const ToolSettingsManager* store = state.settings;
     info.limit = store->translation_quota_limit(provider_id);
     if (info.limit < 1)
         info.limit = builtin;
@@ -83,9 +85,9 @@ ProviderQuotaInfo provider_quota_info(SettingsDialog* dialog, const QString& pro
     return info;
 }
 
-QString provider_quota_text(SettingsDialog* dialog, const QString& provider_id, std::optional<qint64> usage)
+QString provider_quota_text(const ProviderState& state, const QString& provider_id, std::optional<qint64> usage)
 {
-    const ProviderQuotaInfo info = provider_quota_info(dialog, provider_id, usage);
+    const ProviderQuotaInfo info = provider_quota_info(state, provider_id, usage);
     if (!info.valid)
         return {};
     // Comma groups whatever the interface language.
@@ -96,10 +98,10 @@ QString provider_quota_text(SettingsDialog* dialog, const QString& provider_id, 
     return settings_tr(source).arg(english.toString(info.used), english.toString(info.limit));
 }
 
-std::optional<qint64> known_usage(const SettingsDialog* dialog, const QString& provider_id)
+std::optional<qint64> known_usage(const ProviderState& state, const QString& provider_id)
 {
-    const auto it = dialog->monthly_usage.constFind(provider_id);
-    if (it == dialog->monthly_usage.cend())
+    const auto it = state.monthly_usage.constFind(provider_id);
+    if (it == state.monthly_usage.cend())
         return std::nullopt;
     return *it;
 }

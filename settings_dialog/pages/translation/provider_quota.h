@@ -15,7 +15,7 @@
 
 namespace velqa {
 
-class SettingsDialog;
+struct ProviderState;
 
 struct ProviderQuotaInfo {
     qint64 used = 0;
@@ -43,10 +43,11 @@ using MonthlyUsage = QMap<QString, qint64>;
 // Reads "translation/usage/<yyyyMM>/<id>" of every provider from a QSettings of its own.
 std::function<MonthlyUsage()> make_monthly_usage_loader(const QString& file_name, int format,
                                                         const std::vector<ProviderMetadata>& providers);
-ProviderQuotaInfo provider_quota_info(SettingsDialog* dialog, const QString& provider_id, std::optional<qint64> usage);
-QString provider_quota_text(SettingsDialog* dialog, const QString& provider_id, std::optional<qint64> usage);
-// The dialog's usage for the provider when the refresh has delivered it.
-std::optional<qint64> known_usage(const SettingsDialog* dialog, const QString& provider_id);
+ProviderQuotaInfo provider_quota_info(const ProviderState& state, const QString& provider_id,
+                                      std::optional<qint64> usage);
+QString provider_quota_text(const ProviderState& state, const QString& provider_id, std::optional<qint64> usage);
+// This month's usage of the provider when the refresh has delivered it.
+std::optional<qint64> known_usage(const ProviderState& state, const QString& provider_id);
 // used / limit clamped to 0..1; 0 without a limit.
 double quota_fraction(qint64 used, qint64 limit);
 

@@ -222,7 +222,7 @@ QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voi
     const SpeechStyle style = speech_style_from_controls(dialog);
     const int index = layout->indexOf(old_group);
     delete old_group;
-    std::erase_if(dialog->bindings, [](const SettingsDialog::Binding& binding) { return !binding.control; });
+    dialog->drop_bindings([](const SettingBinding& binding) { return !binding.control; });
     QWidget* group = build_speech_group(dialog, parent, std::move(voices));
     layout->insertWidget(index, group);
     if (VoiceChoice* choice = dialog->page_part<VoiceChoice>())

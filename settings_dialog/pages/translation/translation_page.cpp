@@ -10,6 +10,7 @@
 #include "settings_dialog/pages/translation/provider_card.h"
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_quota.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/pages/translation/speech_group.h"
 #include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/settings_dialog.h"
@@ -52,9 +53,7 @@ QString model_summary(const TranslationPage& page, const ProviderMetadata& metad
     for (const ProviderField& field : all_fields(metadata)) {
         if (field.kind != ProviderFieldKind::Model)
             continue;
-        const auto* edit = qobject_cast<QLineEdit*>(page.dialog->provider_field_controls
-                                                        ? page.dialog->provider_field_controls->value(field.key).data()
-                                                        : nullptr);
+        const auto* edit = qobject_cast<QLineEdit*>(page.state->field_controls.value(field.key).data());
         if (!edit)
             return {};
         const QString text = edit->text().trimmed();
@@ -92,10 +91,10 @@ void refresh_card(TranslationPage& page, const QString& id, bool current, bool c
         status.use_button->setVisible(configured && !current);
     if (!status.quota_label)
         return;
-    const ProviderQuotaInfo info = provider_quota_info(page.dialog, id, known_usage(page.dialog, id));
+    const ProviderQuotaInfo info = provider_quota_info(*page.state, id, known_usage(*page.state, id));
     if (!info.valid)
         return;
-    status.quota_label->setText(provider_quota_text(page.dialog, id, info.used));
+    status.quota_label->setText(provider_quota_text(*page.state, id, info.used));
     if (status.quota_bar)
         status.quota_bar->set_fraction(quota_fraction(info.used, info.limit));
 }
@@ -110,7 +109,7 @@ QString engine_summary_text(TranslationPage& page, bool& configured)
     configured = page.status.value(id).configured;
     if (!configured)
         return settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Not configured yet"));
-    const ProviderQuotaInfo info = provider_quota_info(page.dialog, id, known_usage(page.dialog, id));
+    const ProviderQuotaInfo info = provider_quota_info(*page.state, id, known_usage(*page.state, id));
     QString extra;
     if (info.valid && info.limit >= 1)
         extra = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "%1% used this month"))
@@ -202,11 +201,9 @@ void register_refreshes(const std::shared_ptr<TranslationPage>& page)
     const QSettings* file = dialog->settings->store();
     const std::weak_ptr<TranslationPage> weak = page;
     add_page_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
-                     [guard = QPointer<SettingsDialog>(dialog), weak](const MonthlyUsage& usage) {
-                         if (!guard)
-                             return;
-                         guard->monthly_usage = usage;
+                     [weak](const MonthlyUsage& usage) {
                          if (const auto held = weak.lock()) {
+                             held->state->monthly_usage = usage;
                              refresh_all_marks(*held);
                              refresh_engine_summary(*held);
                          }
@@ -225,11 +222,12 @@ QString usage_percent_text(qint64 used, qint64 limit)
 
 PageBuild create_translation_page(SettingsDialog* dialog)
 {
-    dialog->provider_registry = make_translation_service()->registry;
-    dialog->provider_field_controls.emplace();
     auto page = std::make_shared<TranslationPage>();
     page->dialog = dialog;
-    page->providers = dialog->provider_registry->list_metadata();
+    page->state = std::make_shared<ProviderState>();
+    page->state->settings = dialog->settings;
+    page->state->registry = make_translation_service()->registry;
+    page->providers = page->state->registry->list_metadata();
     const QString current_id = dialog->settings->translation_provider();
     PageFrame frame = begin_page(dialog);
 
@@ -249,7 +247,7 @@ PageBuild create_translation_page(SettingsDialog* dialog)
     co_await NextSection{};
 
     for (const ProviderMetadata& metadata : page->providers)
-        page->status[metadata.id].configured = is_provider_configured(dialog, metadata.id);
+        page->status[metadata.id].configured = is_provider_configured(*page->state, metadata.id);
     refresh_all_marks(*page);
     refresh_engine_summary(*page);
     QObject::connect(page->provider_combo, &QComboBox::currentIndexChanged, page->provider_combo, [page] {
@@ -267,6 +265,7 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
                                         kTranslationCategory);
     page->api_group = group;
     dialog->register_named_control(QStringLiteral("translation_api_group"), group);
+    dialog->adopt_settings_page(std::make_unique<ProviderFields>(page->state, group));
     auto* picker = new ProviderPicker(group);
     page->picker = picker;
     dialog->register_named_control(QStringLiteral("translation_provider_picker"), picker);
@@ -279,14 +278,12 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
     group->addSettingCard(picker);
 
     auto* switcher = new PageSwitcher(group);
-    dialog->provider_cards.clear();
-    dialog->provider_status_labels.clear();
     QStringList keys;
     for (const ProviderMetadata& metadata : page->providers) {
         QWidget* card = build_provider_card(page, metadata, switcher);
         switcher->add_page(card);
         keys.append(metadata.id);
-        dialog->provider_cards.insert(metadata.id, card);
+        page->state->cards.insert(metadata.id, card);
         co_await NextSection{};
     }
     group->addSettingCard(switcher);
@@ -331,8 +328,9 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
     dialog->register_named_control(QStringLiteral("translation_options_group"), group);
     add_engine_card(page, group, current_id);
 
-    add_setting_combo_card(dialog, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Target Language"),
-                           nullptr, target_items(), translation_target_setting());
+    page->state->target_combo = add_setting_combo_card(dialog, group, FluentIcon::Language,
+                                                       QT_TRANSLATE_NOOP("SettingsDialog", "Target Language"), nullptr,
+                                                       target_items(), translation_target_setting());
 
     auto* mode = add_setting_combo_card(
         dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
@@ -362,12 +360,11 @@ QString current_provider_id(const TranslationPage& page)
     return page.provider_combo ? page.provider_combo->currentData(Qt::UserRole).toString() : QString();
 }
 
-bool is_provider_configured(SettingsDialog* dialog, const QString& provider_id)
+bool is_provider_configured(const ProviderState& state, const QString& provider_id)
 {
     try {
-        const std::shared_ptr<TranslationConfig> config = make_pending_config(dialog, provider_id);
-        return dialog->provider_registry->create(provider_id, config->translation_provider_config(provider_id))
-            ->is_configured();
+        const std::shared_ptr<TranslationConfig> config = make_pending_config(state, provider_id);
+        return state.registry->create(provider_id, config->translation_provider_config(provider_id))->is_configured();
     } catch (const std::exception&) {
         return false;
     }
@@ -412,7 +409,7 @@ void refresh_engine_summary(TranslationPage& page)
 
 void on_provider_fields_changed(TranslationPage& page, const QString& provider_id)
 {
-    page.status[provider_id].configured = is_provider_configured(page.dialog, provider_id);
+    page.status[provider_id].configured = is_provider_configured(*page.state, provider_id);
     refresh_provider_marks(page, provider_id);
     if (provider_id == current_provider_id(page))
         refresh_engine_summary(page);

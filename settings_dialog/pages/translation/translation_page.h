@@ -28,6 +28,7 @@ class SettingCard;
 class SettingsCardGroup;
 class SettingsDialog;
 class SwitchButton;
+struct ProviderState;
 
 struct ProviderStatus {
     bool configured = false;
@@ -40,6 +41,8 @@ struct ProviderStatus {
 
 struct TranslationPage {
     SettingsDialog* dialog = nullptr;
+    // Shared with the page's ProviderFields part, which the dialog owns.
+    std::shared_ptr<ProviderState> state;
     std::vector<ProviderMetadata> providers;
     QPointer<QComboBox> provider_combo;
     QPointer<SettingCard> engine_card;
@@ -56,7 +59,7 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
 
 QString current_provider_id(const TranslationPage& page);
 // Whether the provider is configured with the values typed into its card; false on any failure.
-bool is_provider_configured(SettingsDialog* dialog, const QString& provider_id);
+bool is_provider_configured(const ProviderState& state, const QString& provider_id);
 void refresh_provider_marks(TranslationPage& page, const QString& provider_id);
 void refresh_all_marks(TranslationPage& page);
 void refresh_engine_summary(TranslationPage& page);

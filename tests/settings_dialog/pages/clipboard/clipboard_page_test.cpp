@@ -166,8 +166,10 @@ TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
     EXPECT_EQ(titles, (QStringList{"General", "History", "Appearance", "List Display", "Paste", "Multi-Select Paste",
                                    "Special Paste", "hint"}));
     QStringList keys;
-    for (const SettingsDialog::Binding& binding : d.bindings)
-        keys << binding.key;
+    for (const SettingBinding& binding : d.setting_bindings) {
+        if (binding.step == SaveStep::bound_keys)
+            keys << binding.key;
+    }
     EXPECT_EQ(keys, (QStringList{"clipboard_record_private", "clipboard_open_position", "clipboard_group_bar_position",
                                  "clipboard_preserve_search", "clipboard_show_metadata", "clipboard_display_lines",
                                  "clipboard_image_size", "clipboard_hide_grouped_in_history",

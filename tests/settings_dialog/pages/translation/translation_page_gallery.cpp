@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/translation/provider_card.h"
 #include "settings_dialog/pages/translation/provider_picker.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
@@ -46,10 +47,16 @@ void settle()
     }
 }
 
+velqa::ProviderState& gallery_providers(const velqa::SettingsDialog& dialog)
+{
+    return dialog.page_part<velqa::ProviderFields>()->state();
+}
+
 // The model menu as it pops up under the custom endpoint's model field.
 QImage model_menu_shot(SettingsDialog& dialog)
 {
-    auto* edit = qobject_cast<QLineEdit*>(dialog.provider_field_controls->value(QStringLiteral("custom_llm_model")));
+    auto* edit =
+        qobject_cast<QLineEdit*>(gallery_providers(dialog).field_controls.value(QStringLiteral("custom_llm_model")));
     if (!edit)
         return {};
     QMenu menu(edit);
@@ -91,7 +98,7 @@ QList<Shot> render_all()
     for (const char* id : {"tencent", "custom_llm"}) {
         picker->select(QString::fromLatin1(id));
         if (QString::fromLatin1(id) == QLatin1String("custom_llm")) {
-            QWidget* card = dialog.provider_cards.value(QStringLiteral("custom_llm"));
+            QWidget* card = gallery_providers(dialog).cards.value(QStringLiteral("custom_llm"));
             if (auto* row = card ? card->findChild<DisclosureRow*>() : nullptr)
                 row->setChecked(true);
             if (auto* fold = card ? card->findChild<FoldBox*>() : nullptr)

@@ -7,6 +7,7 @@
 #include "settings_dialog/pages/translation/provider_card.h"
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_quota.h"
+#include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/pages/translation/speech_group.h"
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
@@ -75,9 +76,10 @@ class TranslationPageTest : public ::testing::Test, public DialogFixture {
         dialog.reset();
         page();
     }
+    ProviderState& providers() const { return dialog->page_part<ProviderFields>()->state(); }
     QLineEdit* edit(const QString& key) const
     {
-        return qobject_cast<QLineEdit*>(dialog->provider_field_controls->value(key).data());
+        return qobject_cast<QLineEdit*>(providers().field_controls.value(key).data());
     }
     ProviderPicker* picker() const
     {
@@ -90,13 +92,13 @@ class TranslationPageTest : public ::testing::Test, public DialogFixture {
     }
     QPushButton* card_button(const QString& id, const QString& text) const
     {
-        for (QPushButton* button : dialog->provider_cards.value(id)->findChildren<QPushButton*>()) {
+        for (QPushButton* button : providers().cards.value(id)->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
         }
         return nullptr;
     }
-    QString card_status(const QString& id) const { return dialog->provider_status_labels.value(id)->text(); }
+    QString card_status(const QString& id) const { return providers().status_labels.value(id)->text(); }
     QByteArray file_text() const
     {
         store->sync();
@@ -114,7 +116,7 @@ TEST_F(TranslationPageTest, PendingConfigAnswersWithTypedValuesOverTheStore)
     page();
     edit(QStringLiteral("amazon_translate_access_key_id"))->clear();
     edit(QStringLiteral("amazon_translate_secret_access_key"))->setText(QStringLiteral("  typed-secret  "));
-    const ProviderConfig typed = make_pending_config(dialog.get(), QStringLiteral("amazon"))
+    const ProviderConfig typed = make_pending_config(providers(), QStringLiteral("amazon"))
                                      ->translation_provider_config(QStringLiteral("amazon"));
     EXPECT_EQ(typed.value(QStringLiteral("access_key_id")).toString(), QString());
     EXPECT_EQ(typed.value(QStringLiteral("secret_access_key")).toString(), QStringLiteral("typed-secret"));
@@ -316,11 +318,11 @@ TEST_F(TranslationPageTest, ChangingTheEngineKeepsTheShownCardAndConfigureShowsI
     EXPECT_EQ(picker()->current_id(), QStringLiteral("google"));
     engine->setCurrentIndex(engine->findData(QStringLiteral("youdao")));
     EXPECT_EQ(picker()->current_id(), QStringLiteral("google"));
-    EXPECT_FALSE(dialog->provider_cards.value(QStringLiteral("google"))->isHidden());
+    EXPECT_FALSE(providers().cards.value(QStringLiteral("google"))->isHidden());
     qobject_cast<QPushButton*>(dialog->named_control(QStringLiteral("translation_configure_button")))->click();
     EXPECT_EQ(picker()->current_id(), QStringLiteral("youdao"));
-    EXPECT_TRUE(dialog->provider_cards.value(QStringLiteral("google"))->isHidden());
-    EXPECT_FALSE(dialog->provider_cards.value(QStringLiteral("youdao"))->isHidden());
+    EXPECT_TRUE(providers().cards.value(QStringLiteral("google"))->isHidden());
+    EXPECT_FALSE(providers().cards.value(QStringLiteral("youdao"))->isHidden());
 }
 
 // ---- cards -----------------------------------------------------------------------------------
@@ -405,12 +407,12 @@ TEST_F(TranslationPageTest, DescriptionsKeepAddressesWholeAndLinkTheConsole)
 TEST_F(TranslationPageTest, AdvancedFieldsFoldAwayUnderASummary)
 {
     page();
-    QWidget* deepseek = dialog->provider_cards.value(QStringLiteral("deepseek"));
+    QWidget* deepseek = providers().cards.value(QStringLiteral("deepseek"));
     auto* row = deepseek->findChild<DisclosureRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->summary.contains(QStringLiteral("Parallel requests \u00B7 Interval (ms)")));
     EXPECT_FALSE(row->isChecked());
-    QWidget* interval = dialog->provider_field_controls->value(QStringLiteral("deepseek_request_interval_ms"));
+    QWidget* interval = providers().field_controls.value(QStringLiteral("deepseek_request_interval_ms"));
     ASSERT_NE(interval, nullptr);
     EXPECT_TRUE(deepseek->isAncestorOf(interval));
 
@@ -429,7 +431,7 @@ TEST_F(TranslationPageTest, AdvancedFieldsFoldAwayUnderASummary)
 TEST_F(TranslationPageTest, ProviderCardsAreSearchableSubPages)
 {
     page();
-    QWidget* card = dialog->provider_cards.value(QStringLiteral("volcengine"));
+    QWidget* card = providers().cards.value(QStringLiteral("volcengine"));
     PageLink* link = search_page_link(card->parentWidget());
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->keys.size(), 12);
@@ -447,21 +449,21 @@ TEST_F(TranslationPageTest, QuotaLineAndBarFollowTheMonthlyUsage)
     store->setValue(month_usage_path(QStringLiteral("tencent")), 123456);
     store->setValue(QStringLiteral("translation/usage/190001/volcengine"), 999);
     page();
-    ASSERT_TRUE(wait_until([this] { return dialog->monthly_usage.contains(QStringLiteral("volcengine")); }));
-    EXPECT_EQ(dialog->monthly_usage.value(QStringLiteral("volcengine")), 0);
-    QWidget* card = dialog->provider_cards.value(QStringLiteral("tencent"));
+    ASSERT_TRUE(wait_until([this] { return providers().monthly_usage.contains(QStringLiteral("volcengine")); }));
+    EXPECT_EQ(providers().monthly_usage.value(QStringLiteral("volcengine")), 0);
+    QWidget* card = providers().cards.value(QStringLiteral("tencent"));
     auto* line = card->findChild<QLabel*>(QStringLiteral("ProviderQuota"));
     auto* bar = card->findChild<QuotaBar*>();
     ASSERT_NE(line, nullptr);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("Used this month: 123,456 / 4,990,000 characters (quota guard on)"));
     EXPECT_DOUBLE_EQ(bar->fraction(), 123456.0 / 4990000.0);
-    EXPECT_EQ(dialog->provider_cards.value(QStringLiteral("google"))->findChild<QuotaBar*>(), nullptr);
+    EXPECT_EQ(providers().cards.value(QStringLiteral("google"))->findChild<QuotaBar*>(), nullptr);
 
     settings->set_value_by_key(QStringLiteral("tencent_translate_quota_enabled"), false);
-    EXPECT_TRUE(provider_quota_text(dialog.get(), QStringLiteral("tencent"), 5).endsWith("(quota guard off)"));
+    EXPECT_TRUE(provider_quota_text(providers(), QStringLiteral("tencent"), 5).endsWith("(quota guard off)"));
     set_language(QStringLiteral("zh"));
-    const QString chinese = provider_quota_text(dialog.get(), QStringLiteral("tencent"), 1234567);
+    const QString chinese = provider_quota_text(providers(), QStringLiteral("tencent"), 1234567);
     set_language(QStringLiteral("en"));
     EXPECT_TRUE(chinese.contains(QStringLiteral("1,234,567"))) << chinese.toStdString();
     EXPECT_TRUE(chinese.contains(QStringLiteral("4,990,000")));
@@ -592,7 +594,7 @@ TEST_F(ProviderRequests, ConnectionTestAsksForTheChosenTargetOrChinese)
 TEST_F(ProviderRequests, PlainHttpToAnotherHostWarnsAndSendsNothing)
 {
     QLineEdit* base = edit(QStringLiteral("custom_llm_base_url"));
-    QWidget* card = dialog->provider_cards.value(QStringLiteral("custom_llm"));
+    QWidget* card = providers().cards.value(QStringLiteral("custom_llm"));
     auto* warning = card->findChild<QLabel*>(QStringLiteral("EndpointWarning"));
     ASSERT_NE(warning, nullptr);
     EXPECT_TRUE(warning->isHidden());
