@@ -2,6 +2,7 @@
 
 #include "core/target_languages.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/frosted_background.h"
 #include "toolbar/panel_controls.h"
 #include "toolbar/panel_helpers.h"
 #include "toolbar/panel_style.h"
@@ -277,6 +278,13 @@ void TranslationPanel::set_expanded(bool expanded)
     animation_->setStartValue(progress_);
     animation_->setEndValue(target);
     animation_->start();
+}
+
+void TranslationPanel::paintEvent(QPaintEvent*)
+{
+    // The strip stands over the capture, whatever the capture shows there: its texts are drawn
+    // for the card of the toolbar's theme, so they need that card under them.
+    paint_frosted_background(this);
 }
 
 void TranslationPanel::resizeEvent(QResizeEvent* event)

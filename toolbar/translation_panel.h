@@ -88,6 +88,7 @@ class TranslationPanel : public QWidget {
     void resized();
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

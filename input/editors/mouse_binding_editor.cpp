@@ -7,8 +7,11 @@
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace velqa {
 
@@ -107,6 +110,14 @@ MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : Q
     apply_text_style(plus, 14, false, QString(), true);
     layout->addWidget(plus);
     layout->addWidget(action_combo, 1);
+    // Two equal halves whatever the texts, so that the boxes of rows one under another line up;
+    // the editor's hint makes the halves wide enough.
+    for (ComboBox* box : {modifier_combo, action_combo}) {
+        QSizePolicy policy = box->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        box->setSizePolicy(policy);
+        box->installEventFilter(this);
+    }
     if (is_global) {
         connect(modifier_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_modifier_changed);
         connect(action_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_action_changed);
@@ -124,6 +135,57 @@ void MouseBindingEditor::retranslate()
     const std::vector<MouseActionOption>& options = mouse_actions_by_kind().at(kind_);
     for (int i = 0; i < int(options.size()); ++i)
         action_combo->setItemText(i + 1, text(options[size_t(i)].label));
+    updateGeometry();
+}
+
+void MouseBindingEditor::set_least_width(int dialog_pixels)
+{
+    least_width_ = dialog_pixels;
+    updateGeometry();
+}
+
+int MouseBindingEditor::half_width() const
+{
+    // Every choice of every kind and scope, so that editors of different kinds are as wide.
+    QStringList choices{text(QT_TRANSLATE_NOOP("SettingsDialog", "No Action")),
+                        text(QT_TRANSLATE_NOOP("SettingsDialog", "No Modifier")), QStringLiteral("\u2014")};
+    for (const auto& [kind, options] : mouse_actions_by_kind())
+        for (const MouseActionOption& option : options)
+            choices << text(option.label);
+    for (const QStringList* scope : {&GLOBAL_MOUSE_MODIFIER_CHOICES, &INAPP_MOUSE_MODIFIER_CHOICES})
+        for (const QString& modifiers : *scope)
+            choices << modifier_display_text(modifiers);
+    const QFontMetrics metrics = action_combo->fontMetrics();
+    int widest = 0;
+    for (const QString& choice : choices)
+        widest = std::max(widest, metrics.horizontalAdvance(choice));
+    // The box's frame, padding and arrow, the same at any width; one pixel more, as the box's own
+    // hint gives.
+    const int frame = action_combo->width() - action_combo->text_rect().width();
+    return widest + frame + 1;
+}
+
+bool MouseBindingEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The boxes take the window's font and style only once they are polished in it: the width
+    // they need changes then, and the row that holds the editor asks again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize MouseBindingEditor::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int plus = layout()->itemAt(1)->sizeHint().width();
+    const int width = 2 * half_width() + plus + 2 * layout()->spacing() + margins.left() + margins.right();
+    return {std::max(width, dialog_px(least_width_)), natural.height()};
+}
+
+QSize MouseBindingEditor::minimumSizeHint() const
+{
+    return {sizeHint().width(), QWidget::minimumSizeHint().height()};
 }
 
 QString MouseBindingEditor::binding() const

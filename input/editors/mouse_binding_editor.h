@@ -35,14 +35,25 @@ class MouseBindingEditor : public QWidget {
     void set_binding(const QString& text);
     // The boxes' texts in the interface language now in force; the choice stays.
     void retranslate();
+    // Never narrower than this (in dialog pixels), and wider where a choice needs it.
+    void set_least_width(int dialog_pixels);
+    // Wide enough for the longest choice of any kind in both halves: editors of one window
+    // stand in one column whatever their kinds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     ComboBox* modifier_combo = nullptr;
     ComboBox* action_combo = nullptr;
     bool is_global = false;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    int half_width() const;
     void on_modifier_changed();
     QString kind_;
+    int least_width_ = 0;
     void on_action_changed();
 };
 

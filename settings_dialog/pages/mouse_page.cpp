@@ -176,7 +176,8 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
     if (auto* title = qobject_cast<QLabel*>(layout->itemAt(layout->count() - 1)->widget()))
         title->setWordWrap(true);
     auto* editor = new MouseBindingEditor(row.kind, card);
-    editor->setFixedWidth(dialog_px(320));
+    editor->set_least_width(320);
+    editor->setSizePolicy(QSizePolicy::Fixed, editor->sizePolicy().verticalPolicy());
     editor->set_binding(section.binding(dialog->settings, row.id));
     dialog->bind_setting(mouse_row_binding(section.table.settings_key(row)), editor);
     layout->addWidget(editor, 0);

@@ -206,6 +206,8 @@ QString normalize_search_text(const QString& text)
 {
     static const QRegularExpression white_space(QStringLiteral("\\s+"));
     QString normalized = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    // Zero-width spaces only mark where a Japanese title may break; a typed title has none.
+    normalized.remove(QChar(0x200B));
     normalized.replace(white_space, QStringLiteral(" "));
     return normalized.trimmed();
 }

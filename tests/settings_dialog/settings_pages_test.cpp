@@ -20,6 +20,7 @@
 #include "settings/appearance_settings.h"
 #include "settings/input_constants.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
@@ -793,6 +794,39 @@ TEST_F(MousePage, KeyChipsGrowWithTheWindowScale)
             EXPECT_EQ(chip->height(), dialog_px(28));
         d.hide();
     }
+    DialogScaleManager::instance()->set_percent(100);
+}
+
+// Every choice of every box on the page shows whole in each language and at two window scales,
+// and the boxes of all rows stand in one column.
+TEST_F(MousePage, EveryChoiceShowsWholeInEveryLanguageAndScale)
+{
+    for (const QString& language : supported_languages().keys())
+        for (const int percent : {100, 150}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(percent));
+            ASSERT_TRUE(set_language(language));
+            DialogScaleManager::instance()->set_percent(percent);
+            dialog.reset();
+            SettingsDialog& d = dialog_on(kMouseSettingsPages);
+            d.place_on_screen(); // the size the window opens at
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            d.show_page(kMouseSettingsPages, QString());
+            const QList<MouseBindingEditor*> editors = d.findChildren<MouseBindingEditor*>();
+            ASSERT_FALSE(editors.isEmpty());
+            ASSERT_TRUE(wait_until([&] { return editors[0]->width() > 0 && editors[0]->isVisible(); }));
+            for (MouseBindingEditor* editor : editors) {
+                EXPECT_EQ(editor->width(), editors[0]->width()) << "one column";
+                EXPECT_LE(editor->mapTo(&d, QPoint(editor->width(), 0)).x(), d.width()) << "inside the window";
+                for (const ComboBox* combo : {editor->modifier_combo, editor->action_combo})
+                    for (int i = 0; i < combo->count(); ++i)
+                        EXPECT_GE(combo->text_rect().width(),
+                                  combo->fontMetrics().horizontalAdvance(combo->itemText(i)))
+                            << combo->itemText(i).toStdString();
+            }
+            d.hide();
+        }
+    ASSERT_TRUE(set_language(QStringLiteral("en")));
     DialogScaleManager::instance()->set_percent(100);
 }
 

@@ -1,8 +1,9 @@
 // The capture editor's translation painted over its selection, against the engine's stand-ins
 // and the installed PP-OCR models: the translate button starts it and then switches the layer,
 // moving the selection re-translates after a drag or a quiet 300 ms (and a sub-pixel change does
-// nothing), a translation that comes back empty is reported in the editor's message box, and a
-// pin made from the same selection takes the blocks with it.
+// nothing), a translation that comes back empty is reported in the editor's message box, a pin
+// made from the same selection takes the blocks with it, and the toolbar's strip reads on the
+// screen in either theme.
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/selection_model.h"
@@ -14,17 +15,24 @@
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
+#include "tests/translation_ui/pixel_contrast.h"
 #include "tests/translation_ui/test_settings.h"
+#include "toolbar/panel_controls.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_translation_session.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +205,45 @@ TEST_F(EditorOverlay, APinOfTheTranslatedSelectionTakesTheBlocksAndThePlainImage
     set_pin_receiver({});
     EXPECT_FALSE(handed.translation_blocks.isValid());
     EXPECT_TRUE(wait_for_clipboard_writes(5.0)); // the pins' copies are written before the test ends
+}
+
+// The strip as the editor shows it, read off the screen: the target language on its pill, with
+// the capture under the strip, in either theme and at two interface scales.
+TEST_F(EditorOverlay, TheStripsTargetLanguageReadsOnTheScreenInEitherTheme)
+{
+    for (const int percent : {100, 150})
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + std::to_string(percent));
+            UIScaleManager::instance()->set_percent(percent);
+            UIThemeManager::instance()->set_mode(dark ? QStringLiteral("dark") : QStringLiteral("light"), false);
+            delete window.data();
+            window = new ScreenshotWindow(settings, desktop_picture(), QRectF(0, 0, 800, 400));
+            ASSERT_TRUE(test::wait_until([&] {
+                const QWindow* shown = window->window()->windowHandle();
+                return window->isVisible() && shown != nullptr && shown->isExposed();
+            }));
+            window->scene()->confirm_selection(QRectF(90, 90, 320, 120));
+            window->start_screenshot_translate();
+            ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+            const PillComboBox* target = window->toolbar()->translation_panel()->target_combo;
+            ASSERT_TRUE(test::wait_until([&] { return target->isVisible(); }));
+            // The text's part of the pill, inside its rounded ends and short of its arrow.
+            const QRect text(target->mapToGlobal(QPoint(ui_px(14), 1)),
+                             QSize(target->width() - ui_px(44), target->height() - 2));
+            double best = 1;
+            test::wait_until(
+                [&] {
+                    const QImage shown = QGuiApplication::primaryScreen()
+                                             ->grabWindow(0, text.x(), text.y(), text.width(), text.height())
+                                             .toImage();
+                    best = test::strongest_contrast(shown);
+                    return best >= 4.5;
+                },
+                3000);
+            EXPECT_GE(best, 4.5) << target->currentText().toStdString();
+        }
+    UIScaleManager::instance()->set_percent(100);
+    UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/fake/fake_integration.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
+#include "tests/translation_ui/pixel_contrast.h"
 #include "tests/translation_ui/test_settings.h"
 #include "toolbar/panel_controls.h"
 #include "toolbar/translation_panel.h"
@@ -141,7 +142,8 @@ TEST_F(Panel, TheProviderComboNeverGrowsPastItsLimit)
     EXPECT_GE(targets, metrics.horizontalAdvance(QString::fromUtf8("Tiếng Việt")));
 }
 
-// The panel as the toolbar hosts it: a child over the card's background of each theme.
+// The panel as the toolbar hosts it: a child over the capture, here the worst one for each
+// theme (a dark picture under the light strip, a light one under the dark strip).
 struct OnToolbar {
     explicit OnToolbar(bool dark)
     {
@@ -154,7 +156,7 @@ struct OnToolbar {
         host.resize(panel->sizeHint());
         host.show();
     }
-    static QColor background(bool dark) { return dark ? QColor("#30343c") : QColor(Qt::white); }
+    static QColor background(bool dark) { return dark ? QColor(Qt::white) : QColor("#30343c"); }
     QImage grab(const QRect& part) { return host.grab(part).toImage(); }
 
     QWidget host;
@@ -169,8 +171,8 @@ TEST_F(Panel, TheChevronStandsOutOnTheToolbarOfEitherTheme)
         OnToolbar shown(dark);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.host));
         const QImage chevron = shown.grab(shown.panel->expand_button->geometry());
-        ASSERT_EQ(chevron.pixel(0, 0), OnToolbar::background(dark).rgb()) << "the grab shows the card";
-        const int ground = OnToolbar::background(dark).lightness();
+        ASSERT_NE(chevron.pixel(0, 0), OnToolbar::background(dark).rgb()) << "the strip's own card";
+        const int ground = QColor(chevron.pixel(0, 0)).lightness();
         int strongest = 0;
         for (int y = 0; y < chevron.height(); ++y)
             for (int x = 0; x < chevron.width(); ++x)
@@ -179,24 +181,6 @@ TEST_F(Panel, TheChevronStandsOutOnTheToolbarOfEitherTheme)
         EXPECT_GE(strongest, 128);
     }
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
-}
-
-// The contrast ratio (relative luminance, as for readable text) of the pixel of a part that
-// stands out most from the part's own first pixel, its background.
-double strongest_contrast(const QImage& part)
-{
-    const auto luminance = [](QColor c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double ground = luminance(QColor(part.pixel(0, 0)));
-    double best = 1;
-    for (int y = 0; y < part.height(); ++y)
-        for (int x = 0; x < part.width(); ++x) {
-            const double l = luminance(QColor(part.pixel(x, y)));
-            best = std::max(best, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
-        }
-    return best;
 }
 
 TEST_F(Panel, TheUnselectedHalfOfTheSwitchAndTheToLabelReadOnEitherTheme)
@@ -211,9 +195,9 @@ TEST_F(Panel, TheUnselectedHalfOfTheSwitchAndTheToLabelReadOnEitherTheme)
         // Inside the segment's rounded ends, so the first pixel is the track behind the text.
         const QRect original = toggle->segment_rect(1).adjusted(toggle->height() / 2, 2, -toggle->height() / 2, -2);
         const QImage unselected = shown.grab(original.translated(toggle->mapTo(&shown.host, QPoint(0, 0))));
-        EXPECT_GE(strongest_contrast(unselected), 4.5) << "the unselected half";
+        EXPECT_GE(test::strongest_contrast(unselected), 4.5) << "the unselected half";
         const QImage label = shown.grab(shown.panel->to_label->geometry());
-        EXPECT_GE(strongest_contrast(label), 4.5) << "the \"To\" label";
+        EXPECT_GE(test::strongest_contrast(label), 4.5) << "the \"To\" label";
     }
     UIThemeManager::instance()->set_mode(QStringLiteral("light"), false);
 }

@@ -1,6 +1,7 @@
 // The kit on a real display: the theme manager against the application, dialog scale, icons
 // and tinted icons, the style-sheet scan and native frames, buttons, inputs, menus, labels,
-// busy indicators, toasts on both monitors and the popup fade.
+// busy indicators, toasts on both monitors, the popup fade and where the navigation's sub-item
+// rows break their texts.
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/fake/fake_color_scheme.h"
 #include "tests/support/wait_until.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/menus.h"
 #include "ui/kit/motion.h"
 #include "ui/kit/native_look.h"
+#include "ui/kit/navigation_rows.h"
 #include "ui/kit/text_edit.h"
 #include "ui/kit/toast.h"
 #include "ui/svg_icons.h"
@@ -942,6 +944,109 @@ TEST(PopupFade, MenusFadeInOnceAPerShowing)
     ASSERT_TRUE(wait_until([&] { return popup.windowOpacity() == 1.0; }));
     EXPECT_TRUE(popup.findChildren<QPropertyAnimation*>("PopupFade").isEmpty());
     motion::use_animation_preference(nullptr);
+}
+
+// Every line a wrapped text took, as the words it holds; empty when a line splits a word.
+QList<QStringList> words_per_line(const QStringList& lines, const QStringList& words, const QString& gap)
+{
+    QList<QStringList> out;
+    qsizetype next = 0;
+    for (const QString& line : lines) {
+        QStringList held;
+        QString joined;
+        while (next < words.size() && joined.size() < line.size()) {
+            held << words[next++];
+            joined = held.join(gap);
+        }
+        if (joined != line)
+            return {};
+        out << held;
+    }
+    return next == words.size() ? out : QList<QStringList>{};
+}
+
+TEST(NavigationRowText, BreaksBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanALine)
+{
+    const QFont font = navigation_font();
+    const QFontMetrics metrics(font);
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList words;
+        QString gap;
+    };
+    const QChar mark = kWordMark;
+    const Case cases[] = {
+        {"marked Japanese",
+         QString::fromUtf8("長い") + mark + QString::fromUtf8("スクリーンショットの") + mark +
+             QString::fromUtf8("ウィンドウ"),
+         {QString::fromUtf8("長い"), QString::fromUtf8("スクリーンショットの"), QString::fromUtf8("ウィンドウ")},
+         QString()},
+        {"spaces",
+         QStringLiteral("Long Screenshot Window"),
+         {QStringLiteral("Long"), QStringLiteral("Screenshot"), QStringLiteral("Window")},
+         QStringLiteral(" ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int widest = 0;
+        for (const QString& word : c.words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        const int full = metrics.horizontalAdvance(c.words.join(c.gap));
+        for (int width = widest; width <= full; ++width) {
+            const QStringList lines = wrap_row_text(c.text, font, width);
+            const QList<QStringList> held = words_per_line(lines, c.words, c.gap);
+            ASSERT_FALSE(held.isEmpty()) << width << ": " << lines.join(QLatin1Char('/')).toStdString();
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), width);
+        }
+        EXPECT_EQ(wrap_row_text(c.text, font, full), QStringList{c.words.join(c.gap)});
+    }
+    // A word wider than the row breaks inside and loses nothing; a text without marks too.
+    for (const QString& text : {QStringLiteral("Screenshot"), QString::fromUtf8("截图窗口的快捷键")}) {
+        const int width = metrics.horizontalAdvance(text) / 2;
+        const QStringList lines = wrap_row_text(text, font, width);
+        EXPECT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.join(QString()), text);
+    }
+}
+
+// The Japanese titles of the shortcut pages' sections, as the settings navigation shows them.
+TEST(NavigationRowText, JapaneseSectionTitlesNeverSplitAWord)
+{
+    ASSERT_TRUE(set_language(QStringLiteral("ja")));
+    const QFontMetrics metrics(navigation_font());
+    struct Case {
+        const char* source;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"Annotation Tools", {"注釈", "ツール"}},
+        {"Clipboard Window", {"クリップボード", "ウィンドウ"}},
+        {"Pinned Window", {"ピン留め", "ウィンドウ"}},
+        {"Screenshot Window", {"スクリーンショット", "ウィンドウ"}},
+        {"Global Mouse Shortcuts", {"グローバル", "マウス", "ショートカット"}},
+        {"Long Screenshot Window", {"長い", "スクリーンショットの", "ウィンドウ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString text = velqa::tr(c.source, "ShortcutTabs");
+        ASSERT_EQ(without_word_marks(text), c.words.join(QString()));
+        const NavSubButton row(text, nullptr);
+        // The row's width beyond its text's: the icon's column and the right inset.
+        const int frame = row.sizeHint().width() - metrics.horizontalAdvance(c.words.join(QString()));
+        int widest = 0;
+        for (const QString& word : c.words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        for (int width = frame + widest; width <= row.sizeHint().width(); ++width) {
+            const QStringList lines = row.lines(width);
+            EXPECT_FALSE(words_per_line(lines, c.words, QString()).isEmpty())
+                << width << ": " << lines.join(QLatin1Char('/')).toStdString();
+            EXPECT_GE(row.heightForWidth(width), int(lines.size()) * metrics.lineSpacing());
+        }
+        EXPECT_EQ(row.lines(row.sizeHint().width()).size(), 1);
+    }
+    ASSERT_TRUE(set_language(QStringLiteral("en")));
 }
 
 } // namespace

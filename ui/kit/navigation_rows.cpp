@@ -11,9 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace velqa {
 namespace {
@@ -31,7 +34,84 @@ QRect repaint_rect(const QRectF& r)
     return r.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+// A word of a row's text and what stands between it and the word before: a space, or nothing
+// where a zero-width space marked the end of a word.
+struct RowWord {
+    QString gap;
+    QString text;
+};
+
+std::vector<RowWord> row_words(const QString& text)
+{
+    std::vector<RowWord> words;
+    QString gap;
+    QString current;
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != kWordMark) {
+            current += c;
+            continue;
+        }
+        if (!current.isEmpty())
+            words.push_back({std::exchange(gap, QString()), std::exchange(current, QString())});
+        if (c == QLatin1Char(' '))
+            gap = QStringLiteral(" ");
+    }
+    if (!current.isEmpty())
+        words.push_back({gap, current});
+    return words;
+}
+
+// A word wider than a line breaks where the font's own rules allow, or anywhere.
+QStringList break_inside_word(const QString& word, const QFont& font, int width)
+{
+    QTextLayout layout(word, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList pieces;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        pieces << word.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return pieces;
+}
+
 } // namespace
+
+QString without_word_marks(const QString& text)
+{
+    QString shown = text;
+    shown.remove(kWordMark);
+    return shown;
+}
+
+QStringList wrap_row_text(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const RowWord& word : row_words(text)) {
+        const QString joined = line.isEmpty() ? word.text : line + word.gap + word.text;
+        if (metrics.horizontalAdvance(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        if (metrics.horizontalAdvance(word.text) <= width) {
+            line = word.text;
+            continue;
+        }
+        QStringList pieces = break_inside_word(word.text, font, width);
+        line = pieces.takeLast();
+        lines << pieces;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
 
 QFont navigation_font()
 {
@@ -204,8 +284,7 @@ NavSubButton::NavSubButton(const QString& text, QWidget* parent) : NavRowButton(
 
 QSize NavSubButton::sizeHint() const
 {
-    return {dialog_px(12) + dialog_px(12) + dialog_px(16) + dialog_px(12) +
-                QFontMetrics(navigation_font()).horizontalAdvance(text()),
+    return {text_left() + dialog_px(12) + QFontMetrics(navigation_font()).horizontalAdvance(without_word_marks(text())),
             dialog_px(36)};
 }
 
@@ -214,23 +293,30 @@ QSize NavSubButton::minimumSizeHint() const
     return {0, dialog_px(36)};
 }
 
+QStringList NavSubButton::lines(int width) const
+{
+    return wrap_row_text(text(), navigation_font(), std::max(width - text_left() - dialog_px(12), 1));
+}
+
 int NavSubButton::heightForWidth(int width) const
 {
-    const int available = width - (dialog_px(12) + dialog_px(16) + dialog_px(12) + dialog_px(12));
-    const QRect bounds =
-        QFontMetrics(navigation_font())
-            .boundingRect(QRect(0, 0, std::max(available, 1), 100000), Qt::AlignLeft | Qt::TextWordWrap, text());
-    return std::max(dialog_px(36), bounds.height() + 2 * dialog_px(8));
+    const int text_height = int(lines(width).size()) * QFontMetrics(navigation_font()).lineSpacing();
+    return std::max(dialog_px(36), text_height + 2 * dialog_px(8));
 }
 
 void NavSubButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintRowBackground(painter);
-    const int left = text_left();
-    const int right = dialog_px(12) + dialog_px(12) + dialog_px(16) + dialog_px(12);
-    painter.drawText(QRect(left, 0, std::max(0, width() - right), height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    const QStringList shown = lines(width());
+    const int line_height = painter.fontMetrics().lineSpacing();
+    const int text_width = std::max(0, width() - text_left() - dialog_px(12));
+    int top = (height() - int(shown.size()) * line_height) / 2;
+    for (const QString& line : shown) {
+        painter.drawText(QRect(text_left(), top, text_width, line_height),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        top += line_height;
+    }
 }
 
 void NavSeparator::paintEvent(QPaintEvent*)

@@ -4,10 +4,12 @@
 // Internal to the navigation panel; GUI thread only. The indicator holds only weak pointers
 // to the rows it tracks.
 
+#include <QChar>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QRectF>
+#include <QStringList>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -16,6 +18,16 @@ namespace velqa {
 
 // The navigation's own font: the kit families at 14 dialog pixels.
 QFont navigation_font();
+
+// Marks the end of a word in a language written without spaces (Japanese), so that a row's
+// text breaks there and not inside the word. Never drawn.
+inline constexpr QChar kWordMark{0x200B};
+// The text as drawn: without its word marks.
+QString without_word_marks(const QString& text);
+// The lines of a text wrapped to width: between words (at spaces and word marks), and inside a
+// word only when the word alone is wider than a line (a text without either, as Chinese is
+// written, is one such word and breaks as the font's rules allow).
+QStringList wrap_row_text(const QString& text, const QFont& font, int width);
 
 class NavRowButton : public QPushButton {
     Q_OBJECT
@@ -67,6 +79,8 @@ class NavSubButton : public NavRowButton {
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     bool isSelected() const override { return selected; }
+    // The lines its text takes in a row of that width.
+    QStringList lines(int width) const;
 
     bool selected = false;
 

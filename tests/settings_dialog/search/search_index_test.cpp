@@ -43,12 +43,14 @@ QStringList titles(const std::vector<SettingsSearchEntry>& results)
     return out;
 }
 
-TEST(SearchMatching, NormalisationFoldsCaseWidthAndSpaces)
+TEST(SearchMatching, NormalisationFoldsCaseWidthAndSpacesAndDropsWordMarks)
 {
     EXPECT_EQ(normalize_search_text(QStringLiteral("  CAPTURE \t\n  Engine ")), QStringLiteral("capture engine"));
     EXPECT_EQ(normalize_search_text(QStringLiteral("\uFF43\uFF41\uFF50\uFF54\uFF55\uFF52\uFF45")),
               QStringLiteral("capture"));
     EXPECT_EQ(normalize_search_text(QStringLiteral("   ")), QString());
+    EXPECT_EQ(normalize_search_text(QString::fromUtf8("ピン留め\u200Bウィンドウ")),
+              QString::fromUtf8("ピン留めウィンドウ"));
 }
 
 TEST(SearchMatching, FieldScoresFollowWhereTheTokenSits)
