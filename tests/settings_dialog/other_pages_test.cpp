@@ -499,9 +499,14 @@ TEST_F(OtherPages, PinShortcutEditOpensTheMousePageAtItsPinGroup)
     auto* group = named<QWidget>("mouse_pin_group");
     ASSERT_NE(group, nullptr);
     auto* area = qobject_cast<QScrollArea*>(d.pages->widget(10));
-    const int target = group->mapTo(area->widget(), QPoint(0, 0)).y() - dialog_px(12);
-    const int expected = std::clamp(target, 0, area->verticalScrollBar()->maximum());
-    EXPECT_TRUE(wait_until([&] { return area->verticalScrollBar()->value() == expected; }));
+    // Where the group stands once the page's layout has settled: the gesture boxes size
+    // themselves by their font when the page is first shown.
+    const auto expected = [&] {
+        const int target = group->mapTo(area->widget(), QPoint(0, 0)).y() - dialog_px(12);
+        return std::clamp(target, 0, area->verticalScrollBar()->maximum());
+    };
+    EXPECT_TRUE(wait_until([&] { return area->verticalScrollBar()->value() == expected(); }))
+        << area->verticalScrollBar()->value() << " for " << expected();
     d.hide();
 }
 
