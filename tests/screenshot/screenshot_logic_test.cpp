@@ -42,6 +42,7 @@
 #include <QDeadlineTimer>
 #include <QGraphicsRectItem>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -330,23 +332,44 @@ TEST_F(EditorWindow, PinHandsThePlainCaptureOverAndCopiesToo)
     EXPECT_EQ(spy->count(), 1);
 }
 
+// Hands every save dialog that shows to seen, then cancels it, while answer runs.
+void answer_save_dialogs(QTimer& answer, std::function<void(SaveImageDialog&)> seen)
+{
+    QObject::connect(&answer, &QTimer::timeout, [seen = std::move(seen)] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SaveImageDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            seen(*dialog);
+            dialog->reject();
+        }
+    });
+    answer.start(5);
+}
+
+// The busy bar once one shows (bounded), else null.
+QPointer<WaitBar> shown_wait_bar()
+{
+    QPointer<WaitBar> bar;
+    wait_until([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WaitBar*>(widget); found && found->isVisible())
+                bar = found;
+        return bar != nullptr;
+    });
+    return bar;
+}
+
 TEST_F(EditorWindow, SaveOpensTheSaveDialogOnTheSelectionOverTheOpenEditor)
 {
     select({10, 20, 30, 40});
     QSize shown;
     QString name;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<SaveImageDialog*>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            shown = dialog->target_size();
-            name = dialog->name_field()->text();
-            dialog->reject();
-        }
+    answer_save_dialogs(answer, [&](SaveImageDialog& dialog) {
+        shown = dialog.target_size();
+        name = dialog.name_field()->text();
     });
-    answer.start(5);
     ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
     ASSERT_TRUE(test::wait_until([&] { return shown.isValid(); }, 10000));
     EXPECT_EQ(spy->count(), 0) << "the cancelled dialog leaves the editor open";
@@ -501,13 +524,8 @@ TEST(EditorFinishing, ActionsDuringASmartEraseFillEndTheSessionAndFinishOnceTheF
         EXPECT_EQ(ended.count(), 1);
         EXPECT_TRUE(clipboard_png().isNull()) << "nothing is copied before the fill is done";
 
-        QPointer<WaitBar> bar;
-        ASSERT_TRUE(wait_until([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<WaitBar*>(widget); found && found->isVisible())
-                    bar = found;
-            return bar != nullptr;
-        })) << "a fill that takes a while shows the busy bar";
+        const QPointer<WaitBar> bar = shown_wait_bar();
+        ASSERT_NE(bar, nullptr) << "a fill that takes a while shows the busy bar";
         EXPECT_EQ(bar->size(), QSize(260, 14));
         EXPECT_EQ(bar->maximum(), 0) << "busy, without a known end";
         EXPECT_EQ(bar->pos() + QPoint(bar->width() / 2, bar->height() / 2), centre) << "over the selection";
@@ -541,28 +559,16 @@ TEST(EditorFinishing, SaveDuringASmartEraseFillKeepsTheEditorLiveAndOpensTheDial
     int dialogs = 0;
     QImage shown_pixels;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<SaveImageDialog*>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            ++dialogs;
-            shown_pixels = dialog->image();
-            dialog->reject();
-        }
+    answer_save_dialogs(answer, [&](SaveImageDialog& dialog) {
+        ++dialogs;
+        shown_pixels = dialog.image();
     });
-    answer.start(5);
     ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
     EXPECT_TRUE(erase->fill() && erase->fill()->state() == FillState::running)
         << "the action returns while the fill still runs, so the editor does not freeze";
     ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save"))) << "asked again while it waits";
-    QPointer<WaitBar> bar;
-    ASSERT_TRUE(wait_until([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WaitBar*>(widget); found && found->isVisible())
-                bar = found;
-        return bar != nullptr;
-    })) << "a fill that takes a while shows the busy bar";
+    const QPointer<WaitBar> bar = shown_wait_bar();
+    ASSERT_NE(bar, nullptr) << "a fill that takes a while shows the busy bar";
     EXPECT_EQ(dialogs, 0) << "no dialog before the fill is done";
     EXPECT_TRUE(window->isVisible()) << "the dialog is to run over the open editor";
 
