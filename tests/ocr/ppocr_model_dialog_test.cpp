@@ -31,9 +31,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
+#include <memory>
+#include <mutex>
 
 namespace velqa::test {
 namespace {
@@ -173,20 +175,44 @@ TEST_F(PpocrModelDialogTest, ListsTheRuntimeTheCatalogueAndTheInstalledModels)
     EXPECT_EQ(row_titled(dialog, "My model"), nullptr);
 }
 
-// An import held until the test lets it go.
-struct HeldImport {
-    std::atomic<bool> released{false};
-    std::atomic<bool> fail{false};
+// An import held until the test lets it go. The worker waits on a condition the release
+// signals, never longer than 30 s so that a fault cannot hang the run; the state is shared, so a
+// worker that wakes after the test is safe.
+class HeldImport {
+  public:
+    // The import, once let go, fails as an invalid model would.
+    void fail_when_released() { state_->fail = true; }
+
+    void release()
+    {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
+        }
+        state_->changed.notify_all();
+    }
+
     std::function<QJsonObject(const QString&, const QString&, const QString&, const QString&)> importer()
     {
-        return [this](const QString& name, const QString&, const QString&, const QString&) {
-            while (!released.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (fail.load())
+        return [state = state_](const QString& name, const QString&, const QString&, const QString&) {
+            {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return state->released; });
+            }
+            if (state->fail.load())
                 throw std::runtime_error("模型文件无效");
             return QJsonObject{{"id", "imported"}, {"name", name}};
         };
     }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        std::atomic<bool> fail{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
@@ -217,8 +243,8 @@ TEST_F(PpocrModelDialogTest, ABuildWithoutDownloadHostsOffersOnlyLocalModels)
     ASSERT_EQ(row_titled(dialog, "My model"), nullptr);
     EXPECT_EQ(dialog.status_label->text(), withheld_line);
     HeldImport failing;
-    failing.released = true;
-    failing.fail = true;
+    failing.fail_when_released();
+    failing.release();
     dialog.importer = failing.importer();
     answer_next_dialog("OK");
     dialog.import_local("Broken", "/m/det.onnx", "/m/rec.onnx", "");
@@ -370,7 +396,7 @@ TEST_F(PpocrModelDialogTest, AnImportKeepsTheDialogOpenUntilItEnds)
     dialog.done(QDialog::Accepted);
     EXPECT_TRUE(dialog.isVisible()) << "closed during an import";
 
-    held.released = true;
+    held.release();
     ASSERT_TRUE(wait_until([&] { return !dialog.importing; }));
     EXPECT_EQ(dialog.status_label->text(), "Korean is ready.");
     EXPECT_EQ(changed.size(), 1);
@@ -416,7 +442,7 @@ TEST_F(PpocrModelDialogTest, AnImportRefusedDuringAnUpdateSaysSoAndFreesTheDialo
     ModelDownloads downloads;
     PpocrModelDialog dialog(nullptr, &downloads);
     HeldImport held;
-    held.released = true;
+    held.release();
     dialog.importer = held.importer();
     dialog.show();
     ASSERT_TRUE(begin_update_preparation());
@@ -439,7 +465,7 @@ TEST_F(PpocrModelDialogTest, AnImportThatEndsAfterItsDialogTouchesNothing)
     dialog->importer = held.importer();
     dialog->import_local("Korean", "/m/det.onnx", "/m/rec.onnx", "");
     delete dialog;
-    held.released = true;
+    held.release();
     ASSERT_TRUE(wait_until([] { return !background_tasks_running(); }));
     // The posted result arrives after the task ended; it must find no dialog to call.
     QCoreApplication::processEvents();
