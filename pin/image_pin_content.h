@@ -17,7 +17,7 @@ class PinPixels;
 
 class ImagePinContent : public PinContent {
   public:
-    ImagePinContent(PinWindow& window, std::shared_ptr<PinPixels> pixels);
+    ImagePinContent(PinContentHost& host, std::shared_ptr<PinPixels> pixels);
     ~ImagePinContent() override;
 
     QPixmap pixmap() const override;

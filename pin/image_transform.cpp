@@ -1,7 +1,6 @@
 #include "pin/image_transform.h"
 
 #include "core/logger.h"
-#include "pin/pin_window.h"
 
 #include <algorithm>
 #include <array>
@@ -65,9 +64,8 @@ QImage ImageTransform::transform_image(const QImage& image) const
     return turned;
 }
 
-void ImageTransform::apply_to_window(PinWindow& window) const
+void ImageTransform::log_applied() const
 {
-    window.apply_transform_geometry();
     log_debug({"变换已应用: rotation={rotation}, flip_h={flip_h}, flip_v={flip_v}",
                {{"rotation", rotation}, {"flip_h", flip_h}, {"flip_v", flip_v}}},
               "ImageTransform");

@@ -10,8 +10,6 @@
 
 namespace velqa {
 
-class PinWindow;
-
 struct ImageTransform {
     // Clockwise quarter turns in degrees: 0, 90, 180 or 270.
     int rotation = 0;
@@ -30,8 +28,8 @@ struct ImageTransform {
     QSize transformed_size(QSize size) const;
     // The image as the pin shows it, with the source's device pixel ratio.
     QImage transform_image(const QImage& image) const;
-    // Resizes the pin for the transform about its centre and refreshes what it shows.
-    void apply_to_window(PinWindow& window) const;
+    // The debug line of a transform a pin now shows.
+    void log_applied() const;
 
     bool operator==(const ImageTransform&) const = default;
 };

@@ -1,6 +1,6 @@
 #include "pin/pin_click_through_bar.h"
 
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 #include "settings/appearance_settings.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -46,7 +46,7 @@ const QString CLOSE_STYLE = QStringLiteral(R"(
 
 } // namespace
 
-PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinWindow* window) : window_(window)
+PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinClickThroughHost& host) : host_(host)
 {
     setCursor(Qt::SizeAllCursor);
     setTextFormat(Qt::PlainText);
@@ -57,31 +57,31 @@ PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinWindow* window) : window
 void PinClickThroughMoveHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        window_->begin_drag(event->globalPosition().toPoint());
+        host_.begin_drag(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseMoveEvent(QMouseEvent* event)
 {
-    window_->drag_to(event->globalPosition().toPoint());
+    host_.drag_to(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        window_->end_drag();
+        host_.end_drag();
     event->accept();
 }
 
-PinClickThroughBar::PinClickThroughBar(PinWindow* window) : QWidget(nullptr), window_(window)
+PinClickThroughBar::PinClickThroughBar(PinClickThroughHost& host) : QWidget(nullptr), host_(host)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
-    move_handle_ = new PinClickThroughMoveHandle(window);
+    move_handle_ = new PinClickThroughMoveHandle(host);
     opacity_label_ = new PlainLabel(velqa::tr("Opacity", CLICK_THROUGH_CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);
@@ -98,9 +98,9 @@ PinClickThroughBar::PinClickThroughBar(PinWindow* window) : QWidget(nullptr), wi
         layout->addWidget(part);
     connect(opacity_slider_, &QSlider::valueChanged, this, [this](int value) {
         value_label_->setText(QStringLiteral("%1%").arg(value));
-        window_->set_click_through_opacity(value / 100.0);
+        host_.set_click_through_opacity(value / 100.0);
     });
-    connect(close_button_, &QPushButton::clicked, this, [this] { window_->set_click_through(false); });
+    connect(close_button_, &QPushButton::clicked, this, [this] { host_.set_click_through(false); });
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &PinClickThroughBar::apply_scale);
     apply_scale();
 }
@@ -147,8 +147,9 @@ int PinClickThroughBar::slider_value() const
 
 void PinClickThroughBar::reposition()
 {
-    const QRect pin = window_->frameGeometry();
-    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    const QWidget* window = host_.host_widget();
+    const QRect pin = window->frameGeometry();
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect avail = screen->availableGeometry();

@@ -10,11 +10,11 @@ class QSlider;
 
 namespace velqa {
 
-class PinWindow;
+class PinClickThroughHost;
 
 class PinClickThroughMoveHandle : public QLabel {
   public:
-    explicit PinClickThroughMoveHandle(PinWindow* window);
+    explicit PinClickThroughMoveHandle(PinClickThroughHost& host);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -22,12 +22,12 @@ class PinClickThroughMoveHandle : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    PinWindow* window_;
+    PinClickThroughHost& host_;
 };
 
 class PinClickThroughBar : public QWidget {
   public:
-    explicit PinClickThroughBar(PinWindow* window);
+    explicit PinClickThroughBar(PinClickThroughHost& host);
 
     void set_opacity(double value);
     void reposition();
@@ -39,7 +39,7 @@ class PinClickThroughBar : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    PinWindow* window_;
+    PinClickThroughHost& host_;
     PinClickThroughMoveHandle* move_handle_ = nullptr;
     QLabel* opacity_label_ = nullptr;
     QSlider* opacity_slider_ = nullptr;

@@ -2,7 +2,7 @@
 // What a pin shows, behind its window: an image, an animation, a page of text or a page of file
 // cards. The window keeps the frame, the zoom, the opacity and the modes; it asks its content to
 // draw the canvas background for the size it shows, for the output only the content knows how to
-// make and for the input over it. Owned by its PinWindow. GUI thread.
+// make and for the input over it. Owned by its PinWindow, over its PinContentHost. GUI thread.
 
 #include <QImage>
 #include <QObject>
@@ -25,8 +25,8 @@ class FilePinContent;
 class PinAnimation;
 class PinFileCard;
 class PinFileSelection;
+class PinContentHost;
 class PinTextContent;
-class PinWindow;
 class TextPinContent;
 class ToolSettingsManager;
 struct DragOutContent;
@@ -35,7 +35,7 @@ struct QuickSaveResult;
 
 class PinContent : public QObject {
   public:
-    explicit PinContent(PinWindow& window, QPixmap pixmap = {});
+    explicit PinContent(PinContentHost& host, QPixmap pixmap = {});
     ~PinContent() override;
     PinContent(const PinContent&) = delete;
     PinContent& operator=(const PinContent&) = delete;
@@ -113,7 +113,7 @@ class PinContent : public QObject {
     bool shows_size(QSize size);
     QSize background_size() const { return background_size_; }
 
-    PinWindow& window_;
+    PinContentHost& host_;
     QPixmap pixmap_;
 
   private:

@@ -2,11 +2,8 @@
 
 #include "input/inapp_binding_text.h"
 #include "pin/pin_commands.h"
-#include "pin/pin_ocr_manager.h"
-#include "pin/pin_overlay_translation.h"
-#include "pin/pin_recognised_text.h"
-#include "pin/pin_window.h"
-#include "pin/pin_window_translation.h"
+#include "pin/pin_content.h"
+#include "pin/pin_part_hosts.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -51,7 +48,7 @@ QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
     return action;
 }
 
-void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinWindow* window, const PinMenuState& state)
+void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinMenuHost* host, const PinMenuState& state)
 {
     for (const PinCommand& row : rows) {
         if (!row.label)
@@ -67,7 +64,7 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinWindow* window, 
             auto* submenu = new QMenu(text, menu);
             submenu->setStyleSheet(menu->styleSheet());
             submenu->setFont(menu->font());
-            add_rows(submenu, row.children, window, state);
+            add_rows(submenu, row.children, host, state);
             menu->addMenu(submenu);
             continue;
         }
@@ -75,10 +72,9 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinWindow* window, 
             add_disabled_menu_text(menu, text);
             continue;
         }
-        const PinRun run = row.run;
-        QAction* action = add_menu_action(menu, text, [run, window, state] {
-            if (window)
-                run(*window, {state, std::nullopt});
+        QAction* action = add_menu_action(menu, text, [&row, host, state] {
+            if (host)
+                host->run_menu_row(row, state);
         });
         if (row.checked) {
             action->setCheckable(true);
@@ -92,28 +88,6 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinWindow* window, 
 QString pin_menu_label(const QString& label, SettingKeyId shortcut)
 {
     return label_with_shortcut(label, pin_key_id(shortcut));
-}
-
-PinMenuState pin_menu_state(const PinWindow& window)
-{
-    PinMenuState state;
-    if (const PinOverlayTranslation* overlay = window.translation().overlay_translation()) {
-        state.translation_active = overlay->is_shown();
-        state.translation_busy = overlay->is_busy();
-        state.showing_untranslated = overlay->shows_original();
-    }
-    state.toolbar_visible = window.toolbar_visible();
-    state.always_on_top = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    state.click_through = window.is_click_through();
-    state.locked = window.is_locked();
-    state.esc_closes =
-        !window.drawing_active() && !window.lock_blocks(QStringLiteral("key_close")) && !window.is_click_through();
-    window.content().describe(state);
-    state.thumbnail = window.in_thumbnail_mode();
-    state.border = window.border_on();
-    state.annotations_hidden = window.annotations_hidden();
-    state.text_selection = window.recognition().ocr_manager() && window.recognition().ocr_manager()->text_enabled();
-    return state;
 }
 
 namespace {
@@ -144,20 +118,20 @@ void apply_pin_menu_font(QMenu* menu)
 
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
-    add_rows(menu, pin_commands(), window_, state);
+    add_rows(menu, pin_commands(), host_, state);
 }
 
 void PinContextMenu::fill(QMenu* menu, QPoint global) const
 {
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
-    window_->content().add_menu_rows(menu, global);
-    add_menu_items(menu, pin_menu_state(*window_));
+    host_->content().add_menu_rows(menu, global);
+    add_menu_items(menu, host_->menu_state());
 }
 
 void PinContextMenu::exec(QPoint global)
 {
-    QPointer<QMenu> menu = new QMenu(window_);
+    QPointer<QMenu> menu = new QMenu(host_->host_widget());
     fill(menu, global);
     menu->exec(global);
     delete menu.data();

@@ -9,7 +9,7 @@ class QMenu;
 
 namespace velqa {
 
-class PinWindow;
+class PinMenuHost;
 enum class SettingKeyId : int;
 
 struct PinMenuState {
@@ -37,21 +37,20 @@ struct PinMenuState {
     bool showing_untranslated = false;
 };
 
-PinMenuState pin_menu_state(const PinWindow& window);
 // A row's label with the display text of its in-app shortcut appended, when it has one.
 QString pin_menu_label(const QString& label, SettingKeyId shortcut);
 
 class PinContextMenu {
   public:
-    explicit PinContextMenu(PinWindow* window) : window_(window) {}
+    explicit PinContextMenu(PinMenuHost* host) : host_(host) {}
     void exec(QPoint global);
     // The menu's look and all its rows, the file rows for the card at global; exec shows it.
     void fill(QMenu* menu, QPoint global) const;
-    // The rows for a state, for the menu and its tests.
+    // The rows for a state, for the menu and its tests (with no host, the rows run nothing).
     void add_menu_items(QMenu* menu, const PinMenuState& state) const;
 
   private:
-    PinWindow* window_;
+    PinMenuHost* host_;
 };
 
 } // namespace velqa

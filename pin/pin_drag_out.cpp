@@ -1,9 +1,9 @@
 #include "pin/pin_drag_out.h"
 
 #include "canvas/canvas_view.h"
+#include "pin/pin_content.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_recognised_text.h"
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 #include "recognition/pin_text_selection.h"
 #include "save/file_naming.h"
 #include "save/image_format.h"
@@ -66,10 +66,10 @@ bool write_encoded(const std::shared_future<QByteArray>& bytes, const QString& p
 }
 
 // The pressed part of the pin: the scene rectangle when one is given, else the whole view.
-void add_preview(PinDragOut& drag, PinWindow& window, QPoint press_global, const QRectF& scene_rect)
+void add_preview(PinDragOut& drag, PinDragOutHost& host, QPoint press_global, const QRectF& scene_rect)
 {
-    CanvasView* view = window.canvas_view();
-    QWidget* source = view ? view->viewport() : static_cast<QWidget*>(&window);
+    CanvasView* view = host.canvas_view();
+    QWidget* source = view ? view->viewport() : host.host_widget();
     QRect area = source->rect();
     if (view && scene_rect.width() > 0 && scene_rect.height() > 0)
         area = view->mapFromScene(scene_rect).boundingRect() & area;
@@ -77,7 +77,7 @@ void add_preview(PinDragOut& drag, PinWindow& window, QPoint press_global, const
         return;
     const QSize size = drag_preview_size(area.size(), ui_px(PREVIEW_SIDE));
     const double scale = std::min(1.0, double(ui_px(PREVIEW_SIDE)) / std::max(area.width(), area.height()));
-    const double dpr = window.devicePixelRatioF();
+    const double dpr = host.host_widget()->devicePixelRatioF();
     QPixmap preview(qRound(size.width() * dpr), qRound(size.height() * dpr));
     preview.setDevicePixelRatio(dpr);
     preview.fill(Qt::transparent);
@@ -125,10 +125,9 @@ std::shared_future<QByteArray> read_file_on_pool(const QString& path)
     });
 }
 
-std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
+std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinOCRManager* ocr, QPoint press_global,
                                              const QString& base)
 {
-    const PinOCRManager* ocr = window.recognition().ocr_manager();
     const PinTextSelection* selection = ocr ? ocr->selection() : nullptr;
     if (!selection || !selection->selection_contains(press_global))
         return std::nullopt;
@@ -137,14 +136,13 @@ std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinW
     return layout.selection_bounds();
 }
 
-void add_drag_image(DragOutContent& content, const PinWindow& window, const QString& base)
+void add_drag_image(DragOutContent& content, const QImage& image, const ToolSettingsManager* settings,
+                    const QString& base)
 {
-    const QImage image = window.current_image();
     std::promise<QImage> ready;
     ready.set_value(image);
     content.image = ready.get_future().share();
 
-    const ToolSettingsManager* settings = window.settings_store();
     const QString chosen = settings ? settings->screenshot_format() : QStringLiteral("PNG");
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
     const QString format = format_for_image_size(chosen, image.width(), image.height(), options);
@@ -153,13 +151,13 @@ void add_drag_image(DragOutContent& content, const PinWindow& window, const QStr
                                         [bytes](const QString& path) { return write_encoded(bytes, path); });
 }
 
-PinDragOut prepare_pin_drag_out(PinWindow& window, QPoint press_global)
+PinDragOut prepare_pin_drag_out(PinDragOutHost& host, QPoint press_global)
 {
     PinDragOut drag;
-    const ToolSettingsManager* settings = window.settings_store();
+    const ToolSettingsManager* settings = host.settings_store();
     const QString base = settings ? capture_file_name(*settings, PIN_NAME_KIND, QString()) : QStringLiteral("pinned");
-    const QRectF pressed = window.content().fill_drag_out(drag.content, press_global, base);
-    add_preview(drag, window, press_global, pressed);
+    const QRectF pressed = host.content().fill_drag_out(drag.content, press_global, base);
+    add_preview(drag, host, press_global, pressed);
     return drag;
 }
 

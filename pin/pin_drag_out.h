@@ -18,7 +18,9 @@
 
 namespace velqa {
 
-class PinWindow;
+class PinDragOutHost;
+class PinOCRManager;
+class ToolSettingsManager;
 
 struct PinDragOut {
     DragOutContent content;
@@ -27,7 +29,7 @@ struct PinDragOut {
 };
 
 // Starts the background encoding but shows nothing and changes no pin state.
-PinDragOut prepare_pin_drag_out(PinWindow& window, QPoint press_global);
+PinDragOut prepare_pin_drag_out(PinDragOutHost& host, QPoint press_global);
 
 // The parts the kinds fill a drag with.
 // The text, and a file of that name holding it as UTF-8.
@@ -35,10 +37,11 @@ void set_drag_text(DragOutContent& content, const QString& text, const QString& 
 // A file's bytes, read on the global thread pool.
 std::shared_future<QByteArray> read_file_on_pool(const QString& path);
 // The selected recognised text when the press is on it; the scene rectangle to preview, else none.
-std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinWindow& window, QPoint press_global,
+std::optional<QRectF> add_drag_selected_text(DragOutContent& content, const PinOCRManager* ocr, QPoint press_global,
                                              const QString& base);
-// The pin's image with its annotations, and its file.
-void add_drag_image(DragOutContent& content, const PinWindow& window, const QString& base);
+// The pin's image with its annotations, and its file in the format the settings choose.
+void add_drag_image(DragOutContent& content, const QImage& image, const ToolSettingsManager* settings,
+                    const QString& base);
 
 // The preview's size for a source of that size: the longer side at most max_side, never 0.
 QSize drag_preview_size(QSize source, int max_side);

@@ -1,7 +1,7 @@
 #include "pin/pin_file_selection.h"
 
 #include "canvas/canvas_view.h"
-#include "pin/pin_window.h"
+#include "pin/pin_part_hosts.h"
 #include "settings/appearance_settings.h"
 
 #include <QKeyEvent>
@@ -62,10 +62,11 @@ QColor inactive_colour()
 
 } // namespace
 
-PinFileSelection::PinFileSelection(PinWindow* window, const PinFileCard* card)
-    : window_(window), raw_window_(window), card_(card), selected_(static_cast<int>(card->paths.size()))
+PinFileSelection::PinFileSelection(PinContentHost& host, const PinFileCard* card)
+    : host_(host), window_(host.host_widget()), raw_window_(host.host_widget()), card_(card),
+      selected_(static_cast<int>(card->paths.size()))
 {
-    if (CanvasView* view = window ? window->canvas_view() : nullptr)
+    if (CanvasView* view = host.canvas_view())
         overlay_ = new Overlay(this, view);
 }
 
@@ -79,7 +80,7 @@ PinFileSelection::~PinFileSelection()
 
 bool PinFileSelection::is_active() const
 {
-    return window_ && !window_->is_closing() && !window_->drawing_active();
+    return window_ && !host_.is_closing() && !host_.drawing_active();
 }
 
 void PinFileSelection::select_range(int from, int to)

@@ -2,7 +2,7 @@
 // The selection of a file pin's cards: Ctrl toggles a card, Shift adds the range from the last
 // Ctrl-clicked card, a plain click clears; Select All takes every path, also those beyond the
 // visible cards; Return opens the selection. Paints the selection and the drop-target frame
-// over the pin's view. Owned by the pin window. GUI thread.
+// over the pin's view. Owned by the file pin's content, over its PinContentHost. GUI thread.
 
 #include "pin/pin_file_card.h"
 
@@ -12,14 +12,15 @@
 
 class QKeyEvent;
 class QPainter;
+class QWidget;
 
 namespace velqa {
 
-class PinWindow;
+class PinContentHost;
 
 class PinFileSelection {
   public:
-    PinFileSelection(PinWindow* window, const PinFileCard* card);
+    PinFileSelection(PinContentHost& host, const PinFileCard* card);
     ~PinFileSelection();
     PinFileSelection(const PinFileSelection&) = delete;
     PinFileSelection& operator=(const PinFileSelection&) = delete;
@@ -44,8 +45,10 @@ class PinFileSelection {
     class Overlay;
     void select_range(int from, int to);
 
-    QPointer<PinWindow> window_;
-    PinWindow* raw_window_ = nullptr;
+    PinContentHost& host_;
+    // The pin's window, gone before its parts when it closes.
+    QPointer<QWidget> window_;
+    QWidget* raw_window_ = nullptr;
     const PinFileCard* card_ = nullptr;
     QBitArray selected_;
     int anchor_ = -1;

@@ -118,8 +118,12 @@ PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint posit
 {
     const QImage first = source.first_frame;
     PinWindow* pin = create_pin(first, position, settings);
-    if (source.animated)
-        pin->set_content(std::make_unique<AnimationPinContent>(*pin, std::move(source), pin->content().pixmap()));
+    if (source.animated) {
+        const QPixmap shown = pin->content().pixmap();
+        pin->set_content([&](PinContentHost& host) {
+            return std::make_unique<AnimationPinContent>(host, std::move(source), shown);
+        });
+    }
     return pin;
 }
 
@@ -179,7 +183,7 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
-    pin->set_content(std::make_unique<TextPinContent>(*pin, std::move(content)));
+    pin->set_content([&](PinContentHost& host) { return std::make_unique<TextPinContent>(host, std::move(content)); });
     pin->refresh_background_for_scale();
     return pin;
 }

@@ -13,7 +13,8 @@ PinWindow* PinManager::create_file_pin(const PinFileCard& card, QPoint position,
     const QImage first = image.isNull() ? page.render(page.page_size(), 1.0) : image;
     PinWindow* pin = create_pin(first, position, settings);
     if (pin) {
-        pin->set_content(std::make_unique<FilePinContent>(*pin, page, pin->content().pixmap()));
+        const QPixmap shown = pin->content().pixmap();
+        pin->set_content([&](PinContentHost& host) { return std::make_unique<FilePinContent>(host, page, shown); });
         pin->refresh_background_for_scale();
     }
     return pin;

@@ -2,8 +2,8 @@
 
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
-#include "pin/pin_recognised_text.h"
-#include "pin/pin_window.h"
+#include "pin/image_transform.h"
+#include "pin/pin_part_hosts.h"
 #include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
@@ -18,8 +18,8 @@ const char* const OCR_MANAGER_CONTEXT = "PinWindow";
 
 } // namespace
 
-PinOCRManager::PinOCRManager(PinWindow* window, ToolSettingsManager* settings)
-    : window_(window), text_enabled_(settings && settings->value(QStringLiteral("ocr_enabled"), true).toBool())
+PinOCRManager::PinOCRManager(PinOCRHost& host, ToolSettingsManager* settings)
+    : host_(host), text_enabled_(settings && settings->value(QStringLiteral("ocr_enabled"), true).toBool())
 {
 }
 
@@ -38,11 +38,11 @@ QString PinOCRManager::text() const
 
 bool PinOCRManager::request_recognition(bool explicit_request)
 {
-    if (shut_down_ || window_->is_closing() || thread_)
+    if (shut_down_ || host_.is_closing() || thread_)
         return false;
     if (!explicit_request && !text_enabled_)
         return false;
-    const QImage image = window_->recognition().ocr_image();
+    const QImage image = host_.ocr_image();
     if (image.isNull())
         return false;
     // A start, automatic or asked for, switches the pin's text on.
@@ -50,15 +50,16 @@ bool PinOCRManager::request_recognition(bool explicit_request)
     ensure_selection();
     // Recognition image pixels to the scene, where the unturned base image lies at base size:
     // the text layer then follows later turns, mirrors and zooms like the annotations.
-    const QSize base = window_->base_size();
-    const QTransform to_pin = window_->image_transform()
+    const QSize base = host_.base_size();
+    const QTransform to_pin = host_.image_transform()
                                   .display_transform(image.width(), image.height(), base.width(), base.height())
                                   .inverted();
     // The thread belongs to the OCR service's set of live recognitions: the exit path cancels
     // it and waits for it, so no recognition outlives the program unowned.
     thread_ = RecognizeThread::launch(
-        image, window_, [this, to_pin](QList<OcrTextLine> lines, QString status, text_table::Table, OcrResult result) {
-            if (!shut_down_ && !window_->is_closing())
+        image, host_.host_widget(),
+        [this, to_pin](QList<OcrTextLine> lines, QString status, text_table::Table, OcrResult result) {
+            if (!shut_down_ && !host_.is_closing())
                 load_layout(result, to_pin);
             load_result(lines, status);
         });
@@ -79,7 +80,7 @@ bool PinOCRManager::request_text(TextRequest request)
 void PinOCRManager::load_result(const QList<OcrTextLine>& lines, const QString& status)
 {
     thread_ = nullptr;
-    if (shut_down_ || window_->is_closing()) {
+    if (shut_down_ || host_.is_closing()) {
         log_debug("窗口已关闭，跳过结果加载", TAG);
         return;
     }
@@ -188,10 +189,11 @@ bool PinOCRManager::toggle_text_enabled()
 
 void PinOCRManager::ensure_selection()
 {
-    CanvasView* view = window_->canvas_view();
+    CanvasView* view = host_.canvas_view();
     if (!selection_ && view && !shut_down_) {
-        QPointer<PinWindow> window(window_);
-        selection_ = std::make_unique<PinTextSelection>(view, [window] { return window && window->drawing_active(); });
+        const QPointer<QWidget> window(host_.host_widget());
+        selection_ = std::make_unique<PinTextSelection>(
+            view, [window, &host = host_] { return window && host.drawing_active(); });
     }
     if (selection_)
         selection_->set_enabled(selection_allowed());

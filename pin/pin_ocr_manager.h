@@ -19,8 +19,8 @@
 
 namespace velqa {
 
+class PinOCRHost;
 class PinTextSelection;
-class PinWindow;
 class RecognizeThread;
 class ToolSettingsManager;
 
@@ -28,7 +28,7 @@ class PinOCRManager {
   public:
     using TextRequest = std::function<void(bool ok, const QString& text)>;
 
-    PinOCRManager(PinWindow* window, ToolSettingsManager* settings);
+    PinOCRManager(PinOCRHost& host, ToolSettingsManager* settings);
     ~PinOCRManager();
 
     // explicit_request: a feature needs the text (an automatic run follows the user's setting).
@@ -73,7 +73,7 @@ class PinOCRManager {
     void load_result(const QList<OcrTextLine>& lines, const QString& status);
     void finish_pending(bool ok, const QString& text);
 
-    PinWindow* window_;
+    PinOCRHost& host_;
     bool text_enabled_ = false;
     bool view_active_ = true;
     QPointer<RecognizeThread> thread_;

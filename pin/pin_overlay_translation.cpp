@@ -4,9 +4,7 @@
 #include "canvas/pin_canvas.h"
 #include "canvas/tools/tool_controller.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_recognised_text.h"
-#include "pin/pin_window.h"
-#include "pin/pin_window_translation.h"
+#include "pin/pin_part_hosts.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "settings/tool_settings_manager.h"
@@ -21,6 +19,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -30,9 +29,9 @@ namespace {
 
 const char* const kActionContext = "ActionTools";
 
-CanvasScene* scene_of(PinWindow* pin)
+CanvasScene* scene_of(const PinTranslationHost& host)
 {
-    return pin->canvas() ? pin->canvas()->scene() : nullptr;
+    return host.canvas() ? host.canvas()->scene() : nullptr;
 }
 
 // A translucent window covers the desktop in black where no compositor blends it.
@@ -44,11 +43,11 @@ bool translucent_windows()
 
 } // namespace
 
-PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettingsManager* settings_manager)
-    : pin(pin_window), settings(settings_manager),
-      session(new OverlayTranslationSession(scene_of(pin_window), settings_manager, this))
+PinOverlayTranslation::PinOverlayTranslation(PinTranslationHost& pin_host, std::function<void()> on_shown_anew)
+    : host(pin_host), pin(pin_host.host_widget()), settings(pin_host.settings_store()),
+      shown_anew(std::move(on_shown_anew)), session(new OverlayTranslationSession(scene_of(pin_host), settings, this))
 {
-    const QSize size = pin->base_size();
+    const QSize size = host.base_size();
     if (qint64(size.width()) * size.height() > LARGE_IMAGE_PIXELS)
         session->set_repaint_interval(200);
     session->recognizer = [this](const OverlayTranslationSession::RecognizedCallback& done) { recognize(done); };
@@ -61,16 +60,16 @@ PinOverlayTranslation::PinOverlayTranslation(PinWindow* pin_window, ToolSettings
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
     connect(session, &InPlaceTranslation::nothing_to_translate, this, &PinOverlayTranslation::on_nothing_to_translate);
-    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
+    if (PinOCRManager* ocr = host.ocr_manager())
         ocr->result_hook = [this] { refresh_text_layer(); };
     pin->installEventFilter(this);
-    if (pin->toolbar())
-        attach_toolbar(pin->toolbar());
+    if (Toolbar* bar = host.toolbar())
+        attach_toolbar(bar);
 }
 
 PinOverlayTranslation::~PinOverlayTranslation()
 {
-    if (PinOCRManager* ocr = pin->recognition().ocr_manager()) {
+    if (PinOCRManager* ocr = host.ocr_manager()) {
         ocr->result_hook = nullptr;
         ocr->set_busy(false);
     }
@@ -79,7 +78,7 @@ PinOverlayTranslation::~PinOverlayTranslation()
 
 QRectF PinOverlayTranslation::whole_image() const
 {
-    return QRectF(QPointF(0, 0), QSizeF(pin->base_size()));
+    return QRectF(QPointF(0, 0), QSizeF(host.base_size()));
 }
 
 void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
@@ -96,7 +95,7 @@ void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
 
 void PinOverlayTranslation::recognize(const OverlayTranslationSession::RecognizedCallback& done)
 {
-    PinOCRManager* ocr = pin->recognition().ocr_manager();
+    PinOCRManager* ocr = host.ocr_manager();
     if (!ocr) {
         done({}, {});
         return;
@@ -109,7 +108,7 @@ void PinOverlayTranslation::recognize(const OverlayTranslationSession::Recognize
     const bool started = ocr->request_text([self, done](bool ok, const QString& text) {
         if (!self)
             return;
-        PinOCRManager* manager = self->pin->recognition().ocr_manager();
+        PinOCRManager* manager = self->host.ocr_manager();
         if (ok && manager && manager->last_result())
             done(build_overlay_blocks(*manager->last_result()), {});
         else
@@ -146,7 +145,7 @@ void PinOverlayTranslation::restore(const QList<OverlayTextBlock>& blocks, bool 
     session->set_show_original(show_original);
     sync_toolbar();
     refresh_text_layer();
-    pin->translation().refresh_for_scale();
+    shown_anew();
 }
 
 void PinOverlayTranslation::set_show_original(bool original)
@@ -198,7 +197,7 @@ void PinOverlayTranslation::on_busy_changed(bool busy)
     update_busy_state();
     refresh_text_layer();
     if (!busy)
-        pin->translation().refresh_for_scale();
+        shown_anew();
 }
 
 void PinOverlayTranslation::update_busy_state()
@@ -207,13 +206,13 @@ void PinOverlayTranslation::update_busy_state()
     if (toolbar)
         if (QAbstractButton* mosaic = toolbar->button(QStringLiteral("mosaic")))
             mosaic->setEnabled(!busy);
-    if (busy && pin->canvas()) {
-        ToolController* tools = pin->canvas()->tool_controller();
+    if (busy && host.canvas()) {
+        ToolController* tools = host.canvas()->tool_controller();
         QString current = tools ? tools->current_tool_id() : QString();
         if (current == QLatin1String("mosaic"))
-            pin->clear_current_tool();
+            host.clear_current_tool();
     }
-    if (PinOCRManager* ocr = pin->recognition().ocr_manager())
+    if (PinOCRManager* ocr = host.ocr_manager())
         ocr->set_busy(busy);
 }
 
@@ -240,7 +239,7 @@ void PinOverlayTranslation::on_nothing_to_translate()
 
 void PinOverlayTranslation::refresh_text_layer()
 {
-    PinOCRManager* ocr = pin->recognition().ocr_manager();
+    PinOCRManager* ocr = host.ocr_manager();
     if (!ocr || session->is_busy() || !ocr->last_layout())
         return;
     if (!session->is_shown() || session->shows_original()) {

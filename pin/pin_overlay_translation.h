@@ -12,9 +12,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace velqa {
 
-class PinWindow;
+class PinTranslationHost;
 class Toolbar;
 class ToolSettingsManager;
 class TranslationSweepWindow;
@@ -25,7 +27,9 @@ class PinOverlayTranslation : public QObject {
     // Pins of more pixels than this repaint their layer at most every 200 ms.
     static constexpr qint64 LARGE_IMAGE_PIXELS = 4000000;
 
-    PinOverlayTranslation(PinWindow* pin, ToolSettingsManager* settings);
+    // shown_anew: the layer was painted again (restored, or a translation ended), for the owner to
+    // draw it for the size the pin shows.
+    PinOverlayTranslation(PinTranslationHost& host, std::function<void()> shown_anew);
     ~PinOverlayTranslation() override;
 
     // The pin's translate command.
@@ -62,8 +66,10 @@ class PinOverlayTranslation : public QObject {
     void place_sweep();
     QRect sweep_screen_rect() const;
 
-    PinWindow* pin;
+    PinTranslationHost& host;
+    QWidget* pin;
     ToolSettingsManager* settings;
+    std::function<void()> shown_anew;
     OverlayTranslationSession* session;
     QPointer<TranslationSweepWindow> sweep_window;
     QPointer<Toolbar> toolbar;

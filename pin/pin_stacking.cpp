@@ -1,6 +1,5 @@
 #include "pin/pin_stacking.h"
 
-#include "pin/pin_window.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 class BelowKeeper : public QObject {
   public:
-    BelowKeeper(PinWindow* pin, QWidget* front) : QObject(pin), pin_(pin), front_(front)
+    BelowKeeper(QWidget* pin, QWidget* front) : QObject(pin), pin_(pin), front_(front)
     {
         pin->installEventFilter(this);
         if (QWindow* native = pin->windowHandle())
@@ -46,13 +45,13 @@ class BelowKeeper : public QObject {
         front->raise();
     }
 
-    QPointer<PinWindow> pin_;
+    QPointer<QWidget> pin_;
     QPointer<QWidget> front_;
 };
 
 } // namespace
 
-void keep_pin_below(PinWindow* pin, QWidget* front)
+void keep_pin_below(QWidget* pin, QWidget* front)
 {
     if (pin && front)
         new BelowKeeper(pin, front);

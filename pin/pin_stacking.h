@@ -11,9 +11,7 @@ class QWidget;
 
 namespace velqa {
 
-class PinWindow;
-
 // Ends once the editor is hidden or gone, or with the pin.
-void keep_pin_below(PinWindow* pin, QWidget* front);
+void keep_pin_below(QWidget* pin, QWidget* front);
 
 } // namespace velqa

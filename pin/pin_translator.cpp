@@ -2,13 +2,13 @@
 
 #include "core/code_points.h"
 #include "core/logger.h"
-#include "pin/pin_window.h"
 #include "settings/tool_settings_manager.h"
 #include "translation_ui/translation_manager.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <exception>

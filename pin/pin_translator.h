@@ -1,7 +1,7 @@
 #pragma once
 // A pin's side of translation in the translation window: the text it hands over (typed text,
 // the recognised layout, or recognition first with the window waiting), the window's place
-// beside the pin and the options of the request. Owned by the pin window. GUI thread.
+// beside the pin and the options of the request. Owned by the pin's translation. GUI thread.
 
 #include "recognition/ocr_text_layout.h"
 
@@ -9,14 +9,16 @@
 #include <QString>
 #include <QVariantMap>
 
+class QWidget;
+
 namespace velqa {
 
-class PinWindow;
 class ToolSettingsManager;
 
 class PinTranslator {
   public:
-    PinTranslator(PinWindow* pin, ToolSettingsManager* settings) : window(pin), settings(settings) {}
+    // pin: the window the translation window opens beside.
+    PinTranslator(const QWidget* pin, ToolSettingsManager* settings) : window(pin), settings(settings) {}
 
     // Opens the window in its recognising state; false when it could not be opened.
     bool open_recognizing();
@@ -28,7 +30,7 @@ class PinTranslator {
     QVariantMap translation_options() const;
 
   private:
-    PinWindow* window;
+    const QWidget* window;
     ToolSettingsManager* settings;
 };
 

@@ -161,7 +161,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     } else {
         pixels = PinPixels::make(QPixmap::fromImage(image), image);
     }
-    content_ = std::make_unique<ImagePinContent>(*this, std::move(pixels));
+    content_ = std::make_unique<ImagePinContent>(static_cast<PinContentHost&>(*this), std::move(pixels));
     if (!items.isEmpty())
         canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
@@ -179,10 +179,11 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    recognition_ = std::make_unique<PinRecognisedText>(static_cast<PinRecognisedTextHost&>(*this),
-                                                       std::make_unique<PinOCRManager>(this, settings_));
+    recognition_ = std::make_unique<PinRecognisedText>(
+        static_cast<PinRecognisedTextHost&>(*this),
+        std::make_unique<PinOCRManager>(static_cast<PinOCRHost&>(*this), settings_));
     output_ = std::make_unique<PinOutput>(static_cast<PinOutputHost&>(*this));
-    translation_ = std::make_unique<PinWindowTranslation>(*this);
+    translation_ = std::make_unique<PinWindowTranslation>(static_cast<PinTranslationHost&>(*this));
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
         if (!closing_ && content_->recognises_on_open())
@@ -724,7 +725,7 @@ void PinWindow::set_click_through(bool on)
         opacity_before_click_through_ = opacity_;
         set_window_opacity_value(std::min(opacity_, click_through_opacity_));
         if (!click_through_bar_)
-            click_through_bar_ = new PinClickThroughBar(this);
+            click_through_bar_ = new PinClickThroughBar(static_cast<PinClickThroughHost&>(*this));
         click_through_bar_->set_opacity(opacity_);
         click_through_bar_->setVisible(true);
     } else {

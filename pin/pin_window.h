@@ -50,11 +50,17 @@ struct AnimationSource;
 
 class PinWindow : public QWidget,
                   public CanvasHost,
+                  public PinMenuHost,
+                  public PinDragOutHost,
+                  private PinContentHost,
                   private PinToolbarPartHost,
                   private PinOutputHost,
                   private PinMouseHost,
                   private PinThumbnailHost,
-                  private PinRecognisedTextHost {
+                  private PinRecognisedTextHost,
+                  private PinTranslationHost,
+                  private PinOCRHost,
+                  private PinClickThroughHost {
     Q_OBJECT
 
   public:
@@ -72,7 +78,7 @@ class PinWindow : public QWidget,
     void point_out();
 
     // Output: the pin's image with its annotations, at base size and the window's pixel ratio.
-    QImage current_image() const;
+    QImage current_image() const override;
     void with_drawing_suspended(const std::function<void()>& work);
     // The recognised text, its selection, its copy and its text pin.
     PinRecognisedText& recognition() const { return *recognition_; }
@@ -83,7 +89,7 @@ class PinWindow : public QWidget,
     // "+", "-" and "=" stand in for the wheel with the wheel bindings' modifiers.
     bool handle_zoom_key(QKeyEvent* event);
     void reset_size();
-    void refresh_background_for_scale();
+    void refresh_background_for_scale() override;
     void show_indicator(const QString& text, int ms = PIN_INDICATOR_MS) override;
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
@@ -97,18 +103,14 @@ class PinWindow : public QWidget,
     void set_locked(bool on);
     void toggle_lock() { set_locked(!locked_); }
     bool is_locked() const { return locked_; }
-    void set_click_through(bool on);
+    void set_click_through(bool on) override;
     void toggle_click_through() { set_click_through(!click_through_); }
-    void set_click_through_opacity(double value);
     bool is_click_through() const { return click_through_; }
     void leave_annotation_mode();
 
-    // The window move, also used by the click-through bar's handle.
-    void begin_drag(QPoint global);
-    void drag_to(QPoint global);
-    void end_drag() override;
-
     void show_context_menu(QPoint global);
+    // The window's modes and the content's kind as the context menu shows them.
+    PinMenuState menu_state() const override;
     void show_toolbar();
     void hide_toolbar();
     void toggle_toolbar();
@@ -117,18 +119,8 @@ class PinWindow : public QWidget,
     CanvasView* canvas_view() const override;
     bool drawing_active() const override { return drawing_active_; }
 
-    // CanvasHost: the pin's view asks its window.
+    // The pin's annotation toolbar; none before it first shows.
     Toolbar* toolbar() override;
-    MagnifierOverlay* magnifier() override { return nullptr; }
-    bool handles_right_click() const override { return true; }
-    void handle_right_click(QMouseEvent* event) override;
-    std::optional<bool> has_double_click_action(QMouseEvent*) override { return std::nullopt; }
-    bool handles_double_click() const override { return false; }
-    bool handle_double_click(QMouseEvent*) override { return false; }
-    bool has_default_finish() const override { return false; }
-    void finish_default(QMouseEvent*) override {}
-    QWidget* host_widget() override { return this; }
-    void update_toolbar_position() override {}
 
     // Quarter turns and mirrors of the shown image (the scene stays unrotated).
     void rotate_right();
@@ -137,13 +129,13 @@ class PinWindow : public QWidget,
     void flip_vertical();
     void reset_transform();
     const ImageTransform& image_transform() const override { return image_transform_; }
-    // The window part of ImageTransform::apply_to_window: size about the centre, view, background.
-    void apply_transform_geometry();
 
     // The one content the pin shows, and another in place of it (PinManager, once, right after
-    // the pin was made from the content's first picture); its kind's own calls are the content's.
+    // the pin was made from the content's first picture), made over the window's content host;
+    // its kind's own calls are the content's.
     PinContent& content() const override { return *content_; }
-    void set_content(std::unique_ptr<PinContent> content);
+    using ContentMaker = std::function<std::unique_ptr<PinContent>(PinContentHost&)>;
+    void set_content(const ContentMaker& make);
 
     // Copying, saving and uploading the pin.
     PinOutput& output() const { return *output_; }
@@ -159,10 +151,8 @@ class PinWindow : public QWidget,
     bool is_active_pin() const;
     QColor border_color() const;
     void toggle_border();
-    bool border_on() const { return auto_border_; }
 
     // Annotations hidden: the view and the exports show the pinned image alone.
-    void set_annotations_hidden(bool hidden);
     void toggle_annotations_hidden();
     bool annotations_hidden() const { return annotations_hidden_; }
     PinBorderOverlay* border_overlay() const { return border_overlay_; }
@@ -173,15 +163,8 @@ class PinWindow : public QWidget,
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
 
-    // What the content asks of its window: the scale from scene to window pixels, and a new image
-    // of another size in place of the pinned one at the same zoom and corner.
-    QSizeF display_scale() const { return {display_scale_x_, display_scale_y_}; }
-    void replace_base_image(const QImage& image);
-
     // Translation: in the translation window or painted over the pin's image.
     PinWindowTranslation& translation() const { return *translation_; }
-    // The cursor in place of the current drawing tool.
-    void clear_current_tool();
 
   signals:
     void closed();
@@ -206,9 +189,34 @@ class PinWindow : public QWidget,
   private:
     void show_zoom_indicator();
     void update_border_overlay();
+    bool border_on() const { return auto_border_; }
+    void set_annotations_hidden(bool hidden);
     // Whether the pointer is still over the pin (after a drag out or a leave).
     void recheck_pointer();
+    // CanvasHost: the pin's view asks its window.
+    MagnifierOverlay* magnifier() override { return nullptr; }
+    bool handles_right_click() const override { return true; }
+    void handle_right_click(QMouseEvent* event) override;
+    std::optional<bool> has_double_click_action(QMouseEvent*) override { return std::nullopt; }
+    bool handles_double_click() const override { return false; }
+    bool handle_double_click(QMouseEvent*) override { return false; }
+    bool has_default_finish() const override { return false; }
+    void finish_default(QMouseEvent*) override {}
+    QWidget* host_widget() override { return this; }
+    void update_toolbar_position() override {}
+
     // The parts' hosts (see pin_part_hosts.h).
+    // The window move, by the window's own drag and the click-through bar's handle.
+    void begin_drag(QPoint global) override;
+    void drag_to(QPoint global) override;
+    void end_drag() override;
+    void set_click_through_opacity(double value) override;
+    // The scale from scene to window pixels, and a new image of another size in place of the
+    // pinned one at the same zoom and corner.
+    QSizeF display_scale() const override { return {display_scale_x_, display_scale_y_}; }
+    void replace_base_image(const QImage& image) override;
+    // The cursor in place of the current drawing tool.
+    void clear_current_tool() override;
     void set_toolbar_engaged(bool engaged) override;
     QImage rendered_image() override;
     bool lock_refuses_move() override;
@@ -217,6 +225,11 @@ class PinWindow : public QWidget,
     void run_mouse_command(QStringView action, std::optional<QPoint> global) override;
     void thumbnail_entered() override;
     void thumbnail_left() override;
+    PinOCRManager* ocr_manager() const override;
+    QImage ocr_image() const override;
+    bool copy_selected_text() override;
+    void copy_text(const QString& plain, const QString& html) override;
+    void run_menu_row(const PinCommand& row, const PinMenuState& state) override;
 
     void cleanup();
     void register_shortcuts();
@@ -225,6 +238,9 @@ class PinWindow : public QWidget,
     void place_control_buttons();
     void update_control_buttons();
     void update_view_transform();
+    // The window resized for the transform about its centre, and what it shows refreshed.
+    void apply_image_transform();
+    void apply_transform_geometry();
     void release_hidden_toolbar();
     void apply_corner_preference();
     void set_window_opacity_value(double value);

@@ -19,9 +19,12 @@ void PinWindow::replace_base_image(const QImage& image)
     update();
 }
 
-void PinWindow::set_content(std::unique_ptr<PinContent> content)
+void PinWindow::set_content(const ContentMaker& make)
 {
-    if (closing_ || !content)
+    if (closing_)
+        return;
+    std::unique_ptr<PinContent> content = make(*this);
+    if (!content)
         return;
     // The earlier content lets go of the view (a drop target, a scaling in flight) first.
     content_->shutdown();

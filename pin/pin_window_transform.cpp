@@ -10,31 +10,37 @@ namespace velqa {
 void PinWindow::rotate_right()
 {
     image_transform_.rotate_right();
-    image_transform_.apply_to_window(*this);
+    apply_image_transform();
 }
 
 void PinWindow::rotate_left()
 {
     image_transform_.rotate_left();
-    image_transform_.apply_to_window(*this);
+    apply_image_transform();
 }
 
 void PinWindow::flip_horizontal()
 {
     image_transform_.flip_h = !image_transform_.flip_h;
-    image_transform_.apply_to_window(*this);
+    apply_image_transform();
 }
 
 void PinWindow::flip_vertical()
 {
     image_transform_.flip_v = !image_transform_.flip_v;
-    image_transform_.apply_to_window(*this);
+    apply_image_transform();
 }
 
 void PinWindow::reset_transform()
 {
     image_transform_ = ImageTransform{};
-    image_transform_.apply_to_window(*this);
+    apply_image_transform();
+}
+
+void PinWindow::apply_image_transform()
+{
+    apply_transform_geometry();
+    image_transform_.log_applied();
 }
 
 void PinWindow::apply_transform_geometry()

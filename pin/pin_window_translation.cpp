@@ -8,10 +8,9 @@
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
-#include "pin/pin_recognised_text.h"
+#include "pin/pin_part_hosts.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_translator.h"
-#include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -31,16 +30,16 @@ int translation_rounded(double value)
     return static_cast<int>(round_half_even(value));
 }
 
-BackgroundItem* background_of(const PinWindow& window)
+BackgroundItem* background_of(const PinTranslationHost& host)
 {
-    PinCanvas* canvas = window.canvas();
+    PinCanvas* canvas = host.canvas();
     return canvas && canvas->scene() ? canvas->scene()->background_item() : nullptr;
 }
 
 } // namespace
 
-PinWindowTranslation::PinWindowTranslation(PinWindow& window)
-    : window_(window), translator_(std::make_unique<PinTranslator>(&window, window.settings_store()))
+PinWindowTranslation::PinWindowTranslation(PinTranslationHost& host)
+    : host_(host), translator_(std::make_unique<PinTranslator>(host.host_widget(), host.settings_store()))
 {
 }
 
@@ -48,21 +47,21 @@ PinWindowTranslation::~PinWindowTranslation() = default;
 
 PinOverlayTranslation* PinWindowTranslation::ensure_overlay_translation()
 {
-    const PinContent& content = window_.content();
-    if (window_.is_closing() || !window_.canvas() || content.text() || content.file_card() || content.animation())
+    const PinContent& content = host_.content();
+    if (host_.is_closing() || !host_.canvas() || content.text() || content.file_card() || content.animation())
         return nullptr;
     if (!overlay_)
-        overlay_ = std::make_unique<PinOverlayTranslation>(&window_, window_.settings_store());
+        overlay_ = std::make_unique<PinOverlayTranslation>(host_, [this] { refresh_for_scale(); });
     return overlay_.get();
 }
 
 void PinWindowTranslation::translate()
 {
-    const PinContent& content = window_.content();
+    const PinContent& content = host_.content();
     if (content.file_card() || content.animation())
         return;
     const PinTextContent* text_page = content.text();
-    ToolSettingsManager* settings = window_.settings_store();
+    ToolSettingsManager* settings = host_.settings_store();
     const QString mode = text_page || !settings ? QStringLiteral("compare") : settings->screenshot_translate_mode();
     if (mode != QLatin1String("compare")) {
         if (PinOverlayTranslation* overlay = ensure_overlay_translation())
@@ -73,7 +72,7 @@ void PinWindowTranslation::translate()
         translator_->translate_text(text_page->plain_text);
         return;
     }
-    PinOCRManager* ocr = window_.recognition().ocr_manager();
+    PinOCRManager* ocr = host_.ocr_manager();
     if (ocr && ocr->has_text()) {
         if (const OcrTextLayout* layout = ocr->layout())
             translator_->translate_layout(*layout);
@@ -81,16 +80,16 @@ void PinWindowTranslation::translate()
     }
     // The waiting window shows before recognition begins.
     if (translator_->open_recognizing())
-        QTimer::singleShot(0, &window_, [this] { start_ocr_for_translation(); });
+        QTimer::singleShot(0, host_.host_widget(), [this] { start_ocr_for_translation(); });
 }
 
 void PinWindowTranslation::start_ocr_for_translation()
 {
-    if (window_.is_closing())
+    if (host_.is_closing())
         return;
     PinTranslator* translator = translator_.get();
-    const QPointer<PinWindow> alive(&window_);
-    PinOCRManager* ocr = window_.recognition().ocr_manager();
+    const QPointer<QWidget> alive(host_.host_widget());
+    PinOCRManager* ocr = host_.ocr_manager();
     const bool accepted = ocr && ocr->request_text([alive, translator](bool ok, const QString& text) {
         if (alive)
             translator->deliver_ocr_result(ok, text);
@@ -146,11 +145,11 @@ void PinWindowTranslation::shutdown()
 
 void PinWindowTranslation::refresh_for_scale()
 {
-    BackgroundItem* background = background_of(window_);
-    if (window_.is_closing() || !overlay_ || !background)
+    BackgroundItem* background = background_of(host_);
+    if (host_.is_closing() || !overlay_ || !background)
         return;
-    const std::optional<QSize> shown = window_.content().drawn_background_size();
-    const QSize base = window_.base_size();
+    const std::optional<QSize> shown = host_.content().drawn_background_size();
+    const QSize base = host_.base_size();
     if (!shown || base.width() < 1 || base.height() < 1)
         return;
     const QImage layer = background->overlay();
@@ -166,13 +165,13 @@ void PinWindowTranslation::refresh_for_scale()
     if (!scaler_)
         scaler_ = std::make_shared<PinDisplayScaler>();
     const QSize drawn_for = *shown;
-    const QPointer<PinWindow> alive(&window_);
-    scaler_->request(layer, target, &window_,
+    const QPointer<QWidget> alive(host_.host_widget());
+    scaler_->request(layer, target, host_.host_widget(),
                      [this, alive, generation, scaled_corner, drawn_for](const QPixmap& scaled) {
                          // The part lives as long as its window.
-                         if (!alive || alive->is_closing() || generation_ != generation)
+                         if (!alive || host_.is_closing() || generation_ != generation)
                              return;
-                         if (BackgroundItem* item = background_of(*alive)) {
+                         if (BackgroundItem* item = background_of(host_)) {
                              item->set_overlay_cache(scaled, scaled_corner, drawn_for);
                              ++renders_;
                          }

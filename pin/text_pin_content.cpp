@@ -4,10 +4,8 @@
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_output.h"
-#include "pin/pin_recognised_text.h"
+#include "pin/pin_part_hosts.h"
 #include "pin/pin_text_content.h"
-#include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 
 #include <QPointer>
@@ -15,8 +13,8 @@
 
 namespace velqa {
 
-TextPinContent::TextPinContent(PinWindow& window, std::unique_ptr<PinTextContent> page)
-    : PinContent(window), page_(std::move(page))
+TextPinContent::TextPinContent(PinContentHost& host, std::unique_ptr<PinTextContent> page)
+    : PinContent(host), page_(std::move(page))
 {
     ++generation_;
     show_page_lines();
@@ -33,10 +31,10 @@ TextPinContent::~TextPinContent()
 // full-size page is drawn when a painter asks for it.
 void TextPinContent::show_page_lines()
 {
-    if (PinOCRManager* ocr = window_.recognition().ocr_manager())
+    if (PinOCRManager* ocr = host_.ocr_manager())
         ocr->set_layout(page_->text_layout);
     if (BackgroundItem* shown = background())
-        shown->set_image_provider([this] { return page_->render_page(window_.base_size(), 1.0); });
+        shown->set_image_provider([this] { return page_->render_page(host_.base_size(), 1.0); });
 }
 
 void TextPinContent::refresh_background()
@@ -49,22 +47,23 @@ void TextPinContent::refresh_background()
 void TextPinContent::refresh_page(QSize target)
 {
     const quint64 generation = generation_;
-    start_text_page_job(*page_, target, window_.devicePixelRatioF(), this, [this, generation, target](QImage page) {
-        if (window_.is_closing() || generation != generation_ || target != background_size())
-            return;
-        BackgroundItem* shown = background();
-        if (!shown)
-            return;
-        const QSize base = window_.base_size();
-        shown->set_display_pixmap(
-            QPixmap::fromImage(page),
-            QTransform::fromScale(base.width() / double(target.width()), base.height() / double(target.height())));
-    });
+    start_text_page_job(*page_, target, host_.host_widget()->devicePixelRatioF(), this,
+                        [this, generation, target](QImage page) {
+                            if (host_.is_closing() || generation != generation_ || target != background_size())
+                                return;
+                            BackgroundItem* shown = background();
+                            if (!shown)
+                                return;
+                            const QSize base = host_.base_size();
+                            shown->set_display_pixmap(QPixmap::fromImage(page),
+                                                      QTransform::fromScale(base.width() / double(target.width()),
+                                                                            base.height() / double(target.height())));
+                        });
 }
 
 QPixmap TextPinContent::render_pixmap(double scale) const
 {
-    return QPixmap::fromImage(page_->render_page(window_.base_size(), scale));
+    return QPixmap::fromImage(page_->render_page(host_.base_size(), scale));
 }
 
 void TextPinContent::toggle_formatting()
@@ -86,7 +85,7 @@ void TextPinContent::relay_out()
         page_->plain_text, page_->rich_text, mode, this,
         [this, mode](std::unique_ptr<PinTextContent> content) {
             relayout_running_ = false;
-            if (window_.is_closing())
+            if (host_.is_closing())
                 return;
             if (mode != rich_wanted_) {
                 relay_out();
@@ -97,7 +96,7 @@ void TextPinContent::relay_out()
             content->page_pixmap = QPixmap();
             page_ = std::move(content);
             ++generation_;
-            window_.replace_base_image(page);
+            host_.replace_base_image(page);
             show_page_lines();
         },
         true);
@@ -105,9 +104,9 @@ void TextPinContent::relay_out()
 
 bool TextPinContent::copy()
 {
-    if (window_.recognition().copy_selection())
+    if (host_.copy_selected_text())
         return true;
-    window_.output().copy_text_to_clipboard(page_->plain_text, page_->is_rich ? page_->html() : QString());
+    host_.copy_text(page_->plain_text, page_->is_rich ? page_->html() : QString());
     return true;
 }
 
@@ -119,8 +118,8 @@ bool TextPinContent::copy_own_text()
 
 void TextPinContent::copy_plain_text()
 {
-    if (!window_.is_closing())
-        window_.output().copy_text_to_clipboard(page_->plain_text, QString());
+    if (!host_.is_closing())
+        host_.copy_text(page_->plain_text, QString());
 }
 
 void TextPinContent::describe(PinMenuState& state) const
@@ -134,15 +133,16 @@ void TextPinContent::describe(PinMenuState& state) const
 // shows formatting.
 QRectF TextPinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
 {
-    if (const std::optional<QRectF> selected = add_drag_selected_text(content, window_, press_global, file_base))
+    if (const std::optional<QRectF> selected =
+            add_drag_selected_text(content, host_.ocr_manager(), press_global, file_base))
         return *selected;
     set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
     if (!page_->is_rich)
         return {};
     // Asked for inside the drop, on the thread that asks: the pin may be gone by then.
-    QPointer<PinWindow> pin(&window_);
-    content.html = std::async(std::launch::deferred, [pin] {
-                       const PinTextContent* shown = pin ? pin->content().text() : nullptr;
+    QPointer<TextPinContent> self(this);
+    content.html = std::async(std::launch::deferred, [self] {
+                       const PinTextContent* shown = self ? self->text() : nullptr;
                        return shown ? shown->html() : QString();
                    }).share();
     return {};

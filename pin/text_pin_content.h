@@ -13,7 +13,7 @@ class PinTextContent;
 
 class TextPinContent : public PinContent {
   public:
-    TextPinContent(PinWindow& window, std::unique_ptr<PinTextContent> page);
+    TextPinContent(PinContentHost& host, std::unique_ptr<PinTextContent> page);
     ~TextPinContent() override;
 
     const PinTextContent* text() const override { return page_.get(); }

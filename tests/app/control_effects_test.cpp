@@ -392,7 +392,7 @@ class PinControls : public ControlEffects {
             [&pin] { return pin->canvas() ? scene_state(*pin->canvas()->scene()) : QStringList(); },
             [&pin] { return pin->canvas() && pin->canvas()->undo_stack() ? pin->canvas()->undo_stack()->index() : 0; },
             [&pin] {
-                const PinMenuState s = pin_menu_state(*pin);
+                const PinMenuState s = pin->menu_state();
                 const QImage shown = pin->grab().toImage();
                 return QStringLiteral("%1%2%3%4%5%6%7%8 %9 %10")
                     .arg(s.toolbar_visible)

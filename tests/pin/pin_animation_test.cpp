@@ -50,7 +50,7 @@ QByteArray file_bytes(const QString& path)
 QStringList menu_texts(PinWindow* pin)
 {
     QMenu menu;
-    PinContextMenu(pin).add_menu_items(&menu, pin_menu_state(*pin));
+    PinContextMenu(pin).add_menu_items(&menu, pin->menu_state());
     QStringList texts;
     for (const QAction* action : menu.actions())
         if (!action->isSeparator())

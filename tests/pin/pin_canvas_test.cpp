@@ -163,7 +163,7 @@ TEST_F(PinnedAnnotations, HiddenAnnotationsLeaveTheImageAloneInTheViewAndTheExpo
     const QImage hidden = p->current_image();
     EXPECT_NE(hidden, annotated);
     EXPECT_EQ(hidden.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
-    EXPECT_TRUE(pin_menu_state(*p).annotations_hidden);
+    EXPECT_TRUE(p->menu_state().annotations_hidden);
 
     // The items stay the pin's: undo still takes the last one back.
     p->canvas()->undo_stack()->undo();

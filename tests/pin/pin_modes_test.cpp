@@ -129,7 +129,7 @@ TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFoll
 
     // Its menu keeps only what a thumbnail can do, with the mode ticked.
     QMenu menu;
-    PinContextMenu(p).add_menu_items(&menu, pin_menu_state(*p));
+    PinContextMenu(p).add_menu_items(&menu, p->menu_state());
     QStringList rows;
     for (const QAction* action : menu.actions())
         rows << (action->isSeparator() ? QStringLiteral("|") : action->text().section(QStringLiteral(" ("), 0, 0));

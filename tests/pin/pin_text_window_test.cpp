@@ -174,7 +174,7 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
 
     const auto rows = [](PinWindow* pin) {
         QMenu menu;
-        PinContextMenu(pin).add_menu_items(&menu, pin_menu_state(*pin));
+        PinContextMenu(pin).add_menu_items(&menu, pin->menu_state());
         return row_texts(menu);
     };
     const QStringList rich_rows = rows(rich);
@@ -184,7 +184,7 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     EXPECT_FALSE(rows(plain).contains(QStringLiteral("Keep text formatting")));
 
     QMenu menu;
-    PinContextMenu(image).add_menu_items(&menu, pin_menu_state(*image));
+    PinContextMenu(image).add_menu_items(&menu, image->menu_state());
     const QStringList image_rows = row_texts(menu);
     const QStringList leading{QStringLiteral("Copy"),
                               QStringLiteral("Save as"),
@@ -208,7 +208,7 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     EXPECT_EQ(image->size(), QSize(100, 200));
 
     QMenu rich_menu;
-    PinContextMenu(rich).add_menu_items(&rich_menu, pin_menu_state(*rich));
+    PinContextMenu(rich).add_menu_items(&rich_menu, rich->menu_state());
     for (QAction* action : rich_menu.actions())
         if (action->text() == QLatin1String("Keep text formatting")) {
             EXPECT_TRUE(action->isChecked());

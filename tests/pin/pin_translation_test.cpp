@@ -247,7 +247,7 @@ TEST_F(PinTranslation, APinFromATranslatedCaptureShowsItsBlocksAndCarriesOn)
     EXPECT_TRUE(overlay->is_shown());
     EXPECT_EQ(painted(overlay), 2); // at once, before any answer
     EXPECT_TRUE(overlay->is_busy());
-    PinMenuState state = pin_menu_state(*pin);
+    PinMenuState state = pin->menu_state();
     EXPECT_TRUE(state.translation_active && state.translation_busy && !state.showing_untranslated);
     ASSERT_TRUE(wait_until([&] { return !overlay->is_busy() && painted(overlay) == 5; }, 30000));
     // Only the untranslated three went to the engine.
@@ -259,7 +259,7 @@ TEST_F(PinTranslation, APinFromATranslatedCaptureShowsItsBlocksAndCarriesOn)
     pin->translation().toggle_translation_view();
     EXPECT_TRUE(overlay->shows_original());
     EXPECT_FALSE(pin->canvas()->scene()->background_item()->overlay_visible());
-    EXPECT_TRUE(pin_menu_state(*pin).showing_untranslated);
+    EXPECT_TRUE(pin->menu_state().showing_untranslated);
     pin->translation().toggle_translation_view();
     EXPECT_TRUE(pin->canvas()->scene()->background_item()->overlay_visible());
 }
