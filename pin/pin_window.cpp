@@ -27,7 +27,6 @@
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar.h"
-#include "pin/pin_toolbar_auto_show.h"
 #include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -139,7 +138,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
 
     setGeometry(initial_geometry(position, image.size()));
-    toolbar_autoshow_ = std::make_unique<PinToolbarAutoShow>(*this);
+    toolbar_rule_ = std::make_unique<PinToolbarAutoHide>(static_cast<PinToolbarHost*>(this), this);
     setup_control_buttons();
 
     canvas_ = new PinCanvas(this, base_size_, image);
@@ -288,8 +287,8 @@ void PinWindow::cleanup()
     log_debug("清理资源...", PIN_WINDOW_LOG_TAG);
     translation_->shutdown();
     content_->shutdown();
-    if (toolbar_autoshow_)
-        toolbar_autoshow_->rule().stop_timers();
+    if (toolbar_rule_)
+        toolbar_rule_->stop_timers();
     if (PinShortcutController* shortcuts = PinShortcutController::current())
         shortcuts->unregister_pin(this);
     indicator_timer_->stop();
@@ -448,7 +447,7 @@ void PinWindow::release_hidden_toolbar()
 void PinWindow::toggle_toolbar()
 {
     if (!closing_)
-        toolbar_autoshow_->rule().toggle_toolbar();
+        toolbar_rule_->toggle_toolbar();
 }
 
 // ---- output ------------------------------------------------------------------------------------
@@ -504,8 +503,8 @@ void PinWindow::thumbnail_left()
 
 void PinWindow::set_toolbar_engaged(bool engaged)
 {
-    if (toolbar_autoshow_)
-        toolbar_autoshow_->rule().set_toolbar_engaged(engaged);
+    if (toolbar_rule_)
+        toolbar_rule_->set_toolbar_engaged(engaged);
 }
 
 void PinWindow::with_drawing_suspended(const std::function<void()>& work)
@@ -789,13 +788,13 @@ void PinWindow::place_control_buttons()
 
 void PinWindow::update_control_buttons()
 {
-    if (!toolbar_autoshow_ || closing_)
+    if (!toolbar_rule_ || closing_)
         return;
-    toolbar_autoshow_->rule().set_pointer_inside(pointer_over_);
-    toolbar_autoshow_->rule().update();
+    toolbar_rule_->set_pointer_inside(pointer_over_);
+    toolbar_rule_->update();
 }
 
-void PinWindow::set_control_buttons(bool close_shown, bool toolbar_shown)
+void PinWindow::set_hover_buttons(bool close_shown, bool toolbar_shown)
 {
     // Without a settings store the pin shows no hover buttons.
     close_shown = close_shown && settings_;
@@ -1025,11 +1024,11 @@ void PinWindow::show_context_menu(QPoint global)
     if (closing_)
         return;
     QPointer<PinWindow> self(this);
-    toolbar_autoshow_->rule().set_operation_active(true);
+    toolbar_rule_->set_operation_active(true);
     PinContextMenu menu(this);
     menu.exec(global);
     if (self && !closing_)
-        toolbar_autoshow_->rule().set_operation_active(false);
+        toolbar_rule_->set_operation_active(false);
 }
 
 void PinWindow::update_border_cursor(QPoint window_pos)

@@ -9,6 +9,7 @@
 #include "pin/image_transform.h"
 #include "pin/pin_content.h"
 #include "pin/pin_part_hosts.h"
+#include "pin/pin_toolbar_auto_hide.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -41,7 +42,6 @@ class PinRecognisedText;
 class PinTextContent;
 class PinThumbnailState;
 class PinToolbar;
-class PinToolbarAutoShow;
 class PinWindowTranslation;
 class ToolSettingsManager;
 class PinAnimation;
@@ -60,7 +60,8 @@ class PinWindow : public QWidget,
                   private PinRecognisedTextHost,
                   private PinTranslationHost,
                   private PinOCRHost,
-                  private PinClickThroughHost {
+                  private PinClickThroughHost,
+                  private PinToolbarHost {
     Q_OBJECT
 
   public:
@@ -111,10 +112,10 @@ class PinWindow : public QWidget,
     void show_context_menu(QPoint global);
     // The window's modes and the content's kind as the context menu shows them.
     PinMenuState menu_state() const override;
-    void show_toolbar();
-    void hide_toolbar();
+    void show_toolbar() override;
+    void hide_toolbar() override;
     void toggle_toolbar();
-    bool toolbar_visible() const;
+    bool toolbar_visible() const override;
     PinCanvas* canvas() const override { return canvas_; }
     CanvasView* canvas_view() const override;
     bool drawing_active() const override { return drawing_active_; }
@@ -158,8 +159,7 @@ class PinWindow : public QWidget,
     PinBorderOverlay* border_overlay() const { return border_overlay_; }
 
     // The toolbar and hover-button rule, and the buttons it shows.
-    PinToolbarAutoShow* toolbar_autoshow() const { return toolbar_autoshow_.get(); }
-    void set_control_buttons(bool close_shown, bool toolbar_shown);
+    PinToolbarAutoHide& toolbar_rule() const { return *toolbar_rule_; }
     QPushButton* close_button() const { return close_button_; }
     QPushButton* toolbar_button() const { return toolbar_button_; }
 
@@ -217,6 +217,15 @@ class PinWindow : public QWidget,
     void replace_base_image(const QImage& image) override;
     // The cursor in place of the current drawing tool.
     void clear_current_tool() override;
+    // The toolbar rule's host.
+    bool closing() const override { return closing_; }
+    bool drawing_mode() const override { return drawing_active_; }
+    bool thumbnail_mode() const override { return in_thumbnail_mode(); }
+    bool click_through() const override { return click_through_; }
+    bool has_animation() const override { return false; }
+    void set_hover_buttons(bool close_shown, bool toolbar_shown) override;
+    bool pointer_over_window() const override;
+    ToolSettingsManager* settings() const override { return settings_; }
     void set_toolbar_engaged(bool engaged) override;
     QImage rendered_image() override;
     bool lock_refuses_move() override;
@@ -306,7 +315,7 @@ class PinWindow : public QWidget,
     bool annotations_hidden_ = false;
     PinBorderOverlay* border_overlay_ = nullptr;
     QPushButton* toolbar_button_ = nullptr;
-    std::unique_ptr<PinToolbarAutoShow> toolbar_autoshow_;
+    std::unique_ptr<PinToolbarAutoHide> toolbar_rule_;
 
     std::unique_ptr<PinWindowTranslation> translation_;
 };

@@ -1,6 +1,7 @@
-// PinWindow's side of the hosts its parts work over (pin_part_hosts.h) that are more than one of
-// its own calls: the state the context menu shows, the menu's chosen row, and the recognised text
-// and the clipboard the content hands its copies to.
+// PinWindow's side of the hosts its parts work over (pin_part_hosts.h, and the toolbar rule's)
+// that are more than one of its own calls: the state the context menu shows, the menu's chosen
+// row, the recognised text and the clipboard the content hands its copies to, and the pointer the
+// toolbar rule follows.
 #include "pin/pin_commands.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_ocr_manager.h"
@@ -9,6 +10,9 @@
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
+
+#include <QApplication>
+#include <QCursor>
 
 namespace velqa {
 
@@ -32,6 +36,12 @@ PinMenuState PinWindow::menu_state() const
     const PinOCRManager* ocr = ocr_manager();
     state.text_selection = ocr && ocr->text_enabled();
     return state;
+}
+
+bool PinWindow::pointer_over_window() const
+{
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    return under && under->window() == this;
 }
 
 void PinWindow::run_menu_row(const PinCommand& row, const PinMenuState& state)

@@ -15,7 +15,7 @@
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar_auto_show.h"
+#include "pin/pin_toolbar_auto_hide.h"
 #include "pin/pin_window.h"
 #include "platform/linux/x11/connection.h"
 #include "settings/tool_settings_manager.h"
@@ -326,7 +326,7 @@ TEST_F(PinModes, HoverButtonsFollowThePointerAndTheToolbarButtonKeepsTheToolbar)
     EXPECT_TRUE(p->close_button()->isVisible());
     EXPECT_TRUE(wait_until([&] { return !p->close_button()->isVisible(); }));
     EXPECT_FALSE(p->toolbar_button()->isVisible());
-    ASSERT_TRUE(wait_until([&] { return !p->toolbar_autoshow()->rule().hide_timer().isActive(); }));
+    ASSERT_TRUE(wait_until([&] { return !p->toolbar_rule().hide_timer().isActive(); }));
     EXPECT_TRUE(p->toolbar_visible());
     p->toggle_toolbar();
     EXPECT_FALSE(p->toolbar_visible());

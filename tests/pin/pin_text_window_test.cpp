@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,19 @@ TEST_F(TextPins, DraggingOutOffersTheTextAsATextFileAndARichPinsHtml)
     EXPECT_EQ(written.readAll(), QByteArray("Big and small words"));
     ASSERT_TRUE(drag.content.html.valid());
     EXPECT_TRUE(drag.content.html.get().contains(QLatin1String("Big")));
+}
+
+// The drop asks for the HTML when it happens; a pin closed meanwhile offers none.
+TEST_F(TextPins, ARichPinsHtmlAskedForAfterThePinClosedIsEmpty)
+{
+    PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
+    ASSERT_NE(rich, nullptr);
+    PinDragOut drag = prepare_pin_drag_out(*rich, rich->geometry().center());
+    ASSERT_TRUE(drag.content.html.valid());
+    QPointer<PinWindow> gone(rich);
+    rich->close_pin();
+    ASSERT_TRUE(wait_until([&] { return gone.isNull(); }));
+    EXPECT_TRUE(drag.content.html.get().isEmpty());
 }
 
 } // namespace
