@@ -74,14 +74,14 @@ void PinClickThroughMoveHandle::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-PinClickThroughBar::PinClickThroughBar(PinClickThroughHost& host) : QWidget(nullptr), host_(host)
+PinClickThroughBar::PinClickThroughBar(PinClickThroughHost* host) : QWidget(nullptr), host_(*host)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
-    move_handle_ = new PinClickThroughMoveHandle(host);
+    move_handle_ = new PinClickThroughMoveHandle(*host);
     opacity_label_ = new PlainLabel(velqa::tr("Opacity", CLICK_THROUGH_CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);

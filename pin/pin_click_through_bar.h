@@ -27,7 +27,7 @@ class PinClickThroughMoveHandle : public QLabel {
 
 class PinClickThroughBar : public QWidget {
   public:
-    explicit PinClickThroughBar(PinClickThroughHost& host);
+    explicit PinClickThroughBar(PinClickThroughHost* host);
 
     void set_opacity(double value);
     void reposition();

@@ -724,7 +724,7 @@ void PinWindow::set_click_through(bool on)
         opacity_before_click_through_ = opacity_;
         set_window_opacity_value(std::min(opacity_, click_through_opacity_));
         if (!click_through_bar_)
-            click_through_bar_ = new PinClickThroughBar(static_cast<PinClickThroughHost&>(*this));
+            click_through_bar_ = new PinClickThroughBar(this);
         click_through_bar_->set_opacity(opacity_);
         click_through_bar_->setVisible(true);
     } else {

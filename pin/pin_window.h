@@ -52,6 +52,7 @@ class PinWindow : public QWidget,
                   public CanvasHost,
                   public PinMenuHost,
                   public PinDragOutHost,
+                  public PinClickThroughHost,
                   private PinContentHost,
                   private PinToolbarPartHost,
                   private PinOutputHost,
@@ -60,7 +61,6 @@ class PinWindow : public QWidget,
                   private PinRecognisedTextHost,
                   private PinTranslationHost,
                   private PinOCRHost,
-                  private PinClickThroughHost,
                   private PinToolbarHost {
     Q_OBJECT
 
