@@ -4,6 +4,7 @@
 #include "clipboard/history/history_commands.h"
 #include "settings/action_tables.h"
 #include "settings/input_constants.h"
+#include "tests/clipboard/menu_items.h"
 
 #include <QFile>
 #include <QHash>
@@ -102,16 +103,6 @@ class RichSource : public ItemMenuSource {
     QList<ClipboardGroup> group_list;
 };
 
-ClipboardItem make_item(qint64 id, const char* type, const char* sub_kind, const QString& content)
-{
-    ClipboardItem item;
-    item.id = id;
-    set_stored_content_type(item, QLatin1String(type));
-    item.sub_kind = QLatin1String(sub_kind);
-    item.content = content;
-    return item;
-}
-
 // Every entry a menu shows that runs something, submenus' entries included.
 void leaves(const QList<MenuAction>& actions, QStringList& out)
 {
@@ -151,7 +142,7 @@ TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
         }
         ASSERT_NE(c.run, nullptr) << "a command that runs nothing";
         RecordingHost host;
-        host.cursor = make_item(9, "text", "", "cursor");
+        host.cursor = test::menu_item(9, "text", "", "cursor");
         HistoryCommandCall call;
         call.ids = {7, 8};
         call.id = QLatin1String(c.id) + (c.family ? QStringLiteral("3") : QString());
@@ -170,13 +161,13 @@ TEST(HistoryCommands, EveryEntryTheMenusBuildHasItsCommandAndEveryMenuCommandIsB
     const QString file = dir.filePath("here.txt");
     QFile(file).open(QIODevice::WriteOnly);
     RichSource source;
-    ClipboardItem colour = make_item(1, "text", "color", "#010203");
+    ClipboardItem colour = test::menu_item(1, "text", "color", "#010203");
     colour.color = QColor(1, 2, 3);
     source.items = {{1, colour},
-                    {2, make_item(2, "text", "url", "https://example.org")},
-                    {3, make_item(3, "text", "path", file)},
-                    {4, make_item(4, "image", "", "[4x4]")},
-                    {5, make_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(file))}};
+                    {2, test::menu_item(2, "text", "url", "https://example.org")},
+                    {3, test::menu_item(3, "text", "path", file)},
+                    {4, test::menu_item(4, "image", "", "[4x4]")},
+                    {5, test::menu_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(file))}};
     ClipboardGroup group;
     group.id = 5;
     group.name = "Everything";
@@ -297,7 +288,7 @@ TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
         host.marks = c.marks;
         host.history_order = c.history_order;
         if (c.cursor_type)
-            host.cursor = make_item(9, c.cursor_type, "", "x");
+            host.cursor = test::menu_item(9, c.cursor_type, "", "x");
         HistoryKeyPress press;
         press.key = c.key;
         press.shift = c.shift;
@@ -319,10 +310,10 @@ TEST(HistoryCommands, EveryClipboardMouseActionRunsItsCommandWhereItApplies)
         EXPECT_EQ(host.calls.size(), 1);
     }
     QTemporaryDir dir;
-    const ClipboardItem text = make_item(1, "text", "", "x");
-    const ClipboardItem image = make_item(2, "image", "", "[4x4]");
+    const ClipboardItem text = test::menu_item(1, "text", "", "x");
+    const ClipboardItem image = test::menu_item(2, "image", "", "[4x4]");
     const ClipboardItem gone =
-        make_item(3, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(dir.filePath("gone")));
+        test::menu_item(3, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(dir.filePath("gone")));
     const struct {
         const char* action;
         const ClipboardItem& item;
