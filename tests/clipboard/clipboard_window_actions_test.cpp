@@ -4,9 +4,12 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/emoji_grid.h"
+#include "clipboard/emoji_page.h"
 #include "clipboard/history/history_commands.h"
 #include "clipboard/history_drag.h"
 #include "clipboard/history_search_row.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -446,6 +449,36 @@ TEST_F(WindowActionsTest, QuickEditOpensFromItsKeyOnTextOnly)
     ASSERT_TRUE(wait_until([&] { return shown.quick_edit_open(); }));
     shown.hide();
     EXPECT_FALSE(shown.quick_edit_open()) << "hiding the window ends the edit";
+}
+
+// The search key moves the focus between the search box and the list, and on the emoji page
+// between the search box and the page's grid.
+TEST_F(WindowActionsTest, TheSearchKeyMovesTheFocusOverTheListOrTheEmojiPage)
+{
+    settings()->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QStringLiteral("F3"));
+    add_texts({QStringLiteral("one")});
+    ClipboardWindow& shown = open(1);
+    // Focus moves only once the window is active, which the window manager decides a moment
+    // after the window shows.
+    shown.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return shown.isActiveWindow(); }));
+    QWidget* edit = shown.search()->edit();
+    const auto focus_after_key = [&](QWidget* from, QWidget* to) {
+        QTest::keyClick(from, Qt::Key_F3);
+        return wait_until([to] { return to->hasFocus(); });
+    };
+    shown.list()->setFocus();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->hasFocus(); }));
+    EXPECT_TRUE(focus_after_key(shown.list(), edit));
+    EXPECT_TRUE(focus_after_key(edit, shown.list()));
+
+    shown.parts()->emoji_toggle()->click();
+    ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
+    QWidget* grid = shown.parts()->emoji_page()->grid();
+    shown.parts()->emoji_page()->focus_grid();
+    ASSERT_TRUE(wait_until([&] { return grid->hasFocus(); }));
+    EXPECT_TRUE(focus_after_key(grid, edit));
+    EXPECT_TRUE(focus_after_key(edit, grid));
 }
 
 // The middle button (the "pin" mouse action), the item menu and the marked menu all pin; a file
