@@ -1,8 +1,6 @@
 #include "clipboard/clipboard_mouse_controller.h"
 
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_window.h"
-#include "clipboard/item_predicates.h"
+#include "clipboard/history/history_commands.h"
 #include "clipboard/selection_manager.h"
 #include "input/shortcut_matching.h"
 #include "settings/action_tables.h"
@@ -49,8 +47,10 @@ QString mouse_button_token(Qt::MouseButton button)
     }
 }
 
-ClipboardMouseController::ClipboardMouseController(ClipboardWindow* window)
-    : QObject(window), window_(window), list_(window->list()), viewport_(window->list()->viewport())
+ClipboardMouseController::ClipboardMouseController(QWidget* window, QListWidget* list, SelectionManager* selection,
+                                                   HistoryMouseHost& host, HistoryCommandHost& commands)
+    : QObject(window), window_(window), list_(list), viewport_(list->viewport()), selection_(selection), host_(host),
+      commands_(commands)
 {
     window_->installEventFilter(this);
     list_->installEventFilter(this);
@@ -70,15 +70,8 @@ void ClipboardMouseController::cancel_pending_click()
 
 bool ClipboardMouseController::action_applies(const QString& action, qint64 id) const
 {
-    const std::optional<ClipboardItem> item = window_->controller()->loaded_record(id);
-    if (!item)
-        return false;
-    if (action == QLatin1String("quick_edit"))
-        return is_text_item(*item);
-    // A file item whose files are all gone has nothing to pin: its binding falls through.
-    if (action == QLatin1String("pin"))
-        return can_pin_item(*item);
-    return action == QLatin1String("paste") || action == QLatin1String("menu");
+    const std::optional<ClipboardItem> item = host_.clicked_item(id);
+    return item && history_mouse_action_applies(action, *item);
 }
 
 QString ClipboardMouseController::match_mouse_action(QInputEvent* event, const QString& token, qint64 id) const
@@ -96,14 +89,7 @@ void ClipboardMouseController::run_action(const QString& action, qint64 id, cons
 {
     if (action.isEmpty() || !window_->isVisible() || !action_applies(action, id))
         return;
-    if (action == QLatin1String("paste"))
-        window_->paste_item(id);
-    else if (action == QLatin1String("pin"))
-        window_->pin_item(id);
-    else if (action == QLatin1String("quick_edit"))
-        window_->quick_edit_item(id);
-    else if (action == QLatin1String("menu"))
-        window_->show_item_context_menu(id, list_->mapFromGlobal(global_position));
+    run_history_mouse_command(commands_, action, id, list_->mapFromGlobal(global_position));
 }
 
 std::optional<qint64> ClipboardMouseController::item_at(const QPoint& position) const
@@ -152,7 +138,7 @@ bool ClipboardMouseController::on_move(QMouseEvent* event)
     if (press.button != Qt::LeftButton || press.modifiers != Qt::NoModifier || event->buttons() != Qt::LeftButton ||
         event->modifiers() != Qt::NoModifier)
         return false;
-    window_->start_item_drag(press.id);
+    host_.drag_item_out(press.id);
     return true;
 }
 
@@ -170,7 +156,7 @@ bool ClipboardMouseController::on_press(QMouseEvent* event, bool double_click)
     const std::optional<qint64> id = item_at(position);
     if (!id)
         return true;
-    window_->selection()->set_cursor_row(list_->row(list_->itemAt(position)));
+    selection_->set_cursor_row(list_->row(list_->itemAt(position)));
     list_->setFocus(Qt::OtherFocusReason);
     const int modifiers = int(event->modifiers());
     if (double_click && earlier && earlier->id == *id && earlier->button == int(event->button()) &&
@@ -199,14 +185,13 @@ bool ClipboardMouseController::on_release(QMouseEvent* event)
         press->modifiers != int(event->modifiers()) ||
         (position - press->position).manhattanLength() >= QApplication::startDragDistance())
         return true;
-    SelectionManager* selection = window_->selection();
-    if (selection->mark_count() > 0) {
+    if (selection_->mark_count() > 0) {
         if (event->button() == Qt::MiddleButton)
             return true;
         if (event->modifiers() == Qt::ShiftModifier)
-            selection->select_range_to(*id);
+            selection_->select_range_to(*id);
         else
-            selection->toggle_mark(*id);
+            selection_->toggle_mark(*id);
         return true;
     }
     if (apply_marking(event, token, *id))
@@ -227,13 +212,12 @@ bool ClipboardMouseController::apply_marking(QMouseEvent* event, const QString& 
     if (event->button() != Qt::LeftButton || !match_mouse_action(event, token, id).isEmpty() ||
         !match_mouse_action(event, kDouble + token, id).isEmpty())
         return false;
-    SelectionManager* selection = window_->selection();
     if (event->modifiers() == Qt::ControlModifier) {
-        selection->toggle_mark(id);
+        selection_->toggle_mark(id);
         return true;
     }
     if (event->modifiers() == Qt::ShiftModifier) {
-        selection->select_range_to(id);
+        selection_->select_range_to(id);
         return true;
     }
     return false;

@@ -1,7 +1,10 @@
 #pragma once
 // The history list's mouse: tells clicks from drags, holds a single click back while a bound
-// double click could still follow, turns Ctrl and Shift clicks into marks, and runs the clipboard
-// mouse action bound to a click ("mouse_clipboard_" + action id). GUI thread only.
+// double click could still follow, turns Ctrl and Shift clicks into marks, and runs the command
+// of the clipboard mouse action bound to a click ("mouse_clipboard_" + action id) from the
+// window's command table. GUI thread only.
+
+#include "clipboard/clipboard_item.h"
 
 #include <QObject>
 #include <QPoint>
@@ -13,15 +16,31 @@
 class QInputEvent;
 class QListWidget;
 class QMouseEvent;
+class QWidget;
 
 namespace velqa::clipboard {
 
-class ClipboardWindow;
+class HistoryCommandHost;
+class SelectionManager;
+
+// What the mouse asks of the history window besides its commands.
+class HistoryMouseHost {
+  public:
+    // The row the list holds for an item; none when it is no longer loaded.
+    virtual std::optional<ClipboardItem> clicked_item(qint64 id) const = 0;
+    // A left press moved far enough: the item goes out by drag and drop.
+    virtual void drag_item_out(qint64 id) = 0;
+
+  protected:
+    ~HistoryMouseHost() = default;
+};
 
 class ClipboardMouseController : public QObject {
   public:
-    // Watches the window, its list and the list's viewport.
-    explicit ClipboardMouseController(ClipboardWindow* window);
+    // Watches the window, its list and the list's viewport; a child of the window. The clicks
+    // mark in the selection and run the commands.
+    ClipboardMouseController(QWidget* window, QListWidget* list, SelectionManager* selection, HistoryMouseHost& host,
+                             HistoryCommandHost& commands);
 
     // Drops a held-back click and the armed press (menus and item actions call it).
     void cancel_pending_click();
@@ -59,9 +78,12 @@ class ClipboardMouseController : public QObject {
     std::optional<qint64> item_at(const QPoint& position) const;
     void fire_pending_click();
 
-    ClipboardWindow* window_;
+    QWidget* window_;
     QListWidget* list_;
     QObject* viewport_;
+    SelectionManager* selection_;
+    HistoryMouseHost& host_;
+    HistoryCommandHost& commands_;
     std::optional<Press> armed_;
     std::optional<PendingClick> pending_;
     std::optional<PendingClick> double_candidate_;

@@ -1,20 +1,13 @@
 #include "clipboard/clipboard_shortcut_handler.h"
 
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_mouse_controller.h"
-#include "clipboard/clipboard_window.h"
-#include "clipboard/history_search_row.h"
-#include "clipboard/history_window_parts.h"
-#include "clipboard/item_predicates.h"
-#include "clipboard/selection_manager.h"
+#include "clipboard/history/history_commands.h"
 #include "input/shortcut_matching.h"
 #include "settings/enumerated_settings.h"
-#include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/kit/inputs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace velqa::clipboard {
 
@@ -32,7 +25,8 @@ QChar pick_character(int key)
 
 } // namespace
 
-ClipboardShortcutHandler::ClipboardShortcutHandler(ClipboardWindow* window) : window_(window)
+ClipboardShortcutHandler::ClipboardShortcutHandler(HistoryKeyHost& host, HistoryCommandHost& commands)
+    : host_(host), commands_(commands), window_(host.key_window())
 {
     reload_bindings();
 }
@@ -40,7 +34,7 @@ ClipboardShortcutHandler::ClipboardShortcutHandler(ClipboardWindow* window) : wi
 void ClipboardShortcutHandler::reload_bindings()
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    keys_ = load_inapp_key_bindings({INAPP_CLIPBOARD_QUICK_EDIT, INAPP_CLIPBOARD_SEARCH},
+    keys_ = load_inapp_key_bindings(history_command_key_ids(),
                                     [settings](const QString& id) { return settings->inapp_shortcut(id); });
     pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
 }
@@ -61,67 +55,29 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
     if (!window_ || event->type() != QEvent::KeyPress)
         return false;
     const auto* key_event = static_cast<QKeyEvent*>(event);
-    window_->mouse()->cancel_pending_click();
-    if (window_->quick_edit_open())
+    host_.drop_pending_click();
+    if (host_.quick_edit_holds_keys())
         return false;
+    HistoryKeyPress press;
+    press.key = key_event->key();
+    press.shift = key_event->modifiers().testFlag(Qt::ShiftModifier);
+    press.matches = [this, event](const QString& id) { return shortcut_matches(event, id, keys_, {}); };
     // The emoji page takes its own keys; none of the history's reaches it.
-    if (HistoryWindowParts* parts = window_->parts(); parts && parts->emoji_mode())
-        return parts->handle_emoji_key(key_event->key(), shortcut_matches(event, INAPP_CLIPBOARD_SEARCH, keys_, {}));
-    if (shortcut_matches(event, INAPP_CLIPBOARD_QUICK_EDIT, keys_, {}) && quick_edit_cursor_item())
-        return true;
-    if (shortcut_matches(event, INAPP_CLIPBOARD_SEARCH, keys_, {})) {
-        window_->toggle_focus();
-        return true;
-    }
-    switch (key_event->key()) {
-    case Qt::Key_Escape:
-        if (!window_->selection()->clear_marks())
-            window_->close();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        window_->paste_selection(key_event->modifiers().testFlag(Qt::ShiftModifier));
-        return true;
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return handle_pick_key(key_event->key(), key_event->modifiers());
-    }
+    if (host_.emoji_page_shown())
+        return run_history_key_commands(commands_, history_key_scope::emoji, press) || host_.emoji_page_key(press.key);
+    press.pick_row = pick_row(press.key, key_event->modifiers());
+    return run_history_key_commands(commands_, history_key_scope::list, press);
 }
 
-bool ClipboardShortcutHandler::quick_edit_cursor_item()
-{
-    const std::optional<qint64> id = window_->selection()->current_item_id();
-    const std::optional<ClipboardItem> item = id ? window_->controller()->loaded_item(*id) : std::nullopt;
-    if (!item)
-        return false;
-    if (is_text_item(*item)) {
-        window_->quick_edit_item(item->id);
-        return true;
-    }
-    // Other kinds are edited only in the manage dialog, and only where a group's own order is
-    // shown; in the history the key goes on unhandled.
-    if (window_->controller()->follows_history_order())
-        return false;
-    window_->edit_item(item->id);
-    return true;
-}
-
-bool ClipboardShortcutHandler::handle_pick_key(int key, Qt::KeyboardModifiers modifiers)
+int ClipboardShortcutHandler::pick_row(int key, Qt::KeyboardModifiers modifiers) const
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
+        return -1;
     const QChar character = pick_character(key);
     const int index = character.isNull() ? -1 : static_cast<int>(pick_alphabet_.indexOf(character));
-    if (index < 0 || window_->search()->edit()->hasFocus())
-        return false;
-    if (window_->selection()->mark_count() > 0)
-        return true;
-    const auto& items = window_->controller()->items();
-    if (index >= items.size())
-        return false;
-    window_->paste_item(items[index].id);
-    return true;
+    if (index < 0 || host_.search_box_focused())
+        return -1;
+    return index;
 }
 
 } // namespace velqa::clipboard

@@ -1,8 +1,8 @@
 #pragma once
 // The history window's in-app keys, offered by the shortcut manager while the window is shown:
-// Enter pastes (Shift+Enter as plain text), Escape unmarks or closes, the search binding moves
-// the focus between the search box and the list, and the quick-pick keys paste the n-th row.
-// GUI thread only.
+// the keys of the window's command table (Enter pastes, Shift+Enter as plain text, Escape
+// unmarks or closes, the search binding moves the focus between the search box and the list, the
+// quick-pick keys paste the n-th row), tried in the table's order. GUI thread only.
 
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_handler.h"
@@ -11,15 +11,36 @@
 #include <QPointer>
 #include <QString>
 
+class QWidget;
+
 namespace velqa::clipboard {
 
-class ClipboardWindow;
+class HistoryCommandHost;
+
+// What the key handling asks of the history window besides its commands.
+class HistoryKeyHost {
+  public:
+    // The window whose keys these are; its dialogs and message boxes keep their own.
+    virtual QWidget* key_window() = 0;
+    // A key press drops the click the mouse holds back.
+    virtual void drop_pending_click() = 0;
+    // The quick edit popup takes its own keys while it is open.
+    virtual bool quick_edit_holds_keys() const = 0;
+    virtual bool emoji_page_shown() const = 0;
+    // The emoji page's own keys; true when it took the key.
+    virtual bool emoji_page_key(int key) = 0;
+    // A pick key typed into the search box is text.
+    virtual bool search_box_focused() const = 0;
+
+  protected:
+    ~HistoryKeyHost() = default;
+};
 
 class ClipboardShortcutHandler : public ShortcutHandler {
   public:
-    explicit ClipboardShortcutHandler(ClipboardWindow* window);
+    ClipboardShortcutHandler(HistoryKeyHost& host, HistoryCommandHost& commands);
 
-    // The search binding and the pick alphabet from the settings; run on every show.
+    // The command keys and the pick alphabet from the settings; run on every show.
     void reload_bindings();
     const QString& pick_alphabet() const { return pick_alphabet_; }
 
@@ -29,11 +50,12 @@ class ClipboardShortcutHandler : public ShortcutHandler {
     QString name() override { return QStringLiteral("ClipboardWindow"); }
 
   private:
-    bool handle_pick_key(int key, Qt::KeyboardModifiers modifiers);
-    // Opens the quick edit on the cursor's text item; false when there is none.
-    bool quick_edit_cursor_item();
+    // The list row a pick key stands for; -1 when the key is none.
+    int pick_row(int key, Qt::KeyboardModifiers modifiers) const;
 
-    QPointer<ClipboardWindow> window_;
+    HistoryKeyHost& host_;
+    HistoryCommandHost& commands_;
+    QPointer<QWidget> window_;
     QHash<QString, InAppKeyBinding> keys_;
     QString pick_alphabet_;
 };

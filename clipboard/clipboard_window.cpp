@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/history/history_window_commands.h"
 #include "clipboard/history_drag.h"
 #include "clipboard/history_list_rows.h"
 #include "clipboard/history_search_row.h"
@@ -72,7 +73,8 @@ bool compositor_running()
 } // namespace
 
 ClipboardWindow::ClipboardWindow(QWidget* parent)
-    : QWidget(parent), store_(&ClipboardManager::instance()), controller_(new ClipboardController(store_, this))
+    : QWidget(parent), store_(&ClipboardManager::instance()), controller_(new ClipboardController(store_, this)),
+      commands_(std::make_unique<HistoryWindowCommands>(*this))
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     geometry_store_ = std::make_unique<QSettings>(settings->store()->fileName(), QSettings::IniFormat);
@@ -119,7 +121,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     apply_theme();
     // The hover preview reads stored images and files in the background through this window's store.
     PreviewPopup::instance()->set_image_source(new PreviewImageLoader(store_, this));
-    shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(this);
+    shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*commands_, *commands_);
     controller_->set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->internalWinId() == static_cast<WId>(handle))
@@ -169,7 +171,7 @@ void ClipboardWindow::setup_ui()
     rows_->set_selection(selection_);
     connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { paste_item(id); });
     drag_ = new HistoryDrag(this, store_, controller_, selection_, rows_, theme_);
-    mouse_ = new ClipboardMouseController(this);
+    mouse_ = new ClipboardMouseController(this, list_, selection_, *commands_, *commands_);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
             show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
@@ -334,11 +336,6 @@ void ClipboardWindow::start_item_drag(qint64 id)
 std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
 {
     return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
-}
-
-void ClipboardWindow::toggle_focus()
-{
-    search_->toggle_focus(list_);
 }
 
 void ClipboardWindow::refresh_if_visible(const QString& reason)

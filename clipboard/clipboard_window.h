@@ -55,10 +55,12 @@ class HistoryDrag;
 class HistoryListRows;
 class HistorySearchRow;
 class HistoryWindowParts;
+class HistoryWindowCommands;
 class QuickEditPopup;
 class SelectionManager;
 class SettingPanel;
 struct QuickEditResult;
+enum class HistoryMenu;
 
 // The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
 QLocale interface_locale(const QString& language_code);
@@ -68,7 +70,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
   public:
     using MenuHandler = std::function<void()>;
-    using MenuHandlers = QHash<QString, MenuHandler>;
 
     // Over the process-wide store facade.
     explicit ClipboardWindow(QWidget* parent = nullptr);
@@ -99,9 +100,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // The opener's rectangle to keep clear of at the next show (the capture selection).
     void set_avoid_rect(const QRect& rect) { avoid_rect_ = rect; }
     void place_on_show();
-
-    // The search box and the list take the focus in turn.
-    void toggle_focus();
 
     // Item actions. Each closes the window after a successful paste when
     // "clipboard/close_after_paste" is on; force marks a choice made from a menu.
@@ -163,13 +161,11 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // two or more marked items.
     void show_item_context_menu(qint64 id, const QPoint& position);
     void show_marked_context_menu(const QList<qint64>& ids, const QPoint& position);
-    MenuHandlers item_context_menu_handlers(qint64 id);
-    // Ids built at run time: group moves, special pastes and transforms, colour formats.
-    MenuHandler resolve_item_context_menu_handler(qint64 id, const QString& action);
-    MenuHandlers marked_context_menu_handlers(const QList<qint64>& ids);
-    MenuHandler resolve_marked_context_menu_handler(const QList<qint64>& ids, const QString& action);
+    // What a menu's entry runs for the item (one id) or the marked items, ids built at run time
+    // (group moves, special pastes and transforms, colour formats) as well; empty for an id that
+    // no command takes.
+    MenuHandler menu_handler(HistoryMenu menu, const QList<qint64>& ids, const QString& action);
     static QString translate_menu_text(const QString& label);
-    void delete_marked_items(const QList<qint64>& ids);
 
     // The settings panel under the settings button.
     void show_main_menu();
@@ -221,8 +217,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     ManageDialog* manage_dialog();
     void close_after_paste();
     std::function<void()> paste_close_callback();
-    void run_menu(const QList<MenuAction>& actions, MenuHandlers handlers,
-                  std::function<MenuHandler(const QString&)> resolve, const QPoint& position);
+    void run_menu(const QList<MenuAction>& actions, HistoryMenu menu, const QList<qint64>& ids, const QPoint& position);
     void open_soon(const QUrl& url);
 
     ClipboardManager* store_;
@@ -257,6 +252,9 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     int width_ = 450;
     int height_ = 600;
 
+    // The hosts of the command table, the keys and the mouse; made before them, dropped after.
+    friend class HistoryWindowCommands;
+    std::unique_ptr<HistoryWindowCommands> commands_;
     std::unique_ptr<ClipboardShortcutHandler> shortcut_handler_;
     HistoryWindowParts* parts_ = nullptr;
 };

@@ -1,12 +1,14 @@
 #pragma once
-// The clipboard window's context menus as data: the item menu from a table of rows evaluated
-// against a snapshot of the item and the view, the group menu from a second table, and the menu
-// of marked items assembled in code. Built anew from copies for every request. GUI thread.
+// The clipboard window's context menus as data: the item, marked-items and group menus are the
+// rows of the history window's command table (clipboard/history/history_commands.h) evaluated
+// against a snapshot of the item or the marked items and the view. Built anew from copies for
+// every request. GUI thread.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/menu_action.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,9 @@ struct ItemMenuState {
     bool can_move_down = false;
     QStringList color_variants;
     QList<SpecialPasteChoice> special_paste;
+    // The marked-items menu: the found items' kinds, and whether any of them can be pinned.
+    QSet<ContentKind> marked_kinds;
+    bool any_pinnable = false;
 };
 
 struct ItemMenuSpec {

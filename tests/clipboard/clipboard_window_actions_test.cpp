@@ -4,8 +4,12 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/emoji_grid.h"
+#include "clipboard/emoji_page.h"
+#include "clipboard/history/history_commands.h"
 #include "clipboard/history_drag.h"
 #include "clipboard/history_search_row.h"
+#include "clipboard/history_window_parts.h"
 #include "clipboard/manage_dialog.h"
 #include "clipboard/quick_edit_popup.h"
 #include "clipboard/selection_manager.h"
@@ -43,6 +47,7 @@ namespace {
 
 using velqa::clipboard::ClipboardItem;
 using velqa::clipboard::ClipboardWindow;
+using velqa::clipboard::HistoryMenu;
 using velqa::clipboard::QuickEditResult;
 using velqa::test::wait_until;
 
@@ -215,25 +220,25 @@ TEST_F(WindowActionsTest, RunTimeIdsParseTheirNumberOrDoNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        EXPECT_EQ(bool(shown.resolve_item_context_menu_handler(ids[0], QLatin1String(c.action))), c.resolves);
+        EXPECT_EQ(bool(shown.menu_handler(HistoryMenu::item, {ids[0]}, QLatin1String(c.action))), c.resolves);
     }
 
     // A parsed group id moves the item; the marked menu moves all and drops the marks.
-    shown.resolve_item_context_menu_handler(ids[0], QStringLiteral("move_to_group_%1").arg(*group))();
+    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("move_to_group_%1").arg(*group))();
     EXPECT_EQ(manager().item(ids[0])->group_id, group);
-    shown.resolve_item_context_menu_handler(ids[0], QStringLiteral("remove_from_group"))();
+    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("remove_from_group"))();
     EXPECT_EQ(manager().item(ids[0])->group_id, std::nullopt);
     shown.selection()->toggle_mark(ids[0]);
     shown.selection()->toggle_mark(ids[1]);
-    EXPECT_FALSE(shown.resolve_marked_context_menu_handler(ids, QStringLiteral("move_to_group_")));
-    shown.resolve_marked_context_menu_handler(ids, QStringLiteral("move_to_group_%1").arg(*group))();
+    EXPECT_FALSE(shown.menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_")));
+    shown.menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_%1").arg(*group))();
     EXPECT_EQ(manager().item(ids[1])->group_id, group);
     EXPECT_EQ(shown.selection()->mark_count(), 0);
 
     // A transform pastes the transformed text and reports the item as pasted.
     QList<qint64> pasted;
     QObject::connect(&shown, &ClipboardWindow::item_pasted, [&](qint64 id) { pasted << id; });
-    shown.resolve_item_context_menu_handler(ids[0], QStringLiteral("transform_uppercase"))();
+    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("transform_uppercase"))();
     ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "MIXED CASE"; }));
     EXPECT_EQ(pasted, QList<qint64>{ids[0]});
 }
@@ -260,7 +265,7 @@ TEST_F(WindowActionsTest, DeletingAskedFromTheMenuNamesTheCountInItsNumber)
                 if (button->text() == QLatin1String("Yes"))
                     button->click();
         });
-        shown.marked_context_menu_handlers(c.ids).value(QStringLiteral("delete_marked"))();
+        shown.menu_handler(HistoryMenu::marked, c.ids, QStringLiteral("delete_marked"))();
         EXPECT_EQ(text, c.asked);
         for (const qint64 id : c.ids)
             EXPECT_FALSE(manager().item(id));
@@ -446,6 +451,36 @@ TEST_F(WindowActionsTest, QuickEditOpensFromItsKeyOnTextOnly)
     EXPECT_FALSE(shown.quick_edit_open()) << "hiding the window ends the edit";
 }
 
+// The search key moves the focus between the search box and the list, and on the emoji page
+// between the search box and the page's grid.
+TEST_F(WindowActionsTest, TheSearchKeyMovesTheFocusOverTheListOrTheEmojiPage)
+{
+    settings()->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QStringLiteral("F3"));
+    add_texts({QStringLiteral("one")});
+    ClipboardWindow& shown = open(1);
+    // Focus moves only once the window is active, which the window manager decides a moment
+    // after the window shows.
+    shown.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return shown.isActiveWindow(); }));
+    QWidget* edit = shown.search()->edit();
+    const auto focus_after_key = [&](QWidget* from, QWidget* to) {
+        QTest::keyClick(from, Qt::Key_F3);
+        return wait_until([to] { return to->hasFocus(); });
+    };
+    shown.list()->setFocus();
+    ASSERT_TRUE(wait_until([&] { return shown.list()->hasFocus(); }));
+    EXPECT_TRUE(focus_after_key(shown.list(), edit));
+    EXPECT_TRUE(focus_after_key(edit, shown.list()));
+
+    shown.parts()->emoji_toggle()->click();
+    ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
+    QWidget* grid = shown.parts()->emoji_page()->grid();
+    shown.parts()->emoji_page()->focus_grid();
+    ASSERT_TRUE(wait_until([&] { return grid->hasFocus(); }));
+    EXPECT_TRUE(focus_after_key(grid, edit));
+    EXPECT_TRUE(focus_after_key(edit, grid));
+}
+
 // The middle button (the "pin" mouse action), the item menu and the marked menu all pin; a file
 // item whose files are gone has nothing to pin, so its middle click pins nothing.
 TEST_F(WindowActionsTest, RowsPinFromTheMiddleButtonAndBothMenus)
@@ -464,12 +499,12 @@ TEST_F(WindowActionsTest, RowsPinFromTheMiddleButtonAndBothMenus)
     EXPECT_TRUE(pinned("pinned by click"));
     EXPECT_FALSE(shown.mouse()->action_applies(QStringLiteral("pin"), gone));
 
-    shown.item_context_menu_handlers(ids[3]).value(QStringLiteral("pin_image"))();
+    shown.menu_handler(HistoryMenu::item, {ids[3]}, QStringLiteral("pin_image"))();
     EXPECT_TRUE(pinned("pinned by menu"));
 
     shown.selection()->toggle_mark(ids[1]);
     shown.selection()->toggle_mark(ids[2]);
-    shown.marked_context_menu_handlers({ids[1], ids[2]}).value(QStringLiteral("pin_marked"))();
+    shown.menu_handler(HistoryMenu::marked, {ids[1], ids[2]}, QStringLiteral("pin_marked"))();
     EXPECT_EQ(shown.selection()->mark_count(), 0) << "pinning leaves multi-select";
     EXPECT_TRUE(pinned("marked two"));
     EXPECT_TRUE(pinned("marked one"));
@@ -500,7 +535,7 @@ TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
     EXPECT_TRUE(menu_labels([&] { shown.show_item_context_menu(text, at); }).contains(QStringLiteral("Edit")));
-    shown.item_context_menu_handlers(text).value(QStringLiteral("edit_item"))();
+    shown.menu_handler(HistoryMenu::item, {text}, QStringLiteral("edit_item"))();
     velqa::clipboard::ManageDialog* dialog = velqa::clipboard::ManageDialog::existing_instance();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());

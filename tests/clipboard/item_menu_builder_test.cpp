@@ -2,6 +2,8 @@
 // submenus, the group menu, the marked-items menu and the separator clean-up.
 #include "clipboard/item_menu_builder.h"
 
+#include "tests/clipboard/menu_items.h"
+
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -42,15 +44,7 @@ class FakeSource : public ItemMenuSource {
     QList<SpecialPasteChoice> choices;
 };
 
-ClipboardItem make_item(qint64 id, const char* type, const char* sub_kind = "", const QString& content = "x")
-{
-    ClipboardItem item;
-    item.id = id;
-    set_stored_content_type(item, QLatin1String(type));
-    item.sub_kind = QLatin1String(sub_kind);
-    item.content = content;
-    return item;
-}
+using velqa::clipboard::test::menu_item;
 
 ClipboardGroup make_group(qint64 id, const char* name, qint64 type, const char* icon = nullptr)
 {
@@ -92,7 +86,7 @@ QList<MenuAction> item_menu(const FakeSource& source, qint64 id)
 TEST(ItemMenu, ImageInTheWholeHistory)
 {
     FakeSource source;
-    source.store.insert(1, make_item(1, "image"));
+    source.store.insert(1, menu_item(1, "image"));
     source.group_list = {make_group(5, "Links", 1), make_group(6, "Hidden", 2)};
     EXPECT_EQ(ids(item_menu(source, 1)), (QStringList{"paste", "start_marking", "-", "pin_image", "save_image_as", "-",
                                                       "toggle_pin", "-", "delete_item"}));
@@ -116,10 +110,10 @@ TEST(ItemMenu, TextKindsChooseTheirRows)
     const QString existing = dir.filePath("here.txt");
     QFile(existing).open(QIODevice::WriteOnly);
     FakeSource source;
-    source.store.insert(1, make_item(1, "text", "url", "https://example.org"));
-    source.store.insert(2, make_item(2, "text", "path", dir.filePath("gone.txt")));
-    source.store.insert(3, make_item(3, "text", "path", existing));
-    source.store.insert(4, make_item(4, "text"));
+    source.store.insert(1, menu_item(1, "text", "url", "https://example.org"));
+    source.store.insert(2, menu_item(2, "text", "path", dir.filePath("gone.txt")));
+    source.store.insert(3, menu_item(3, "text", "path", existing));
+    source.store.insert(4, menu_item(4, "text"));
     const QList<MenuAction> url = item_menu(source, 1);
     EXPECT_TRUE(find(url, "open_link"));
     EXPECT_FALSE(find(url, "open_file_location"));
@@ -140,10 +134,10 @@ TEST(ItemMenu, TextKindsChooseTheirRows)
 TEST(ItemMenu, SpecialPasteOptionsByTypeAndGroup)
 {
     FakeSource source;
-    ClipboardItem color = make_item(1, "text", "color", "#FF8000");
+    ClipboardItem color = menu_item(1, "text", "color", "#FF8000");
     color.color = QColor(255, 128, 0);
     source.store.insert(1, color);
-    source.store.insert(2, make_item(2, "file", "", R"({"files":["/nowhere/a.txt"]})"));
+    source.store.insert(2, menu_item(2, "file", "", R"({"files":["/nowhere/a.txt"]})"));
     source.variants = {"rgb(255, 128, 0)", "hsl(30, 100%, 50%)"};
     source.choices = {
         {"special_paste_plain", "Plain Text", ContentKind::Text, "plain", true},
@@ -173,7 +167,7 @@ TEST(ItemMenu, SpecialPasteOptionsByTypeAndGroup)
 TEST(ItemMenu, OrderRowsFollowTheShownGroup)
 {
     FakeSource source;
-    source.store.insert(1, make_item(1, "text"));
+    source.store.insert(1, menu_item(1, "text"));
     source.group_list = {make_group(3, "Notes", 0), make_group(4, "Filter", 3)};
     const struct {
         const char* what;
@@ -253,12 +247,12 @@ TEST(MarkedMenu, EntriesFollowTheMarkedKinds)
 {
     QTemporaryDir dir;
     FakeSource source;
-    source.store.insert(1, make_item(1, "image"));
-    source.store.insert(2, make_item(2, "image"));
-    source.store.insert(3, make_item(3, "image"));
-    source.store.insert(4, make_item(4, "text"));
-    source.store.insert(5, make_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(dir.filePath("gone"))));
-    source.store.insert(6, make_item(6, "text"));
+    source.store.insert(1, menu_item(1, "image"));
+    source.store.insert(2, menu_item(2, "image"));
+    source.store.insert(3, menu_item(3, "image"));
+    source.store.insert(4, menu_item(4, "text"));
+    source.store.insert(5, menu_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(dir.filePath("gone"))));
+    source.store.insert(6, menu_item(6, "text"));
     source.loaded = {1, 2, 3, 4, 5, 6};
     source.group_list = {make_group(8, "Everything", 0)};
     const auto marked = [&](const QList<qint64>& marked_ids) {

@@ -1,0 +1,445 @@
+#include "clipboard/history/history_commands.h"
+
+#include "clipboard/item_predicates.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace velqa::clipboard {
+
+namespace history_commands_table {
+
+using State = ItemMenuState;
+using Call = HistoryCommandCall;
+using Host = HistoryCommandHost;
+
+bool type_is(const State& s, ContentKind type)
+{
+    return s.item.content_type == type;
+}
+bool text_or_file(const State& s)
+{
+    return type_is(s, ContentKind::Text) || type_is(s, ContentKind::File);
+}
+bool text(const State& s)
+{
+    return type_is(s, ContentKind::Text);
+}
+bool in_group(const State& s)
+{
+    return s.current_group_id.has_value();
+}
+bool only_images(const State& s)
+{
+    return s.marked_kinds == QSet<ContentKind>{ContentKind::Image};
+}
+
+std::optional<qint64> rest_as_group(QStringView rest)
+{
+    bool ok = false;
+    const qint64 value = rest.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+// A colour format's index: a number that fits an int.
+std::optional<int> rest_as_format(QStringView rest)
+{
+    const std::optional<qint64> value = rest_as_group(rest);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+QStringView rest_of(const Call& c, const char* prefix)
+{
+    return QStringView(c.id).mid(qsizetype(qstrlen(prefix)));
+}
+
+qint64 item_of(const Call& c)
+{
+    return c.ids.front();
+}
+
+// A command that always takes its input.
+template <auto action> bool taken(Host& host, const Call& call)
+{
+    action(host, call);
+    return true;
+}
+
+// A command of one item that always takes its input.
+template <void (Host::*action)(qint64)> bool on_item(Host& host, const Call& call)
+{
+    (host.*action)(item_of(call));
+    return true;
+}
+
+template <bool plain, const char* direction> bool paste_marked(Host& host, const Call& call)
+{
+    host.paste_marked(call.ids, plain, QString::fromLatin1(direction));
+    return true;
+}
+
+// A text item edits in place; another item opens in the manage dialog, only where a group's own
+// order shows. In the history the key goes on unhandled.
+bool quick_edit_cursor(Host& host, const Call&)
+{
+    const std::optional<ClipboardItem> item = host.cursor_item();
+    if (!item)
+        return false;
+    if (is_text_item(*item)) {
+        host.quick_edit_of(item->id);
+        return true;
+    }
+    if (host.shows_history_order())
+        return false;
+    host.full_edit_of(item->id);
+    return true;
+}
+
+// While items are marked the key is taken and pastes nothing; beyond the loaded rows it goes on.
+bool paste_pick(Host& host, const Call& call)
+{
+    if (host.marks_held())
+        return true;
+    const std::optional<qint64> id = host.loaded_id_at(call.pick_row);
+    if (!id)
+        return false;
+    host.paste_picked(*id);
+    return true;
+}
+
+const char VERTICAL[] = "vertical";
+const char HORIZONTAL[] = "horizontal";
+constexpr int ESCAPE_KEYS[] = {Qt::Key_Escape};
+constexpr int ENTER_KEYS[] = {Qt::Key_Return, Qt::Key_Enter};
+constexpr int DELETE_KEYS[] = {Qt::Key_Delete};
+
+using enum HistoryMenu;
+
+const HistoryCommand COMMANDS[] = {
+    // The item menu.
+    {.id = "paste",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste"),
+     .run = on_item<&Host::paste_chosen>},
+    {.id = "special_paste_menu",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Special Paste"),
+     .shown = text_or_file,
+     .submenu = special_paste_submenu},
+    {.id = "start_marking",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Multi-select"),
+     .run = on_item<&Host::start_marking_at>},
+    {.id = "sep_after_paste", .menu = item, .separator = true},
+    // The middle button's default pins as well: a file item whose files are gone has nothing to
+    // pin, so the click falls through to the next binding.
+    {.id = "pin_image",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
+     .shown = [](const State& s) { return type_is(s, ContentKind::Image) || text_or_file(s); },
+     .enabled = [](const State& s) { return can_pin_item(s.item); },
+     .mouse = "pin",
+     .run = on_item<&Host::pin_to_screen>},
+    {.id = "save_image_as",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
+     .shown = [](const State& s) { return type_is(s, ContentKind::Image); },
+     .run = on_item<&Host::save_image_to_file>},
+    {.id = "save_item_as",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
+     .shown = text_or_file,
+     .run = on_item<&Host::save_item_to_file>},
+    {.id = "open_file_location",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Open File Location"),
+     .shown = [](const State& s) { return type_is(s, ContentKind::File) || is_path_text_item(s.item); },
+     .run = on_item<&Host::show_file_location>},
+    {.id = "open_link",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"),
+     .shown = [](const State& s) { return text(s) && s.item.sub_kind == QStringView(kSubKindUrl); },
+     .run = on_item<&Host::open_link_of>},
+    {.id = "sep_before_groups", .menu = item, .separator = true},
+    {.id = "toggle_pin",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Top"),
+     .label_of =
+         [](const State& s) {
+             return s.item.is_pinned ? QT_TRANSLATE_NOOP("ClipboardWindow", "Unpin from Top")
+                                     : QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Top");
+         },
+     .run = on_item<&Host::toggle_pinned_on_top>},
+    {.id = "move_group_menu",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move to Group"),
+     .shown = [](const State& s) { return !s.groups.isEmpty(); },
+     .submenu = move_to_group_submenu},
+    {.id = "sep_before_order", .menu = item, .separator = true},
+    {.id = "quick_edit_item",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Quick Edit"),
+     .shown = text,
+     .mouse = "quick_edit",
+     .run = on_item<&Host::quick_edit_of>},
+    {.id = "edit_item",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Edit"),
+     .shown = in_group,
+     .run = on_item<&Host::full_edit_of>},
+    {.id = "move_item_up",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move Up"),
+     .shown = in_group,
+     .enabled = [](const State& s) { return s.can_move_up; },
+     .run = taken<[](Host& h, const Call& c) { h.move_in_shown_group(item_of(c), -1); }>},
+    {.id = "move_item_down",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move Down"),
+     .shown = in_group,
+     .enabled = [](const State& s) { return s.can_move_down; },
+     .run = taken<[](Host& h, const Call& c) { h.move_in_shown_group(item_of(c), 1); }>},
+    {.id = "sep_before_delete", .menu = item, .separator = true},
+    {.id = "delete_item",
+     .menu = item,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Delete"),
+     .run = on_item<&Host::delete_item_asked>},
+    // The item menu's submenus: the item's own paste forms, the special-paste options (their keys
+    // begin with these prefixes) and the move targets.
+    {.id = HISTORY_PATH_PASTE_AS_FILES, .menu = item, .run = on_item<&Host::paste_path_as_files>},
+    {.id = HISTORY_COLOUR_PASTE,
+     .menu = item,
+     .family = true,
+     .takes_rest = [](QStringView rest) { return rest_as_format(rest).has_value(); },
+     .run = taken<[](Host& h, const Call& c) {
+         h.paste_colour_format(item_of(c), *rest_as_format(rest_of(c, HISTORY_COLOUR_PASTE)));
+     }>},
+    {.id = "special_paste_",
+     .menu = item,
+     .family = true,
+     .run = taken<[](Host& h, const Call& c) { h.paste_special_text(item_of(c), c.id); }>},
+    {.id = "transform_",
+     .menu = item,
+     .family = true,
+     .run = taken<[](Host& h, const Call& c) { h.paste_special_text(item_of(c), c.id); }>},
+    {.id = "file_paste_",
+     .menu = item,
+     .family = true,
+     .run = taken<[](Host& h, const Call& c) { h.paste_special_file(item_of(c), c.id); }>},
+    {.id = HISTORY_MOVE_TO_GROUP,
+     .menu = item,
+     .family = true,
+     .takes_rest = [](QStringView rest) { return rest_as_group(rest).has_value(); },
+     .run = taken<[](Host& h, const Call& c) {
+         h.move_item_to(item_of(c), rest_as_group(rest_of(c, HISTORY_MOVE_TO_GROUP)));
+     }>},
+    {.id = HISTORY_REMOVE_FROM_GROUP,
+     .menu = item,
+     .run = taken<[](Host& h, const Call& c) { h.move_item_to(item_of(c), std::nullopt); }>},
+
+    // The marked-items menu: one of the two paste pairs.
+    {.id = "paste_marked_vertical",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Vertically and Paste"),
+     .shown = only_images,
+     .run = paste_marked<false, VERTICAL>},
+    {.id = "paste_marked_horizontal",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Horizontally and Paste"),
+     .shown = only_images,
+     .run = paste_marked<false, HORIZONTAL>},
+    {.id = "paste_marked",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected"),
+     .shown = [](const State& s) { return !only_images(s); },
+     .run = paste_marked<false, VERTICAL>},
+    {.id = "paste_marked_plain",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected as Plain Text"),
+     .shown =
+         [](const State& s) {
+             return !only_images(s) &&
+                    (s.marked_kinds.contains(ContentKind::Text) || s.marked_kinds.contains(ContentKind::File));
+         },
+     .run = paste_marked<true, VERTICAL>},
+    {.id = "pin_marked",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
+     .enabled = [](const State& s) { return s.any_pinnable; },
+     .run = taken<[](Host& h, const Call& c) { h.pin_marked(c.ids); }>},
+    {.id = "sep_before_groups", .menu = marked, .separator = true},
+    {.id = "move_group_menu",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move to Group"),
+     .submenu = move_to_group_submenu},
+    {.id = "sep_before_delete", .menu = marked, .separator = true},
+    {.id = "clear_marks",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Clear Selection"),
+     .run = taken<[](Host& h, const Call&) { h.drop_marks(); }>},
+    {.id = "delete_marked",
+     .menu = marked,
+     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Delete Selected"),
+     .run = taken<[](Host& h, const Call& c) { h.delete_marked_asked(c.ids); }>},
+    {.id = HISTORY_MOVE_TO_GROUP,
+     .menu = marked,
+     .family = true,
+     .takes_rest = [](QStringView rest) { return rest_as_group(rest).has_value(); },
+     .run = taken<[](Host& h, const Call& c) {
+         h.move_marked_to(c.ids, rest_as_group(rest_of(c, HISTORY_MOVE_TO_GROUP)));
+     }>},
+    {.id = HISTORY_REMOVE_FROM_GROUP,
+     .menu = marked,
+     .run = taken<[](Host& h, const Call& c) { h.move_marked_to(c.ids, std::nullopt); }>},
+
+    // The group bar's menu of a group button; the bar runs its rows.
+    {.id = "edit_group", .menu = group, .label = QT_TRANSLATE_NOOP("GroupBar", "Edit")},
+    {.id = "move_group_up",
+     .menu = group,
+     .label = QT_TRANSLATE_NOOP("GroupBar", "Move Up"),
+     .enabled = [](const State& s) { return s.can_move_up; }},
+    {.id = "move_group_down",
+     .menu = group,
+     .label = QT_TRANSLATE_NOOP("GroupBar", "Move Down"),
+     .enabled = [](const State& s) { return s.can_move_down; }},
+    {.id = "sep_before_delete", .menu = group, .separator = true},
+    {.id = "delete_group", .menu = group, .label = QT_TRANSLATE_NOOP("GroupBar", "Delete Group")},
+
+    // The keys, in the order they are tried.
+    {.id = "quick_edit_cursor",
+     .key = SettingKeyId::inapp_clipboard_quick_edit,
+     .key_scopes = history_key_scope::list,
+     .run = quick_edit_cursor},
+    // On the emoji page the search box and the page's grid take the focus in turn.
+    {.id = "search_focus",
+     .key = SettingKeyId::inapp_clipboard_search,
+     .key_scopes = history_key_scope::list | history_key_scope::emoji,
+     .run = taken<[](Host& h, const Call&) { h.toggle_search_focus(); }>},
+    // Escape unmarks first and closes the window when nothing was marked.
+    {.id = "unmark_or_close",
+     .fixed_keys = ESCAPE_KEYS,
+     .key_scopes = history_key_scope::list,
+     .run = taken<[](Host& h, const Call&) {
+         if (!h.drop_marks())
+             h.close_history_window();
+     }>},
+    {.id = "paste_selection",
+     .fixed_keys = ENTER_KEYS,
+     .key_scopes = history_key_scope::list,
+     .run = taken<[](Host& h, const Call& c) { h.paste_cursor_or_marked(c.shift); }>},
+    // Delete is taken and does nothing: rows are deleted from the menus, after asking.
+    {.id = "hold_delete",
+     .fixed_keys = DELETE_KEYS,
+     .key_scopes = history_key_scope::list,
+     .run = [](Host&, const Call&) { return true; }},
+    {.id = "paste_pick", .pick = true, .key_scopes = history_key_scope::list, .run = paste_pick},
+
+    // The clipboard mouse actions the menu rows above do not answer.
+    {.id = "paste_click", .mouse = "paste", .run = taken<[](Host& h, const Call& c) { h.paste_picked(item_of(c)); }>},
+    {.id = "menu_click",
+     .mouse = "menu",
+     .run = taken<[](Host& h, const Call& c) { h.show_item_menu_at(item_of(c), c.position); }>},
+};
+
+bool takes(const HistoryCommand& row, const HistoryKeyPress& press)
+{
+    if (row.key)
+        return press.matches && press.matches(history_key_id(*row.key));
+    if (row.pick)
+        return press.pick_row >= 0;
+    return std::find(row.fixed_keys.begin(), row.fixed_keys.end(), press.key) != row.fixed_keys.end();
+}
+
+} // namespace history_commands_table
+
+std::span<const HistoryCommand> history_commands()
+{
+    return history_commands_table::COMMANDS;
+}
+
+const HistoryCommand* find_history_command(HistoryMenu menu, QStringView id)
+{
+    for (const HistoryCommand& row : history_commands())
+        if (row.menu == menu && !row.family && id == QLatin1String(row.id))
+            return &row;
+    for (const HistoryCommand& row : history_commands()) {
+        const QLatin1String prefix(row.id);
+        if (row.menu == menu && row.family && id.startsWith(prefix) &&
+            (!row.takes_rest || row.takes_rest(id.mid(prefix.size()))))
+            return &row;
+    }
+    return nullptr;
+}
+
+const HistoryCommand* find_history_mouse_command(QStringView action)
+{
+    for (const HistoryCommand& row : history_commands())
+        if (row.mouse && action == QLatin1String(row.mouse))
+            return &row;
+    return nullptr;
+}
+
+std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu menu, const QList<qint64>& ids,
+                                           const QString& id)
+{
+    const HistoryCommand* row = find_history_command(menu, id);
+    if (!row || !row->run || ids.isEmpty())
+        return {};
+    HistoryCommandCall call;
+    call.ids = ids;
+    call.id = id;
+    return [&host, row, call] { row->run(host, call); };
+}
+
+QString history_key_id(SettingKeyId key)
+{
+    return settings_key_table()[static_cast<std::size_t>(key)].key;
+}
+
+QStringList history_command_key_ids()
+{
+    QStringList ids;
+    for (const HistoryCommand& row : history_commands())
+        if (row.key && !ids.contains(history_key_id(*row.key)))
+            ids << history_key_id(*row.key);
+    return ids;
+}
+
+bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const HistoryKeyPress& press)
+{
+    HistoryCommandCall call;
+    call.shift = press.shift;
+    call.pick_row = press.pick_row;
+    for (const HistoryCommand& row : history_commands()) {
+        if (!(row.key_scopes & scope) || !history_commands_table::takes(row, press))
+            continue;
+        if (row.run(host, call))
+            return true;
+    }
+    return false;
+}
+
+bool history_mouse_action_applies(QStringView action, const ClipboardItem& item)
+{
+    const HistoryCommand* row = find_history_mouse_command(action);
+    if (!row)
+        return false;
+    ItemMenuState state;
+    state.item = item;
+    return (!row->shown || row->shown(state)) && (!row->enabled || row->enabled(state));
+}
+
+void run_history_mouse_command(HistoryCommandHost& host, QStringView action, qint64 id, const QPoint& position)
+{
+    const HistoryCommand* row = find_history_mouse_command(action);
+    if (!row)
+        return;
+    HistoryCommandCall call;
+    call.ids = {id};
+    call.position = position;
+    row->run(host, call);
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,178 @@
+#pragma once
+// The history window's commands, written once: each command's id, which menu shows it with its
+// text and when it shows or is enabled, the in-app key that runs it (a row of the settings key
+// table, or a fixed key), the clipboard mouse action it answers and what it runs. The item,
+// marked-items and group menus, the window's key handler and its mouse bindings all read this one
+// table, so a new history-window command is one row here and its host call. GUI thread.
+
+#include "clipboard/clipboard_item.h"
+#include "clipboard/item_menu_builder.h"
+#include "settings/setting_keys.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace velqa::clipboard {
+
+// What the commands ask of the history window: each an action on items the window holds.
+class HistoryCommandHost {
+  public:
+    // The whole item of the list's cursor row; none without a cursor or a loaded row.
+    virtual std::optional<ClipboardItem> cursor_item() const = 0;
+    // The view shows the history order: no group, or a filter group.
+    virtual bool shows_history_order() const = 0;
+
+    // One item. Pastes chosen from a menu always send the keystroke and report the item pasted.
+    virtual void paste_chosen(qint64 id) = 0;
+    // As a click or a pick key pastes: the window's own paste rules.
+    virtual void paste_picked(qint64 id) = 0;
+    // The marked items merged, else the cursor's item.
+    virtual void paste_cursor_or_marked(bool plain_text) = 0;
+    virtual void paste_path_as_files(qint64 id) = 0;
+    // option: a special-paste key of the option table.
+    virtual void paste_special_text(qint64 id, const QString& option) = 0;
+    virtual void paste_special_file(qint64 id, const QString& option) = 0;
+    virtual void paste_colour_format(qint64 id, int format) = 0;
+    virtual void start_marking_at(qint64 id) = 0;
+    virtual void pin_to_screen(qint64 id) = 0;
+    virtual void save_image_to_file(qint64 id) = 0;
+    virtual void save_item_to_file(qint64 id) = 0;
+    virtual void show_file_location(qint64 id) = 0;
+    virtual void open_link_of(qint64 id) = 0;
+    virtual void toggle_pinned_on_top(qint64 id) = 0;
+    virtual void quick_edit_of(qint64 id) = 0;
+    virtual void full_edit_of(qint64 id) = 0;
+    // direction: -1 up, +1 down, in the group shown.
+    virtual void move_in_shown_group(qint64 id, int direction) = 0;
+    // None: out of its group.
+    virtual void move_item_to(qint64 id, std::optional<qint64> group_id) = 0;
+    // After the user's yes.
+    virtual void delete_item_asked(qint64 id) = 0;
+    // The item menu at a position in the list's coordinates.
+    virtual void show_item_menu_at(qint64 id, const QPoint& position) = 0;
+
+    // The marked items.
+    // direction: "vertical" or "horizontal", for stitched images.
+    virtual void paste_marked(const QList<qint64>& ids, bool plain_text, const QString& direction) = 0;
+    virtual void pin_marked(const QList<qint64>& ids) = 0;
+    // The marks go first.
+    virtual void move_marked_to(const QList<qint64>& ids, std::optional<qint64> group_id) = 0;
+    virtual void delete_marked_asked(const QList<qint64>& ids) = 0;
+    // False when nothing was marked.
+    virtual bool drop_marks() = 0;
+
+    // The window itself.
+    // The search box and the shown page take the focus in turn.
+    virtual void toggle_search_focus() = 0;
+    virtual void close_history_window() = 0;
+    // While items are marked a pick key pastes nothing.
+    virtual bool marks_held() const = 0;
+    // The loaded item at a row of the list, for the pick keys.
+    virtual std::optional<qint64> loaded_id_at(int row) const = 0;
+
+  protected:
+    ~HistoryCommandHost() = default;
+};
+
+// The menus that show commands; the group menu belongs to the group bar.
+enum class HistoryMenu { none, item, marked, group };
+
+// Which key handling runs a command by its key.
+namespace history_key_scope {
+constexpr unsigned none = 0;
+constexpr unsigned list = 1;  // the history list shows
+constexpr unsigned emoji = 2; // the emoji page shows
+} // namespace history_key_scope
+
+// What a command runs with.
+struct HistoryCommandCall {
+    // The item of the menu, the key or the click; the marked items of the marked menu.
+    QList<qint64> ids;
+    // The chosen id, whole: a family's rest is its argument ("move_to_group_7").
+    QString id;
+    // The pointer in the list's coordinates (the menu mouse action).
+    QPoint position;
+    // The key came with Shift.
+    bool shift = false;
+    // A pick key's row in the list.
+    int pick_row = -1;
+};
+
+// False when the command passed its input on (a later command or the list may take it).
+using HistoryRun = bool (*)(HistoryCommandHost&, const HistoryCommandCall&);
+using HistoryShown = bool (*)(const ItemMenuState&);
+
+struct HistoryCommand {
+    const char* id;
+    HistoryMenu menu = HistoryMenu::none;
+    // The menu's text (context "ClipboardWindow", the group menu's "GroupBar").
+    const char* label = nullptr;
+    bool separator = false;
+    // A family of ids built at run time from this prefix: the rest must parse as the row asks.
+    bool family = false;
+    bool (*takes_rest)(QStringView rest) = nullptr;
+    // Shown at all; always without it. A mouse action applies to an item for which its row
+    // shows and is enabled.
+    HistoryShown shown = nullptr;
+    HistoryShown enabled = nullptr;
+    // The row's text when it follows the state.
+    const char* (*label_of)(const ItemMenuState&) = nullptr;
+    // A submenu computed from the state; an empty one drops the row.
+    QList<MenuAction> (*submenu)(const ItemMenuState&) = nullptr;
+    // The in-app key from the settings, the fixed keys, or the pick keys, and where they run.
+    std::optional<SettingKeyId> key = {};
+    std::span<const int> fixed_keys = {};
+    bool pick = false;
+    unsigned key_scopes = history_key_scope::none;
+    // The id of the clipboard mouse action it answers.
+    const char* mouse = nullptr;
+    HistoryRun run = nullptr;
+};
+
+// Ids the submenus build (the move targets and the item's own paste forms).
+inline constexpr const char* HISTORY_MOVE_TO_GROUP = "move_to_group_";
+inline constexpr const char* HISTORY_REMOVE_FROM_GROUP = "remove_from_group";
+inline constexpr const char* HISTORY_COLOUR_PASTE = "color_paste_";
+inline constexpr const char* HISTORY_PATH_PASTE_AS_FILES = "path_paste_as_files";
+
+// The commands: each menu's rows in its order, then the keys in the order they are tried.
+std::span<const HistoryCommand> history_commands();
+// The command a menu's chosen id runs: its own row or its family's; none for an unknown id.
+const HistoryCommand* find_history_command(HistoryMenu menu, QStringView id);
+// The command of a clipboard mouse action; none when no row answers it.
+const HistoryCommand* find_history_mouse_command(QStringView action);
+
+// The function a menu entry runs; empty for an id no row takes.
+std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu menu, const QList<qint64>& ids,
+                                           const QString& id);
+
+// The in-app shortcut id of a key row, as the settings store names it.
+QString history_key_id(SettingKeyId key);
+// Every in-app shortcut id the table's keys read.
+QStringList history_command_key_ids();
+
+// What a key handling knows of a key press.
+struct HistoryKeyPress {
+    int key = 0;
+    bool shift = false;
+    // The row a pick key stands for; -1 when it is none.
+    int pick_row = -1;
+    // Whether the press is an in-app shortcut's binding.
+    std::function<bool(const QString& id)> matches;
+};
+
+// Runs the first command of the scope that takes the key; false when none did.
+bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const HistoryKeyPress& press);
+// Whether a clipboard mouse action applies to an item: its command shows and is enabled for it.
+bool history_mouse_action_applies(QStringView action, const ClipboardItem& item);
+// Runs a clipboard mouse action's command on an item (nothing for an action without one).
+void run_history_mouse_command(HistoryCommandHost& host, QStringView action, qint64 id, const QPoint& position);
+
+} // namespace velqa::clipboard
