@@ -387,11 +387,6 @@ void ClipboardWindow::start_item_drag(qint64 id)
         hide_if_inactive();
 }
 
-std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
-{
-    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
-}
-
 void ClipboardWindow::toggle_focus()
 {
     search_->toggle_focus(list_);

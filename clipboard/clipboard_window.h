@@ -197,8 +197,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     void save_marked_items();
     // The marked items of the marked menu pin together, in list order, and leave multi-select.
     void pin_marked_items(const QList<qint64>& ids);
-    // The store's bytes of an image id, safe on the drag data's worker thread.
-    std::function<std::optional<QByteArray>(const QString&)> image_reader() const;
     // The manage dialog changed the store: the list reloads while it shows.
     void on_manage_dialog_data_changed();
     // The manage dialog on the new-group form, on the form that adds content to the group it
