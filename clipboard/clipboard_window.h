@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -36,7 +37,6 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QUrl;
-class QBoxLayout;
 class QVBoxLayout;
 
 namespace velqa {
