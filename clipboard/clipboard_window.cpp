@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/group_bar.h"
 #include "clipboard/history/history_window_commands.h"
 #include "clipboard/history_drag.h"
 #include "clipboard/history_list_rows.h"
@@ -15,6 +16,7 @@
 #include "clipboard/preview_image_loader.h"
 #include "clipboard/preview_popup.h"
 #include "clipboard/quick_edit_popup.h"
+#include "clipboard/selection_bar.h"
 #include "clipboard/selection_manager.h"
 #include "clipboard/theme_manager.h"
 #include "core/logger.h"
@@ -88,6 +90,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
     setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();
+    connect(ThemeManager::instance(), &ThemeManager::theme_changed, this, &ClipboardWindow::set_theme);
     // The settings dialog announces a saved font size or opacity here; the window's own panel
     // has applied its choice already when it announces it.
     connect(ThemeManager::instance(), &ThemeManager::font_size_changed, this, [this](int size) {
@@ -185,10 +188,63 @@ void ClipboardWindow::setup_ui()
     content_layout->addWidget(search_->filter_row());
     content_layout->addWidget(search_->search_row());
     container_layout->addWidget(content, 1);
-    parts_ = new HistoryWindowParts(this, stack_, container_layout, content, content_layout, search_->search_layout());
-    search_->set_parts(parts_);
+    make_parts(container_layout, content, content_layout);
     apply_scale();
     track_mouse_of(this);
+}
+
+void ClipboardWindow::make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* column)
+{
+    parts_ =
+        new HistoryWindowParts(*this, controller_, theme_,
+                               {stack_, list_, row, content, column, search_->search_row(), search_->edit()}, this);
+    connect(selection_, &SelectionManager::marks_changed, parts_->selection_bar(), &SelectionBar::set_count);
+    connect(selection_, &SelectionManager::request_group_switch, parts_->group_bar(), &GroupBar::switch_group);
+    connect(search_, &HistorySearchRow::emoji_toggled, parts_, [this](bool on) {
+        if (on)
+            parts_->enter_emoji_page();
+        else
+            parts_->leave_emoji_page();
+    });
+    connect(search_, &HistorySearchRow::emoji_search_changed, parts_, &HistoryWindowParts::set_emoji_search);
+    connect(search_, &HistorySearchRow::strip_toggled, parts_, &HistoryWindowParts::set_strip_open);
+}
+
+void ClipboardWindow::paste_marked()
+{
+    paste_selection();
+}
+
+void ClipboardWindow::save_marked()
+{
+    save_marked_items();
+}
+
+void ClipboardWindow::show_marked_menu(QPoint global)
+{
+    // In the list's coordinates, like every item menu.
+    show_marked_context_menu(selection_->marked_ids(), list_->mapFromGlobal(global));
+}
+
+void ClipboardWindow::clear_marks()
+{
+    selection_->clear_marks();
+}
+
+void ClipboardWindow::hide_window()
+{
+    hide();
+}
+
+void ClipboardWindow::group_shown()
+{
+    search_->update_filter_type_button();
+    list_->viewport()->update();
+}
+
+void ClipboardWindow::emoji_page_shown(bool shown)
+{
+    search_->set_emoji_mode(shown);
 }
 
 void ClipboardWindow::load_geometry()
@@ -331,11 +387,6 @@ void ClipboardWindow::start_item_drag(qint64 id)
 {
     if (drag_->run(id))
         hide_if_inactive();
-}
-
-std::function<std::optional<QByteArray>(const QString&)> ClipboardWindow::image_reader() const
-{
-    return [store = store_](const QString& image_id) { return store->image_bytes(image_id); };
 }
 
 void ClipboardWindow::refresh_if_visible(const QString& reason)

@@ -8,10 +8,10 @@
 #include "clipboard/clipboard_item.h"
 #include "clipboard/clipboard_theme.h"
 #include "clipboard/frameless_mixin.h"
+#include "clipboard/history/history_part_hosts.h"
 #include "clipboard/menu_action.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -62,10 +63,7 @@ class SettingPanel;
 struct QuickEditResult;
 enum class HistoryMenu;
 
-// The locale of the interface language for dates: "ja", "ko", "en", "zh_TW", else Chinese.
-QLocale interface_locale(const QString& language_code);
-
-class ClipboardWindow : public QWidget, public FramelessMixin {
+class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPartsHost {
     Q_OBJECT
 
   public:
@@ -85,44 +83,22 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // The search row and the filter row.
     HistorySearchRow* search() const { return search_; }
 
-    // Size and place, group "clipboard_window" of the settings file.
-    void load_geometry();
-    void save_geometry();
-
-    // The list's rows and their paging.
-    HistoryListRows* rows() const { return rows_; }
-    // Every loaded row anew in the window's look.
-    void rebuild_list();
     void refresh_if_visible(const QString& reason);
     // Hides the window unless it, one of its popups or dialogs is still the active window.
     void hide_if_inactive();
 
     // The opener's rectangle to keep clear of at the next show (the capture selection).
     void set_avoid_rect(const QRect& rect) { avoid_rect_ = rect; }
-    void place_on_show();
 
     // Item actions. Each closes the window after a successful paste when
     // "clipboard/close_after_paste" is on; force marks a choice made from a menu.
     bool paste_item(qint64 id, bool force = false);
     // The marked items merged, else the cursor's item.
     bool paste_selection(bool plain_text = false, bool force = false);
-    // direction: "vertical" or "horizontal", for stitched images.
-    bool paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force,
-                            const QString& direction = QStringLiteral("vertical"));
-    // Text as plain text, files as their paths, anything else as copied.
-    bool paste_item_plain(qint64 id);
-
-    // From a menu or after a quick edit: always with the keystroke, whatever is marked.
-    void paste_single_item(qint64 id);
 
     // A file group (type 1) opens its file-like items (files, links, paths) instead of pasting.
     bool in_file_group() const;
     bool is_file_like_item(qint64 id) const;
-    void open_item(qint64 id);
-    // The item's first file with its default application; nothing when it is gone.
-    void open_file(qint64 id);
-    // A link item in the browser, "www." ones over https.
-    void open_url(qint64 id);
     // The item's first path shown in the file manager: a folder opened, a file selected, else
     // the folder that would hold it. The window stays open.
     void open_file_location(qint64 id);
@@ -132,7 +108,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void save_item_as(qint64 id);
     // True when the user chose a folder and the copy started.
     bool save_items_to_folder(const QList<ClipboardItem>& items);
-    void save_marked_items();
     // "app/save_dialog_last_dir" when it still is a folder, else the desktop.
     static QString last_save_folder();
 
@@ -140,22 +115,12 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     void quick_edit_item(qint64 id);
     // The full edit: the manage dialog on the item, in the group shown now.
     void edit_item(qint64 id);
-    // The item pinned to the screen (the "pin" mouse action and the item menu); the marked items
-    // of the marked menu pin together, in list order, and leave multi-select.
+    // The item pinned to the screen (the "pin" mouse action and the item menu).
     void pin_item(qint64 id);
-    void pin_marked_items(const QList<qint64>& ids);
     // The manage dialog's changes refresh the group bar and reload the list (unique connections).
     void connect_manage_dialog(ManageDialog* dialog);
-    // The manage dialog changed the store: the list reloads while it shows.
-    void on_manage_dialog_data_changed();
-    // The manage dialog on the new-group form, on the form that adds content to the group it
-    // shows, or on a group's form.
-    void open_manage_groups();
-    void open_manage_content();
-    void open_manage_group(qint64 group_id);
     void apply_quick_edit_result(const QuickEditResult& result);
     bool quick_edit_open() const;
-    QuickEditPopup* quick_edit_popup() const { return quick_edit_popup_; }
 
     // Context menus at a position in list coordinates; the marked menu when the item is one of
     // two or more marked items.
@@ -175,21 +140,12 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
     // Dragging items out: the pressed item, or every marked item when it is one of them.
     virtual void start_item_drag(qint64 id);
     HistoryDrag* drag() const { return drag_; }
-    // The store's bytes of an image id, safe on the drag data's worker thread.
-    std::function<std::optional<QByteArray>(const QString&)> image_reader() const;
 
     // The widget from which the window can be moved (the group bar's frame).
     void set_move_handle(QWidget* handle) { move_handle_ = handle; }
 
-    // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
-    // language.
-    void set_theme(const Theme& theme);
+    // The window's copy of the clipboard theme.
     const Theme& theme() const { return theme_; }
-    void apply_theme();
-    void apply_surface_styles();
-    void apply_scale();
-    void retranslate_ui();
-    void reload_appearance_settings();
     // The rows' number of text lines, clamped to 1..5 and stored so.
     void apply_display_lines(int lines);
     // Saved clipboard settings, by their key names, that the open window follows at once.
@@ -213,7 +169,56 @@ class ClipboardWindow : public QWidget, public FramelessMixin {
 
   private:
     void setup_ui();
+    void make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* column);
     void connect_controller();
+    // Size and place, group "clipboard_window" of the settings file.
+    void load_geometry();
+    void save_geometry();
+    void place_on_show();
+    // Every loaded row anew in the window's look.
+    void rebuild_list();
+
+    // direction: "vertical" or "horizontal", for stitched images.
+    bool paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force,
+                            const QString& direction = QStringLiteral("vertical"));
+    // Text as plain text, files as their paths, anything else as copied.
+    bool paste_item_plain(qint64 id);
+    // From a menu or after a quick edit: always with the keystroke, whatever is marked.
+    void paste_single_item(qint64 id);
+    // A file group's item opened: a link in the browser ("www." ones over https), else the
+    // item's first file with its default application; nothing when it is gone.
+    void open_item(qint64 id);
+    void open_file(qint64 id);
+    void open_url(qint64 id);
+    void save_marked_items();
+    // The marked items of the marked menu pin together, in list order, and leave multi-select.
+    void pin_marked_items(const QList<qint64>& ids);
+    // The manage dialog changed the store: the list reloads while it shows.
+    void on_manage_dialog_data_changed();
+    // The manage dialog on the new-group form, on the form that adds content to the group it
+    // shows, or on a group's form.
+    void open_manage_groups() override;
+    void open_manage_content();
+    void open_manage_group(qint64 group_id) override;
+
+    // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
+    // language.
+    void set_theme(const Theme& theme);
+    void apply_theme();
+    void apply_surface_styles();
+    void apply_scale();
+    void retranslate_ui();
+    void reload_appearance_settings();
+
+    // What the group bar, the selection bar and the emoji page ask of the window.
+    void paste_marked() override;
+    void save_marked() override;
+    void show_marked_menu(QPoint global) override;
+    void clear_marks() override;
+    void hide_window() override;
+    void group_shown() override;
+    void emoji_page_shown(bool shown) override;
+
     ManageDialog* manage_dialog();
     void close_after_paste();
     std::function<void()> paste_close_callback();

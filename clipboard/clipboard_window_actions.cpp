@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_mouse_controller.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/history_drag.h"
 #include "clipboard/history_list_rows.h"
 #include "clipboard/item_display.h"
 #include "clipboard/item_drag_mime_data.h"
@@ -135,8 +136,7 @@ bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
         return false;
     const QString folder = QDir::toNativeSeparators(chosen);
     ToolSettingsManager::instance()->set_value(QStringLiteral("save_dialog_last_dir"), folder);
-    const auto data = std::make_shared<ItemDragMimeData>(items, store_->images_dir().value_or(QString()),
-                                                         drag_out_temp_dir(), image_reader());
+    const std::shared_ptr<ItemDragMimeData> data(drag_->make_data(items));
     const QStringList files = data->file_paths();
     log_info(LogMessage("另存 {count} 项到文件夹: {folder}",
                         {{QStringLiteral("count"), files.size()}, {QStringLiteral("folder"), folder}}),
@@ -161,14 +161,7 @@ bool ClipboardWindow::save_items_to_folder(const QList<ClipboardItem>& items)
 
 void ClipboardWindow::save_marked_items()
 {
-    const QString images = store_->images_dir().value_or(QString());
-    QList<ClipboardItem> items;
-    for (const qint64 id : selection_->marked_ids(false)) {
-        const std::optional<ClipboardItem> item = controller_->loaded_item(id);
-        if (item && item_can_drag_out(*item, images, image_reader()))
-            items << *item;
-    }
-    if (save_items_to_folder(items))
+    if (save_items_to_folder(drag_->carried(selection_->marked_ids(false))))
         selection_->clear_marks();
 }
 

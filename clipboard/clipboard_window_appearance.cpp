@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -72,19 +71,6 @@ void ClipboardWindow::apply_scale()
 {
     search_->apply_scale();
     setMinimumSize(ui_px(390), ui_px(400));
-}
-
-QLocale interface_locale(const QString& language_code)
-{
-    if (language_code == QLatin1String("ja"))
-        return QLocale(QLocale::Japanese, QLocale::Japan);
-    if (language_code == QLatin1String("ko"))
-        return QLocale(QLocale::Korean, QLocale::SouthKorea);
-    if (language_code == QLatin1String("en"))
-        return QLocale(QLocale::English, QLocale::UnitedStates);
-    if (language_code == QLatin1String("zh_TW"))
-        return QLocale(QLocale::Chinese, QLocale::Taiwan);
-    return QLocale(QLocale::Chinese, QLocale::China);
 }
 
 void ClipboardWindow::on_settings_changed(const QSet<QString>& keys)

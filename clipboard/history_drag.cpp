@@ -62,7 +62,11 @@ QString HistoryDrag::images_dir() const
 QList<ClipboardItem> HistoryDrag::items(qint64 id) const
 {
     const QList<qint64> marked = selection_->marked_ids(false);
-    const QList<qint64> ids = marked.contains(id) ? marked : QList<qint64>{id};
+    return carried(marked.contains(id) ? marked : QList<qint64>{id});
+}
+
+QList<ClipboardItem> HistoryDrag::carried(const QList<qint64>& ids) const
+{
     const QString images = images_dir();
     QList<ClipboardItem> items;
     for (const qint64 each : ids) {
@@ -71,6 +75,11 @@ QList<ClipboardItem> HistoryDrag::items(qint64 id) const
             items << *item;
     }
     return items;
+}
+
+ItemDragMimeData* HistoryDrag::make_data(const QList<ClipboardItem>& items) const
+{
+    return new ItemDragMimeData(items, images_dir(), drag_out_temp_dir(), image_reader());
 }
 
 bool HistoryDrag::run(qint64 id)
@@ -84,8 +93,7 @@ bool HistoryDrag::run(qint64 id)
     const DragImage image = render_pixmap(id, dragged.size());
     running_ = true;
     // The drag takes the data over and deletes it once the drop is done.
-    exec_drag_out(rows_->list(), new ItemDragMimeData(dragged, images_dir(), drag_out_temp_dir(), image_reader()),
-                  image.pixmap, image.hot_spot);
+    exec_drag_out(rows_->list(), make_data(dragged), image.pixmap, image.hot_spot);
     running_ = false;
     return true;
 }

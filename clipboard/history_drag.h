@@ -21,6 +21,7 @@ namespace velqa::clipboard {
 class ClipboardController;
 class ClipboardManager;
 class HistoryListRows;
+class ItemDragMimeData;
 class SelectionManager;
 
 // The picture under the pointer while items are dragged out, and where the pointer holds it.
@@ -42,6 +43,10 @@ class HistoryDrag : public QObject {
     bool running() const { return running_; }
     // What a drag from the item would carry: the items with something to hand out, in list order.
     QList<ClipboardItem> items(qint64 id) const;
+    // Of these loaded items, those with something to hand out, in the order given.
+    QList<ClipboardItem> carried(const QList<qint64>& ids) const;
+    // The data a drop takes or a save into a folder copies: files, text or an image per item.
+    ItemDragMimeData* make_data(const QList<ClipboardItem>& items) const;
     DragImage render_pixmap(qint64 id, int count) const;
 
   private:

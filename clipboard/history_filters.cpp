@@ -79,6 +79,19 @@ std::pair<QDate, QDate> default_filter_dates(QDate today)
     return {today.addDays(-7), today};
 }
 
+QLocale interface_locale(const QString& language_code)
+{
+    if (language_code == QLatin1String("ja"))
+        return QLocale(QLocale::Japanese, QLocale::Japan);
+    if (language_code == QLatin1String("ko"))
+        return QLocale(QLocale::Korean, QLocale::SouthKorea);
+    if (language_code == QLatin1String("en"))
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (language_code == QLatin1String("zh_TW"))
+        return QLocale(QLocale::Chinese, QLocale::Taiwan);
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
 SearchDelay::SearchDelay(std::function<QString()> current_text, std::function<void(const QString&)> search,
                          QObject* parent)
     : QObject(parent), current_text_(std::move(current_text)), search_(std::move(search))

@@ -6,6 +6,7 @@
 #include "clipboard/clipboard_item.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -39,6 +40,8 @@ QString filter_type_tool_tip(bool fixed);
 QString date_range_text(QDate start, QDate end);
 // The dates the filter bar starts with and returns to on every close: the last seven days.
 std::pair<QDate, QDate> default_filter_dates(QDate today);
+// The locale of the interface language for the date edits: "ja", "ko", "en", "zh_TW", else Chinese.
+QLocale interface_locale(const QString& language_code);
 
 // Restarted by every keystroke; once the typing has paused for kDelayMs it hands on the text the
 // search box holds then. Lives on the GUI thread.

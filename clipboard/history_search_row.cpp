@@ -2,9 +2,7 @@
 
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_style_sheets.h"
-#include "clipboard/clipboard_window.h"
 #include "clipboard/history_filters.h"
-#include "clipboard/history_window_parts.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/selection_manager.h"
 #include "core/global_constants.h"
@@ -152,8 +150,12 @@ QWidget* HistorySearchRow::build_search_row(QWidget* window)
     menu_button_ = new QPushButton(search_row_);
     menu_button_->setFocusPolicy(Qt::NoFocus);
     menu_button_->setCursor(Qt::PointingHandCursor);
+    // Beside the filter toggle it shares its look with; the settings button closes the row.
+    emoji_toggle_ = search_row_tool_button(search_row_, QString(), "Emoji");
+    emoji_toggle_->setCheckable(true);
     layout->addWidget(search_box_, 1);
     layout->addWidget(filter_toggle_);
+    layout->addWidget(emoji_toggle_);
     layout->addWidget(menu_button_);
     selection_->set_search_input(edit_);
 
@@ -165,6 +167,11 @@ QWidget* HistorySearchRow::build_search_row(QWidget* window)
         edit_->setFocus(Qt::OtherFocusReason);
     });
     connect(filter_toggle_, &QToolButton::clicked, this, &HistorySearchRow::on_filter_toggle_clicked);
+    connect(emoji_toggle_, &QToolButton::clicked, this, [this](bool on) {
+        emit emoji_toggled(on);
+        // Checked exactly while the page shows, whatever became of the click.
+        emoji_toggle_->setChecked(emoji_mode_);
+    });
     return search_row_;
 }
 
@@ -173,7 +180,9 @@ void HistorySearchRow::on_search_text_changed(const QString& text)
     update_search_box_style(!text.isEmpty());
     clear_button_->setVisible(!text.isEmpty());
     // The emoji page filters at once; its search never reaches the history.
-    if (!parts_ || !parts_->take_search_text(text))
+    if (emoji_mode_)
+        emit emoji_search_changed(text);
+    else
         search_delay_->restart();
 }
 
@@ -209,9 +218,12 @@ void HistorySearchRow::validate_date_range()
     restyle_filter_row();
 }
 
-void HistorySearchRow::stop_search_delay()
+void HistorySearchRow::set_emoji_mode(bool on)
 {
-    search_delay_->stop();
+    if (on && !emoji_mode_)
+        search_delay_->stop();
+    emoji_mode_ = on;
+    update_search_mode();
 }
 
 bool HistorySearchRow::search_pending() const
@@ -243,12 +255,11 @@ void HistorySearchRow::update_search_mode()
 {
     // On the emoji page the search box serves the page (no filters, its arrows are not the
     // list's) and the filter toggle shows or hides the page's category strip instead.
-    const bool emoji = parts_ && parts_->emoji_mode();
+    const bool emoji = emoji_mode_;
     filter_row_->setVisible(!emoji && filters_open_);
     update_placeholder();
     selection_->search_keys_enabled = !emoji;
-    if (parts_)
-        parts_->emoji_toggle()->setChecked(emoji);
+    emoji_toggle_->setChecked(emoji);
     if (emoji) {
         const bool strip_open = ToolSettingsManager::instance()->clipboard_emoji_strip_open();
         filter_toggle_->setChecked(strip_open);
@@ -262,7 +273,7 @@ void HistorySearchRow::update_search_mode()
 
 void HistorySearchRow::update_placeholder()
 {
-    if (parts_ && parts_->emoji_mode()) {
+    if (emoji_mode_) {
         edit_->setPlaceholderText(tr("Search emoji", kSearchRowContext));
         return;
     }
@@ -276,11 +287,11 @@ void HistorySearchRow::update_placeholder()
 
 void HistorySearchRow::on_filter_toggle_clicked(bool on)
 {
-    if (!parts_ || !parts_->emoji_mode()) {
+    if (!emoji_mode_) {
         set_filters_open(on);
         return;
     }
-    parts_->set_strip_open(on);
+    emit strip_toggled(on);
     update_search_mode();
 }
 
@@ -312,6 +323,8 @@ void HistorySearchRow::apply_theme(const Theme& theme, int alpha)
     const qreal ratio = search_row_->devicePixelRatioF();
     search_icon_->setPixmap(search_row_icon(FluentIcon::Search, theme_.colors.text_tertiary, 16, ratio));
     filter_toggle_->setStyleSheet(toggle_tool_button_style(theme_));
+    // The icon's colour follows the checked state, as the filter toggle's does.
+    emoji_toggle_->setStyleSheet(toggle_tool_button_style(theme_));
     apply_menu_button_style();
     restyle_filter_row();
 }
@@ -337,8 +350,7 @@ void HistorySearchRow::apply_toggle_icons()
             tinted_fluent_icon(&arg, toggle->isChecked() ? theme_.colors.text_accent : theme_.colors.text_secondary));
     };
     tint(filter_toggle_, FluentIcon::Filter);
-    if (parts_)
-        tint(parts_->emoji_toggle(), FluentIcon::Emoji);
+    tint(emoji_toggle_, FluentIcon::Emoji);
 }
 
 void HistorySearchRow::apply_filter_menu_style()
@@ -429,6 +441,8 @@ void HistorySearchRow::apply_scale()
     search_row_fixed(clear_button_, 20, 20);
     search_row_fixed(filter_toggle_, 32, 32);
     filter_toggle_->setIconSize(QSize(ui_px(16), ui_px(16)));
+    search_row_fixed(emoji_toggle_, 32, 32);
+    emoji_toggle_->setIconSize(QSize(ui_px(16), ui_px(16)));
     search_row_fixed(menu_button_, 32, 32);
     menu_button_->setIconSize(QSize(ui_px(16), ui_px(16)));
 }
@@ -452,6 +466,7 @@ void HistorySearchRow::retranslate()
     apply_dates_button_->setToolTip(tr("Apply time filter", kSearchRowContext));
     close_filters_button_->setToolTip(tr("Close filters", kSearchRowContext));
     clear_button_->setToolTip(tr("Clear search", kSearchRowContext));
+    emoji_toggle_->setToolTip(tr("Emoji", kSearchRowContext));
     update_search_mode();
     for (int index = 0; index < filter_type_actions_.size(); ++index)
         filter_type_actions_[index]->setText(filter_type_label(index));

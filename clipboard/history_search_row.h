@@ -1,9 +1,10 @@
 #pragma once
 // The history window's search row and its collapsible filter row (date range and content type):
 // the widgets, the paused search handed to the controller, the filters' state, and their look in
-// the window's theme and scale. The emoji page borrows the search box and the filter toggle while
-// it shows (see HistoryWindowParts). Created by the window; its widgets are the window's children.
-// GUI thread.
+// the window's theme and scale. While the emoji page shows, the row serves the page: the box's text
+// and the filter toggle's clicks go to it through the row's signals, and the emoji toggle opens and
+// closes it (the window wires both to HistoryWindowParts). Created by the window; its widgets are
+// the window's children. GUI thread.
 
 #include "clipboard/clipboard_theme.h"
 
@@ -27,7 +28,6 @@ class LineEdit;
 namespace velqa::clipboard {
 
 class ClipboardController;
-class HistoryWindowParts;
 class SearchDelay;
 class SelectionManager;
 
@@ -47,11 +47,15 @@ class HistorySearchRow : public QObject {
     QMenu* filter_type_menu() const { return filter_type_menu_; }
     // The filter row in the history, the emoji page's categories.
     QToolButton* filter_toggle() const { return filter_toggle_; }
+    // Opens and closes the emoji page, checked while the page shows.
+    QToolButton* emoji_toggle() const { return emoji_toggle_; }
     // The settings panel's button at the row's end; the window opens the panel.
     QPushButton* menu_button() const { return menu_button_; }
 
-    // The parts beside the list, once they exist: the emoji page takes over the row while it shows.
-    void set_parts(HistoryWindowParts* parts) { parts_ = parts; }
+    // The emoji page shows or not; a history search still waiting for its pause is dropped when
+    // the page takes the box.
+    void set_emoji_mode(bool on);
+    bool emoji_mode() const { return emoji_mode_; }
 
     void set_filters_open(bool open);
     bool filters_open() const { return filters_open_; }
@@ -59,8 +63,6 @@ class HistorySearchRow : public QObject {
     void apply_filter_type(int index);
     void update_filter_type_button();
     void validate_date_range();
-    // A search still waiting for its pause is dropped.
-    void stop_search_delay();
     bool search_pending() const;
     void update_search_mode();
     // "Search" with the key that moves the focus here; re-read on every show, like the keys.
@@ -75,6 +77,14 @@ class HistorySearchRow : public QObject {
     void apply_scale();
     void update_date_locale();
     void retranslate();
+
+  signals:
+    // The emoji toggle was clicked: on asks for the page, off for the list.
+    void emoji_toggled(bool on);
+    // While the emoji page shows: the box's text, which never reaches the history, and the
+    // filter toggle, which shows or hides the page's category strip.
+    void emoji_search_changed(const QString& text);
+    void strip_toggled(bool open);
 
   private:
     QWidget* build_filter_row(QWidget* window);
@@ -92,7 +102,7 @@ class HistorySearchRow : public QObject {
 
     ClipboardController* controller_;
     SelectionManager* selection_;
-    HistoryWindowParts* parts_ = nullptr;
+    bool emoji_mode_ = false;
     Theme theme_;
     int bar_alpha_ = 0;
 
@@ -115,6 +125,7 @@ class HistorySearchRow : public QObject {
     QPushButton* clear_button_ = nullptr;
     QToolButton* filter_toggle_ = nullptr;
     QPushButton* menu_button_ = nullptr;
+    QToolButton* emoji_toggle_ = nullptr;
     SearchDelay* search_delay_ = nullptr;
 };
 

@@ -472,7 +472,7 @@ TEST_F(WindowActionsTest, TheSearchKeyMovesTheFocusOverTheListOrTheEmojiPage)
     EXPECT_TRUE(focus_after_key(shown.list(), edit));
     EXPECT_TRUE(focus_after_key(edit, shown.list()));
 
-    shown.parts()->emoji_toggle()->click();
+    shown.search()->emoji_toggle()->click();
     ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
     QWidget* grid = shown.parts()->emoji_page()->grid();
     shown.parts()->emoji_page()->focus_grid();

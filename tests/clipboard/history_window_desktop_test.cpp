@@ -233,7 +233,7 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     ClipboardWindow& shown = open(0);
     QToolButton* filter_toggle = shown.search()->filter_toggle();
     ASSERT_EQ(filter_toggle->toolTip(), "Open filters");
-    click(shown.parts()->emoji_toggle());
+    click(shown.search()->emoji_toggle());
     ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
     EmojiPage* page = shown.parts()->emoji_page();
     ASSERT_TRUE(wait_until([&] { return page->strip()->isVisible(); }));
@@ -254,7 +254,7 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     EXPECT_EQ(filter_toggle->toolTip(), "Hide categories");
 
     // Back in the history the toggle is the filter row's again.
-    click(shown.parts()->emoji_toggle());
+    click(shown.search()->emoji_toggle());
     ASSERT_TRUE(wait_until([&] { return !shown.parts()->emoji_mode(); }));
     EXPECT_FALSE(filter_toggle->isChecked());
     EXPECT_EQ(filter_toggle->toolTip(), "Open filters");
@@ -411,7 +411,7 @@ TEST_F(HistoryWindowDesktop, PicturesLightAndDarkAtTwoScales)
             shots.push_back({QStringLiteral("Type filter menu, %1").arg(theme), picture});
             menu->close();
 
-            click(shown.parts()->emoji_toggle());
+            click(shown.search()->emoji_toggle());
             // The emoji page is made on its first opening: a missed click leaves none to picture.
             ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); })) << "the emoji page never opened";
             shown.search()->edit()->setText(QStringLiteral("heart"));

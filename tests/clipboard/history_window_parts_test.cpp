@@ -70,7 +70,7 @@ class WindowParts : public velqa::test::ManagerTest {
 TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
 {
     window->search()->set_filters_open(true);
-    parts()->emoji_toggle()->click();
+    window->search()->emoji_toggle()->click();
     ASSERT_TRUE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), parts()->emoji_page());
     EXPECT_EQ(window->search()->edit()->placeholderText(), "Search emoji");
@@ -81,7 +81,7 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     EXPECT_EQ(parts()->emoji_page()->grid()->sections().front().key, "search");
     EXPECT_FALSE(window->controller()->search_text().value_or(QString()).contains("cat"));
 
-    parts()->emoji_toggle()->click();
+    window->search()->emoji_toggle()->click();
     EXPECT_FALSE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), window->list());
     EXPECT_TRUE(window->search()->edit()->text().isEmpty());
@@ -110,8 +110,8 @@ TEST_F(WindowParts, TheSearchBoxNamesTheKeyThatTakesTheTypingFromThePickKeys)
 TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOverAtOnce)
 {
     const auto left_of = [&](const QWidget* widget) { return widget->mapTo(window.get(), QPoint(0, 0)).x(); };
-    EXPECT_LT(left_of(window->search()->filter_toggle()), left_of(parts()->emoji_toggle()));
-    EXPECT_LT(left_of(parts()->emoji_toggle()), left_of(window->search()->menu_button()))
+    EXPECT_LT(left_of(window->search()->filter_toggle()), left_of(window->search()->emoji_toggle()));
+    EXPECT_LT(left_of(window->search()->emoji_toggle()), left_of(window->search()->menu_button()))
         << "the settings button closes the search row";
 
     const qint64 id = add(QStringLiteral("a row under the pointer"));
@@ -126,7 +126,7 @@ TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOver
     window->search()->edit()->setText(QStringLiteral("typed just before"));
     ASSERT_TRUE(window->search()->search_pending());
 
-    parts()->emoji_toggle()->click();
+    window->search()->emoji_toggle()->click();
     ASSERT_TRUE(parts()->emoji_mode());
     EXPECT_FALSE(preview->isVisible()) << "no row's preview over the page";
     EXPECT_FALSE(window->search()->search_pending()) << "the history search typed before never runs";
@@ -189,7 +189,7 @@ TEST_F(WindowParts, TheDateCheckMarksBothDateEditsUntilARangeIsAccepted)
 
 TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)
 {
-    parts()->emoji_toggle()->click();
+    window->search()->emoji_toggle()->click();
     EmojiGrid* grid = parts()->emoji_page()->grid();
     ASSERT_FALSE(grid->cells().isEmpty());
     const QString emoji = grid->cells()[3].emoji;
@@ -204,7 +204,7 @@ TEST_F(WindowParts, OnTheEmojiPageReturnPicksAnEmojiAndEscapeLeavesThePage)
     add(QStringLiteral("a history text"));
     window->controller()->reload();
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; }));
-    parts()->emoji_toggle()->click();
+    window->search()->emoji_toggle()->click();
     EmojiPage* page = parts()->emoji_page();
     page->focus_grid();
     QTest::keyClick(page->grid(), Qt::Key_Down);
