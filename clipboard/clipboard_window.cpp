@@ -198,6 +198,7 @@ void ClipboardWindow::make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* 
     parts_ =
         new HistoryWindowParts(*this, controller_, theme_,
                                {stack_, list_, row, content, column, search_->search_row(), search_->edit()}, this);
+    parts_->group_bar()->set_commands(commands_.get());
     connect(selection_, &SelectionManager::marks_changed, parts_->selection_bar(), &SelectionBar::set_count);
     connect(selection_, &SelectionManager::request_group_switch, parts_->group_bar(), &GroupBar::switch_group);
     connect(search_, &HistorySearchRow::emoji_toggled, parts_, [this](bool on) {

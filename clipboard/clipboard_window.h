@@ -199,7 +199,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     // shows, or on a group's form.
     void open_manage_groups() override;
     void open_manage_content();
-    void open_manage_group(qint64 group_id) override;
+    void open_manage_group(qint64 group_id);
 
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.

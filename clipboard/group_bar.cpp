@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_style_sheets.h"
 #include "clipboard/context_menu_runner.h"
 #include "clipboard/emoji_images.h"
+#include "clipboard/history/history_commands.h"
 #include "clipboard/item_menu_builder.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -409,17 +410,26 @@ void GroupBar::show_group_context_menu(QPushButton* button, qint64 group_id, QPo
         action.enabled = !spec.enabled || spec.enabled(state);
         actions << action;
     }
-    const auto move = [this, group_id](int direction) {
-        if (controller_->move_group(group_id, direction))
-            refresh();
-    };
     auto handlers = std::make_shared<QHash<QString, ContextMenuRunner::Handler>>();
-    handlers->insert(QStringLiteral("move_group_up"), [move] { move(-1); });
-    handlers->insert(QStringLiteral("move_group_down"), [move] { move(1); });
-    handlers->insert(QStringLiteral("delete_group"), [this, group_id] { delete_group(group_id); });
-    handlers->insert(QStringLiteral("edit_group"), [this, group_id] { emit edit_group_requested(group_id); });
+    for (const MenuAction& action : actions) {
+        if (auto run = group_menu_handler(group_id, action.id))
+            handlers->insert(action.id, std::move(run));
+    }
     const ContextMenuRunner runner(this, menu_style(theme_), translated, handlers, {});
     runner.exec(button, position, tidy_separators(actions));
+}
+
+std::function<void()> GroupBar::group_menu_handler(qint64 group_id, const QString& id) const
+{
+    if (!commands_)
+        return {};
+    return history_menu_handler(*commands_, HistoryMenu::group, {group_id}, id);
+}
+
+void GroupBar::move_group(qint64 group_id, int direction)
+{
+    if (controller_->move_group(group_id, direction))
+        refresh();
 }
 
 void GroupBar::delete_group(qint64 group_id)

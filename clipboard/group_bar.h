@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -23,6 +24,7 @@ class QFrame;
 namespace velqa::clipboard {
 
 class ClipboardController;
+class HistoryCommandHost;
 
 // A history or group button: the indicator bar on one edge while checked.
 class GroupButton : public QPushButton {
@@ -58,6 +60,14 @@ class GroupBar : public QWidget {
     void set_theme(const Theme& theme);
     void set_current_group(std::optional<qint64> group_id);
     void switch_group(int delta);
+    // What a group button's menu runs: the history window's command table.
+    void set_commands(HistoryCommandHost* commands) { commands_ = commands; }
+    // What a group button's menu entry runs; empty for an id no command takes.
+    std::function<void()> group_menu_handler(qint64 group_id, const QString& id) const;
+    // direction: -1 up, +1 down; the bar shows the new order.
+    void move_group(qint64 group_id, int direction);
+    // Asks first; the bar drops the button of a deleted group.
+    void delete_group(qint64 group_id);
 
     const QString& position() const { return position_; }
     const QList<GroupButton*>& group_buttons() const { return group_buttons_; }
@@ -75,7 +85,6 @@ class GroupBar : public QWidget {
     void close_requested();
     void manage_groups_requested();
     void manage_items_requested();
-    void edit_group_requested(qint64 group_id);
 
   private:
     bool horizontal() const { return position_ == QLatin1String("top"); }
@@ -86,7 +95,6 @@ class GroupBar : public QWidget {
     GroupButton* make_group_button(const ClipboardGroup& group);
     void show_overflow_menu();
     void show_group_context_menu(QPushButton* button, qint64 group_id, QPoint position);
-    void delete_group(qint64 group_id);
 
     QWidget* measured_ = nullptr;
     QBoxLayout* main_layout_ = nullptr;
@@ -100,6 +108,7 @@ class GroupBar : public QWidget {
     QList<ClipboardGroup> overflow_;
     QString position_;
     ClipboardController* controller_;
+    HistoryCommandHost* commands_ = nullptr;
     Theme theme_;
     QPointer<QFrame> separator_;
     QBoxLayout* row_layout_ = nullptr;

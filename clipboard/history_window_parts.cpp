@@ -44,7 +44,6 @@ HistoryWindowParts::HistoryWindowParts(HistoryPartsHost& host, ClipboardControll
     });
     connect(group_bar_, &GroupBar::close_requested, this, [this] { host_.hide_window(); });
     connect(group_bar_, &GroupBar::manage_groups_requested, this, [this] { host_.open_manage_groups(); });
-    connect(group_bar_, &GroupBar::edit_group_requested, this, [this](qint64 id) { host_.open_manage_group(id); });
     group_bar_->set_host_layouts(place.row, place.content, place.column);
 
     // Between the filter row and the search row: the marks' actions sit right above the box

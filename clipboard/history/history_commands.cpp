@@ -294,18 +294,26 @@ const HistoryCommand COMMANDS[] = {
      .menu = marked,
      .run = taken<[](Host& h, const Call& c) { h.move_marked_to(c.ids, std::nullopt); }>},
 
-    // The group bar's menu of a group button; the bar runs its rows.
-    {.id = "edit_group", .menu = group, .label = QT_TRANSLATE_NOOP("GroupBar", "Edit")},
+    // The group bar's menu of a group button.
+    {.id = "edit_group",
+     .menu = group,
+     .label = QT_TRANSLATE_NOOP("GroupBar", "Edit"),
+     .run = taken<[](Host& h, const Call& c) { h.edit_group_of(c.ids.front()); }>},
     {.id = "move_group_up",
      .menu = group,
      .label = QT_TRANSLATE_NOOP("GroupBar", "Move Up"),
-     .enabled = [](const State& s) { return s.can_move_up; }},
+     .enabled = [](const State& s) { return s.can_move_up; },
+     .run = taken<[](Host& h, const Call& c) { h.move_group_by(c.ids.front(), -1); }>},
     {.id = "move_group_down",
      .menu = group,
      .label = QT_TRANSLATE_NOOP("GroupBar", "Move Down"),
-     .enabled = [](const State& s) { return s.can_move_down; }},
+     .enabled = [](const State& s) { return s.can_move_down; },
+     .run = taken<[](Host& h, const Call& c) { h.move_group_by(c.ids.front(), 1); }>},
     {.id = "sep_before_delete", .menu = group, .separator = true},
-    {.id = "delete_group", .menu = group, .label = QT_TRANSLATE_NOOP("GroupBar", "Delete Group")},
+    {.id = "delete_group",
+     .menu = group,
+     .label = QT_TRANSLATE_NOOP("GroupBar", "Delete Group"),
+     .run = taken<[](Host& h, const Call& c) { h.delete_group_asked(c.ids.front()); }>},
 
     // The keys, in the order they are tried.
     {.id = "quick_edit_cursor",

@@ -68,6 +68,13 @@ class HistoryCommandHost {
     // False when nothing was marked.
     virtual bool drop_marks() = 0;
 
+    // A group of the group bar.
+    virtual void edit_group_of(qint64 group_id) = 0;
+    // direction: -1 up, +1 down, in the bar's order.
+    virtual void move_group_by(qint64 group_id, int direction) = 0;
+    // After the user's yes.
+    virtual void delete_group_asked(qint64 group_id) = 0;
+
     // The window itself.
     // The search box and the shown page take the focus in turn.
     virtual void toggle_search_focus() = 0;
@@ -81,7 +88,7 @@ class HistoryCommandHost {
     ~HistoryCommandHost() = default;
 };
 
-// The menus that show commands; the group menu belongs to the group bar.
+// The menus that show commands; the group menu is a group button's, its call's one id the group's.
 enum class HistoryMenu { none, item, marked, group };
 
 // Which key handling runs a command by its key.

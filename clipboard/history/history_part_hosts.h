@@ -21,7 +21,6 @@ class HistoryPartsHost {
     virtual void clear_marks() = 0;
     // The group bar: the manage dialog on the new-group form or on a group's form, and closing.
     virtual void open_manage_groups() = 0;
-    virtual void open_manage_group(qint64 group_id) = 0;
     virtual void hide_window() = 0;
     // Another group shows: the filter type it may fix and the rows follow.
     virtual void group_shown() = 0;

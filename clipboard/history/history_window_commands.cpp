@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_window.h"
+#include "clipboard/group_bar.h"
 #include "clipboard/history_image_saver.h"
 #include "clipboard/history_search_row.h"
 #include "clipboard/history_window_parts.h"
@@ -166,6 +167,21 @@ void HistoryWindowCommands::delete_marked_asked(const QList<qint64>& ids)
 bool HistoryWindowCommands::drop_marks()
 {
     return window_.selection()->clear_marks();
+}
+
+void HistoryWindowCommands::edit_group_of(qint64 group_id)
+{
+    window_.open_manage_group(group_id);
+}
+
+void HistoryWindowCommands::move_group_by(qint64 group_id, int direction)
+{
+    window_.parts()->group_bar()->move_group(group_id, direction);
+}
+
+void HistoryWindowCommands::delete_group_asked(qint64 group_id)
+{
+    window_.parts()->group_bar()->delete_group(group_id);
 }
 
 void HistoryWindowCommands::toggle_search_focus()

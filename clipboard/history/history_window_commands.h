@@ -42,6 +42,9 @@ class HistoryWindowCommands final : public HistoryCommandHost, public HistoryKey
     void move_marked_to(const QList<qint64>& ids, std::optional<qint64> group_id) override;
     void delete_marked_asked(const QList<qint64>& ids) override;
     bool drop_marks() override;
+    void edit_group_of(qint64 group_id) override;
+    void move_group_by(qint64 group_id, int direction) override;
+    void delete_group_asked(qint64 group_id) override;
     void toggle_search_focus() override;
     void close_history_window() override;
     bool marks_held() const override;

@@ -273,7 +273,9 @@ TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
     const qint64 id = manager().groups().first().id;
 
     dialog->close();
-    emit bar->edit_group_requested(id);
+    const std::function<void()> edit = bar->group_menu_handler(id, "edit_group");
+    ASSERT_TRUE(edit) << "the group menu's Edit runs the window's command";
+    edit();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->detail_group(), id);
     EXPECT_EQ(dialog->detail_title_label()->text(), "Edit General Group");

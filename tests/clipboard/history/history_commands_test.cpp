@@ -61,6 +61,9 @@ class RecordingHost final : public HistoryCommandHost {
         note("drop_marks");
         return std::exchange(marks, false);
     }
+    void edit_group_of(qint64 group) override { note("edit_group_of", group); }
+    void move_group_by(qint64 group, int direction) override { note("move_group_by", group, direction); }
+    void delete_group_asked(qint64 group) override { note("delete_group_asked", group); }
     void toggle_search_focus() override { note("toggle_search_focus"); }
     void close_history_window() override { note("close_history_window"); }
     bool marks_held() const override { return marks; }
@@ -133,11 +136,6 @@ TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
         EXPECT_FALSE(c.takes_rest && !c.family) << "a rest rule on a row that is no family";
         if (c.separator || c.submenu) {
             EXPECT_EQ(c.run, nullptr) << "a separator or a submenu runs nothing";
-            continue;
-        }
-        // The group bar binds its own menu's rows.
-        if (c.menu == HistoryMenu::group) {
-            EXPECT_EQ(c.run, nullptr);
             continue;
         }
         ASSERT_NE(c.run, nullptr) << "a command that runs nothing";

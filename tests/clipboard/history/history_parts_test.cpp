@@ -39,7 +39,6 @@ class RecordingPartsHost : public HistoryPartsHost {
     }
     void clear_marks() override { calls << QStringLiteral("clear_marks"); }
     void open_manage_groups() override { calls << QStringLiteral("open_manage_groups"); }
-    void open_manage_group(qint64 group_id) override { calls << QStringLiteral("open_manage_group %1").arg(group_id); }
     void hide_window() override { calls << QStringLiteral("hide_window"); }
     void group_shown() override { calls << QStringLiteral("group_shown"); }
     void emoji_page_shown(bool shown) override { calls << QStringLiteral("emoji_page_shown %1").arg(shown); }
@@ -93,7 +92,6 @@ TEST_F(PartsOverAHost, EachBarButtonAsksTheHostForItsCommand)
         {"more", [&] { parts->selection_bar()->more_button()->click(); }, "show_marked_menu"},
         {"exit", [&] { parts->selection_bar()->exit_button()->click(); }, "clear_marks"},
         {"new group", [&] { parts->group_bar()->new_group_button()->click(); }, "open_manage_groups"},
-        {"edit group", [&] { emit parts->group_bar()->edit_group_requested(42); }, "open_manage_group 42"},
         {"close", [&] { parts->group_bar()->close_button()->click(); }, "hide_window"},
     };
     for (const auto& c : cases) {
