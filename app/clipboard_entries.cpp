@@ -2,8 +2,8 @@
 // the history window that the "Clipboard" hotkey and tray row switch.
 #include "app/clipboard_monitor.h"
 #include "app/main_app.h"
-#include "clipboard/clipboard_window.h"
-#include "clipboard/manage_dialog.h"
+#include "clipboard/history/clipboard_window.h"
+#include "clipboard/manage/manage_dialog.h"
 #include "core/logger.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"

@@ -12,7 +12,7 @@
 #include "app/theme_icon.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_window.h"
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
 #include "core/environment.h"

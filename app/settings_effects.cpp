@@ -4,9 +4,9 @@
 
 #include "app/main_app.h"
 #include "capture/capture_service.h"
-#include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_window.h"
 #include "core/logger.h"
 #include "ocr/ocr_manager.h"
 #include "pin/pin_manager.h"

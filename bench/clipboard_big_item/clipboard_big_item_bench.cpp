@@ -4,7 +4,7 @@
 #include "bench/support/bench_process.h"
 #include "bench/support/spin_until.h"
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_window.h"
 #include "item_store.h"
 #include "settings/tool_settings_manager.h"
 #include "store_schema.h"

@@ -1,6 +1,6 @@
 // Megabytes per second of the clipboard CSV reader (parse alone, and the whole import read)
 // beside Python's csv module over the same 50 MB file. Prints one table.
-#include "clipboard/csv_file.h"
+#include "clipboard/csv/csv_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

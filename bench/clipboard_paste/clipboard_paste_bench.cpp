@@ -1,7 +1,7 @@
 // Enter on a history item to the text's arrival in another process, beside the hand-over's
 // settle delay: the clipboard is written, the delay waited, the target brought back and Ctrl+V
 // pressed, and the client stamps the change with the system's monotonic clock. Prints one table.
-#include "clipboard/paste_handover.h"
+#include "clipboard/paste/paste_handover.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // Paint time per frame and sizeHint time per row of the history row painter beside a
 // QStyledItemDelegate over the same rows, scrolling one viewport a frame, and one 1 MB row
 // beside one 4 kB row. Prints one table.
-#include "clipboard/clipboard_item_delegate.h"
-#include "clipboard/clipboard_theme.h"
+#include "clipboard/history/clipboard_item_delegate.h"
+#include "clipboard/theme/clipboard_theme.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -8,10 +8,10 @@
 // Prints one table per mode.
 #include "bench/clipboard_window/plain_history_list.h"
 #include "bench/support/spin_until.h"
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_item_delegate.h"
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_item_delegate.h"
+#include "clipboard/history/clipboard_window.h"
 #include "clipboard/item_display.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/ui_scale_manager.h"

@@ -2,10 +2,10 @@
 // each beside its plain counterpart. Prints one table.
 #include "bench/support/loop_watch.h"
 #include "clipboard/clipboard_pins.h"
-#include "clipboard/emoji_catalogue.h"
-#include "clipboard/emoji_images.h"
-#include "clipboard/emoji_page.h"
-#include "clipboard/preview_image_loader.h"
+#include "clipboard/emoji/emoji_catalogue.h"
+#include "clipboard/emoji/emoji_images.h"
+#include "clipboard/emoji/emoji_page.h"
+#include "clipboard/history/preview_image_loader.h"
 #include "pin/pin_manager.h"
 #include "settings/tool_settings_manager.h"
 

@@ -3,12 +3,12 @@
 // into a history already at its limit on the import's worker: total time and the longest gap of
 // the GUI event loop.
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/csv_import_task.h"
-#include "clipboard/csv_transfer.h"
+#include "clipboard/csv/csv_import_task.h"
+#include "clipboard/csv/csv_transfer.h"
 #include "clipboard/item_display.h"
-#include "clipboard/manage_dialog.h"
-#include "clipboard/manage_item_list.h"
-#include "clipboard/reorder_list_view.h"
+#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/reorder_list_view.h"
 #include "item_store.h"
 #include "settings/tool_settings_manager.h"
 #include "store_schema.h"

@@ -6,7 +6,7 @@
 // table, so a new history-window command is one row here and its host call. GUI thread.
 
 #include "clipboard/clipboard_item.h"
-#include "clipboard/item_menu_builder.h"
+#include "clipboard/history/item_menu_builder.h"
 #include "settings/setting_keys.h"
 
 #include <QList>

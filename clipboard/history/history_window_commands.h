@@ -3,8 +3,8 @@
 // table, the key handler and the mouse controller are given, answered from the window's parts.
 // Made and owned by the window, which it serves alone. GUI thread.
 
-#include "clipboard/clipboard_mouse_controller.h"
-#include "clipboard/clipboard_shortcut_handler.h"
+#include "clipboard/history/clipboard_mouse_controller.h"
+#include "clipboard/history/clipboard_shortcut_handler.h"
 #include "clipboard/history/history_commands.h"
 
 namespace velqa::clipboard {

@@ -1,7 +1,7 @@
 #include "clipboard/storage/clipboard_data_location.h"
 
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_window.h"
 #include "clipboard/storage/clipboard_storage_mover.h"
 #include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"

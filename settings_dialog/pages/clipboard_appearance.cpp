@@ -1,7 +1,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 
-#include "clipboard/clipboard_theme.h"
-#include "clipboard/theme_manager.h"
+#include "clipboard/theme/clipboard_theme.h"
+#include "clipboard/theme/theme_manager.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"

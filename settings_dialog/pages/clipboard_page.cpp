@@ -11,8 +11,8 @@
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/paste_options.h"
-#include "clipboard/paste_options_dialog.h"
+#include "clipboard/paste/paste_options.h"
+#include "clipboard/paste/paste_options_dialog.h"
 #include "clipboard/storage/clipboard_data_location.h"
 #include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/storage/storage_paths.h"

@@ -1,6 +1,6 @@
 #include "settings_dialog/pages/settings_import.h"
 
-#include "clipboard/clipboard_theme.h"
+#include "clipboard/theme/clipboard_theme.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/pages/upload_group.h"
 #include "settings_dialog/settings_dialog.h"

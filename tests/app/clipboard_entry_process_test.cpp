@@ -8,7 +8,7 @@
 // hotkey over a selection of that line edit takes the selection itself, with no copy made.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
-#include "tests/clipboard/paste_client_peer.h"
+#include "tests/clipboard/paste/paste_client_peer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"

@@ -8,10 +8,10 @@
 //
 // The application controller takes over the application object, so this test makes its own.
 #include "app/main_app.h"
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_item_delegate.h"
-#include "clipboard/clipboard_theme.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_item_delegate.h"
+#include "clipboard/history/clipboard_window.h"
+#include "clipboard/theme/clipboard_theme.h"
 #include "core/global_constants.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"

@@ -3,10 +3,10 @@
 // the manage dialog's list row.
 
 #include "clipboard/clipboard_item.h"
-#include "clipboard/content_list_item.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/item_display.h"
 #include "clipboard/kind_info.h"
+#include "clipboard/manage/content_list_item.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "ui/i18n.h"

@@ -3,12 +3,12 @@
 // titled with the name itself, at its ordinary size and without the process growing by the
 // picture the markup asks for; group names in the group bar's tool tips and the manage dialog's
 // title, and the shared tool-tip helper, show every such text exactly.
-#include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_item.h"
-#include "clipboard/group_bar.h"
-#include "clipboard/manage_dialog.h"
-#include "clipboard/preview_image_source.h"
-#include "clipboard/preview_popup.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/group_bar.h"
+#include "clipboard/history/preview_image_source.h"
+#include "clipboard/history/preview_popup.h"
+#include "clipboard/manage/manage_dialog.h"
 #include "clipboard/system_clipboard_link.h"
 #include "listener_fixture.h"
 #include "manager_fixture.h"

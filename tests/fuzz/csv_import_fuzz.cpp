@@ -1,8 +1,8 @@
 // The clipboard CSV import on any bytes: decoded with the first import encoding that fits,
 // parsed, written again with every cell guarded and parsed once more. Unguarded, the second
 // parse gives exactly the records of the first: the backup's round trip loses nothing.
-#include "clipboard/csv_encoding.h"
-#include "clipboard/csv_file.h"
+#include "clipboard/csv/csv_encoding.h"
+#include "clipboard/csv/csv_file.h"
 
 #include <cstddef>
 #include <cstdint>

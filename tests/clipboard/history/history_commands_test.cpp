@@ -4,7 +4,7 @@
 #include "clipboard/history/history_commands.h"
 #include "settings/action_tables.h"
 #include "settings/input_constants.h"
-#include "tests/clipboard/menu_items.h"
+#include "tests/clipboard/history/menu_items.h"
 
 #include <QFile>
 #include <QHash>

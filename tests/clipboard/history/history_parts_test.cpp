@@ -2,16 +2,16 @@
 // page over a recording host, and the search row serving the emoji page. Each reaches the window
 // only through what the host is asked and what the row signals.
 #include "../manager_fixture.h"
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/emoji_grid.h"
-#include "clipboard/emoji_page.h"
-#include "clipboard/group_bar.h"
+#include "clipboard/emoji/emoji_grid.h"
+#include "clipboard/emoji/emoji_page.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/group_bar.h"
 #include "clipboard/history/history_part_hosts.h"
-#include "clipboard/history_search_row.h"
-#include "clipboard/history_window_parts.h"
-#include "clipboard/selection_bar.h"
-#include "clipboard/selection_manager.h"
-#include "clipboard/theme_manager.h"
+#include "clipboard/history/history_search_row.h"
+#include "clipboard/history/history_window_parts.h"
+#include "clipboard/history/selection_bar.h"
+#include "clipboard/history/selection_manager.h"
+#include "clipboard/theme/theme_manager.h"
 #include "ui/kit/inputs.h"
 
 #include <QBoxLayout>

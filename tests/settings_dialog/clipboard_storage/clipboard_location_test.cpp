@@ -1,8 +1,8 @@
 // Moving, switching and clearing the clipboard data over a real store: every item survives a
 // move and the setting follows it, a failed move leaves the old data in use, and the storage
 // switch always shows the mode the store really has.
-#include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_window.h"
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_window.h"
 #include "clipboard/storage/clipboard_data_location.h"
 #include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/system_clipboard_link.h"

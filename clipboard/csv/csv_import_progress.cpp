@@ -1,0 +1,87 @@
+#include "clipboard/csv/csv_import_progress.h"
+
+#include "clipboard/csv/csv_import_task.h"
+#include "ui/i18n.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/labels.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace velqa::clipboard {
+
+namespace {
+
+constexpr char kCsvImportContext[] = "ManageDialog";
+
+QString text(const char* source)
+{
+    return velqa::tr(source, kCsvImportContext);
+}
+
+} // namespace
+
+CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent) : FluentDialog(parent), task_(task)
+{
+    setWindowTitle(text("Import from CSV"));
+    status_ = new BodyLabel(text("Reading the file…"), body);
+    bar_ = new QProgressBar(body);
+    bar_->setRange(0, 0);
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(dialog_px(320));
+    body_layout->addWidget(status_);
+    body_layout->addSpacing(dialog_px(8));
+    body_layout->addWidget(bar_);
+    cancel_ = new PushButton(text("Cancel"), this);
+    connect(cancel_, &QPushButton::clicked, this, &CsvImportProgress::reject);
+    setFooterButtons({}, {cancel_});
+    finishLayout();
+
+    connect(task, &CsvImportTask::rows_read, this, [this](qint64 total) { show_progress(0, total); });
+    connect(task, &CsvImportTask::progressed, this, &CsvImportProgress::show_progress);
+    connect(task, &CsvImportTask::finished, this, &QDialog::accept);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CsvImportProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        quitting_ = true;
+    return FluentDialog::eventFilter(watched, event);
+}
+
+void CsvImportProgress::closeEvent(QCloseEvent* event)
+{
+    if (!quitting_) {
+        FluentDialog::closeEvent(event); // as Cancel: the window stays until the task has stopped
+        return;
+    }
+    task_->cancel();
+    done(QDialog::Rejected);
+    event->accept();
+}
+
+void CsvImportProgress::show_progress(qint64 done, qint64 total)
+{
+    if (!cancel_->isEnabled())
+        return;
+    bar_->setRange(0, 1000);
+    bar_->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    status_->setText(text("Importing {done} of {total} rows…")
+                         .replace(QLatin1String("{done}"), QString::number(done))
+                         .replace(QLatin1String("{total}"), QString::number(total)));
+}
+
+void CsvImportProgress::reject()
+{
+    // Closing asks the task to stop; the window goes once it has, so nothing runs on unseen.
+    task_->cancel();
+    cancel_->setEnabled(false);
+    status_->setText(text("Cancelling…"));
+    bar_->setRange(0, 0);
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,59 @@
+#include "clipboard/csv/csv_import_task.h"
+
+#include <exception>
+
+namespace velqa::clipboard {
+
+CsvImportTask::CsvImportTask(std::shared_ptr<VqClipboard> store, QString path, bool at_top, QObject* parent)
+    : QObject(parent), store_(std::move(store)), path_(std::move(path)), at_top_(at_top)
+{
+}
+
+CsvImportTask::~CsvImportTask()
+{
+    cancel();
+    wait();
+}
+
+void CsvImportTask::start()
+{
+    worker_ = std::thread([this] { run(); });
+}
+
+void CsvImportTask::cancel()
+{
+    cancelled_ = true;
+}
+
+void CsvImportTask::wait()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void CsvImportTask::run()
+{
+    // The outcome is written before finished is emitted and read only after it arrives.
+    try {
+        const QList<ImportRow> rows = read_import_csv(path_, [this] { return cancelled_.load(); });
+        const qint64 total = rows.size();
+        emit rows_read(total);
+        if (rows.isEmpty()) {
+            no_rows_ = true;
+        } else if (cancelled_) {
+            outcome_.cancelled = true;
+        } else {
+            outcome_ = import_rows(store_, rows, at_top_, [this, total](quint64 done) {
+                emit progressed(qint64(done), total);
+                return cancelled_.load();
+            });
+        }
+    } catch (const CsvCancelled&) {
+        outcome_.cancelled = true;
+    } catch (const std::exception& error) {
+        outcome_.error = QString::fromUtf8(error.what());
+    }
+    emit finished();
+}
+
+} // namespace velqa::clipboard

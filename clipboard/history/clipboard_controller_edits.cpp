@@ -1,0 +1,278 @@
+// Changing the history and its groups for the window, the group bar and the menus: clearing,
+// deleting, moving into and out of groups, reordering, pinning and editing, each followed by the
+// loaded list catching up row by row or by a reload.
+#include "clipboard/history/clipboard_controller.h"
+
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/item_display.h"
+#include "clipboard/manage/manage_dialog.h"
+#include "core/logger.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/ui_scale_manager.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kControllerEditsTag = QStringLiteral("Clipboard");
+constexpr qint64 kHiddenGroupType = 2;
+// The reordering inside a group sees this many of its first items.
+constexpr qint64 kGroupWindow = 1000;
+
+const char* const kConfirmDelete = "Confirm Delete";
+const char* const kDeleteGroupQuestion = "Are you sure you want to delete this group?";
+const char* const kDeleteGroupNote = "Items in the group will be moved back to clipboard history.";
+
+// The neighbours an element gets at target once it is taken out of its place: the one above and
+// the one below afterwards.
+template <class T, class IdOf>
+std::pair<std::optional<qint64>, std::optional<qint64>> neighbours_at(QList<T> list, int from, int target, IdOf id_of)
+{
+    list.removeAt(from);
+    const std::optional<qint64> before = target > 0 ? std::optional(id_of(list[target - 1])) : std::nullopt;
+    const std::optional<qint64> after = target < list.size() ? std::optional(id_of(list[target])) : std::nullopt;
+    return {before, after};
+}
+
+template <class T, class IdOf> int index_of(const QList<T>& list, qint64 id, IdOf id_of)
+{
+    for (int k = 0; k < list.size(); ++k) {
+        if (id_of(list[k]) == id)
+            return k;
+    }
+    return -1;
+}
+
+qint64 item_id(const ClipboardItem& item)
+{
+    return item.id;
+}
+
+qint64 group_id_of(const ClipboardGroup& group)
+{
+    return group.id;
+}
+
+} // namespace
+
+int ClipboardController::loaded_row(qint64 id) const
+{
+    return index_of(items_, id, item_id);
+}
+
+bool ClipboardController::clear_history(QWidget* parent)
+{
+    if (parent &&
+        !StandardDialog::askYesNo(parent, tr("Confirm Clear", "ClipboardWindow"),
+                                  tr("Are you sure you want to clear the clipboard history?\nPinned items and items in "
+                                     "groups will be kept.\nThis action cannot be undone.",
+                                     "ClipboardWindow")))
+        return false;
+    if (!manager_->clear_unpinned_ungrouped(false))
+        return false;
+    reload();
+    return true;
+}
+
+bool ClipboardController::delete_item(qint64 id)
+{
+    if (!manager_->delete_item(id))
+        return false;
+    remove_loaded_item(id);
+    return true;
+}
+
+int ClipboardController::delete_items(const QList<qint64>& ids)
+{
+    int deleted = 0;
+    for (const qint64 id : ids)
+        deleted += delete_item(id) ? 1 : 0;
+    return deleted;
+}
+
+void ClipboardController::remove_loaded_item(qint64 id)
+{
+    const int row = loaded_row(id);
+    if (row < 0)
+        return;
+    items_.removeAt(row);
+    offset_ -= 1;
+    emit item_removed(row);
+}
+
+bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
+                                       const std::function<QString(const char*)>& translate)
+{
+    if (parent) {
+        const auto text = [&](const char* source) { return translate ? translate(source) : QString(source); };
+        const QString message = text(kDeleteGroupQuestion) + QLatin1Char('\n') + text(kDeleteGroupNote);
+        if (!StandardDialog::askYesNo(parent, text(kConfirmDelete), message))
+            return false;
+    }
+    if (!manager_->delete_group(group_id))
+        return false;
+    if (current_group_ == group_id)
+        current_group_.reset();
+    if (ManageDialog* dialog = ManageDialog::existing_instance())
+        dialog->reload_after_change(group_id);
+    emit reload_required();
+    return true;
+}
+
+bool ClipboardController::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
+{
+    QList<qint64> sorted = ids;
+    std::stable_sort(sorted.begin(), sorted.end(), [this](qint64 a, qint64 b) {
+        const auto rank = [this](qint64 id) {
+            const int row = loaded_row(id);
+            return row < 0 ? std::numeric_limits<int>::max() : row;
+        };
+        return rank(a) < rank(b);
+    });
+    if (!manager_->move_items_to_group(sorted, group_id))
+        return false;
+    log_info(LogMessage("已移动到分组 {group_id}",
+                        {{QStringLiteral("group_id"), group_id ? QVariant(*group_id) : QVariant()}}),
+             kControllerEditsTag);
+    bool leave = false;
+    if (follows_history_order()) {
+        const bool stays = !group_id || current_group_.has_value();
+        leave = !stays && ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
+    } else {
+        leave = group_id != current_group_;
+    }
+    if (leave) {
+        for (const qint64 id : sorted)
+            remove_loaded_item(id);
+    }
+    return true;
+}
+
+bool ClipboardController::move_item_to_group(qint64 id, std::optional<qint64> group_id)
+{
+    return move_items_to_group({id}, group_id);
+}
+
+bool ClipboardController::move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction)
+{
+    if (!group_id)
+        return false;
+    const QList<ClipboardItem> members = manager_->group_items(group_id, 0, kGroupWindow);
+    const int index = index_of(members, id, item_id);
+    if (index < 0)
+        return false;
+    const int target = direction < 0 ? index - 1 : index + 1;
+    if (target < 0 || target >= members.size())
+        return false;
+    const auto [before, after] = neighbours_at(members, index, target, item_id);
+    if (!manager_->reorder_item(id, before, after))
+        return false;
+    if (current_group_ != group_id)
+        return true;
+    const int row = loaded_row(id);
+    const int neighbour = direction < 0 ? row - 1 : row + 1;
+    if (search_text_ || row < 0 || neighbour < 0 || neighbour >= items_.size()) {
+        reload();
+        return true;
+    }
+    // Pinned rows always come first: a move across that border shows nothing.
+    if (items_[row].is_pinned == items_[neighbour].is_pinned) {
+        items_.swapItemsAt(row, neighbour);
+        emit item_row_moved(row, neighbour);
+    }
+    return true;
+}
+
+bool ClipboardController::move_group(qint64 group_id, int direction)
+{
+    const QList<ClipboardGroup> all = manager_->groups();
+    const int index = index_of(all, group_id, group_id_of);
+    if (index < 0)
+        return false;
+    const int target = direction < 0 ? index - 1 : index + 1;
+    if (target < 0 || target >= all.size())
+        return false;
+    const auto [before, after] = neighbours_at(all, index, target, group_id_of);
+    return manager_->reorder_group(group_id, before, after);
+}
+
+std::pair<bool, bool> ClipboardController::group_position(qint64 group_id) const
+{
+    const QList<ClipboardGroup> all = manager_->groups();
+    const int index = index_of(all, group_id, group_id_of);
+    if (index < 0)
+        return {false, false};
+    return {index > 0, index < all.size() - 1};
+}
+
+std::pair<bool, bool> ClipboardController::item_position_in_group(qint64 id, std::optional<qint64> group_id) const
+{
+    if (!group_id)
+        return {false, false};
+    const QList<ClipboardItem> members = manager_->group_items(group_id, 0, kGroupWindow);
+    const int index = index_of(members, id, item_id);
+    if (index < 0)
+        return {false, false};
+    return {index > 0, index < members.size() - 1};
+}
+
+std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::split_groups_for_bar(int length,
+                                                                                                  bool top) const
+{
+    QList<ClipboardGroup> shown;
+    for (const ClipboardGroup& group : manager_->groups()) {
+        if (group.group_type != kHiddenGroupType)
+            shown.append(group);
+    }
+    if (length <= 0)
+        return {shown, {}};
+    const int reserved = top ? ui_px(78) + ui_px(83) : ui_px(88) + ui_px(89);
+    const int count = length - reserved > 0 ? (length - reserved) / ui_px(38) : 0;
+    if (count >= shown.size())
+        return {shown, {}};
+    QList<ClipboardGroup> overflow = shown.mid(count);
+    shown = shown.first(count);
+    // The current group stays in sight: it takes the last shown place.
+    if (current_group_ && !shown.isEmpty() && index_of(shown, *current_group_, group_id_of) < 0) {
+        const int in_overflow = index_of(overflow, *current_group_, group_id_of);
+        if (in_overflow >= 0) {
+            const ClipboardGroup current = overflow.takeAt(in_overflow);
+            overflow.prepend(shown.takeLast());
+            shown.append(current);
+        }
+    }
+    return {shown, overflow};
+}
+
+QList<ClipboardGroup> ClipboardController::groups() const
+{
+    return manager_->groups();
+}
+
+void ClipboardController::toggle_pin(qint64 id)
+{
+    manager_->toggle_pin(id);
+    reload();
+}
+
+bool ClipboardController::update_item(qint64 id, const QString& content)
+{
+    const std::optional<ClipboardItem> item = manager_->item(id);
+    if (!item || !manager_->update_item(id, content, item->title))
+        return false;
+    const int row = loaded_row(id);
+    if (row < 0)
+        return true;
+    if (const std::optional<ClipboardItem> fresh = manager_->item(id)) {
+        items_[row] = shown_row(*fresh);
+        emit item_updated(row, items_[row]);
+    }
+    return true;
+}
+
+} // namespace velqa::clipboard

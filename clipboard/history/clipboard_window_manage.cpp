@@ -1,0 +1,53 @@
+// The history window's side of the manage dialog: what it reloads when the dialog changed the
+// store.
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_window.h"
+#include "clipboard/history/group_bar.h"
+#include "clipboard/history/history_window_parts.h"
+#include "clipboard/manage/manage_dialog.h"
+
+namespace velqa::clipboard {
+
+void ClipboardWindow::connect_manage_dialog(ManageDialog* dialog)
+{
+    if (!dialog)
+        return;
+    if (GroupBar* bar = parts_ ? parts_->group_bar() : nullptr)
+        connect(dialog, &ManageDialog::group_added, bar, &GroupBar::refresh, Qt::UniqueConnection);
+    connect(dialog, &ManageDialog::data_changed, this, &ClipboardWindow::on_manage_dialog_data_changed,
+            Qt::UniqueConnection);
+}
+
+void ClipboardWindow::on_manage_dialog_data_changed()
+{
+    // A hidden window reloads when it shows; a reload now would only page a list nobody sees.
+    refresh_if_visible(QStringLiteral("Manage dialog data"));
+}
+
+ManageDialog* ClipboardWindow::manage_dialog()
+{
+    ManageDialog* dialog = ManageDialog::instance(controller_->manager());
+    connect_manage_dialog(dialog);
+    return dialog;
+}
+
+void ClipboardWindow::open_manage_groups()
+{
+    ManageDialog* dialog = manage_dialog();
+    dialog->navigate(false);
+    dialog->show_and_raise();
+}
+
+void ClipboardWindow::open_manage_content()
+{
+    ManageDialog* dialog = manage_dialog();
+    dialog->navigate(true);
+    dialog->show_and_raise();
+}
+
+void ClipboardWindow::open_manage_group(qint64 group_id)
+{
+    manage_dialog()->open_at_group(group_id);
+}
+
+} // namespace velqa::clipboard

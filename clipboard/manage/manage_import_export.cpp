@@ -1,0 +1,204 @@
+// The manage dialog's Import/Export page: the text saved in groups backed up to a CSV file in a
+// chosen encoding, and such a file read back into groups of the same names.
+#include "clipboard/manage/manage_import_export.h"
+#include "clipboard/clipboard_manager.h"
+#include "clipboard/csv/csv_import_progress.h"
+#include "clipboard/csv/csv_import_task.h"
+#include "clipboard/csv/csv_transfer.h"
+#include "clipboard/manage/hint_label.h"
+#include "clipboard/manage/manage_dialog.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/plain_label.h"
+#include "ui/kit/setting_cards.h"
+#include "ui/kit/standard_dialog.h"
+#include "ui/kit/themed_text_styles.h"
+#include "ui/ui_scale_manager.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace velqa::clipboard {
+
+namespace {
+
+// Display text and the writer's encoding name; the names are not translated.
+struct EncodingChoice {
+    const char* label;
+    const char* name;
+};
+const EncodingChoice kEncodings[] = {
+    {"UTF-8 (BOM)", "utf-8-sig"},
+    {"UTF-8", "utf-8"},
+    {"Shift_JIS", "shift_jis"},
+    {"GBK", "gbk"},
+};
+
+constexpr int kExportPageSize = 500;
+const char* const kCsvFilter = QT_TRANSLATE_NOOP("ManageDialog", "CSV Files (*.csv);;All Files (*)");
+
+} // namespace
+
+std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("ManageSectionCard"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(dialog_px(16), dialog_px(14), dialog_px(16), dialog_px(14));
+    layout->setSpacing(dialog_px(12));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(dialog_px(16));
+    header->addWidget(new IconBadge(std::move(icon), QString(), card, 20, 20));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(dialog_px(1));
+    auto* title_label = new PlainLabel(title, card);
+    title_label->setContentsMargins(0, 0, 0, dialog_px(2));
+    apply_text_style(title_label, 14, false, QString(), false);
+    texts->addWidget(title_label);
+    texts->addWidget(make_hint_label(description));
+    header->addLayout(texts, 1);
+    layout->addLayout(header);
+    return {card, layout};
+}
+
+ManageImportExport::ManageImportExport(ClipboardManager* store, QWidget* window)
+    : QObject(window), store_(store), window_(window)
+{
+}
+
+PushButton* ManageImportExport::make_action_button(QWidget* page, const QString& text,
+                                                   void (ManageImportExport::*method)())
+{
+    auto* button = new PushButton(text, page);
+    button->setObjectName(QStringLiteral("ManageActionButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumWidth(dialog_px(140));
+    connect(button, &QPushButton::clicked, this, method);
+    return button;
+}
+
+void ManageImportExport::fit_widths(QWidget* page)
+{
+    if (encoding_box_)
+        encoding_box_->setFixedWidth(
+            QFontMetrics(encoding_box_->font()).horizontalAdvance(QString::fromLatin1(kEncodings[0].label)) +
+            dialog_px(56));
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("ManageActionButton")))
+        button->setMinimumWidth(std::max(dialog_px(140), button->sizeHint().width()));
+}
+
+void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
+{
+    const auto tr_text = &ManageDialog::tr_text;
+    auto [export_card, export_layout] =
+        make_section_card(FluentIcon::Save, tr_text("Export"), tr_text("Export all saved content to CSV file"));
+    export_card->setParent(page);
+    auto* encoding_row = new QHBoxLayout;
+    encoding_row->setSpacing(dialog_px(10));
+    QLabel* encoding_label = make_hint_label(tr_text("Encoding:"));
+    encoding_label->setWordWrap(false);
+    encoding_row->addWidget(encoding_label);
+    auto* encodings = new ComboBox(export_card);
+    for (const EncodingChoice& choice : kEncodings)
+        encodings->addItem(QString::fromLatin1(choice.label), QString::fromLatin1(choice.name));
+    encodings->setCurrentIndex(0);
+    encodings->setFixedWidth(
+        QFontMetrics(encodings->font()).horizontalAdvance(QString::fromLatin1(kEncodings[0].label)) + dialog_px(56));
+    encoding_row->addWidget(encodings);
+    encoding_row->addStretch();
+    export_layout->addLayout(encoding_row);
+    export_layout->addWidget(make_action_button(page, tr_text("Export to CSV"), &ManageImportExport::export_csv), 0,
+                             Qt::AlignRight);
+    encoding_box_ = encodings;
+    layout->addWidget(export_card);
+
+    auto [import_card, import_layout] = make_section_card(
+        FluentIcon::Download, tr_text("Import"), tr_text("Import content from CSV file (Group, Content, Title)"));
+    import_card->setParent(page);
+    auto* import_row = new QHBoxLayout;
+    import_row->addWidget(make_hint_label(tr_text("Column 1: Group Name") + QLatin1Char('\n') +
+                                          tr_text("Column 2: Content") + QLatin1Char('\n') +
+                                          tr_text("Column 3: Title (optional)")),
+                          1);
+    import_row->addWidget(make_action_button(page, tr_text("Import from CSV"), &ManageImportExport::import_csv), 0,
+                          Qt::AlignBottom);
+    import_layout->addLayout(import_row);
+    layout->addWidget(import_card);
+    layout->addStretch();
+}
+
+void ManageImportExport::export_csv()
+{
+    const auto tr_text = &ManageDialog::tr_text;
+    // Proposed in the user's own folder, never in whatever folder the program was started from.
+    const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
+    const QString path = get_save_file_name(window_, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
+    if (path.isEmpty())
+        return;
+    try {
+        const QList<QStringList> rows = collect_export_rows(*store_, kExportPageSize);
+        QString encoding = QStringLiteral("utf-8-sig");
+        if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
+            encoding = encoding_box_->currentData().toString();
+        write_csv_file(path, {tr_text("Group"), tr_text("Content"), tr_text("Title")}, rows, encoding);
+        StandardDialog::showMessage(window_, tr_text("Export Successful"),
+                                    tr_text("Exported {count} items to CSV file.")
+                                        .replace(QLatin1String("{count}"), QString::number(rows.size())));
+    } catch (const std::exception& error) {
+        StandardDialog::showMessage(
+            window_, tr_text("Export Failed"),
+            tr_text("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+    }
+}
+
+void ManageImportExport::import_csv()
+{
+    const auto tr_text = &ManageDialog::tr_text;
+    const QString path = get_open_file_name(window_, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
+    if (path.isEmpty())
+        return;
+    // Read and stored on a worker: a file of a million rows must not hold the program.
+    const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
+    CsvImportTask task(store_->backend(), path, at_top);
+    bool ended = false;
+    {
+        CsvImportProgress progress(&task, window_);
+        task.start();
+        // Only the task's end accepts the window. Anything else that ends it (the program's exit
+        // leaves every event loop) leaves no message, and the task's going stops it at once.
+        ended = progress.exec() == QDialog::Accepted;
+    }
+    if (!ended)
+        return;
+    task.wait();
+    if (task.found_no_rows()) {
+        StandardDialog::showMessage(window_, tr_text("Import Failed"), tr_text("No valid data found in CSV file."));
+        return;
+    }
+    const ImportOutcome& outcome = task.outcome();
+    if (outcome.cancelled) {
+        StandardDialog::showMessage(window_, tr_text("Import from CSV"),
+                                    tr_text("Import cancelled. The history is unchanged."));
+        return;
+    }
+    if (!outcome.error.isEmpty()) {
+        StandardDialog::showMessage(
+            window_, tr_text("Import Failed"),
+            tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
+        return;
+    }
+    emit imported();
+    StandardDialog::showMessage(
+        window_, tr_text("Import Successful"),
+        tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.count)));
+}
+
+} // namespace velqa::clipboard

@@ -1,0 +1,255 @@
+// Handing a paste to the previous window: which windows may become the target, following the
+// foreground, the settle delay, the keystroke with held modifiers released, giving up on a
+// target that never comes to the front, and one keystroke for every kind of paste the history
+// controller makes.
+#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/paste/paste_handover.h"
+#include "clipboard/system_clipboard_link.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_integration.h"
+#include "tests/clipboard/manager_fixture.h"
+#include "tests/support/log_capture.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velqa;
+using namespace velqa::clipboard;
+using Window = platform::FakeForegroundWindows::Window;
+
+namespace paste_handover_test {
+
+constexpr WindowHandle kEditor = 0x100;
+constexpr WindowHandle kBrowser = 0x200;
+constexpr WindowHandle kOwn = 0x300;
+constexpr unsigned kCtrl = 0x11;
+constexpr unsigned kShift = 0x10;
+constexpr unsigned kV = 0x56;
+
+const std::vector<std::pair<unsigned, bool>> kCtrlV = {{kCtrl, true}, {kV, true}, {kV, false}, {kCtrl, false}};
+
+// The logger writes a template in Chinese or, when the interface speaks another language, its
+// English entry.
+qsizetype logged(const test::LogCapture& log, const char* chinese, const char* english)
+{
+    const QString text = log.text();
+    return text.count(QString::fromUtf8(chinese)) + text.count(QString::fromUtf8(english));
+}
+
+class PasteHandoverTest : public ::testing::Test {
+  protected:
+    PasteHandoverTest()
+    {
+        fake().windows[kEditor] = Window{QStringLiteral("Editor"), 4242};
+        fake().windows[kBrowser] = Window{QStringLiteral("Browser"), 4343};
+        fake().windows[kOwn] = Window{QStringLiteral("velqa"), QCoreApplication::applicationPid()};
+    }
+
+    platform::FakeForegroundWindows& fake() { return *platform.foreground; }
+
+    platform::FakeIntegration platform;
+};
+
+TEST_F(PasteHandoverTest, OnlyOrdinaryShownWindowsBecomeTheTarget)
+{
+    ForegroundWindowTracker tracker;
+    tracker.ignore_filter = [](quintptr window) { return window == kOwn; };
+    EXPECT_TRUE(tracker.accepts_window(kEditor));
+    EXPECT_FALSE(tracker.accepts_window(0));
+    EXPECT_FALSE(tracker.accepts_window(0x999)); // no such window
+    EXPECT_FALSE(tracker.accepts_window(kOwn));
+
+    Window hidden{QStringLiteral("Editor"), 1};
+    hidden.live = false;
+    Window keyboard{QStringLiteral("Keyboard"), 1};
+    keyboard.refuses_activation = true;
+    fake().windows[0x401] = hidden;
+    fake().windows[0x402] = keyboard;
+    EXPECT_FALSE(tracker.accepts_window(0x401));
+    EXPECT_FALSE(tracker.accepts_window(0x402));
+
+    WindowHandle shell = 0x500;
+    for (const char* name : {"Shell_TrayWnd", "NotifyIconOverflowWindow", "TrayNotifyWnd", "Progman", "WorkerW"}) {
+        SCOPED_TRACE(name);
+        fake().windows[++shell] = Window{QLatin1String(name), 1};
+        EXPECT_FALSE(tracker.accepts_window(shell));
+    }
+    // Class names are compared exactly.
+    fake().windows[0x600] = Window{QStringLiteral("progman"), 1};
+    EXPECT_TRUE(tracker.accepts_window(0x600));
+}
+
+TEST_F(PasteHandoverTest, TrackingFollowsTheForegroundAndKeepsTheTargetAfterStop)
+{
+    test::LogCapture log;
+    ForegroundWindowTracker tracker;
+    fake().foreground_window = kEditor;
+    tracker.start();
+    EXPECT_EQ(tracker.target(), kEditor);
+    EXPECT_FALSE(tracker.update_target(kEditor));
+    EXPECT_EQ(logged(log, "粘贴目标更新为", "Paste target is now"), 1);
+
+    tracker.start(); // already tracking: only the current foreground is offered again
+    EXPECT_TRUE(tracker.is_tracking());
+
+    // A foreground change reported by the input hook moves the target.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.hook_state->foreground_hook; }, 5000));
+    platform::FakeInputHooks::feed_foreground(*platform.hook_state, kBrowser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tracker.target() == kBrowser; }, 5000));
+    EXPECT_TRUE(tracker.stop());
+    EXPECT_FALSE(tracker.stop());
+    EXPECT_EQ(tracker.target(), kBrowser);
+
+    fake().windows[kBrowser].live = false;
+    EXPECT_EQ(tracker.target(), 0u);
+}
+
+TEST_F(PasteHandoverTest, RichTextWaitsLongerBeforeTheKeystroke)
+{
+    QMimeData plain;
+    plain.setText(QStringLiteral("x"));
+    QMimeData html;
+    html.setText(QStringLiteral("x"));
+    html.setHtml(QStringLiteral("<b>x</b>"));
+    QMimeData rtf;
+    rtf.setText(QStringLiteral("x"));
+    rtf.setData(QStringLiteral("text/rtf"), "{\\rtf1 x}");
+    QMimeData html_only;
+    html_only.setHtml(QStringLiteral("<b>x</b>"));
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_ARGB32));
+    EXPECT_EQ(paste_settle_delay_ms(&plain), 50);
+    EXPECT_EQ(paste_settle_delay_ms(&html), 150);
+    EXPECT_EQ(paste_settle_delay_ms(&rtf), 150);
+    EXPECT_EQ(paste_settle_delay_ms(&html_only), 50);
+    EXPECT_EQ(paste_settle_delay_ms(&image), 50);
+    EXPECT_EQ(paste_settle_delay_ms(nullptr), 50);
+}
+
+TEST_F(PasteHandoverTest, HeldModifiersAreReleasedBeforeThePasteKeys)
+{
+    fake().held = {kShift, 0x5C};
+    send_paste_keys();
+    std::vector<std::pair<unsigned, bool>> expected = {{kShift, false}, {0x5C, false}};
+    expected.insert(expected.end(), kCtrlV.begin(), kCtrlV.end());
+    EXPECT_EQ(fake().keys, expected);
+}
+
+TEST_F(PasteHandoverTest, TheWindowInFrontIsReadiedAndGetsItsOwnChord)
+{
+    fake().foreground_window = kBrowser;
+    fake().chord = {kShift, 0x2D}; // Shift+Insert, as a terminal pastes
+    paste_to_target(kBrowser);
+    EXPECT_EQ(fake().prepared, std::vector<std::uint64_t>{kBrowser});
+    const std::vector<std::pair<unsigned, bool>> shift_insert = {
+        {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
+    EXPECT_EQ(fake().keys, shift_insert);
+}
+
+TEST_F(PasteHandoverTest, TheTargetIsBroughtBackRestoredThenPasted)
+{
+    fake().foreground_window = kOwn;
+    fake().windows[kEditor].minimised = true;
+    paste_to_target(kEditor);
+    EXPECT_FALSE(fake().windows[kEditor].minimised);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake().keys.size() == kCtrlV.size(); }, 5000));
+    EXPECT_EQ(fake().keys, kCtrlV);
+    EXPECT_EQ(fake().foreground_window, kEditor);
+}
+
+TEST_F(PasteHandoverTest, WithoutATargetOnlyAnotherProgramsFocusGetsTheKeys)
+{
+    fake().foreground_window = kOwn;
+    paste_to_target(0);
+    EXPECT_TRUE(fake().keys.empty());
+    fake().foreground_window = kBrowser;
+    paste_to_target(0);
+    EXPECT_EQ(fake().keys, kCtrlV);
+    fake().keys.clear();
+    fake().foreground_window = 0;
+    paste_to_target(0);
+    EXPECT_EQ(fake().keys, kCtrlV);
+}
+
+TEST_F(PasteHandoverTest, ATargetThatNeverComesToTheFrontIsGivenUp)
+{
+    const struct {
+        const char* what;
+        WindowHandle in_front;
+        const char* line;
+        const char* english;
+        bool keys;
+    } cases[] = {
+        {"own window in front", kOwn, "放弃本次补按键", "the keystroke is dropped", false},
+        {"another program in front", kBrowser, "按当前焦点粘贴", "pasting into the current focus", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        fake().keys.clear();
+        fake().activations.clear();
+        fake().windows[kEditor].never_comes_to_front = true;
+        fake().foreground_window = c.in_front;
+        activate_and_paste(kEditor, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logged(log, c.line, c.english) > 0; }, 5000));
+        EXPECT_EQ(fake().activations.size(), 10u);
+        EXPECT_EQ(fake().keys.empty(), !c.keys);
+    }
+}
+
+class ControllerKeystroke : public test::ManagerTest {
+  protected:
+    ControllerKeystroke()
+    {
+        fake().windows[kEditor] = Window{QStringLiteral("Editor"), 4242};
+        fake().foreground_window = kEditor;
+    }
+
+    platform::FakeForegroundWindows& fake() { return *platform.foreground; }
+
+    platform::FakeIntegration platform;
+    velqa::clipboard::SystemClipboardLink link{std::make_shared<platform::FakeClipboard>()};
+};
+
+TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
+{
+    world().settings->set_value(QStringLiteral("clipboard_auto_paste"), true);
+    const qint64 text = add(QStringLiteral("a, b"));
+    const qint64 colour = add(QStringLiteral("#ff0000"));
+    const qint64 file = add(QStringLiteral(R"({"files": ["/data/q1.txt"]})"), QStringLiteral("file"));
+    ClipboardController controller(&manager());
+    controller.on_window_shown();
+
+    const struct {
+        const char* what;
+        std::function<bool()> paste;
+    } cases[] = {
+        {"as copied", [&] { return controller.paste_item(text); }},
+        {"in order", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_in_order")); }},
+        {"plain text", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_plain_text")); }},
+        {"transformed", [&] { return controller.special_paste_text(text, QStringLiteral("transform_uppercase")); }},
+        {"colour format", [&] { return controller.paste_color_format(colour, 0); }},
+        {"file names", [&] { return controller.special_paste_file(file, QStringLiteral("file_paste_names")); }},
+        {"given text", [&] { return controller.paste_text(QStringLiteral("typed")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake().keys.clear();
+        ASSERT_TRUE(c.paste());
+        // Started after the paste's own timers with the same delay, this one fires after them.
+        bool settled = false;
+        QTimer::singleShot(paste_settle_delay_ms(), [&settled] { settled = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
+        EXPECT_EQ(fake().keys, kCtrlV);
+    }
+    controller.on_window_hidden();
+}
+
+} // namespace paste_handover_test
