@@ -2,7 +2,8 @@
 // items, an item chosen, a search without hits, the group forms, the Import/Export page, the
 // file form, the image forms (a new image, and a stored one with its preview) and a drag over
 // the groups, and the window of an import in progress.
-// Written to VELQA_PICTURE_DIR when it is set.
+// Written to VELQA_PICTURE_DIR when it is set; with VELQA_PICTURE_TWICE set too, the dialog is also
+// pictured after it was hidden and shown again ("_second" pictures).
 #include "clipboard/csv_import_progress.h"
 #include "clipboard/csv_import_task.h"
 #include "clipboard/manage_dialog.h"
@@ -11,6 +12,7 @@
 #include "clipboard/manage_image_form.h"
 #include "clipboard/manage_item_list.h"
 #include "clipboard/reorder_list_view.h"
+#include "gallery_item_times.h"
 #include "manager_fixture.h"
 #include "recorded_image.h"
 #include "tests/support/gallery_page.h"
@@ -107,6 +109,7 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
     ASSERT_NE(image_item, 0);
     manager().move_item_to_group(image_item, *work);
     manager().update_item(image_item, QStringLiteral("[360x200]"), QStringLiteral("Logo"));
+    ASSERT_TRUE(velqa::test::fix_item_times(manager(), db_path()));
 
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
@@ -173,6 +176,19 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             if (!folder.isEmpty()) {
                 QDir().mkpath(folder);
                 page.save(QStringLiteral("%1/manage_dialog_%2_%3.png").arg(folder, theme).arg(percent));
+            }
+            if (!folder.isEmpty() && velqa::test::pictures_twice()) {
+                dialog->hide();
+                EXPECT_TRUE(velqa::test::wait_until([&] { return !dialog->windowHandle()->isExposed(); }, 2000));
+                QList<GalleryShot> again;
+                again.append({"Shown again as it was left", grab(dialog)});
+                dialog->select_group(*work);
+                again.append({"Group with items", grab(dialog)});
+                dialog->navigate_to(QStringLiteral("import_export"));
+                again.append({"Import and export", grab(dialog)});
+                velqa::test::compose_gallery_page(QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent),
+                                                  again)
+                    .save(QStringLiteral("%1/manage_dialog_%2_%3_second.png").arg(folder, theme).arg(percent));
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 namespace velqa::test {
 
 struct GalleryShot {
@@ -14,5 +16,29 @@ struct GalleryShot {
 };
 
 QImage compose_gallery_page(const QString& heading, const QList<GalleryShot>& shots);
+
+// Whether each window is also pictured on its second opening: "--twice" among the arguments
+// (taken out, so that the others keep their places) or VELQA_PICTURE_TWICE set, for the galleries
+// that run as tests. A window shown again is where stale state, lost geometry or doubled widgets
+// appear, which its first showing never reveals.
+bool take_twice_option(int& argc, char** argv);
+bool pictures_twice();
+
+// The file of a second opening's picture: "pin_light_100.png" gives "pin_light_100_second.png".
+QString second_opening_file(const QString& file);
+
+// Hides the window, as closing it does, and shows it again once the hiding has been handled,
+// with the focus; returns whether the window system exposed it again within the deadline.
+bool reopen_window(QWidget* window);
+
+// Gives the window the focus and waits for it: what shows the focus must not depend on which
+// window the window manager chose.
+bool activate_window(QWidget* window);
+
+// Waits until the window's navigation panel (the settings window's) is at rest: no list of it
+// folding, no row waiting to be scrolled into view, its selection bar where it comes to rest. The
+// row is scrolled to once a fold ends, and the bar follows the scroll, so a picture taken when
+// the bar alone has stopped catches either state by chance.
+void wait_for_navigation_at_rest(const QWidget* window);
 
 } // namespace velqa::test
