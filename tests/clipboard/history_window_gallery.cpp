@@ -88,14 +88,7 @@ QImage settled(clipboard::ClipboardWindow& window, int rows)
 {
     if (!wait_until([&] { return window.list()->count() == rows; }))
         std::fprintf(stderr, "the history window listed %d rows, not %d\n", window.list()->count(), rows);
-    QImage last = window.grab().toImage();
-    wait_until([&] {
-        QImage now = window.grab().toImage();
-        const bool same = now == last;
-        last = std::move(now);
-        return same;
-    });
-    return last;
+    return test::settled_grab(&window);
 }
 
 // The row's menu as the menu key opens it, pictured once it shows and two looks agree, then
@@ -153,12 +146,6 @@ QList<GalleryShot> pictures(clipboard::ClipboardWindow& window, const History& h
     return shots;
 }
 
-void save(const QImage& page, const QString& file)
-{
-    page.save(file);
-    std::printf("%s\n", qPrintable(file));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,17 +181,14 @@ int main(int argc, char** argv)
             store.setValue(QStringLiteral("clipboard_window/window/y"), 120);
             auto window = std::make_unique<clipboard::ClipboardWindow>();
             window->show();
-            if (!wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+            if (!test::activate_window(window.get()))
                 std::fprintf(stderr, "the history window was not shown; its pictures may be incomplete\n");
             const QString heading =
                 QStringLiteral("History window: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/history_window_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-            save(test::compose_gallery_page(heading, pictures(*window, history)), file);
-            if (twice) {
-                test::reopen_window(window.get());
-                save(test::compose_gallery_page(heading, pictures(*window, history)), test::second_opening_file(file));
-            }
+            test::save_openings(
+                heading, test::take_openings(window.get(), twice, [&] { return pictures(*window, history); }), file);
             window.reset();
         }
     }

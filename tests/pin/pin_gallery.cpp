@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         // A pin shows its pixels as they are; the interface scale sizes its bar and indicator.
         auto* pin = new velqa::PinWindow(sample_capture(), QPoint(200, 200), nullptr);
         pin->apply_wheel_action(QStringLiteral("zoom"), 120);
+        velqa::test::activate_window(pin);
         app.processEvents();
         velqa::PinClickThroughBar bar(pin);
         bar.set_opacity(0.5);
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
         // A fresh pin, without the indicators of the ones above.
         auto* thumbnail = new velqa::PinWindow(sample_capture(), QPoint(200, 500), nullptr);
         thumbnail->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
+        velqa::test::activate_window(thumbnail);
         app.processEvents();
         const QPixmap thumbnail_shot = thumbnail->grab();
         thumbnail->close_pin();

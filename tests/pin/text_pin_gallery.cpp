@@ -129,6 +129,8 @@ int main(int argc, char** argv)
         while (!mapped.hasExpired() && !(plain->windowHandle()->isExposed() && rich->windowHandle()->isExposed() &&
                                          image->windowHandle()->isExposed()))
             app.processEvents();
+        // The frames show which pin has the focus: the last one made, as on the desktop.
+        velqa::test::activate_window(image);
         const double zoom = percent / 100.0;
         for (velqa::PinWindow* pin : {plain, rich, image})
             if (zoom != 1.0)

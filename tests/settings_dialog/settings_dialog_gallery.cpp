@@ -29,7 +29,7 @@ QImage grab_page(SettingsDialog& dialog, const std::function<void()>& open)
     open();
     // The navigation glides to the new item; picture it where it comes to rest.
     velqa::test::wait_for_navigation_at_rest(&dialog);
-    return dialog.grab().toImage();
+    return velqa::test::settled_grab(&dialog);
 }
 
 QList<Shot> grab_pages(SettingsDialog& dialog)
@@ -49,12 +49,7 @@ QList<QList<Shot>> render_all(bool twice)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "the settings window was not shown; its pictures may be incomplete\n");
-    QList<QList<Shot>> openings{grab_pages(dialog)};
-    if (twice) {
-        if (!velqa::test::reopen_window(&dialog))
-            std::fprintf(stderr, "the settings window was not shown again; its pictures may be incomplete\n");
-        openings.append(grab_pages(dialog));
-    }
+    const QList<QList<Shot>> openings = velqa::test::take_openings(&dialog, twice, [&] { return grab_pages(dialog); });
     dialog.hide();
     return openings;
 }
@@ -82,14 +77,7 @@ int main(int argc, char** argv)
                 const QString file = QStringLiteral("%1/settings_dialog_%2_%3_%4.png")
                                          .arg(folder, QString::fromLatin1(language), QString::fromLatin1(theme))
                                          .arg(percent);
-                const QList<QList<Shot>> openings = render_all(twice);
-                velqa::test::compose_gallery_page(heading, openings.front()).save(file);
-                if (openings.size() > 1) {
-                    const QString second = velqa::test::second_opening_file(file);
-                    velqa::test::compose_gallery_page(heading, openings.back()).save(second);
-                    std::printf("%s\n", qPrintable(second));
-                }
-                std::printf("%s\n", qPrintable(file));
+                velqa::test::save_openings(heading, render_all(twice), file);
             }
         }
     }

@@ -71,8 +71,8 @@ QList<Shot> grab_pages(SettingsDialog& dialog, bool other)
         for (int top = 0;; top += area->viewport()->height()) {
             bar_v->setValue(top);
             QCoreApplication::processEvents();
-            shots.append(
-                {QStringLiteral("%1 (%2)").arg(QString::fromLatin1(page.title)).arg(part++), dialog.grab().toImage()});
+            shots.append({QStringLiteral("%1 (%2)").arg(QString::fromLatin1(page.title)).arg(part++),
+                          velqa::test::settled_grab(&dialog)});
             if (bar_v->value() >= bar_v->maximum())
                 break;
         }
@@ -90,12 +90,8 @@ QList<QList<Shot>> render_all(bool other, bool twice)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "settings window not exposed\n");
-    QList<QList<Shot>> openings{grab_pages(dialog, other)};
-    if (twice) {
-        if (!velqa::test::reopen_window(&dialog))
-            std::fprintf(stderr, "settings window not exposed again\n");
-        openings.append(grab_pages(dialog, other));
-    }
+    const QList<QList<Shot>> openings =
+        velqa::test::take_openings(&dialog, twice, [&] { return grab_pages(dialog, other); });
     dialog.hide();
     return openings;
 }
@@ -123,14 +119,7 @@ int main(int argc, char** argv)
                 QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/%2_%3_%4.png").arg(folder, prefix, QString::fromLatin1(theme)).arg(percent);
-            const QList<QList<Shot>> openings = render_all(other, twice);
-            velqa::test::compose_gallery_page(heading, openings.front()).save(file);
-            if (openings.size() > 1) {
-                const QString second = velqa::test::second_opening_file(file);
-                velqa::test::compose_gallery_page(heading, openings.back()).save(second);
-                std::printf("%s\n", qPrintable(second));
-            }
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(other, twice), file);
         }
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace velqa::test {
@@ -109,6 +110,41 @@ bool reopen_window(QWidget* window)
     // The layouts and the first paint after the exposure run on the next turns of the loop.
     QCoreApplication::processEvents();
     return exposed;
+}
+
+QList<QList<GalleryShot>> take_openings(QWidget* window, bool twice, const std::function<QList<GalleryShot>()>& take)
+{
+    QList<QList<GalleryShot>> openings{take()};
+    if (twice) {
+        if (!reopen_window(window))
+            std::fprintf(stderr, "%s was not shown again; its pictures may be incomplete\n",
+                         window->metaObject()->className());
+        openings.append(take());
+    }
+    return openings;
+}
+
+void save_openings(const QString& heading, const QList<QList<GalleryShot>>& openings, const QString& file)
+{
+    for (qsizetype i = 0; i < openings.size(); ++i) {
+        const QString name = i == 0 ? file : second_opening_file(file);
+        compose_gallery_page(heading, openings[i]).save(name);
+        std::printf("%s\n", qPrintable(name));
+    }
+}
+
+QImage settled_grab(QWidget* widget)
+{
+    QImage last = widget->grab().toImage();
+    wait_until(
+        [&] {
+            QImage now = widget->grab().toImage();
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        },
+        5000);
+    return last;
 }
 
 bool activate_window(QWidget* window)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace velqa::test {
@@ -30,6 +32,18 @@ QString second_opening_file(const QString& file);
 // Hides the window, as closing it does, and shows it again once the hiding has been handled,
 // with the focus; returns whether the window system exposed it again within the deadline.
 bool reopen_window(QWidget* window);
+
+// What take() pictures of the shown window on its first opening and, when twice, once more after
+// reopen_window.
+QList<QList<GalleryShot>> take_openings(QWidget* window, bool twice, const std::function<QList<GalleryShot>()>& take);
+
+// Saves the page of each opening under the heading, the first in file and the second in
+// second_opening_file(file), and prints the names written.
+void save_openings(const QString& heading, const QList<QList<GalleryShot>>& openings, const QString& file);
+
+// The widget's picture once two looks in a row agree (within the deadline): what glides or fades
+// after the last step is pictured where it comes to rest.
+QImage settled_grab(QWidget* widget);
 
 // Gives the window the focus and waits for it: what shows the focus must not depend on which
 // window the window manager chose.

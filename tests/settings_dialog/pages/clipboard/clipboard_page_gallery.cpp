@@ -70,7 +70,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
     for (SettingCardGroup* group : area->widget()->findChildren<SettingCardGroup*>()) {
         scroll->setValue(group->y());
         settle();
-        shots.append({group->title_label->text(), dialog.grab().toImage()});
+        shots.append({group->title_label->text(), velqa::test::settled_grab(&dialog)});
         if (scroll->value() == scroll->maximum())
             break;
     }
@@ -92,12 +92,7 @@ QList<QList<Shot>> render_all(bool twice)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "settings window not exposed\n");
-    QList<QList<Shot>> openings{grab_page(dialog)};
-    if (twice) {
-        if (!velqa::test::reopen_window(&dialog))
-            std::fprintf(stderr, "settings window not exposed again\n");
-        openings.append(grab_page(dialog));
-    }
+    const QList<QList<Shot>> openings = velqa::test::take_openings(&dialog, twice, [&] { return grab_page(dialog); });
     dialog.hide();
     return openings;
 }
@@ -134,14 +129,7 @@ int main(int argc, char** argv)
                 QStringLiteral("Clipboard page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/clipboard_page_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-            const QList<QList<Shot>> openings = render_all(twice);
-            velqa::test::compose_gallery_page(heading, openings.front()).save(file);
-            if (openings.size() > 1) {
-                const QString second = velqa::test::second_opening_file(file);
-                velqa::test::compose_gallery_page(heading, openings.back()).save(second);
-                std::printf("%s\n", qPrintable(second));
-            }
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(twice), file);
         }
     }
     clipboard::ClipboardManager::instance().release_database();

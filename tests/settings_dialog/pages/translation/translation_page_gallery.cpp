@@ -91,7 +91,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
         }
         area->verticalScrollBar()->setValue(0);
         settle();
-        shots.append({QStringLiteral("Card: %1").arg(QString::fromLatin1(id)), dialog.grab().toImage()});
+        shots.append({QStringLiteral("Card: %1").arg(QString::fromLatin1(id)), velqa::test::settled_grab(&dialog)});
     }
     // The "General" group, the start of "Read Aloud" and the page's end (espeak-ng lists many
     // languages, so the middle of the voice list is left out).
@@ -99,7 +99,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
     const auto shoot_at = [&](const QString& title, int top) {
         bar_v->setValue(top);
         settle();
-        shots.append({title, dialog.grab().toImage()});
+        shots.append({title, velqa::test::settled_grab(&dialog)});
     };
     if (auto* general = qobject_cast<QWidget*>(dialog.named_control(QStringLiteral("translation_options_group"))))
         shoot_at(QStringLiteral("General"), general->y());
@@ -125,12 +125,7 @@ QList<QList<Shot>> render_all(bool twice)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "settings window not exposed\n");
-    QList<QList<Shot>> openings{grab_page(dialog)};
-    if (twice) {
-        if (!velqa::test::reopen_window(&dialog))
-            std::fprintf(stderr, "settings window not exposed again\n");
-        openings.append(grab_page(dialog));
-    }
+    const QList<QList<Shot>> openings = velqa::test::take_openings(&dialog, twice, [&] { return grab_page(dialog); });
     dialog.hide();
     return openings;
 }
@@ -156,14 +151,7 @@ int main(int argc, char** argv)
                 QStringLiteral("Translation page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/translation_page_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-            const QList<QList<Shot>> openings = render_all(twice);
-            velqa::test::compose_gallery_page(heading, openings.front()).save(file);
-            if (openings.size() > 1) {
-                const QString second = velqa::test::second_opening_file(file);
-                velqa::test::compose_gallery_page(heading, openings.back()).save(second);
-                std::printf("%s\n", qPrintable(second));
-            }
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(twice), file);
         }
     }
     return 0;
