@@ -60,7 +60,8 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
                 });
             },
             2000);
-        return dialog->grab().toImage();
+        // The search field's clear button fades in once text is typed.
+        return velqa::test::settled_grab(dialog);
     }
 };
 
