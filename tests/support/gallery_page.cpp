@@ -6,6 +6,7 @@
 #include "ui/kit/navigation_rows.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -135,13 +136,20 @@ void save_openings(const QString& heading, const QList<QList<GalleryShot>>& open
 
 QImage settled_grab(QWidget* widget)
 {
+    // Unchanged for longer than a few frames of an animation (16 ms each): two looks within one
+    // frame agree while a fade still runs.
+    constexpr qint64 kQuietMs = 60;
     QImage last = widget->grab().toImage();
+    QElapsedTimer quiet;
+    quiet.start();
     wait_until(
         [&] {
             QImage now = widget->grab().toImage();
-            const bool same = now == last;
-            last = std::move(now);
-            return same;
+            if (now != last) {
+                last = std::move(now);
+                quiet.restart();
+            }
+            return quiet.elapsed() >= kQuietMs;
         },
         5000);
     return last;
