@@ -68,6 +68,9 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
 TEST_F(ManageDialogGallery, PicturesOfTheDialog)
 {
     const QString folder = qEnvironmentVariable("VELQA_PICTURE_DIR");
+    // A steady text cursor: a blinking one is caught on or off by chance.
+    const int flash_time = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     velqa::test::MemoryKitSettings kit;
     velqa::UIThemeManager::instance()->init(&kit, qApp);
     const auto work = manager().create_group("Work", std::nullopt, QStringLiteral("💼"), 0, std::nullopt);
@@ -194,6 +197,7 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
         }
     }
     velqa::DialogScaleManager::instance()->set_percent(100);
+    QApplication::setCursorFlashTime(flash_time);
 }
 
 } // namespace
