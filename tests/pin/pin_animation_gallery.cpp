@@ -1,6 +1,7 @@
 // Renders an animated pin part way through its file, the same pin while a seek skips ahead (its
 // wait bar), and its context menu with the playback rows, over a light and a dark desktop at
-// 100 % and 150 % interface scale, for review: pin_animation_gallery <folder>.
+// 100 % and 150 % interface scale, for review: pin_animation_gallery <folder> [--twice]. With
+// --twice the pin is also pictured after it was hidden and shown again ("_second" pictures).
 #include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir sandbox;
     qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
+    const bool twice = velqa::test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("pin_animation_gallery");
     QDir().mkpath(folder);
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
             velqa::UIThemeManager::instance()->set_mode(theme, false);
             velqa::PinWindow* pin = velqa::PinManager::instance()->create_animation_pin(
                 velqa::load_animation_source(gif), QPoint(200, 200), nullptr);
+            velqa::test::activate_window(pin);
             velqa::PinAnimation* animation = pin->content().animation();
             if (!animation)
                 return 1;
@@ -84,6 +87,16 @@ int main(int argc, char** argv)
                                                {QStringLiteral("Menu"), menu}})
                 .save(file);
             std::printf("%s\n", qPrintable(file));
+            if (twice) {
+                // Hidden and shown again, still paused where it was left.
+                velqa::test::reopen_window(pin);
+                const QString second = velqa::test::second_opening_file(file);
+                velqa::test::compose_gallery_page(
+                    QStringLiteral("Animated pin (%1 %, %2)").arg(percent).arg(theme),
+                    {{QStringLiteral("Shown again"), pin->grab().toImage()}, {QStringLiteral("Menu"), menu_shot(pin)}})
+                    .save(second);
+                std::printf("%s\n", qPrintable(second));
+            }
             pin->close_pin();
             app.processEvents();
         }

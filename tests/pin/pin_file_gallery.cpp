@@ -1,6 +1,7 @@
 // Pictures of a file pin (a folder card as drop target, two selected cards, the overflow cell)
 // and its menu on a card, in the light and the dark theme, for review:
-//   pin_file_gallery <folder> [100|150]   (150: the whole program at a 1.5 display scale)
+//   pin_file_gallery <folder> [100|150] [--twice]   (150: the whole program at a 1.5 display scale)
+// With --twice the pin is also pictured after it was hidden and shown again ("_second" pictures).
 #include "canvas/canvas_view.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
@@ -8,6 +9,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_theme_manager.h"
 
@@ -59,6 +61,7 @@ QPoint card_centre(velqa::PinWindow* pin, int index)
 
 int main(int argc, char** argv)
 {
+    const bool twice = velqa::test::take_twice_option(argc, argv);
     const int percent = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
     if (percent != 100)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(percent / 100.0));
@@ -93,18 +96,36 @@ int main(int argc, char** argv)
     const QString pixels = QStringLiteral("%1/pin_file_pixels_%2.png").arg(folder).arg(percent);
     pin->grab().save(pixels);
     std::printf("%s\n", qPrintable(pixels));
-    for (const char* theme : {"light", "dark"}) {
-        velqa::UIThemeManager::instance()->set_mode(theme, false);
+    const auto save_pages = [&](QMenu& shown_menu, bool second) {
+        for (const char* theme : {"light", "dark"}) {
+            velqa::UIThemeManager::instance()->set_mode(theme, false);
+            app.processEvents();
+            const QImage page = velqa::test::compose_gallery_page(
+                QStringLiteral("File pin: %1, %2 %").arg(theme).arg(percent),
+                {{"A file pin: a folder card as drop target, two selected cards, the count of all items",
+                  pin->grab().toImage()},
+                 {"Its menu on a selected card", shown_menu.grab().toImage()}});
+            const QString first =
+                QStringLiteral("%1/pin_file_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            const QString file = second ? velqa::test::second_opening_file(first) : first;
+            page.save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+    };
+    save_pages(menu, false);
+    if (twice) {
+        // Hidden and shown again: the selection and the hover kept, the menu asked for anew.
+        menu.hide();
+        velqa::test::reopen_window(pin);
+        pin->activateWindow();
+        velqa::test::wait_until([&] { return pin->isActiveWindow(); }, 3000);
+        QMenu again;
+        velqa::PinContextMenu(pin).fill(&again, card_centre(pin, 3));
+        again.adjustSize();
+        again.show();
         app.processEvents();
-        const QImage page = velqa::test::compose_gallery_page(
-            QStringLiteral("File pin: %1, %2 %").arg(theme).arg(percent),
-            {{"A file pin: a folder card as drop target, two selected cards, the count of all items",
-              pin->grab().toImage()},
-             {"Its menu on a selected card", menu.grab().toImage()}});
-        const QString file =
-            QStringLiteral("%1/pin_file_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-        page.save(file);
-        std::printf("%s\n", qPrintable(file));
+        save_pages(again, true);
+        again.hide();
     }
     menu.hide();
     pin->close_pin();

@@ -1,10 +1,13 @@
 // Renders a pin (with its zoom indicator and border), its click-through bar, its toolbar, the
 // pin locked (orange frame), a region of it in thumbnail mode and its context menu over a light
-// and a dark desktop at 100 % and 150 % interface scale, for review: pin_gallery <folder>.
+// and a dark desktop at 100 % and 150 % interface scale, for review: pin_gallery <folder> [--twice].
+// With --twice the pin, its bar, toolbar and menu are also pictured after the pin was hidden and
+// shown again ("_second" pictures).
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
+#include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "toolbar/toolbar.h"
 #include "ui/ui_scale_manager.h"
@@ -64,6 +67,7 @@ QImage compose(const QColor& desktop, const QList<QPixmap>& column, const QPixma
 
 int main(int argc, char** argv)
 {
+    const bool twice = velqa::test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("pin_gallery");
     QDir().mkpath(folder);
@@ -74,6 +78,7 @@ int main(int argc, char** argv)
         // A pin shows its pixels as they are; the interface scale sizes its bar and indicator.
         auto* pin = new velqa::PinWindow(sample_capture(), QPoint(200, 200), nullptr);
         pin->apply_wheel_action(QStringLiteral("zoom"), 120);
+        velqa::test::activate_window(pin);
         app.processEvents();
         velqa::PinClickThroughBar bar(pin);
         bar.set_opacity(0.5);
@@ -95,9 +100,28 @@ int main(int argc, char** argv)
         app.processEvents();
         const QPixmap locked_shot = pin->grab();
         pin->set_locked(false);
+        // The same pin hidden and shown again, its toolbar and menu asked for anew.
+        QList<QPixmap> second_column;
+        QPixmap second_menu;
+        if (twice) {
+            menu.hide();
+            velqa::test::reopen_window(pin);
+            pin->show_toolbar();
+            app.processEvents();
+            QMenu again;
+            velqa::PinContextMenu(pin).fill(&again, pin->geometry().center());
+            again.adjustSize();
+            again.show();
+            app.processEvents();
+            QWidget* shown_toolbar = pin->toolbar();
+            second_column = {bar.grab(), pin->grab(), shown_toolbar ? shown_toolbar->grab() : QPixmap()};
+            second_menu = again.grab();
+            again.hide();
+        }
         // A fresh pin, without the indicators of the ones above.
         auto* thumbnail = new velqa::PinWindow(sample_capture(), QPoint(200, 500), nullptr);
         thumbnail->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
+        velqa::test::activate_window(thumbnail);
         app.processEvents();
         const QPixmap thumbnail_shot = thumbnail->grab();
         thumbnail->close_pin();
@@ -106,6 +130,11 @@ int main(int argc, char** argv)
             const QString file = QStringLiteral("%1/pin_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
             compose(colour, {bar_shot, pin_shot, toolbar_shot, locked_shot, thumbnail_shot}, menu_shot).save(file);
             std::printf("%s\n", qPrintable(file));
+            if (twice) {
+                const QString second = velqa::test::second_opening_file(file);
+                compose(colour, second_column, second_menu).save(second);
+                std::printf("%s\n", qPrintable(second));
+            }
         }
         menu.hide();
         bar.hide();

@@ -1,11 +1,13 @@
 // Renders pins of a light and a dark captured page with part of their text selected (a drag
 // across two lines) over a light and a dark desktop at 100 % and 150 % interface scale, for
-// review: pin_selection_gallery <folder>.
+// review: pin_selection_gallery <folder> [--twice]. With --twice the pins are also pictured after
+// they were hidden and shown again, their selection kept ("_second" pictures).
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_window.h"
 #include "recognition/ocr_text_layout.h"
 #include "recognition/pin_text_selection.h"
+#include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
 
@@ -85,6 +87,7 @@ QImage compose(const QColor& desktop, const QList<QPixmap>& pins)
 
 int main(int argc, char** argv)
 {
+    const bool twice = velqa::test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("pin_selection_gallery");
     QDir().mkpath(folder);
@@ -99,6 +102,7 @@ int main(int argc, char** argv)
             const Page page = sample_page(paper, ink);
             auto* pin = new velqa::PinWindow(page.image, QPoint(200, 200), nullptr);
             pin->show();
+            velqa::test::activate_window(pin);
             app.processEvents();
             pin->recognition().ocr_manager()->set_layout(velqa::build_ocr_text_layout(page.result, QTransform()));
             velqa::OcrTextLayout layout = pin->recognition().ocr_manager()->selection()->layout();
@@ -113,12 +117,22 @@ int main(int argc, char** argv)
             shots.append(pin->grab());
             pins.append(pin);
         }
+        QList<QPixmap> second_shots;
+        for (velqa::PinWindow* pin : twice ? pins : QList<velqa::PinWindow*>{}) {
+            velqa::test::reopen_window(pin);
+            second_shots.append(pin->grab());
+        }
         for (const auto& [name, colour] :
              {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
             const QString file =
                 QStringLiteral("%1/pin_selection_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
             compose(colour, shots).save(file);
             std::printf("%s\n", qPrintable(file));
+            if (twice) {
+                const QString second = velqa::test::second_opening_file(file);
+                compose(colour, second_shots).save(second);
+                std::printf("%s\n", qPrintable(second));
+            }
         }
         for (velqa::PinWindow* pin : pins)
             pin->close_pin();

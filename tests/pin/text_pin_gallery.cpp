@@ -1,12 +1,14 @@
 // Renders a plain and a rich text pin with the rich pin's menu, and an image pin turned right
 // with its "Image transform" submenu, over a light and a dark desktop at 100 % and 150 %
 // interface scale (the pins zoomed to 150 % there, as a 150 % screen shows them), for review:
-// text_pin_gallery <folder>.
+// text_pin_gallery <folder> [--twice]. With --twice the pins are also pictured after they were hidden
+// and shown again ("_second" pictures).
 #include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
+#include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
 
@@ -100,6 +102,7 @@ QPixmap menu_shot(velqa::PinWindow* pin, bool open_submenu)
 
 int main(int argc, char** argv)
 {
+    const bool twice = velqa::test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("text_pin_gallery");
     QDir().mkpath(folder);
@@ -126,6 +129,8 @@ int main(int argc, char** argv)
         while (!mapped.hasExpired() && !(plain->windowHandle()->isExposed() && rich->windowHandle()->isExposed() &&
                                          image->windowHandle()->isExposed()))
             app.processEvents();
+        // The frames show which pin has the focus: the last one made, as on the desktop.
+        velqa::test::activate_window(image);
         const double zoom = percent / 100.0;
         for (velqa::PinWindow* pin : {plain, rich, image})
             if (zoom != 1.0)
@@ -136,14 +141,29 @@ int main(int argc, char** argv)
         for (velqa::PinWindow* pin : {plain, rich, image})
             for (QLabel* label : pin->findChildren<QLabel*>())
                 label->hide();
-        const QList<QPixmap> parts{plain->grab(), rich->grab(), menu_shot(rich, false), image->grab(),
-                                   menu_shot(image, true)};
+        const auto grab_parts = [&] {
+            return QList<QPixmap>{plain->grab(), rich->grab(), menu_shot(rich, false), image->grab(),
+                                  menu_shot(image, true)};
+        };
+        const QList<QPixmap> parts = grab_parts();
+        QList<QPixmap> second_parts;
+        if (twice) {
+            for (velqa::PinWindow* pin : {plain, rich, image})
+                velqa::test::reopen_window(pin);
+            settle(app);
+            second_parts = grab_parts();
+        }
         for (const auto& [name, colour] :
              {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
             const QString file =
                 QStringLiteral("%1/text_pin_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
             compose(colour, parts).save(file);
             std::printf("%s\n", qPrintable(file));
+            if (twice) {
+                const QString second = velqa::test::second_opening_file(file);
+                compose(colour, second_parts).save(second);
+                std::printf("%s\n", qPrintable(second));
+            }
         }
         pins->close_all();
         app.processEvents();

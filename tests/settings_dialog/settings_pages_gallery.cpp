@@ -1,7 +1,8 @@
 // Renders the settings window on its pages, each with its whole page shown a screenful at a time, light and
-// dark, at 100 % and 150 %: settings_pages_gallery <folder> [general|other]. "general" (the default) shows the
-// general, hotkey, mouse-shortcut and appearance pages; "other" the log, other, developer, about, pin and
-// screen annotation pages.
+// dark, at 100 % and 150 %: settings_pages_gallery <folder> [general|other] [--twice]. "general" (the default) shows
+// the general, hotkey, mouse-shortcut and appearance pages; "other" the log, other, developer, about, pin and screen
+// annotation pages. With --twice the pages are also pictured after the window was hidden and shown again ("_second"
+// pictures).
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
@@ -11,8 +12,6 @@
 #include "settings/appearance_settings.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
-#include "ui/kit/navigation_panel.h"
-#include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -54,24 +53,15 @@ const std::vector<GalleryPage>& gallery_pages(bool other)
     return other ? others : general;
 }
 
-QList<Shot> render_all(bool other)
+QList<Shot> grab_pages(SettingsDialog& dialog, bool other)
 {
-    velqa::test::DialogFixture fixture;
-    install_settings_pages();
-    AppearanceSettings::instance().attach(fixture.settings.get());
-    SettingsDialog& dialog = fixture.make_dialog();
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        std::fprintf(stderr, "settings window not exposed\n");
     QList<Shot> shots;
     for (const GalleryPage& page : gallery_pages(other)) {
         if (*page.route)
             dialog.show_page(page.index, QString::fromLatin1(page.route));
         else
             dialog.show_developer_page();
-        const NavIndicator* bar = dialog.navigation->indicator;
-        velqa::test::wait_until(
-            [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
+        velqa::test::wait_for_navigation_at_rest(&dialog);
         auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(page.index));
         if (!area)
             continue;
@@ -81,20 +71,36 @@ QList<Shot> render_all(bool other)
         for (int top = 0;; top += area->viewport()->height()) {
             bar_v->setValue(top);
             QCoreApplication::processEvents();
-            shots.append(
-                {QStringLiteral("%1 (%2)").arg(QString::fromLatin1(page.title)).arg(part++), dialog.grab().toImage()});
+            shots.append({QStringLiteral("%1 (%2)").arg(QString::fromLatin1(page.title)).arg(part++),
+                          velqa::test::settled_grab(&dialog)});
             if (bar_v->value() >= bar_v->maximum())
                 break;
         }
     }
-    dialog.hide();
     return shots;
+}
+
+// The pictures of the first opening and, when asked, of the second.
+QList<QList<Shot>> render_all(bool other, bool twice)
+{
+    velqa::test::DialogFixture fixture;
+    install_settings_pages();
+    AppearanceSettings::instance().attach(fixture.settings.get());
+    SettingsDialog& dialog = fixture.make_dialog();
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "settings window not exposed\n");
+    const QList<QList<Shot>> openings =
+        velqa::test::take_openings(&dialog, twice, [&] { return grab_pages(dialog, other); });
+    dialog.hide();
+    return openings;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool twice = test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings_pages_gallery");
     const bool other = argc > 2 && qstrcmp(argv[2], "other") == 0;
@@ -109,13 +115,11 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page = velqa::test::compose_gallery_page(
-                QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent),
-                render_all(other));
+            const QString heading =
+                QStringLiteral("Settings pages: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/%2_%3_%4.png").arg(folder, prefix, QString::fromLatin1(theme)).arg(percent);
-            page.save(file);
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(other, twice), file);
         }
     }
     return 0;

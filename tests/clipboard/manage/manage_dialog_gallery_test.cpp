@@ -2,7 +2,8 @@
 // items, an item chosen, a search without hits, the group forms, the Import/Export page, the
 // file form, the image forms (a new image, and a stored one with its preview) and a drag over
 // the groups, and the window of an import in progress.
-// Written to VELQA_PICTURE_DIR when it is set.
+// Written to VELQA_PICTURE_DIR when it is set; with VELQA_PICTURE_TWICE set too, the dialog is also
+// pictured after it was hidden and shown again ("_second" pictures).
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/manage/manage_dialog.h"
@@ -11,6 +12,7 @@
 #include "clipboard/manage/manage_image_form.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "tests/clipboard/gallery_item_times.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/clipboard/recorded_image.h"
 #include "tests/support/gallery_page.h"
@@ -58,13 +60,17 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
                 });
             },
             2000);
-        return dialog->grab().toImage();
+        // The search field's clear button fades in once text is typed.
+        return velqa::test::settled_grab(dialog);
     }
 };
 
 TEST_F(ManageDialogGallery, PicturesOfTheDialog)
 {
     const QString folder = qEnvironmentVariable("VELQA_PICTURE_DIR");
+    // A steady text cursor: a blinking one is caught on or off by chance.
+    const int flash_time = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     velqa::test::MemoryKitSettings kit;
     velqa::UIThemeManager::instance()->init(&kit, qApp);
     const auto work = manager().create_group("Work", std::nullopt, QStringLiteral("💼"), 0, std::nullopt);
@@ -107,6 +113,7 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
     ASSERT_NE(image_item, 0);
     manager().move_item_to_group(image_item, *work);
     manager().update_item(image_item, QStringLiteral("[360x200]"), QStringLiteral("Logo"));
+    ASSERT_TRUE(velqa::test::fix_item_times(manager(), db_path()));
 
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
@@ -174,9 +181,23 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
                 QDir().mkpath(folder);
                 page.save(QStringLiteral("%1/manage_dialog_%2_%3.png").arg(folder, theme).arg(percent));
             }
+            if (!folder.isEmpty() && velqa::test::pictures_twice()) {
+                dialog->hide();
+                EXPECT_TRUE(velqa::test::wait_until([&] { return !dialog->windowHandle()->isExposed(); }, 2000));
+                QList<GalleryShot> again;
+                again.append({"Shown again as it was left", grab(dialog)});
+                dialog->select_group(*work);
+                again.append({"Group with items", grab(dialog)});
+                dialog->navigate_to(QStringLiteral("import_export"));
+                again.append({"Import and export", grab(dialog)});
+                velqa::test::compose_gallery_page(QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent),
+                                                  again)
+                    .save(QStringLiteral("%1/manage_dialog_%2_%3_second.png").arg(folder, theme).arg(percent));
+            }
         }
     }
     velqa::DialogScaleManager::instance()->set_percent(100);
+    QApplication::setCursorFlashTime(flash_time);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Renders the settings window on its clipboard page over a small clipboard store, light and dark,
 // at 100 % and 150 %: every group of the page a screenful at a time, and the theme menu as it
-// opens under the theme button: clipboard_page_gallery <folder>.
+// opens under the theme button: clipboard_page_gallery <folder> [--twice]. With --twice the page is
+// also pictured after the window was hidden and shown again ("_second" pictures).
 #include "../../../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_pages.h"
@@ -11,8 +12,6 @@
 #include "clipboard/clipboard_manager.h"
 #include "settings/appearance_settings.h"
 #include "ui/i18n.h"
-#include "ui/kit/navigation_panel.h"
-#include "ui/kit/navigation_rows.h"
 #include "ui/kit/setting_card_group.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -24,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -58,21 +56,10 @@ QImage theme_menu_shot(SettingsDialog& dialog)
     return image;
 }
 
-QList<Shot> render_all()
+QList<Shot> grab_page(SettingsDialog& dialog)
 {
-    velqa::test::DialogFixture fixture;
-    install_settings_pages();
-    AppearanceSettings::instance().attach(fixture.settings.get());
-    fixture.settings->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("blue"));
-    fixture.settings->set_value(QStringLiteral("clipboard_multi_paste_separator"), QStringLiteral(" | "));
-    SettingsDialog& dialog = fixture.make_dialog();
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        std::fprintf(stderr, "settings window not exposed\n");
     dialog.show_page(kClipboard, QStringLiteral("clipboard"));
-    const NavIndicator* bar = dialog.navigation->indicator;
-    velqa::test::wait_until(
-        [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
+    velqa::test::wait_for_navigation_at_rest(&dialog);
     auto* size = qobject_cast<QLabel*>(dialog.named_control(QStringLiteral("_clipboard_size_label")));
     velqa::test::wait_until([size] { return size && size->text() != QStringLiteral("…"); });
     auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(kClipboard));
@@ -83,25 +70,46 @@ QList<Shot> render_all()
     for (SettingCardGroup* group : area->widget()->findChildren<SettingCardGroup*>()) {
         scroll->setValue(group->y());
         settle();
-        shots.append({group->title_label->text(), dialog.grab().toImage()});
+        shots.append({group->title_label->text(), velqa::test::settled_grab(&dialog)});
         if (scroll->value() == scroll->maximum())
             break;
     }
     scroll->setValue(0);
     settle();
     shots.append({QStringLiteral("Theme menu"), theme_menu_shot(dialog)});
-    dialog.hide();
     return shots;
+}
+
+// The pictures of the first opening and, when asked, of the second.
+QList<QList<Shot>> render_all(bool twice)
+{
+    velqa::test::DialogFixture fixture;
+    install_settings_pages();
+    AppearanceSettings::instance().attach(fixture.settings.get());
+    fixture.settings->set_value(QStringLiteral("clipboard_theme"), QStringLiteral("blue"));
+    fixture.settings->set_value(QStringLiteral("clipboard_multi_paste_separator"), QStringLiteral(" | "));
+    SettingsDialog& dialog = fixture.make_dialog();
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "settings window not exposed\n");
+    const QList<QList<Shot>> openings = velqa::test::take_openings(&dialog, twice, [&] { return grab_page(dialog); });
+    dialog.hide();
+    return openings;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool twice = test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("clipboard_page_gallery");
     QDir().mkpath(folder);
-    QTemporaryDir data;
+    // The page shows where the store lives: one path under the temporary folder on every run, so
+    // that pictures of two runs agree.
+    QDir data(QDir::temp().filePath(QStringLiteral("clipboard_page_gallery_data")));
+    data.removeRecursively();
+    data.mkpath(QStringLiteral("."));
     QSettings app_store(data.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
     ToolSettingsManager::instance(&app_store);
     clipboard::ClipboardManager::instance().reopen(data.filePath(QStringLiteral("clipboard.db")));
@@ -117,14 +125,14 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page = velqa::test::compose_gallery_page(
-                QStringLiteral("Clipboard page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent), render_all());
+            const QString heading =
+                QStringLiteral("Clipboard page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/clipboard_page_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-            page.save(file);
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(twice), file);
         }
     }
     clipboard::ClipboardManager::instance().release_database();
+    data.removeRecursively();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Renders the settings window on its translation page, light and dark, at 100 % and 150 %: the
 // page top with the picker and one provider card with its "Advanced" section unfolded, the rest
 // of the page a screenful at a time, and the model menu under a model field:
-// translation_page_gallery <folder>.
+// translation_page_gallery <folder> [--twice]. With --twice the page is also pictured after the
+// window was hidden and shown again ("_second" pictures).
 #include "../../../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/translation/provider_card.h"
@@ -15,8 +16,6 @@
 #include "ui/i18n.h"
 #include "ui/kit/fold_box.h"
 #include "ui/kit/menus.h"
-#include "ui/kit/navigation_panel.h"
-#include "ui/kit/navigation_rows.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -72,24 +71,10 @@ QImage model_menu_shot(SettingsDialog& dialog)
     return image;
 }
 
-QList<Shot> render_all()
+QList<Shot> grab_page(SettingsDialog& dialog)
 {
-    velqa::test::DialogFixture fixture;
-    install_settings_pages();
-    AppearanceSettings::instance().attach(fixture.settings.get());
-    fixture.settings->set_value(QStringLiteral("translation_provider"), QStringLiteral("tencent"));
-    fixture.settings->set_value(QStringLiteral("custom_llm_base_url"), QStringLiteral("http://example.org/v1"));
-    fixture.store->setValue(QStringLiteral("translation/usage/") +
-                                QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("/tencent"),
-                            123456);
-    SettingsDialog& dialog = fixture.make_dialog();
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        std::fprintf(stderr, "settings window not exposed\n");
     dialog.show_page(kTranslation, QStringLiteral("translation"));
-    const NavIndicator* bar = dialog.navigation->indicator;
-    velqa::test::wait_until(
-        [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
+    velqa::test::wait_for_navigation_at_rest(&dialog);
     auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(kTranslation));
     QList<Shot> shots;
     if (!area)
@@ -106,7 +91,7 @@ QList<Shot> render_all()
         }
         area->verticalScrollBar()->setValue(0);
         settle();
-        shots.append({QStringLiteral("Card: %1").arg(QString::fromLatin1(id)), dialog.grab().toImage()});
+        shots.append({QStringLiteral("Card: %1").arg(QString::fromLatin1(id)), velqa::test::settled_grab(&dialog)});
     }
     // The "General" group, the start of "Read Aloud" and the page's end (espeak-ng lists many
     // languages, so the middle of the voice list is left out).
@@ -114,7 +99,7 @@ QList<Shot> render_all()
     const auto shoot_at = [&](const QString& title, int top) {
         bar_v->setValue(top);
         settle();
-        shots.append({title, dialog.grab().toImage()});
+        shots.append({title, velqa::test::settled_grab(&dialog)});
     };
     if (auto* general = qobject_cast<QWidget*>(dialog.named_control(QStringLiteral("translation_options_group"))))
         shoot_at(QStringLiteral("General"), general->y());
@@ -122,14 +107,34 @@ QList<Shot> render_all()
     bar_v->setValue(0);
     settle();
     shots.append({QStringLiteral("Model menu"), model_menu_shot(dialog)});
-    dialog.hide();
     return shots;
+}
+
+// The pictures of the first opening and, when asked, of the second.
+QList<QList<Shot>> render_all(bool twice)
+{
+    velqa::test::DialogFixture fixture;
+    install_settings_pages();
+    AppearanceSettings::instance().attach(fixture.settings.get());
+    fixture.settings->set_value(QStringLiteral("translation_provider"), QStringLiteral("tencent"));
+    fixture.settings->set_value(QStringLiteral("custom_llm_base_url"), QStringLiteral("http://example.org/v1"));
+    fixture.store->setValue(QStringLiteral("translation/usage/") +
+                                QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("/tencent"),
+                            123456);
+    SettingsDialog& dialog = fixture.make_dialog();
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "settings window not exposed\n");
+    const QList<QList<Shot>> openings = velqa::test::take_openings(&dialog, twice, [&] { return grab_page(dialog); });
+    dialog.hide();
+    return openings;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool twice = test::take_twice_option(argc, argv);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("translation_page_gallery");
     QDir().mkpath(folder);
@@ -142,13 +147,11 @@ int main(int argc, char** argv)
         for (int percent : {100, 150}) {
             UIScaleManager::instance()->set_percent(percent);
             DialogScaleManager::instance()->set_percent(percent);
-            const QImage page = velqa::test::compose_gallery_page(
-                QStringLiteral("Translation page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent),
-                render_all());
+            const QString heading =
+                QStringLiteral("Translation page: %1, %2 %").arg(QString::fromLatin1(theme)).arg(percent);
             const QString file =
                 QStringLiteral("%1/translation_page_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
-            page.save(file);
-            std::printf("%s\n", qPrintable(file));
+            velqa::test::save_openings(heading, render_all(twice), file);
         }
     }
     return 0;
