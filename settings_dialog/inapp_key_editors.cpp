@@ -60,11 +60,6 @@ const QWidget* InAppKeyEditors::anchor() const
     return anchor_;
 }
 
-SaveStep InAppKeyEditors::step() const
-{
-    return SaveStep::inapp_shortcuts;
-}
-
 void InAppKeyEditors::load(const ToolSettingsManager& store)
 {
     for (const InAppEditor& entry : entries_) {

@@ -55,6 +55,20 @@ class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
 
+// One write of a save: a binding or a part, where its page and its order put it.
+struct SaveWriter {
+    const SettingBinding* binding = nullptr;
+    SettingsPage* part = nullptr;
+    SaveOrder order;
+    int page = 0;
+    int sequence = 0;
+    // The keys and names a later write's order may name.
+    QStringList names;
+};
+// The writers in save order: by phase, page and sequence, each moved after the last writer it
+// names in its order's after list.
+std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers);
+
 struct SettingsViewState {
     int page = 0;
     QString route;
@@ -243,6 +257,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     QStackedWidget* pages = nullptr;
     std::vector<SettingBinding> setting_bindings;
     std::vector<std::unique_ptr<SettingsPage>> page_parts;
+    // When each part was adopted, counted with the bindings.
+    std::vector<int> part_sequences;
+    int bound_count = 0;
     QMap<QString, QPointer<QWidget>> named_controls;
     std::vector<std::function<void()>> refresh_hooks;
     std::set<int> built_pages;
@@ -314,7 +331,9 @@ class SettingsDialog : public FrostedFramelessDialog {
     void load_setting_bindings();
     void show_binding(const SettingBinding& binding, bool reset);
     void snapshot_setting_bindings(QVariantMap& values) const;
-    void save_setting_step(SaveStep step, QSet<QString>& changed);
+    // The live bindings and parts in the order a save writes them.
+    std::vector<SaveWriter> save_writers() const;
+    int page_of(const QWidget* control) const;
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
 };

@@ -20,6 +20,7 @@ QVariant loaded_value(const SettingBinding& binding, const ToolSettingsManager& 
 void SettingsDialog::bind_setting(SettingBinding binding, QWidget* control)
 {
     binding.control = control;
+    binding.sequence = bound_count++;
     if (binding.name.isEmpty()) {
         binding.name = binding.key;
         binding.fallback = settings->defaults().value(binding.key);
@@ -39,6 +40,7 @@ void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
 {
     part->load(*settings);
     page_parts.push_back(std::move(part));
+    part_sequences.push_back(bound_count++);
 }
 
 void SettingsDialog::show_binding(const SettingBinding& binding, bool reset)
@@ -73,26 +75,6 @@ void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
         if (part->anchor())
             part->snapshot(values);
     }
-}
-
-void SettingsDialog::save_setting_step(SaveStep step, QSet<QString>& changed)
-{
-    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
-    for (const SettingBinding& binding : setting_bindings) {
-        if (binding.step != step || !binding.control || !changed.contains(binding.name))
-            continue;
-        const QVariant value = setting_of(binding.adapter, binding.control);
-        if (binding.write)
-            binding.write(context, value);
-        else
-            settings->set_value(binding.key, value);
-    }
-    QSet<QString> unapplied;
-    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-        if (part->step() == step && part->anchor())
-            unapplied.unite(part->apply(*settings, changed));
-    }
-    changed.subtract(unapplied);
 }
 
 void SettingsDialog::reset_setting_bindings(const QWidget* page)

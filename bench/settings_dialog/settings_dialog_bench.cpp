@@ -76,8 +76,8 @@ QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, SettingBin
 // managers the bench does not run.
 SettingBinding bench_choice(int index)
 {
-    SettingBinding binding = key_binding(QStringLiteral("bench_choice_%1").arg(index), QString(),
-                                         ControlAdapter::combo_data, SaveStep::appearance);
+    SettingBinding binding =
+        key_binding(QStringLiteral("bench_choice_%1").arg(index), QString(), ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant { return 0; };
     binding.write = [](const SaveContext&, const QVariant&) {};
     return binding;
@@ -108,13 +108,12 @@ std::vector<BenchControl> table_controls()
     }
     for (const char* key : {"show_main_window", "auto_update"}) {
         const SettingBinding binding = key_binding(QString::fromLatin1(key) + QStringLiteral("_toggle"),
-                                                   QString::fromLatin1(key), ControlAdapter::toggle, SaveStep::other);
+                                                   QString::fromLatin1(key), ControlAdapter::toggle);
         controls.push_back(
             {binding.name, [binding](SettingsDialog* d, SettingsCardGroup* g) { return make_toggle(d, g, binding); }});
     }
     std::vector<SettingBinding> choices{key_binding(QStringLiteral("log_retention_combo"),
-                                                    QStringLiteral("log_retention_days"), ControlAdapter::combo_data,
-                                                    SaveStep::log_retention)};
+                                                    QStringLiteral("log_retention_days"), ControlAdapter::combo_data)};
     for (int i = 0; i < 5; ++i)
         choices.push_back(bench_choice(i));
     for (const SettingBinding& binding : choices)

@@ -78,7 +78,7 @@ template <typename Body> double median_ms(int repeats, Body body)
 void move_off_defaults(SettingsDialog& dialog)
 {
     for (const SettingBinding& binding : dialog.setting_bindings) {
-        if (binding.step != SaveStep::bound_keys)
+        if (!binding.key_only)
             continue;
         if (auto* combo = qobject_cast<QComboBox*>(binding.control.data()))
             combo->setCurrentIndex(1);

@@ -159,7 +159,7 @@ void add_shift_angle_card(SettingsDialog* dialog, SettingsCardGroup* group)
 SettingBinding shift_line_angle_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("shift_line_angle_combo"), QStringLiteral("shift_line_angle"),
-                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+                                         ControlAdapter::combo_position);
     // The list is the capture editor's; an angle it does not hold shows its first item.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::max(0, static_cast<int>(SHIFT_LINE_ANGLES.indexOf(store.shift_line_angle())));
@@ -184,14 +184,13 @@ void add_annotation_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* 
                                             "without switching tools."),
         typed_binding<&ToolSettingsManager::cross_tool_selection, bool, &ToolSettingsManager::set_cross_tool_selection>(
             QStringLiteral("cross_tool_selection_toggle"), QStringLiteral("cross_tool_selection"),
-            ControlAdapter::toggle, SaveStep::capture_tools));
+            ControlAdapter::toggle));
     add_shift_angle_card(dialog, group);
     add_setting_switch_card(
         dialog, group, FluentIcon::Font, QT_TRANSLATE_NOOP("SettingsDialog", "Keep Text Annotations on Top"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Keep text above other annotations, including ones drawn later."),
         typed_binding<&ToolSettingsManager::text_always_on_top, bool, &ToolSettingsManager::set_text_always_on_top>(
-            QStringLiteral("text_always_on_top_toggle"), QStringLiteral("text_always_on_top"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("text_always_on_top_toggle"), QStringLiteral("text_always_on_top"), ControlAdapter::toggle));
     layout->addWidget(group);
 }
 

@@ -57,9 +57,8 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
     add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."), scales,
                            dialog_scale_setting());
-    SettingBinding picker =
-        key_binding(QStringLiteral("_color_picker_style_combo"), QStringLiteral("color_picker_style"),
-                    ControlAdapter::combo_data, SaveStep::appearance);
+    SettingBinding picker = key_binding(QStringLiteral("_color_picker_style_combo"),
+                                        QStringLiteral("color_picker_style"), ControlAdapter::combo_data);
     picker.read = &typed_read<&ToolSettingsManager::color_picker_style>;
     picker.write = [](const SaveContext& context, const QVariant& value) {
         context.store.store_value(QStringLiteral("app/color_picker_style"), value.toString());
@@ -76,8 +75,8 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 
 SettingBinding language_setting()
 {
-    SettingBinding binding = key_binding(QStringLiteral("language_combo"), QStringLiteral("language"),
-                                         ControlAdapter::combo_data, SaveStep::language);
+    SettingBinding binding =
+        key_binding(QStringLiteral("language_combo"), QStringLiteral("language"), ControlAdapter::combo_data);
     // An absent language is the running one, so nothing switches when it is picked.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return store.stored_language(current_language_code());
@@ -93,6 +92,8 @@ SettingBinding language_setting()
     };
     // The page's reset keeps the language: a switch rebuilds every window.
     binding.resettable = false;
+    // What the switch rebuilds reads the save's other settings, so they are written first.
+    binding.order.phase = SavePhase::last;
     return binding;
 }
 

@@ -325,7 +325,6 @@ class SpecialPastePart : public SettingsPage {
     {
     }
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::clipboard; }
     void load(const ToolSettingsManager&) override {}
     void snapshot(QVariantMap& values) const override
     {
@@ -381,8 +380,7 @@ constexpr CardGroupStep kSteps[] = {
 
 SettingBinding clipboard_enabled_setting()
 {
-    SettingBinding binding =
-        key_binding("clipboard_enabled_toggle", "clipboard_enabled", ControlAdapter::toggle, SaveStep::clipboard);
+    SettingBinding binding = key_binding("clipboard_enabled_toggle", "clipboard_enabled", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::clipboard_enabled>;
     binding.write = store_at("clipboard/enabled");
     return binding;
@@ -390,8 +388,8 @@ SettingBinding clipboard_enabled_setting()
 
 SettingBinding clipboard_history_limit_setting()
 {
-    SettingBinding binding = key_binding("clipboard_history_limit_spin", "clipboard_history_limit",
-                                         ControlAdapter::spin, SaveStep::clipboard);
+    SettingBinding binding =
+        key_binding("clipboard_history_limit_spin", "clipboard_history_limit", ControlAdapter::spin);
     binding.read = &typed_read<&ToolSettingsManager::clipboard_history_limit>;
     // Anything below one is no limit.
     binding.write = [](const SaveContext& context, const QVariant& value) {

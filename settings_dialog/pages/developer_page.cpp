@@ -50,8 +50,7 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     // The one engine there is, whatever the file says.
     engines->addItem(QStringLiteral("Row Hash"), store->defaults().value(QStringLiteral("long_stitch_engine")));
     engines->setCurrentIndex(0);
-    SettingBinding engine =
-        key_binding("engine_combo", "long_stitch_engine", ControlAdapter::combo_data, SaveStep::tail);
+    SettingBinding engine = key_binding("engine_combo", "long_stitch_engine", ControlAdapter::combo_data);
     engine.read = &typed_read<&ToolSettingsManager::long_stitch_engine>;
     engine.write = store_at("app/long_stitch_engine");
     dialog->bind_setting(std::move(engine), engines);
@@ -67,7 +66,7 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     pixels->setRange(0, kMaxIgnoredTopPixels);
     pixels->setSingleStep(1);
     SettingBinding ignored =
-        key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin, SaveStep::tail);
+        key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin);
     ignored.read = &typed_read<&ToolSettingsManager::long_stitch_ignore_top_pixels>;
     ignored.write = store_at("screenshot/long_stitch_ignore_top_pixels");
     dialog->bind_setting(std::move(ignored), pixels);
@@ -94,7 +93,7 @@ void add_warm_up_group(SettingsDialog* dialog, PageFrame& frame)
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup Preload"), kNeutral);
     for (const WarmUpRow& row : kWarmUps)
         add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
-                                key_binding(row.name, row.key, ControlAdapter::toggle, SaveStep::tail));
+                                key_binding(row.name, row.key, ControlAdapter::toggle));
     frame.layout->addWidget(group);
     frame.layout->addWidget(make_hint_row(
         frame.scroll.content,
@@ -106,7 +105,7 @@ void add_info_panel_group(SettingsDialog* dialog, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Info Panel"), kNeutral);
     SettingBinding hide =
-        key_binding("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag", ControlAdapter::toggle, SaveStep::tail);
+        key_binding("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag", ControlAdapter::toggle);
     hide.read = &typed_read<&ToolSettingsManager::screenshot_info_hide_on_drag>;
     hide.write = store_at("app/screenshot_info_hide_on_drag");
     add_setting_switch_card(

@@ -49,7 +49,7 @@ void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
     engines.push_back({QStringLiteral("HDR"), QStringLiteral("hdr")});
     // Shown by position in the engine list; a default the list does not hold shows nothing.
     SettingBinding engine = key_binding(QStringLiteral("capture_engine_combo"), QStringLiteral("capture_engine"),
-                                        ControlAdapter::combo_position, SaveStep::tail);
+                                        ControlAdapter::combo_position);
     engine.read = [](const ToolSettingsManager& settings) -> QVariant {
         return std::max<int>(0, static_cast<int>(CAPTURE_ENGINES.indexOf(settings.capture_engine())));
     };
@@ -106,13 +106,13 @@ void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                                              "long screenshots, global mouse shortcut screenshots, and more."),
          typed_binding<&ToolSettingsManager::screenshot_save_enabled, bool,
                        &ToolSettingsManager::set_screenshot_save_enabled>("save_toggle", "screenshot_save_enabled",
-                                                                          ControlAdapter::toggle, SaveStep::saving)},
+                                                                          ControlAdapter::toggle)},
         {QT_TRANSLATE_NOOP("SettingsDialog", "When a Pinned Image Is Created"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a selected region becomes a pinned image, including regular "
                                              "pins, global mouse shortcut pins, long screenshot pins, and more."),
          typed_binding<&ToolSettingsManager::screenshot_pin_save_enabled, bool,
                        &ToolSettingsManager::set_screenshot_pin_save_enabled>(
-             "screenshot_pin_save_toggle", "screenshot_pin_save_enabled", ControlAdapter::toggle, SaveStep::saving)},
+             "screenshot_pin_save_toggle", "screenshot_pin_save_enabled", ControlAdapter::toggle)},
     };
     for (const SubRow& row : rows) {
         auto* card = new SubSwitchSettingCard(settings_tr(row.title), settings_tr(row.content), group);
@@ -126,11 +126,11 @@ void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
     auto* card = new SettingCard(resolve_icon(FluentIcon::Folder),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Save Folder")),
                                  QDir::toNativeSeparators(dialog->settings->screenshot_save_path()), group);
-    dialog->bind_setting(typed_binding<&ToolSettingsManager::screenshot_save_path, QString,
-                                       &ToolSettingsManager::set_screenshot_save_path>(
-                             QStringLiteral("save_path_lbl"), QStringLiteral("screenshot_save_path"),
-                             ControlAdapter::text, SaveStep::saving),
-                         card->content_label);
+    dialog->bind_setting(
+        typed_binding<&ToolSettingsManager::screenshot_save_path, QString,
+                      &ToolSettingsManager::set_screenshot_save_path>(
+            QStringLiteral("save_path_lbl"), QStringLiteral("screenshot_save_path"), ControlAdapter::text),
+        card->content_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), card);
     auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), card);
     QObject::connect(change, &QPushButton::clicked, dialog, &SettingsDialog::pick_save_folder);
@@ -167,7 +167,7 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                {QT_TRANSLATE_NOOP("SettingsDialog", "High (Smaller)"), "high"}},
               true),
         typed_binding<&ToolSettingsManager::png_compression, QString, &ToolSettingsManager::set_png_compression>(
-            "png_compression_combo", "png_compression", ControlAdapter::combo_data, SaveStep::saving));
+            "png_compression_combo", "png_compression", ControlAdapter::combo_data));
     add_setting_combo_card(
         dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
         QT_TRANSLATE_NOOP("SettingsDialog",
@@ -177,7 +177,7 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Landscape"), "a4_landscape"}},
               true),
         typed_binding<&ToolSettingsManager::pdf_page_size, QString, &ToolSettingsManager::set_pdf_page_size>(
-            "pdf_page_size_combo", "pdf_page_size", ControlAdapter::combo_data, SaveStep::saving));
+            "pdf_page_size_combo", "pdf_page_size", ControlAdapter::combo_data));
 }
 
 void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
@@ -200,8 +200,7 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                                             "saved to the save folder, a copy without them is saved too."),
         typed_binding<&ToolSettingsManager::screenshot_save_original_enabled, bool,
                       &ToolSettingsManager::set_screenshot_save_original_enabled>(
-            "screenshot_save_original_toggle", "screenshot_save_original_enabled", ControlAdapter::toggle,
-            SaveStep::saving));
+            "screenshot_save_original_toggle", "screenshot_save_original_enabled", ControlAdapter::toggle));
     add_setting_switch_card(
         dialog, group, FluentIcon::CommandPrompt, QT_TRANSLATE_NOOP("SettingsDialog", "Write File Path to Clipboard"),
         QT_TRANSLATE_NOOP("SettingsDialog",
@@ -209,8 +208,7 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                           "the screenshot too. Only takes effect when the screenshot is auto-saved."),
         typed_binding<&ToolSettingsManager::clipboard_file_reference_enabled, bool,
                       &ToolSettingsManager::set_clipboard_file_reference_enabled>(
-            "clipboard_file_reference_toggle", "clipboard_file_reference_enabled", ControlAdapter::toggle,
-            SaveStep::saving));
+            "clipboard_file_reference_toggle", "clipboard_file_reference_enabled", ControlAdapter::toggle));
     add_setting_combo_card(
         dialog, group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Used when saving a screenshot, a pin or a clipboard image."),
@@ -218,7 +216,7 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                {QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)"), "classic"}},
               true),
         typed_binding<&ToolSettingsManager::save_dialog_style, QString, &ToolSettingsManager::set_save_dialog_style>(
-            "save_dialog_style_combo", "save_dialog_style", ControlAdapter::combo_data, SaveStep::saving));
+            "save_dialog_style_combo", "save_dialog_style", ControlAdapter::combo_data));
 }
 
 void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
@@ -239,7 +237,7 @@ void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
         QT_TRANSLATE_NOOP("SettingsDialog", "Slide the selection when it moves from one window or control to another."),
         typed_binding<&ToolSettingsManager::smart_selection_animation, bool,
                       &ToolSettingsManager::set_smart_selection_animation>(
-            "smart_animation_toggle", "smart_selection_animation", ControlAdapter::toggle, SaveStep::capture_tools));
+            "smart_animation_toggle", "smart_selection_animation", ControlAdapter::toggle));
     frame.layout->addWidget(group);
 }
 
@@ -309,9 +307,9 @@ void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
          "magnifier_hint_toggle", "magnifier_hint"},
     };
     for (const SwitchRow& row : rows)
-        add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
-                                key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key),
-                                            ControlAdapter::toggle, SaveStep::saving));
+        add_setting_switch_card(
+            dialog, group, row.icon, row.title, row.content,
+            key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key), ControlAdapter::toggle));
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Palette), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Color Formats")),
         settings_tr(
@@ -352,7 +350,7 @@ void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
                           "with mouse shortcuts follow the same rule."),
         typed_binding<&ToolSettingsManager::screenshot_watermark_auto, bool,
                       &ToolSettingsManager::set_screenshot_watermark_auto>(
-            "watermark_auto_toggle", "screenshot_watermark_auto", ControlAdapter::toggle, SaveStep::saving));
+            "watermark_auto_toggle", "screenshot_watermark_auto", ControlAdapter::toggle));
     frame.layout->addWidget(group);
 }
 
@@ -361,7 +359,7 @@ void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
 SettingBinding smart_selection_mode_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("smart_mode_combo"), QStringLiteral("smart_selection_mode"),
-                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+                                         ControlAdapter::combo_position);
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::max<int>(0, static_cast<int>(SMART_SELECTION_MODES.indexOf(store.smart_selection_mode())));
     };
@@ -381,7 +379,7 @@ SettingBinding smart_selection_mode_setting()
 SettingBinding screenshot_format_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("screenshot_format_combo"), QStringLiteral("screenshot_format"),
-                                         ControlAdapter::combo_data, SaveStep::saving);
+                                         ControlAdapter::combo_data);
     // Shown in upper case; a format the combo does not offer shows the first.
     binding.read = [](const ToolSettingsManager& store) -> QVariant { return store.screenshot_format().toUpper(); };
     binding.reset = [](const ToolSettingsManager& store) -> QVariant {
@@ -394,9 +392,8 @@ SettingBinding screenshot_format_setting()
 
 SettingBinding screenshot_quality_setting()
 {
-    SettingBinding binding =
-        key_binding(QStringLiteral("screenshot_quality_slider"), QStringLiteral("screenshot_quality"),
-                    ControlAdapter::slider, SaveStep::saving);
+    SettingBinding binding = key_binding(QStringLiteral("screenshot_quality_slider"),
+                                         QStringLiteral("screenshot_quality"), ControlAdapter::slider);
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::clamp(store.screenshot_quality(), 1, 100);
     };

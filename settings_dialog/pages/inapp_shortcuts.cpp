@@ -173,7 +173,7 @@ QComboBox* make_key_set_combo(SettingsDialog* dialog, const QString& name, const
     auto* combo = new ComboBox;
     for (const ComboItem& item : items)
         combo->addItem(item.label, item.data);
-    SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data, SaveStep::tail);
+    SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data);
     binding.read = &typed_read<getter>;
     binding.write = store_at(path);
     dialog->bind_setting(std::move(binding), combo);

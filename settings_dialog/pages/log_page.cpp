@@ -120,7 +120,7 @@ void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
 
 SettingBinding log_enabled_setting()
 {
-    SettingBinding binding = key_binding("log_toggle", "log_enabled", ControlAdapter::toggle, SaveStep::logging);
+    SettingBinding binding = key_binding("log_toggle", "log_enabled", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::log_enabled>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         context.store.set_log_enabled(value.toBool());
@@ -131,7 +131,7 @@ SettingBinding log_enabled_setting()
 
 SettingBinding log_level_setting()
 {
-    SettingBinding binding = key_binding("log_level_combo", "log_level", ControlAdapter::combo_text, SaveStep::logging);
+    SettingBinding binding = key_binding("log_level_combo", "log_level", ControlAdapter::combo_text);
     binding.read = &typed_read<&ToolSettingsManager::log_level>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         const QString level = value.toString();
@@ -148,14 +148,14 @@ SettingBinding log_retention_setting()
 {
     SettingBinding binding =
         typed_binding<&ToolSettingsManager::log_retention_days, int, &ToolSettingsManager::set_log_retention_days>(
-            "log_retention_combo", "log_retention_days", ControlAdapter::combo_data, SaveStep::log_retention);
+            "log_retention_combo", "log_retention_days", ControlAdapter::combo_data);
     binding.fallback = kFallbackRetentionDays;
     return binding;
 }
 
 SettingBinding log_folder_setting()
 {
-    SettingBinding binding = key_binding("path_lbl", "log_dir", ControlAdapter::text, SaveStep::log_folder);
+    SettingBinding binding = key_binding("path_lbl", "log_dir", ControlAdapter::text);
     binding.read = &typed_read<&ToolSettingsManager::log_dir>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         const QString old_dir = context.store.log_dir();

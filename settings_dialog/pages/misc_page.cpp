@@ -130,8 +130,7 @@ void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
 
 SettingBinding show_main_window_setting()
 {
-    SettingBinding binding =
-        key_binding("show_main_window_toggle", "show_main_window", ControlAdapter::toggle, SaveStep::other);
+    SettingBinding binding = key_binding("show_main_window_toggle", "show_main_window", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::show_main_window>;
     binding.write = store_at("app/show_main_window");
     return binding;
@@ -139,7 +138,7 @@ SettingBinding show_main_window_setting()
 
 SettingBinding auto_update_setting()
 {
-    SettingBinding binding = key_binding("auto_update_toggle", "auto_update", ControlAdapter::toggle, SaveStep::other);
+    SettingBinding binding = key_binding("auto_update_toggle", "auto_update", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::auto_update>;
     binding.write = store_at("app/auto_update");
     return binding;

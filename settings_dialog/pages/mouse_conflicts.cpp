@@ -141,11 +141,6 @@ const QWidget* MouseConflictCheck::anchor() const
     return anchor_;
 }
 
-SaveStep MouseConflictCheck::step() const
-{
-    return SaveStep::shortcut_conflicts;
-}
-
 void MouseConflictCheck::load(const ToolSettingsManager&) {}
 
 void MouseConflictCheck::snapshot(QVariantMap&) const {}

@@ -33,7 +33,7 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog);
 QString mouse_conflict_message(const SettingsDialog* dialog,
                                const std::optional<std::vector<MouseConflict>>& conflicts = std::nullopt);
 
-// The mouse page's check, the first step of every save: a changed mouse binding or middle-click
+// The mouse page's check, run before any write of every save: a changed mouse binding or middle-click
 // in-app key that adds a conflict to the ones already stored is refused with all the others of
 // its save, put back to what is stored, and named in a message. It writes nothing itself.
 class MouseConflictCheck : public SettingsPage {
@@ -44,7 +44,7 @@ class MouseConflictCheck : public SettingsPage {
     std::function<std::vector<ShortcutConflict>()> collect;
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
+    SaveOrder save_order() const override { return {SavePhase::check, {}}; }
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

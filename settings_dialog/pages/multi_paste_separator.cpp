@@ -125,7 +125,6 @@ class SeparatorPart : public SettingsPage {
   public:
     SeparatorPart(SettingsDialog* dialog, QWidget* anchor) : dialog_(dialog), anchor_(anchor) {}
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::clipboard; }
     void load(const ToolSettingsManager& store) override
     {
         show_separator(dialog_, store.clipboard_multi_paste_separator());

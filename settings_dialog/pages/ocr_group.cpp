@@ -253,11 +253,6 @@ const QWidget* OcrEngineSetting::anchor() const
     return combo_;
 }
 
-SaveStep OcrEngineSetting::step() const
-{
-    return SaveStep::recognition;
-}
-
 void OcrEngineSetting::load(const ToolSettingsManager& store)
 {
     if (dialog_)
@@ -341,23 +336,22 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
         dialog, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "OCR Result Window Position"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Where the text recognition result window appears."), positions,
         typed_binding<&ToolSettingsManager::ocr_result_position, QString,
-                      &ToolSettingsManager::set_ocr_result_position>(
-            QStringLiteral("ocr_result_position_combo"), QStringLiteral("ocr_result_position"),
-            ControlAdapter::combo_data, SaveStep::recognition_result));
+                      &ToolSettingsManager::set_ocr_result_position>(QStringLiteral("ocr_result_position_combo"),
+                                                                     QStringLiteral("ocr_result_position"),
+                                                                     ControlAdapter::combo_data));
     add_setting_switch_card(
         dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Copy Recognized Text Directly"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Copy the recognized text straight to the clipboard "
                                             "instead of opening the result window."),
         typed_binding<&ToolSettingsManager::ocr_copy_directly, bool, &ToolSettingsManager::set_ocr_copy_directly>(
-            QStringLiteral("ocr_copy_directly_toggle"), QStringLiteral("ocr_copy_directly"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("ocr_copy_directly_toggle"), QStringLiteral("ocr_copy_directly"), ControlAdapter::toggle));
     add_setting_switch_card(
         dialog, group, FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Copy a Single Code Directly"),
         QT_TRANSLATE_NOOP("SettingsDialog", "When only one QR code or barcode is found, copy its content instead of "
                                             "opening the result window. Multiple codes still open it."),
         typed_binding<&ToolSettingsManager::barcode_copy_single, bool, &ToolSettingsManager::set_barcode_copy_single>(
-            QStringLiteral("barcode_copy_single_toggle"), QStringLiteral("barcode_copy_single"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("barcode_copy_single_toggle"), QStringLiteral("barcode_copy_single"),
+            ControlAdapter::toggle));
     auto* unavailable = new SettingCard(
         resolve_icon(FluentIcon::Info),
         settings_tr(QT_TRANSLATE_NOOP(

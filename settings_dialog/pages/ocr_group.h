@@ -46,7 +46,6 @@ class OcrEngineSetting : public SettingsPage {
     OcrEngineSetting(SettingsDialog* dialog, QComboBox* combo);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

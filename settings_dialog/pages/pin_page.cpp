@@ -79,8 +79,7 @@ void build_pin_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
             QLatin1Char('\n') +
             settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Off: Show via right-click toolbar button.")),
         store->pin_auto_toolbar());
-    SettingBinding auto_toolbar =
-        key_binding("pin_auto_toolbar_toggle", "pin_auto_toolbar", ControlAdapter::toggle, SaveStep::other);
+    SettingBinding auto_toolbar = key_binding("pin_auto_toolbar_toggle", "pin_auto_toolbar", ControlAdapter::toggle);
     auto_toolbar.read = &typed_read<&ToolSettingsManager::pin_auto_toolbar>;
     auto_toolbar.write = store_at("pin/auto_toolbar");
     dialog->bind_setting(std::move(auto_toolbar), toolbar);
@@ -93,8 +92,7 @@ void build_pin_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
         store->ocr_enabled());
     ocr->setEnabled(false);
     QPointer<SwitchSettingCard> guarded_ocr = ocr;
-    SettingBinding recognize =
-        key_binding("ocr_enable_toggle", "ocr_enabled", ControlAdapter::toggle, SaveStep::recognition);
+    SettingBinding recognize = key_binding("ocr_enable_toggle", "ocr_enabled", ControlAdapter::toggle);
     recognize.read = &typed_read<&ToolSettingsManager::ocr_enabled>;
     recognize.write = store_at("app/ocr_enabled");
     // A switch no engine can serve keeps what it shows through a reset.

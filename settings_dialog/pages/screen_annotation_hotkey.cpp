@@ -57,11 +57,6 @@ const QWidget* AnnotationHotkeyCard::anchor() const
     return card_;
 }
 
-SaveStep AnnotationHotkeyCard::step() const
-{
-    return SaveStep::tail;
-}
-
 void AnnotationHotkeyCard::load(const ToolSettingsManager&)
 {
     if (dialog_)

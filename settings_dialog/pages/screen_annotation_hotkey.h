@@ -24,7 +24,6 @@ class AnnotationHotkeyCard : public SettingsPage {
     AnnotationHotkeyCard(SettingsDialog* dialog, QWidget* card);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

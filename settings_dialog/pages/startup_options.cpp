@@ -94,11 +94,6 @@ const QWidget* StartupOptions::anchor() const
     return autostart_;
 }
 
-SaveStep StartupOptions::step() const
-{
-    return SaveStep::start_at_sign_in;
-}
-
 void StartupOptions::load(const ToolSettingsManager& store)
 {
     // A live sign-in start switch shows the system's own state in the toggle.

@@ -16,6 +16,7 @@
 #include "tests/support/wait_until.h"
 
 #include "app/start_at_sign_in.h"
+#include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "platform/fake/fake_elevation.h"
@@ -23,6 +24,7 @@
 #include "platform/integration.h"
 #include "save/upload/upload_target.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/navigation_panel.h"
@@ -52,6 +54,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace velqa::test {
@@ -60,6 +63,8 @@ namespace {
 constexpr int kShortcuts = 0;
 constexpr int kScreenshot = 1;
 constexpr int kMouseDialogEffects = 10;
+constexpr int kAppearanceSaveOrder = 3;
+constexpr int kLogSaveOrder = 5;
 
 class SettingsEffects : public ::testing::Test, public DialogFixture {
   protected:
@@ -98,7 +103,6 @@ class BreakingLoad : public SettingsPage {
   public:
     explicit BreakingLoad(QWidget* anchor) : anchor_(anchor) {}
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::tail; }
     void load(const ToolSettingsManager&) override
     {
         if (broken)
@@ -256,6 +260,101 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
     EXPECT_EQ(stored(QStringLiteral("clipboard/theme")).toString(), QStringLiteral("dark"));
     EXPECT_EQ(stored(QStringLiteral("clipboard/font_size")).toInt(), 24);
     EXPECT_EQ(stored(QStringLiteral("clipboard/window_opacity")).toInt(), 50);
+}
+
+// ---- the save order ------------------------------------------------------------------------------
+
+SaveWriter order_writer(const char* name, int page, int sequence, SavePhase phase = SavePhase::write,
+                        QStringList after = {})
+{
+    SaveWriter writer;
+    writer.order = {phase, std::move(after)};
+    writer.page = page;
+    writer.sequence = sequence;
+    writer.names = {QString::fromLatin1(name)};
+    return writer;
+}
+
+TEST(SaveOrder, WritesFollowTheirPagesUnlessTheyNameWhatTheyFollow)
+{
+    struct Case {
+        const char* what;
+        std::vector<SaveWriter> writers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"by page, then as bound",
+         {order_writer("third", 2, 3), order_writer("first", 1, 5), order_writer("second", 2, 0)},
+         {"first", "second", "third"}},
+        {"two writes after one keep their order",
+         {order_writer("font", 2, 0, SavePhase::write, {"theme"}),
+          order_writer("opacity", 2, 1, SavePhase::write, {"theme"}), order_writer("theme", 2, 2)},
+         {"theme", "font", "opacity"}},
+        {"a write moves after the one it names on a later page, no further",
+         {order_writer("look", 1, 0, SavePhase::write, {"theme"}), order_writer("between", 2, 1),
+          order_writer("theme", 3, 2), order_writer("after", 4, 3)},
+         {"between", "theme", "look", "after"}},
+        {"the check runs before every write and the last after them",
+         {order_writer("plain", 0, 0), order_writer("language", 3, 1, SavePhase::last),
+          order_writer("check", 10, 2, SavePhase::check), order_writer("tail", 12, 3)},
+         {"check", "plain", "tail", "language"}},
+        {"a chain settles",
+         {order_writer("a", 0, 0, SavePhase::write, {"b"}), order_writer("b", 1, 1, SavePhase::write, {"c"}),
+          order_writer("c", 2, 2)},
+         {"c", "b", "a"}},
+        {"naming a write already before it or absent changes nothing",
+         {order_writer("a", 0, 0), order_writer("b", 1, 1, SavePhase::write, {"a", "gone"})},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        QStringList order;
+        for (const SaveWriter& writer : ordered_save_writers(c.writers))
+            order << writer.names.first();
+        EXPECT_EQ(order, c.expected) << c.what;
+    }
+}
+
+class SaveOrderPages : public SettingsEffects {
+  protected:
+    SaveOrderPages() { install_settings_pages(); }
+};
+
+TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
+{
+    const QString running = current_language_code();
+    make_dialog();
+    dialog->build_page(kAppearanceSaveOrder);
+    dialog->build_page(kLogSaveOrder);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QComboBox* language = dialog->combo_control(QStringLiteral("language_combo"));
+    QComboBox* retention = dialog->combo_control(QStringLiteral("log_retention_combo"));
+    ASSERT_NE(language, nullptr);
+    ASSERT_NE(retention, nullptr);
+    const int other_language = language->currentIndex() == 0 ? 1 : 0;
+    const int other_retention = retention->currentIndex() == 0 ? 1 : 0;
+    const int retention_days = retention->itemData(other_retention).toInt();
+    ASSERT_NE(retention_days, settings->log_retention_days());
+    language->setCurrentIndex(other_language);
+    retention->setCurrentIndex(other_retention);
+    // What the rebuilt windows read when the switch reaches them: the log page comes after the
+    // appearance page, and its setting is in the same save.
+    // The test program runs on the source texts under the code it started with.
+    struct RestoreLanguage {
+        QString code;
+        ~RestoreLanguage()
+        {
+            set_language(QStringLiteral("en"));
+            set_current_language_code(code);
+        }
+    } restore{running};
+    std::optional<int> seen_days;
+    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed,
+                                            [&] { seen_days = settings->log_retention_days(); });
+    dialog->flush_pending_save();
+    QObject::disconnect(listening);
+    ASSERT_TRUE(seen_days.has_value()) << "the save switched the language";
+    EXPECT_EQ(*seen_days, retention_days);
 }
 
 // ---- the conflict check -------------------------------------------------------------------------

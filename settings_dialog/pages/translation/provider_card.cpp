@@ -429,8 +429,8 @@ SettingBinding split_sentences_binding()
 {
     return typed_binding<&ToolSettingsManager::translation_split_sentences, bool,
                          &ToolSettingsManager::set_translation_split_sentences>(
-        QStringLiteral("split_sentences_toggle"), QStringLiteral("translation_split_sentences"), ControlAdapter::toggle,
-        SaveStep::translation);
+        QStringLiteral("split_sentences_toggle"), QStringLiteral("translation_split_sentences"),
+        ControlAdapter::toggle);
 }
 
 SettingBinding preserve_formatting_binding()
@@ -438,7 +438,7 @@ SettingBinding preserve_formatting_binding()
     return typed_binding<&ToolSettingsManager::translation_preserve_formatting, bool,
                          &ToolSettingsManager::set_translation_preserve_formatting>(
         QStringLiteral("preserve_formatting_toggle"), QStringLiteral("translation_preserve_formatting"),
-        ControlAdapter::toggle, SaveStep::translation);
+        ControlAdapter::toggle);
 }
 
 void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* layout, QWidget* parent,

@@ -157,7 +157,7 @@ void add_engine_card(const std::shared_ptr<TranslationPage>& page, SettingsCardG
     dialog->bind_setting(typed_binding<&ToolSettingsManager::translation_provider, QString,
                                        &ToolSettingsManager::set_translation_provider>(
                              QStringLiteral("translation_provider_combo"), QStringLiteral("translation_provider"),
-                             ControlAdapter::combo_data, SaveStep::translation),
+                             ControlAdapter::combo_data),
                          combo);
     page->provider_combo = combo;
     card->addWidget(combo);
@@ -307,9 +307,8 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
 
 SettingBinding translation_target_setting()
 {
-    SettingBinding binding =
-        key_binding(QStringLiteral("translation_target_combo"), QStringLiteral("translation_target_lang"),
-                    ControlAdapter::combo_data, SaveStep::translation);
+    SettingBinding binding = key_binding(QStringLiteral("translation_target_combo"),
+                                         QStringLiteral("translation_target_lang"), ControlAdapter::combo_data);
     binding.write = typed_write<QString, &ToolSettingsManager::set_translation_target_lang>();
     // The stored text itself: an empty one must not become the interface language.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
@@ -340,7 +339,7 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
         typed_binding<&ToolSettingsManager::screenshot_translate_mode, QString,
                       &ToolSettingsManager::set_screenshot_translate_mode>(
             QStringLiteral("screenshot_translate_mode_combo"), QStringLiteral("screenshot_translate_mode"),
-            ControlAdapter::combo_data, SaveStep::translation));
+            ControlAdapter::combo_data));
     mode->setCurrentIndex(
         static_cast<int>(screenshot_translate_mode_options.indexOf(store->screenshot_translate_mode())));
 
@@ -351,7 +350,7 @@ QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidg
         typed_binding<&ToolSettingsManager::translation_popup_auto_close, bool,
                       &ToolSettingsManager::set_translation_popup_auto_close>(
             QStringLiteral("translation_auto_close_toggle"), QStringLiteral("translation_popup_auto_close"),
-            ControlAdapter::toggle, SaveStep::translation));
+            ControlAdapter::toggle));
     return group;
 }
 

@@ -167,7 +167,7 @@ TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
                                    "Special Paste", "hint"}));
     QStringList keys;
     for (const SettingBinding& binding : d.setting_bindings) {
-        if (binding.step == SaveStep::bound_keys)
+        if (binding.key_only)
             keys << binding.key;
     }
     EXPECT_EQ(keys, (QStringList{"clipboard_record_private", "clipboard_open_position", "clipboard_group_bar_position",
