@@ -58,7 +58,7 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
     effects.on_match([](const QString& name) { return hotkeys_applied({name}); }, [this] { update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
-    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog); },
+    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog->page_context()); },
                      [this] {
                          PinShortcutController* pins = PinShortcutController::current();
                          if (!pins)

@@ -74,19 +74,18 @@ int SettingsDialog::page_of(const QWidget* control) const
 std::vector<SaveWriter> SettingsDialog::save_writers() const
 {
     std::vector<SaveWriter> writers;
-    for (const SettingBinding& binding : setting_bindings) {
+    for (const SettingBinding& binding : context_->bindings()) {
         if (binding.control)
             writers.push_back({&binding, nullptr, binding.order, page_of(binding.control), binding.sequence,
                                QStringList{binding.name, binding.key}});
     }
-    for (std::size_t i = 0; i < page_parts.size(); ++i) {
-        SettingsPage* part = page_parts[i].get();
+    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
+        SettingsPage* part = adopted.part.get();
         if (!part->anchor())
             continue;
         QVariantMap shown;
         part->snapshot(shown);
-        writers.push_back(
-            {nullptr, part, part->save_order(), page_of(part->anchor()), part_sequences[i], shown.keys()});
+        writers.push_back({nullptr, part, part->save_order(), page_of(part->anchor()), adopted.sequence, shown.keys()});
     }
     return ordered_save_writers(std::move(writers));
 }

@@ -77,7 +77,7 @@ template <typename Body> double median_ms(int repeats, Body body)
 // Every control of the page away from its default, as a user would leave it.
 void move_off_defaults(SettingsDialog& dialog)
 {
-    for (const SettingBinding& binding : dialog.setting_bindings) {
+    for (const SettingBinding& binding : dialog.page_context()->bindings()) {
         if (!binding.key_only)
             continue;
         if (auto* combo = qobject_cast<QComboBox*>(binding.control.data()))

@@ -1,7 +1,7 @@
 #include "settings_dialog/pages/multi_paste_separator.h"
 
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
@@ -39,10 +39,10 @@ struct SeparatorControls {
     explicit operator bool() const { return combo && edit; }
 };
 
-SeparatorControls separator_controls(const SettingsDialog* dialog)
+SeparatorControls separator_controls(const PageContext* context)
 {
-    return {dialog->combo_control(QString::fromLatin1(kSeparatorComboName)),
-            qobject_cast<QLineEdit*>(dialog->named_control(QString::fromLatin1(kSeparatorEditName)))};
+    return {context->combo_control(QString::fromLatin1(kSeparatorComboName)),
+            qobject_cast<QLineEdit*>(context->named_control(QString::fromLatin1(kSeparatorEditName)))};
 }
 
 // "Custom" is the one item without data.
@@ -90,9 +90,9 @@ QString unescape_separator(const QString& text)
     return out;
 }
 
-void show_separator(SettingsDialog* dialog, const QString& separator)
+void show_separator(PageContext* context, const QString& separator)
 {
-    const SeparatorControls controls = separator_controls(dialog);
+    const SeparatorControls controls = separator_controls(context);
     if (!controls)
         return;
     const int index =
@@ -108,11 +108,11 @@ void show_separator(SettingsDialog* dialog, const QString& separator)
     controls.edit->setVisible(false);
 }
 
-QString separator_from_controls(const SettingsDialog* dialog)
+QString separator_from_controls(const PageContext* context)
 {
-    const SeparatorControls controls = separator_controls(dialog);
+    const SeparatorControls controls = separator_controls(context);
     if (!controls)
-        return dialog->settings->clipboard_multi_paste_separator();
+        return context->settings()->clipboard_multi_paste_separator();
     if (is_custom(controls.combo))
         return unescape_separator(controls.edit->text());
     return controls.combo->currentData(Qt::UserRole).toString();
@@ -123,33 +123,33 @@ namespace {
 // The separator as the preset combo and the custom edit show it together.
 class SeparatorPart : public SettingsPage {
   public:
-    SeparatorPart(SettingsDialog* dialog, QWidget* anchor) : dialog_(dialog), anchor_(anchor) {}
+    SeparatorPart(PageContext* context, QWidget* anchor) : context_(context), anchor_(anchor) {}
     const QWidget* anchor() const override { return anchor_; }
     void load(const ToolSettingsManager& store) override
     {
-        show_separator(dialog_, store.clipboard_multi_paste_separator());
+        show_separator(context_, store.clipboard_multi_paste_separator());
     }
-    void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(dialog_)); }
+    void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(context_)); }
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override
     {
         if (changed.contains(kName))
-            store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(dialog_));
+            store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(context_));
         return {};
     }
     void reset(const ToolSettingsManager& store) override
     {
-        show_separator(dialog_, store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
+        show_separator(context_, store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
     }
 
   private:
     inline static const QString kName = QStringLiteral("clipboard_separator");
-    SettingsDialog* dialog_;
+    PageContext* context_;
     QPointer<QWidget> anchor_;
 };
 
 } // namespace
 
-void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
+void build_separator_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Alignment), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Separator")),
@@ -160,8 +160,8 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
     edit->setFixedWidth(dialog_px(kEditWidth));
     auto* combo = new ComboBox(card);
     fill_choices(combo);
-    dialog->register_named_control(QString::fromLatin1(kSeparatorComboName), combo);
-    dialog->register_named_control(QString::fromLatin1(kSeparatorEditName), edit);
+    context->register_named_control(QString::fromLatin1(kSeparatorComboName), combo);
+    context->register_named_control(QString::fromLatin1(kSeparatorEditName), edit);
 
     QPointer<QLineEdit> guarded_edit = edit;
     QObject::connect(combo, &QComboBox::currentIndexChanged, edit, [combo, guarded_edit] {
@@ -176,7 +176,7 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
     card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
     card->addWidget(combo);
 
-    dialog->adopt_settings_page(std::make_unique<SeparatorPart>(dialog, combo));
+    context->adopt_settings_page(std::make_unique<SeparatorPart>(context, combo));
     group->addSettingCard(card);
 }
 

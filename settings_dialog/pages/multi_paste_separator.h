@@ -10,20 +10,20 @@
 namespace velqa {
 
 class SettingCardGroup;
-class SettingsDialog;
+class PageContext;
 
 inline constexpr const char* kSeparatorComboName = "clipboard_separator_combo";
 inline constexpr const char* kSeparatorEditName = "clipboard_separator_edit";
 
 // Makes the card in group, showing the stored separator, and hands the dialog the two functions
 // below.
-void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group);
+void build_separator_card(PageContext* context, SettingCardGroup* group);
 
 // A preset's item when one holds separator exactly, otherwise "Custom" with the escaped text in
 // the visible edit. Nothing happens while the card is not built.
-void show_separator(SettingsDialog* dialog, const QString& separator);
+void show_separator(PageContext* context, const QString& separator);
 // The separator the card holds; the stored one while the card is not built.
-QString separator_from_controls(const SettingsDialog* dialog);
+QString separator_from_controls(const PageContext* context);
 
 QString escape_separator(const QString& text);
 // "\n", "\t" and "\\" become their characters (case-sensitive); every other character, a lone

@@ -11,17 +11,17 @@
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 // "ctrl+alt+a" reads "Ctrl + Alt + A"; bindings joined with "  /  "; empty bindings skipped.
 QString hotkey_summary(const QStringList& bindings);
-void refresh_annotation_hotkey_card(SettingsDialog* dialog);
+void refresh_annotation_hotkey_card(PageContext* context);
 
 // The card as a part of its page: every load of the dialog, an import's among them, shows the
 // bindings again. It holds no value of its own.
 class AnnotationHotkeyCard : public SettingsPage {
   public:
-    AnnotationHotkeyCard(SettingsDialog* dialog, QWidget* card);
+    AnnotationHotkeyCard(PageContext* context, QWidget* card);
 
     const QWidget* anchor() const override;
     void load(const ToolSettingsManager& store) override;
@@ -30,7 +30,7 @@ class AnnotationHotkeyCard : public SettingsPage {
     void reset(const ToolSettingsManager& store) override;
 
   private:
-    QPointer<SettingsDialog> dialog_;
+    QPointer<PageContext> context_;
     QPointer<QWidget> card_;
 };
 

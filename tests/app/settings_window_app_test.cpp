@@ -213,7 +213,7 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
         if (c.by_its_save) {
             // The language row sits on another page than the one shown.
             old->build_page(3);
-            QComboBox* combo = old->combo_control(QStringLiteral("language_combo"));
+            QComboBox* combo = old->page_context()->combo_control(QStringLiteral("language_combo"));
             ASSERT_NE(combo, nullptr);
             const int item = combo->findData(c.language);
             ASSERT_GE(item, 0);
@@ -251,7 +251,7 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
     for (const QString& path : store->allKeys())
         imported.insert(path, store->value(path));
     imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
-    ASSERT_TRUE(imported_settings_applier()(app.settings_window(), imported));
+    ASSERT_TRUE(imported_settings_applier()(app.settings_window()->page_context(), imported));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+shift+9"}), 0);
     ASSERT_TRUE(wait_until([&] { return app.is_capturing(); }, 15000)) << "the chord started a capture";
     // The editor takes the keyboard once the window manager has made it the active window.
@@ -297,9 +297,10 @@ TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
     SettingsDialog* dialog = opened.dialog;
     ASSERT_NE(history, nullptr);
     ASSERT_NE(dialog, nullptr);
-    auto* paste_html =
-        qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_paste_with_html")));
-    auto* show_time = qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_show_metadata")));
+    auto* paste_html = qobject_cast<SwitchSettingCard*>(
+        dialog->page_context()->bound_widget(QStringLiteral("clipboard_paste_with_html")));
+    auto* show_time = qobject_cast<SwitchSettingCard*>(
+        dialog->page_context()->bound_widget(QStringLiteral("clipboard_show_metadata")));
     ASSERT_NE(paste_html, nullptr);
     ASSERT_NE(show_time, nullptr);
     for (const bool flipped : {true, false}) {
@@ -326,9 +327,9 @@ TEST(SettingsWindowApp, AClipboardLookSavedInTheWindowRestylesTheOpenHistory)
     SettingsDialog* dialog = opened.dialog;
     ASSERT_NE(history, nullptr);
     ASSERT_NE(dialog, nullptr);
-    QComboBox* font = dialog->combo_control(QStringLiteral("_clip_font_combo"));
+    QComboBox* font = dialog->page_context()->combo_control(QStringLiteral("_clip_font_combo"));
     ASSERT_NE(font, nullptr);
-    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    ClipboardThemeChoice* theme = dialog->page_context()->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     QString other;
     for (const auto& [id, theme] : clipboard::builtin_themes())

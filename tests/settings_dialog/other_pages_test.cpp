@@ -86,12 +86,12 @@ class OtherPages : public ::testing::Test, public DialogFixture {
         d.build_page(page);
         return d;
     }
-    QComboBox* combo(const char* name) { return dialog->combo_control(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return dialog->page_context()->combo_control(QString::fromLatin1(name)); }
     template <typename T> T* named(const char* name)
     {
-        return qobject_cast<T*>(dialog->named_control(QString::fromLatin1(name)));
+        return qobject_cast<T*>(dialog->page_context()->named_control(QString::fromLatin1(name)));
     }
-    QWidget* bound(const char* key) { return dialog->bound_widget(QString::fromLatin1(key)); }
+    QWidget* bound(const char* key) { return dialog->page_context()->bound_widget(QString::fromLatin1(key)); }
     QString shown(const char* key)
     {
         auto* box = qobject_cast<QComboBox*>(bound(key));
@@ -197,7 +197,7 @@ TEST_F(OtherPages, OpenLatestLogOpensTheMostRecentlyModifiedFile)
         if (c.time_zone)
             qputenv("TZ", c.time_zone);
         urls.opened.clear();
-        open_latest_log(&dialog_on(kLog));
+        open_latest_log(dialog_on(kLog).page_context());
         if (had_zone)
             qputenv("TZ", machine_zone);
         else
@@ -212,7 +212,7 @@ TEST_F(OtherPages, OpenLatestLogInAnEmptyFolderSaysSoAndMakesOnlyTheFolder)
     const QString logs = dir.filePath(QStringLiteral("no/logs/yet"));
     settings->set_log_dir(logs);
     QuestionAnswerer answer(QStringLiteral("OK"));
-    open_latest_log(&dialog_on(kLog));
+    open_latest_log(dialog_on(kLog).page_context());
     EXPECT_EQ(answer.seen.text, "No log files yet. Please start and use the app first.");
     EXPECT_EQ(answer.seen.title, "Log");
     EXPECT_TRUE(QDir(logs).exists());
@@ -309,7 +309,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     dialog.reset();
 
     std::vector<QVariantMap> applied;
-    imported_settings_applier() = [&applied](SettingsDialog*, const QVariantMap& map) {
+    imported_settings_applier() = [&applied](PageContext*, const QVariantMap& map) {
         applied.push_back(map);
         return true;
     };
@@ -322,7 +322,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     damaged.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_FALSE(import_settings_from(dialog.get(), damaged.fileName()));
+        EXPECT_FALSE(import_settings_from(dialog->page_context(), damaged.fileName()));
         EXPECT_EQ(answer.seen.text, "This file is not a Velqa settings file, or it is damaged.");
     }
     EXPECT_TRUE(applied.empty());
@@ -334,7 +334,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     good.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_TRUE(import_settings_from(dialog.get(), good.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), good.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     ASSERT_EQ(applied.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
 
 TEST_F(OtherPages, ImportChooserStartsInDocumentsOrInHomeWhereThereIsNone)
 {
-    imported_settings_applier() = [](SettingsDialog*, const QVariantMap&) { return true; };
+    imported_settings_applier() = [](PageContext*, const QVariantMap&) { return true; };
     dialog_on(kOther);
     const HomeScope home;
     for (bool documents : {false, true}) {
@@ -377,7 +377,7 @@ TEST_F(OtherPages, TheInstalledImportSavesTheFilesValues)
     good.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_TRUE(import_settings_from(dialog.get(), good.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), good.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->log_level(), QStringLiteral("DEBUG"));
@@ -400,7 +400,7 @@ TEST_F(OtherPages, TheInstalledImportKeepsOutOfRangeValuesInsideWhatTheProgramKn
         // The theme the file names is none this program has: it returns to its default, as the
         // question says first.
         QuestionAnswerer answer(QStringList{QStringLiteral("Import"), QStringLiteral("OK")});
-        EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), file.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->clipboard_theme(), settings->defaults().value("clipboard_theme").toString());
@@ -420,7 +420,7 @@ TEST_F(OtherPages, ImportOfAPipeOrADeviceAnswersAsForADamagedFile)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_FALSE(import_settings_from(dialog.get(), path));
+        EXPECT_FALSE(import_settings_from(dialog->page_context(), path));
         EXPECT_EQ(answer.seen.text, "This file is not a Velqa settings file, or it is damaged.");
     }
     imported_settings_applier() = {};

@@ -256,7 +256,7 @@ TEST_F(SettingsDialogDesktop, TheWheelOverAComboScrollsThePage)
     d.show_page(5, QStringLiteral("log"));
     auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
     ASSERT_NE(area, nullptr);
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
     const int index = combo->currentIndex();
     const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
@@ -275,7 +275,7 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
     const QStringList keys_before = stored_keys();
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
     LogCapture log;
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     QElapsedTimer clock;
     clock.start();
     combo->setCurrentIndex(2);
@@ -299,7 +299,7 @@ TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     for (int index : {0, 2, 0, 2, 0})
         combo->setCurrentIndex(index);
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
@@ -322,7 +322,7 @@ TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
     d.flush_pending_save();
     EXPECT_EQ(file_hash(), before) << "the loaded controls equal their baseline";
 
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
     d.accept();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
@@ -332,7 +332,7 @@ TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
     d.hide();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
     EXPECT_EQ(applied.count(), 1);
@@ -343,7 +343,7 @@ TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
     ASSERT_TRUE(d.save_timer->isActive());
     dialog.reset();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
@@ -354,8 +354,8 @@ TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
-    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("log_toggle")));
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("log_toggle")));
     SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
     EXPECT_EQ(d.applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
@@ -367,7 +367,7 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
 {
     SettingsDialog& d = shown_dialog();
     auto* folder = new QLabel(&d);
-    d.bind_setting(log_folder_setting(), folder);
+    d.page_context()->bind_setting(log_folder_setting(), folder);
     folder->setText(settings->log_dir());
     d.baseline = d.collect_values();
     int notices = 0;
@@ -431,7 +431,7 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QLineEdit* search = d.search_box->line_edit();
-    auto* hotkey = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    auto* hotkey = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input_2")));
     ASSERT_NE(hotkey, nullptr);
     struct Case {
         const char* name;
@@ -441,7 +441,8 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
         bool reaches_search;
     };
     const Case cases[] = {
-        {"a combo box of the page", 5, "log", d.combo_control(QStringLiteral("log_retention_combo")), true},
+        {"a combo box of the page", 5, "log", d.page_context()->combo_control(QStringLiteral("log_retention_combo")),
+         true},
         {"the global-hotkey field", 0, "shortcuts", hotkey->line_edit(), false},
     };
     for (const Case& c : cases) {
@@ -491,7 +492,7 @@ TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
     SettingsDialog& d = shown_dialog();
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
     const QStringList before = settings->global_hotkeys(QStringLiteral("screenshot"));
-    auto* second = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    auto* second = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input_2")));
     ASSERT_NE(second, nullptr);
     second->setText(QStringLiteral("ctrl+"));
     d.flush_pending_save();
@@ -512,7 +513,7 @@ TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsE
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
     SettingsDialog& d = shown_dialog();
-    inapp_editor(&d, QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
+    inapp_editor(d.page_context(), QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
     d.flush_pending_save();
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_reset_size")), "mousemiddle");
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin")), "");
@@ -523,7 +524,7 @@ TEST_F(SettingsDialogDesktop, PickingTheRunningLanguageWithNothingStoredIsNoSwit
     store->remove(QStringLiteral("app/language"));
     SettingsDialog& d = shown_dialog();
     d.show_page(6, QStringLiteral("other"));
-    QComboBox* combo = d.combo_control(QStringLiteral("language_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("language_combo"));
     const int running = combo->findData(current_language_code());
     ASSERT_GE(running, 0);
     // Any other item first, so that the running one is a change again.
@@ -539,7 +540,7 @@ TEST_F(SettingsDialogDesktop, AFailedCommitLeavesLaterCommitsWorking)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     // A receiver that fails, with the failure caught further up as the import action does.
     auto failing =
         QObject::connect(&d, &SettingsDialog::settings_applied, [] { throw std::runtime_error("receiver"); });
@@ -580,7 +581,7 @@ TEST_F(SettingsDialogDesktop, ARestoreFromMinimisedReloadsNothing)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     store->setValue(QStringLiteral("app/log_retention_days"), 3);
     const int shown_index = combo->currentIndex();
     d.showMinimized();

@@ -75,13 +75,13 @@ class SettingsEffects : public ::testing::Test, public DialogFixture {
     }
     QWidget* control(const char* name)
     {
-        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
+        return qobject_cast<QWidget*>(dialog->page_context()->named_control(QString::fromLatin1(name)));
     }
     // A switch registered under name, owned by the dialog.
     QWidget* add_toggle(const char* name)
     {
         auto* toggle = new ToggleSwitch(dialog.get());
-        dialog->register_named_control(QString::fromLatin1(name), toggle);
+        dialog->page_context()->register_named_control(QString::fromLatin1(name), toggle);
         return toggle;
     }
 };
@@ -160,7 +160,7 @@ TEST_F(SettingsEffects, StartAtSignInStoresWhatTheSystemReached)
             return c.system_result;
         };
         QuestionAnswerer answerer(QStringLiteral("OK"));
-        StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+        StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].as_admin, c.autostart && c.admin_toggle);
         EXPECT_TRUE(calls[0].assume_elevated);
@@ -194,7 +194,7 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
     startup_hooks().elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
     QuestionAnswerer answerer(QStringLiteral("OK"));
-    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+    StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(answerer.seen.text, QStringLiteral("Run as administrator was not turned on."));
     EXPECT_FALSE(settings->run_as_admin());
     EXPECT_TRUE(entries.contains(QStringLiteral("on")));
@@ -212,7 +212,7 @@ TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
     startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
     startup_hooks().elevation_state = [] { return QStringLiteral("can_elevate"); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
-    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+    StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(handed_over.count(), 0) << "not inside the save";
     EXPECT_TRUE(handed_over.wait(2000));
     EXPECT_TRUE(settings->run_as_admin());
@@ -232,14 +232,14 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
         auto* combo = new QComboBox(dialog.get());
         for (int value : values)
             combo->addItem(QString::number(value), value);
-        dialog->bind_setting(std::move(binding), combo);
+        dialog->page_context()->bind_setting(std::move(binding), combo);
         return combo;
     };
     QComboBox* font = add_combo(clipboard_font_size_setting(look), {settings->clipboard_font_size(), 24});
     QComboBox* opacity = add_combo(clipboard_window_opacity_setting(look), {settings->clipboard_window_opacity(), 50});
     auto* theme_button = new ColorSwatchButton(dialog.get());
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
-    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    dialog->page_context()->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
+    ClipboardThemeChoice* theme = dialog->page_context()->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
     const auto save_look = [&] {
@@ -327,8 +327,8 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
     dialog->build_page(kLogSaveOrder);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QComboBox* language = dialog->combo_control(QStringLiteral("language_combo"));
-    QComboBox* retention = dialog->combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* language = dialog->page_context()->combo_control(QStringLiteral("language_combo"));
+    QComboBox* retention = dialog->page_context()->combo_control(QStringLiteral("log_retention_combo"));
     ASSERT_NE(language, nullptr);
     ASSERT_NE(retention, nullptr);
     const int other_language = language->currentIndex() == 0 ? 1 : 0;
@@ -372,7 +372,7 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
     dialog->build_page(kMouseDialogEffects);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QLineEdit* key = inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"));
+    QLineEdit* key = inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"));
     ASSERT_NE(key, nullptr);
     const QString stored_key = settings->inapp_shortcut(QStringLiteral("inapp_copy_pin_text"));
     const QByteArray before = file_bytes();
@@ -404,18 +404,19 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     dialog->build_page(kShortcuts);
     dialog->build_page(kMouseDialogEffects);
     int collected = 0;
-    auto* check = dialog->page_part<MouseConflictCheck>();
+    auto* check = dialog->page_context()->page_part<MouseConflictCheck>();
     ASSERT_NE(check, nullptr);
     const auto collect = check->collect;
     check->collect = [&] {
         ++collected;
         return collect();
     };
-    auto* quick_edit =
-        qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
+    auto* quick_edit = qobject_cast<MouseBindingEditor*>(
+        dialog->page_context()->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     ASSERT_NE(quick_edit, nullptr);
     quick_edit->set_binding(QStringLiteral("doubleleft"));
-    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
+    inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"))
+        ->setText(QStringLiteral("ctrl+shift+k"));
     QuestionAnswerer answerer(QStringLiteral("OK"));
     dialog->flush_pending_save();
     EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
@@ -453,8 +454,10 @@ TEST_F(ConflictCheck, MouseEditsOfOneSaveAreKeptOrDroppedTogether)
         dialog->build_page(kMouseDialogEffects);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        auto* close = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_close")));
-        auto* reset = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_reset")));
+        auto* close =
+            qobject_cast<MouseBindingEditor*>(dialog->page_context()->bound_widget(QStringLiteral("mouse_pin_close")));
+        auto* reset =
+            qobject_cast<MouseBindingEditor*>(dialog->page_context()->bound_widget(QStringLiteral("mouse_pin_reset")));
         ASSERT_NE(close, nullptr);
         ASSERT_NE(reset, nullptr);
         close->set_binding(c.edited_close);
@@ -483,7 +486,7 @@ TEST_F(SettingsEffects, RequestsDuringARunGiveOneFurtherRunWhoseResultAloneShows
     QSemaphore release;
     std::atomic<int> runs{0};
     QList<int> shown;
-    const auto refresh = dialog->add_external_refresh(
+    const auto refresh = dialog->page_context()->add_external_refresh(
         [&] {
             const int run = ++runs;
             if (run == 1)
@@ -505,7 +508,7 @@ TEST_F(SettingsEffects, AFailingLoaderKeepsWhatIsShown)
     make_dialog();
     int applied = 0;
     std::atomic<bool> done{false};
-    dialog->add_external_refresh(
+    dialog->page_context()->add_external_refresh(
         [&]() -> int {
             done = true;
             throw std::runtime_error("scan failed");
@@ -514,7 +517,7 @@ TEST_F(SettingsEffects, AFailingLoaderKeepsWhatIsShown)
     ASSERT_TRUE(wait_until([&] { return done.load(); }));
     // A later refresh that succeeds must come after the failed one, so it marks the failure's end.
     bool later = false;
-    dialog->add_external_refresh([] { return 1; }, [&](const int&) { later = true; });
+    dialog->page_context()->add_external_refresh([] { return 1; }, [&](const int&) { later = true; });
     ASSERT_TRUE(wait_until([&] { return later; }));
     EXPECT_EQ(applied, 0);
 }
@@ -523,16 +526,16 @@ TEST_F(SettingsEffects, ClipboardSizeRefreshRunsOnceAfterItsDelay)
 {
     make_dialog();
     int runs = 0;
-    dialog->clipboard_size_refresh = [&] { ++runs; };
-    dialog->schedule_clipboard_size_refresh(0);
+    dialog->page_context()->set_clipboard_size_refresh([&] { ++runs; });
+    dialog->page_context()->schedule_clipboard_size_refresh(0);
     EXPECT_EQ(runs, 0) << "no clipboard page, no refresh";
     auto* label = new QLabel(dialog.get());
-    dialog->register_named_control(QStringLiteral("_clipboard_size_label"), label);
-    dialog->schedule_clipboard_size_refresh(0);
+    dialog->page_context()->register_named_control(QStringLiteral("_clipboard_size_label"), label);
+    dialog->page_context()->schedule_clipboard_size_refresh(0);
     EXPECT_EQ(runs, 1);
     QElapsedTimer clock;
     clock.start();
-    dialog->schedule_clipboard_size_refresh(1500);
+    dialog->page_context()->schedule_clipboard_size_refresh(1500);
     ASSERT_TRUE(wait_until([&] { return runs == 2; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
     bool later = false;
@@ -566,19 +569,19 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
         make_dialog();
         auto* card =
             new SettingCard(FluentIcon::Info, QStringLiteral("Screen Annotation"), QStringLiteral("old"), dialog.get());
-        dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
+        dialog->page_context()->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
         const QStringList names = hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"));
         std::vector<HotkeyEdit*> editors;
         for (int i = 0; i < c.editors.size(); ++i) {
             editors.push_back(new HotkeyEdit(dialog.get()));
-            dialog->register_named_control(names[i], editors.back());
+            dialog->page_context()->register_named_control(names[i], editors.back());
         }
         auto part = std::make_unique<GlobalHotkeyEditors>(card);
         part->add_row(QStringLiteral("screen_annotation"), editors);
-        dialog->adopt_settings_page(std::move(part));
+        dialog->page_context()->adopt_settings_page(std::move(part));
         for (int i = 0; i < c.editors.size(); ++i)
             editors[i]->setText(c.editors[i]);
-        refresh_annotation_hotkey_card(dialog.get());
+        refresh_annotation_hotkey_card(dialog->page_context());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
     }
@@ -622,7 +625,7 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
     settings->sync();
     dialog_on(kShortcuts);
     auto* translation_second =
-        qobject_cast<HotkeyEdit*>(dialog->named_control(QStringLiteral("translation_hotkey_edit_2")));
+        qobject_cast<HotkeyEdit*>(dialog->page_context()->named_control(QStringLiteral("translation_hotkey_edit_2")));
     ASSERT_NE(translation_second, nullptr);
     const QByteArray before = file_bytes();
     {
@@ -631,7 +634,7 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Reset This Page"));
         EXPECT_EQ(answerer.seen.text, QStringLiteral("Restore the default settings of this page?"));
     }
-    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+    EXPECT_EQ(inapp_editor(dialog->page_context(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
               QStringLiteral("ctrl+s"));
     dialog->flush_pending_save();
     EXPECT_EQ(file_bytes(), before);
@@ -639,15 +642,15 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         QuestionAnswerer answerer(QStringLiteral("Yes"));
         dialog->confirm_reset_current_page();
     }
-    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+    EXPECT_EQ(inapp_editor(dialog->page_context(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
               QStringLiteral("ctrl+enter"));
-    EXPECT_TRUE(inapp_editor(dialog.get(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
+    EXPECT_TRUE(inapp_editor(dialog->page_context(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
     EXPECT_TRUE(translation_second->text().isEmpty()) << "the second slot has no default";
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(0), translation_default);
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(1), QString());
-    EXPECT_EQ(dialog->loading_depth, 0);
+    EXPECT_FALSE(dialog->page_context()->loading());
 }
 
 TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
@@ -669,7 +672,8 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
         SCOPED_TRACE(std::string(c.key) + "=" + c.value.toString().toStdString());
         DefaultOverride guard(*settings, c.key, c.value);
         dialog->reset_current_page();
-        EXPECT_EQ(dialog->combo_control(QString::fromLatin1(c.combo))->currentIndex(), c.expected_index);
+        EXPECT_EQ(dialog->page_context()->combo_control(QString::fromLatin1(c.combo))->currentIndex(),
+                  c.expected_index);
     }
     QWidget* mask = control("_mask_color_btn");
     ASSERT_NE(mask, nullptr);
@@ -691,7 +695,7 @@ TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
     settings->set_value(QStringLiteral("capture_include_cursor"), !cursor_default);
     dialog_on(kScreenshot);
     const auto data = [this](const char* name) {
-        QComboBox* box = dialog->combo_control(QString::fromLatin1(name));
+        QComboBox* box = dialog->page_context()->combo_control(QString::fromLatin1(name));
         return box ? box->currentData().toString() : QStringLiteral("(none)");
     };
     ASSERT_TRUE(wait_until([&] { return data("upload_default_combo") == QLatin1String("t1"); }));
@@ -699,8 +703,9 @@ TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
     dialog->reset_current_page();
     EXPECT_EQ(data("upload_default_combo"), QStringLiteral("t1"));
     EXPECT_EQ(data("upload_format_combo"), settings->defaults().value(QStringLiteral("upload_link_format")).toString());
-    EXPECT_EQ(SettingsDialog::toggle_state(dialog->bound_widget(QStringLiteral("capture_include_cursor"))),
-              cursor_default);
+    EXPECT_EQ(
+        SettingsDialog::toggle_state(dialog->page_context()->bound_widget(QStringLiteral("capture_include_cursor"))),
+        cursor_default);
 }
 
 // The angle list is the capture editor's, which a reset of its page selects by position.
@@ -710,7 +715,7 @@ TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
     auto* angles = new QComboBox(dialog->pages->widget(kScreenshot));
     for (int angle : {90, 45, 30, 15, 0})
         angles->addItem(QString::number(angle), angle);
-    dialog->bind_setting(shift_line_angle_setting(), angles);
+    dialog->page_context()->bind_setting(shift_line_angle_setting(), angles);
     const std::pair<int, int> cases[] = {{60, -1}, {15, 3}, {90, 0}};
     for (const auto& [angle, index] : cases) {
         DefaultOverride guard(*settings, "shift_line_angle", angle);
@@ -835,7 +840,7 @@ class OcrGroup : public SettingsEffects {
                 {QStringLiteral("name"), QString::fromLatin1(name)},
                 {QStringLiteral("catalog_id"), QString::fromLatin1(catalog_id)}};
     }
-    OcrEngineSetting* engine_setting() { return dialog->page_part<OcrEngineSetting>(); }
+    OcrEngineSetting* engine_setting() { return dialog->page_context()->page_part<OcrEngineSetting>(); }
     void show_state(bool oneocr, bool runtime, const QVariantList& installed)
     {
         ASSERT_NE(engine_setting(), nullptr);
@@ -846,9 +851,9 @@ class OcrGroup : public SettingsEffects {
                         {QStringLiteral("catalog_models"),
                          QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("fast")}},
                                       QVariantMap{{QStringLiteral("id"), QStringLiteral("large")}}}}});
-        apply_ocr_state(dialog.get());
+        apply_ocr_state(dialog->page_context());
     }
-    QComboBox* engines() { return dialog->combo_control(QStringLiteral("ocr_engine_combo")); }
+    QComboBox* engines() { return dialog->page_context()->combo_control(QStringLiteral("ocr_engine_combo")); }
     // The items as "label|value|enabled", separators left out.
     QStringList items()
     {
@@ -903,7 +908,7 @@ TEST_F(OcrGroup, TheAdviceToInstallTheSystemComponentShowsOnlyWhereItCanBeInstal
     ASSERT_NE(engine_setting(), nullptr);
     const auto load = [&] {
         engine_setting()->state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
-        apply_ocr_state(dialog.get());
+        apply_ocr_state(dialog->page_context());
     };
     // This system has no app packages: no engine is usable, and yet nothing can be installed.
     load();
@@ -1036,7 +1041,7 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
 {
     settings->set_value(QStringLiteral("upload_targets"), QString());
     importing_dialog();
-    ASSERT_NE(dialog->combo_control(QStringLiteral("upload_default_combo")), nullptr);
+    ASSERT_NE(dialog->page_context()->combo_control(QStringLiteral("upload_default_combo")), nullptr);
     upload::Target target = upload_target("Imported");
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
@@ -1048,11 +1053,11 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     json.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        ASSERT_TRUE(import_settings_from(dialog.get(), json.fileName()));
+        ASSERT_TRUE(import_settings_from(dialog->page_context(), json.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_TRUE(wait_until([&] {
-        QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
+        QComboBox* box = dialog->page_context()->combo_control(QStringLiteral("upload_default_combo"));
         return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
     }));
 }
@@ -1068,13 +1073,13 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     auto* anchor = new QWidget(dialog.get());
     auto breaking = std::make_unique<BreakingLoad>(anchor);
     BreakingLoad* broken = breaking.get();
-    dialog->adopt_settings_page(std::move(breaking));
+    dialog->page_context()->adopt_settings_page(std::move(breaking));
     broken->broken = true;
     ToolSettingsManager* own = dialog->settings;
     EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}}), steps),
                  ImportError);
     EXPECT_EQ(dialog->settings, own);
-    EXPECT_EQ(dialog->loading_depth, 0);
+    EXPECT_FALSE(dialog->page_context()->loading());
     EXPECT_FALSE(QFileInfo::exists(import_path));
     settings->sync();
     EXPECT_EQ(file_bytes(), before);
