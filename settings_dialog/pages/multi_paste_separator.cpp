@@ -33,18 +33,6 @@ constexpr SeparatorPreset kPresets[] = {
     {QT_TRANSLATE_NOOP("ClipboardWindow", "No Separator"), ""},
 };
 
-struct SeparatorControls {
-    QComboBox* combo = nullptr;
-    QLineEdit* edit = nullptr;
-    explicit operator bool() const { return combo && edit; }
-};
-
-SeparatorControls separator_controls(const PageContext* context)
-{
-    return {context->combo_control(QString::fromLatin1(kSeparatorComboName)),
-            qobject_cast<QLineEdit*>(context->named_control(QString::fromLatin1(kSeparatorEditName)))};
-}
-
 // "Custom" is the one item without data.
 bool is_custom(const QComboBox* combo)
 {
@@ -90,64 +78,72 @@ QString unescape_separator(const QString& text)
     return out;
 }
 
-void show_separator(PageContext* context, const QString& separator)
+namespace {
+
+const QString kSeparatorName = QStringLiteral("clipboard_separator");
+
+} // namespace
+
+SeparatorChoice::SeparatorChoice(QComboBox* combo, QLineEdit* edit) : combo_(combo), edit_(edit) {}
+
+void SeparatorChoice::show(const QString& separator)
 {
-    const SeparatorControls controls = separator_controls(context);
-    if (!controls)
+    if (!combo_ || !edit_)
         return;
-    const int index =
-        controls.combo->findData(QVariant(separator), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = combo_->findData(QVariant(separator), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
-        controls.edit->setText(escape_separator(separator));
-        controls.combo->setCurrentIndex(controls.combo->count() - 1);
-        controls.edit->setVisible(true);
+        edit_->setText(escape_separator(separator));
+        combo_->setCurrentIndex(combo_->count() - 1);
+        edit_->setVisible(true);
         return;
     }
-    controls.edit->clear();
-    controls.combo->setCurrentIndex(index);
-    controls.edit->setVisible(false);
+    edit_->clear();
+    combo_->setCurrentIndex(index);
+    edit_->setVisible(false);
+}
+
+QString SeparatorChoice::value() const
+{
+    if (!combo_ || !edit_)
+        return {};
+    if (is_custom(combo_))
+        return unescape_separator(edit_->text());
+    return combo_->currentData(Qt::UserRole).toString();
+}
+
+const QWidget* SeparatorChoice::anchor() const
+{
+    return combo_ && edit_ ? combo_.data() : nullptr;
+}
+
+void SeparatorChoice::load(const ToolSettingsManager& store)
+{
+    show(store.clipboard_multi_paste_separator());
+}
+
+void SeparatorChoice::snapshot(QVariantMap& values) const
+{
+    values.insert(kSeparatorName, value());
+}
+
+QSet<QString> SeparatorChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+{
+    if (changed.contains(kSeparatorName))
+        store.store_value(QStringLiteral("clipboard/multi_paste_separator"), value());
+    return {};
+}
+
+void SeparatorChoice::reset(const ToolSettingsManager& store)
+{
+    show(store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
 }
 
 QString separator_from_controls(const PageContext* context)
 {
-    const SeparatorControls controls = separator_controls(context);
-    if (!controls)
-        return context->settings()->clipboard_multi_paste_separator();
-    if (is_custom(controls.combo))
-        return unescape_separator(controls.edit->text());
-    return controls.combo->currentData(Qt::UserRole).toString();
+    if (const auto* choice = context->page_part<SeparatorChoice>())
+        return choice->value();
+    return context->settings()->clipboard_multi_paste_separator();
 }
-
-namespace {
-
-// The separator as the preset combo and the custom edit show it together.
-class SeparatorPart : public SettingsPage {
-  public:
-    SeparatorPart(PageContext* context, QWidget* anchor) : context_(context), anchor_(anchor) {}
-    const QWidget* anchor() const override { return anchor_; }
-    void load(const ToolSettingsManager& store) override
-    {
-        show_separator(context_, store.clipboard_multi_paste_separator());
-    }
-    void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(context_)); }
-    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override
-    {
-        if (changed.contains(kName))
-            store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(context_));
-        return {};
-    }
-    void reset(const ToolSettingsManager& store) override
-    {
-        show_separator(context_, store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
-    }
-
-  private:
-    inline static const QString kName = QStringLiteral("clipboard_separator");
-    PageContext* context_;
-    QPointer<QWidget> anchor_;
-};
-
-} // namespace
 
 void build_separator_card(PageContext* context, SettingCardGroup* group)
 {
@@ -176,7 +172,7 @@ void build_separator_card(PageContext* context, SettingCardGroup* group)
     card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
     card->addWidget(combo);
 
-    context->adopt_settings_page(std::make_unique<SeparatorPart>(context, combo));
+    context->adopt_settings_page(std::make_unique<SeparatorChoice>(combo, edit));
     group->addSettingCard(card);
 }
 

@@ -192,7 +192,11 @@ void apply_ocr_state(PageContext* context)
 
 void fill_ocr_engine_combo(PageContext* context, const QString& engine, const QString& model)
 {
-    auto* combo = context->combo_control(kEngineCombo);
+    fill_ocr_engine_combo(context->combo_control(kEngineCombo), engine, model);
+}
+
+void fill_ocr_engine_combo(QComboBox* combo, const QString& engine, const QString& model)
+{
     if (!combo)
         return;
     std::vector<EngineEntry> entries;
@@ -273,7 +277,7 @@ const QWidget* OcrEngineSetting::anchor() const
 void OcrEngineSetting::load(const ToolSettingsManager& store)
 {
     if (context_)
-        fill_ocr_engine_combo(context_, store.ocr_engine(), store.ppocr_model());
+        fill_ocr_engine_combo(combo_, store.ocr_engine(), store.ppocr_model());
 }
 
 void OcrEngineSetting::snapshot(QVariantMap& values) const
@@ -301,7 +305,7 @@ QSet<QString> OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QSt
 void OcrEngineSetting::reset(const ToolSettingsManager& store)
 {
     if (context_)
-        fill_ocr_engine_combo(context_, store.defaults().value(QStringLiteral("ocr_engine")).toString(),
+        fill_ocr_engine_combo(combo_, store.defaults().value(QStringLiteral("ocr_engine")).toString(),
                               store.defaults().value(QStringLiteral("ppocr_model")).toString());
 }
 

@@ -78,6 +78,7 @@ QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QStri
 void ensure_ocr_refresh(PageContext* context);
 void apply_ocr_state(PageContext* context);
 void fill_ocr_engine_combo(PageContext* context, const QString& engine, const QString& model);
+void fill_ocr_engine_combo(QComboBox* combo, const QString& engine, const QString& model);
 void on_ocr_model_removed(PageContext* context, const QString& id, const std::function<void(const QString&)>& status);
 
 } // namespace velqa

@@ -41,7 +41,12 @@ QString hotkey_summary(const QStringList& bindings)
 
 void refresh_annotation_hotkey_card(PageContext* context)
 {
-    auto* card = qobject_cast<SettingCard*>(context->named_control(QStringLiteral("screen_annotation_hotkey_card")));
+    show_annotation_hotkey_summary(context, context->named_control(QStringLiteral("screen_annotation_hotkey_card")));
+}
+
+void show_annotation_hotkey_summary(PageContext* context, QObject* shown_on)
+{
+    auto* card = qobject_cast<SettingCard*>(shown_on);
     if (!card)
         return;
     const QString summary = hotkey_summary(current_bindings(context));
@@ -61,7 +66,7 @@ const QWidget* AnnotationHotkeyCard::anchor() const
 void AnnotationHotkeyCard::load(const ToolSettingsManager&)
 {
     if (context_)
-        refresh_annotation_hotkey_card(context_);
+        show_annotation_hotkey_summary(context_, card_);
 }
 
 void AnnotationHotkeyCard::snapshot(QVariantMap&) const {}

@@ -16,6 +16,8 @@ class PageContext;
 // "ctrl+alt+a" reads "Ctrl + Alt + A"; bindings joined with "  /  "; empty bindings skipped.
 QString hotkey_summary(const QStringList& bindings);
 void refresh_annotation_hotkey_card(PageContext* context);
+// The same on the given card, a SettingCard; nothing for another object.
+void show_annotation_hotkey_summary(PageContext* context, QObject* shown_on);
 
 // The card as a part of its page: every load of the dialog, an import's among them, shows the
 // bindings again. It holds no value of its own.
