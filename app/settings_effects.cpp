@@ -96,10 +96,10 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     }
     PinManager::instance()->refresh_all_appearance();
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
-    if (dialog->dialog_scale_changed || dialog->language_changed)
+    if (dialog->dialog_scale_changed_by_save() || dialog->language_changed_by_save())
         QTimer::singleShot(0, this, [this] { rebuild_settings_window(std::nullopt); });
     // A language switch rebuilds the manage dialog through language_changed already.
-    if (dialog->dialog_scale_changed && !dialog->language_changed)
+    if (dialog->dialog_scale_changed_by_save() && !dialog->language_changed_by_save())
         QTimer::singleShot(0, this, [this] { reshow_manage_dialog(); });
 }
 

@@ -119,27 +119,21 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void build_page(int page);
     void build_all_pages();
     void run_when_page_ready(int page, bool replaceable, std::function<void()> action);
-    void request_idle_step();
-    void idle_build_step();
-    bool warm_up_next_label();
-    static bool step_build(PageBuild& build);
 
     // Navigation.
-    NavigationInterface* create_navigation(QWidget* parent);
     void show_page(int page, const QString& route) override;
     void show_developer_page();
-    void update_header_for_page();
-    bool build_next_page();
     void scroll_to_and_flash(QScrollArea* area, QWidget* target);
 
     // The search box's index (every navigation entry, then what its built page holds) and the
     // jump to a chosen result.
     std::vector<SettingsSearchEntry> search_entries();
+    void open_search_entry(const SettingsSearchEntry& entry);
     // One slice of building the next unbuilt page for the search; false once every page is
     // built.
     bool search_load_step();
-    void open_search_entry(const SettingsSearchEntry& entry);
-    void show_developer_menu(QWidget* source, const QPoint& pos);
+    // Builds the next unbuilt page whole; false once every page is built.
+    bool build_next_page();
 
     // Loading: shows the bound settings whose key is in keys, or else starts with prefix, their
     // stored value, or their reset value for a reset.
@@ -159,44 +153,18 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     // controls showing the store again and nothing saved, when the user declined to let settings
     // the file does not hold return to their defaults.
     bool apply_imported_settings(const std::shared_ptr<const QVariantMap>& imported, const ImportSteps& steps);
-    // The titles of the settings rows that hold the named controls, in page order, each once.
-    QStringList setting_titles(const QSet<QString>& names);
 
     // The save cycle.
     bool flush_pending_save();
     QVariantMap collect_values() const;
-    void update_cached_value(const QString& name, const QVariant& value);
-    void connect_change_signals(QWidget* root);
     // Writes the changed names back; drops the ones it did not apply.
     void save_all(QSet<QString>& changed);
 
-    ToolSettingsManager* settings = nullptr;
-    QStackedWidget* pages = nullptr;
-    std::set<int> built_pages;
-    std::map<int, PageBuild> pending_builds;
-    std::vector<ReadyRequest> ready_queue;
-    int hover_page = -1;
-    std::vector<QPointer<QLabel>> warmup_labels;
-    QImage warmup_image;
-    int idle_passes = 0;
-    FittedSize fitted_size;
-    std::optional<QVariantMap> baseline;
-    QTimer* save_timer = nullptr;
-    QSet<QString> applied_keys;
-    bool dialog_scale_changed = false;
-    bool language_changed = false;
-    bool saving = false;
-    QString current_route = QStringLiteral("shortcuts");
-    std::optional<SettingsViewState> pending_view_state;
-    NavigationInterface* navigation = nullptr;
-    // The sections of the shown page as sub-items of its navigation item.
-    PageOutline* outline = nullptr;
-    QWidget* right_area = nullptr;
-    QLabel* page_title = nullptr;
-    SettingsSearchBox* search_box = nullptr;
-    // The highlight of the last search result, removed at once when the next one is chosen.
-    QPointer<RowFlash> flash;
-    PushButton* reset_button = nullptr;
+    // What the last save switched that the application rebuilds windows for.
+    bool dialog_scale_changed_by_save() const { return dialog_scale_changed; }
+    bool language_changed_by_save() const { return language_changed; }
+    // While a save writes: a language switch it makes waits for its end.
+    bool is_saving() const { return saving; }
 
   signals:
     void wizard_requested();
@@ -240,6 +208,47 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void open_wizard() override { emit wizard_requested(); }
     void enable_admin_mode() override { emit admin_mode_enabled(); }
 
+    friend struct SettingsDialogPeer;
+
+    void request_idle_step();
+    void idle_build_step();
+    bool warm_up_next_label();
+    static bool step_build(PageBuild& build);
+    NavigationInterface* create_navigation(QWidget* parent);
+    void update_header_for_page();
+    void show_developer_menu(QWidget* source, const QPoint& pos);
+    // The titles of the settings rows that hold the named controls, in page order, each once.
+    QStringList setting_titles(const QSet<QString>& names);
+    void update_cached_value(const QString& name, const QVariant& value);
+    void connect_change_signals(QWidget* root);
+
+    ToolSettingsManager* settings = nullptr;
+    QStackedWidget* pages = nullptr;
+    std::set<int> built_pages;
+    std::map<int, PageBuild> pending_builds;
+    std::vector<ReadyRequest> ready_queue;
+    int hover_page = -1;
+    std::vector<QPointer<QLabel>> warmup_labels;
+    QImage warmup_image;
+    int idle_passes = 0;
+    FittedSize fitted_size;
+    std::optional<QVariantMap> baseline;
+    QTimer* save_timer = nullptr;
+    QSet<QString> applied_keys;
+    bool dialog_scale_changed = false;
+    bool language_changed = false;
+    bool saving = false;
+    QString current_route = QStringLiteral("shortcuts");
+    std::optional<SettingsViewState> pending_view_state;
+    NavigationInterface* navigation = nullptr;
+    // The sections of the shown page as sub-items of its navigation item.
+    PageOutline* outline = nullptr;
+    QWidget* right_area = nullptr;
+    QLabel* page_title = nullptr;
+    SettingsSearchBox* search_box = nullptr;
+    // The highlight of the last search result, removed at once when the next one is chosen.
+    QPointer<RowFlash> flash;
+    PushButton* reset_button = nullptr;
     PageContext* context_ = nullptr;
 
     void setup_title_bar();

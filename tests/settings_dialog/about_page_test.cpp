@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -43,7 +44,7 @@ class AboutPage : public ::testing::Test, public DialogFixture {
     {
         SettingsDialog& d = dialog ? *dialog : make_dialog();
         d.build_page(kAbout);
-        return d.pages->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
+        return peer(d).pages->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
     }
     // Clicks the button and answers the message that ends the check.
     Question check(QPushButton* button)
@@ -110,7 +111,7 @@ TEST_F(AboutPage, TheOtherPageOffersAutomaticUpdatesWhereTheHelperIsThere)
         SettingsDialog& d = make_dialog();
         d.build_page(kOther);
         QStringList titles;
-        for (SettingCardGroup* group : d.pages->widget(kOther)->findChildren<SettingCardGroup*>())
+        for (SettingCardGroup* group : peer(d).pages->widget(kOther)->findChildren<SettingCardGroup*>())
             titles << group->title_label->text();
         EXPECT_EQ(titles, (QStringList{"Startup", "Updates", "Backup"}));
         auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("auto_update_toggle")));

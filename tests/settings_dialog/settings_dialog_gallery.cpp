@@ -3,6 +3,7 @@
 // settings_dialog_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -29,7 +30,7 @@ QImage grab_page(SettingsDialog& dialog, const std::function<void()>& open)
 {
     open();
     // The navigation's selection bar glides to the new item; picture it where it comes to rest.
-    const NavIndicator* bar = dialog.navigation->indicator;
+    const NavIndicator* bar = peer(dialog).navigation->indicator;
     velqa::test::wait_until(
         [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
     return dialog.grab().toImage();

@@ -5,6 +5,7 @@
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -69,10 +70,10 @@ QList<Shot> render_all(bool other)
             dialog.show_page(page.index, QString::fromLatin1(page.route));
         else
             dialog.show_developer_page();
-        const NavIndicator* bar = dialog.navigation->indicator;
+        const NavIndicator* bar = peer(dialog).navigation->indicator;
         velqa::test::wait_until(
             [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
-        auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(page.index));
+        auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(page.index));
         if (!area)
             continue;
         // The page as the user scrolls through it, one screenful at a time.

@@ -3,6 +3,7 @@
 // change writes as a second reader of the file sees it, clearing from the page's button, the
 // clipboard window's theme menu and look, and the multi-paste separator's round trips.
 #include "manager_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "wait_until.h"
 
 #include "settings_dialog/pages/clipboard_appearance.h"
@@ -135,7 +136,7 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
     }
     QPushButton* button_labelled(const QString& text)
     {
-        auto* area = qobject_cast<QScrollArea*>(dialog->pages->widget(kClipboard));
+        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->widget(kClipboard));
         for (QPushButton* button : area->widget()->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
@@ -153,7 +154,7 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
 TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
 {
     SettingsDialog& d = page();
-    auto* area = qobject_cast<QScrollArea*>(d.pages->widget(kClipboard));
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kClipboard));
     ASSERT_NE(area, nullptr);
     auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
     QStringList titles;
@@ -185,7 +186,7 @@ TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
 {
     SettingsDialog& d = page();
     std::vector<SettingsSearchEntry> entries;
-    collect_page_search_entries(d.pages->widget(kClipboard),
+    collect_page_search_entries(peer(d).pages->widget(kClipboard),
                                 {SettingsSearchEntry::page,
                                  kClipboard,
                                  QStringLiteral("clipboard"),
@@ -530,7 +531,7 @@ TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
     settings->set_value(QStringLiteral("clipboard_history_limit"), 50);
     settings->set_value(QStringLiteral("clipboard_image_size"), QStringLiteral("large"));
     SettingsDialog& d = page();
-    d.pages->setCurrentIndex(kClipboard);
+    peer(d).pages->setCurrentIndex(kClipboard);
     const QString location = location_card()->content_label->text();
     d.reset_current_page();
     EXPECT_EQ(combo(kSeparatorComboName)->currentText(), "New Line");
@@ -602,7 +603,7 @@ TEST_F(ClipboardPage, TheManageDialogChangesTheSpecialPasteListOnlyWhenAccepted)
     EXPECT_EQ(stored(key).toString(), clipboard::serialize_special_paste_options(reordered));
 
     // Resetting the page brings the built-in list back at the next save.
-    d.pages->setCurrentIndex(kClipboard);
+    peer(d).pages->setCurrentIndex(kClipboard);
     d.reset_current_page();
     d.flush_pending_save();
     EXPECT_EQ(clipboard::load_special_paste_options(settings.get()), clipboard::default_special_paste_options());

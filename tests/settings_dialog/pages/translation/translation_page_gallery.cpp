@@ -8,6 +8,7 @@
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -49,7 +50,7 @@ void settle()
 
 velqa::ProviderState& gallery_providers(const velqa::SettingsDialog& dialog)
 {
-    return dialog.page_part<velqa::ProviderFields>()->state();
+    return dialog.page_context()->page_part<velqa::ProviderFields>()->state();
 }
 
 // The model menu as it pops up under the custom endpoint's model field.
@@ -87,10 +88,10 @@ QList<Shot> render_all()
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "settings window not exposed\n");
     dialog.show_page(kTranslation, QStringLiteral("translation"));
-    const NavIndicator* bar = dialog.navigation->indicator;
+    const NavIndicator* bar = peer(dialog).navigation->indicator;
     velqa::test::wait_until(
         [bar] { return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running; });
-    auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(kTranslation));
+    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(kTranslation));
     QList<Shot> shots;
     if (!area)
         return shots;
@@ -116,7 +117,8 @@ QList<Shot> render_all()
         settle();
         shots.append({title, dialog.grab().toImage()});
     };
-    if (auto* general = qobject_cast<QWidget*>(dialog.named_control(QStringLiteral("translation_options_group"))))
+    if (auto* general =
+            qobject_cast<QWidget*>(dialog.page_context()->named_control(QStringLiteral("translation_options_group"))))
         shoot_at(QStringLiteral("General"), general->y());
     shoot_at(QStringLiteral("Page end"), bar_v->maximum());
     bar_v->setValue(0);
