@@ -1,8 +1,8 @@
 #pragma once
 // The one settings window of the application: a frameless frosted dialog with the page
 // navigation on the left and a stack of thirteen lazily built page slots on the right. Every
-// page registers its controls here by settings key or control name; the dialog loads all of
-// them whenever the program shows it, and writes back what changed 300 ms after the last edit
+// page registers its controls by settings key or control name with the window's page context;
+// the dialog loads all of them whenever the program shows it, and writes back what changed 300 ms after the last edit
 // and whenever it is accepted, closed or hidden, then tells the application which names changed
 // through settings_applied. GUI thread only.
 
