@@ -57,9 +57,10 @@ class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
 
-// One write of a save: a binding or a part, where its page and its order put it.
+// One write of a save: a binding or a part, where its page and its order put it. The binding is
+// a copy: a write that runs an event loop (a message) may let a page rebuild its bindings.
 struct SaveWriter {
-    const SettingBinding* binding = nullptr;
+    std::optional<SettingBinding> binding;
     SettingsPage* part = nullptr;
     SaveOrder order;
     int page = 0;
@@ -67,8 +68,8 @@ struct SaveWriter {
     // The keys and names a later write's order may name.
     QStringList names;
 };
-// The writers in save order: by phase, page and sequence, each moved after the last writer it
-// names in its order's after list.
+// The writers in save order: by phase, page and sequence, each moved right after the last writer
+// it names in its order's after list.
 std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers);
 
 struct SettingsViewState {

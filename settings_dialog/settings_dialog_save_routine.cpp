@@ -76,7 +76,7 @@ std::vector<SaveWriter> SettingsDialog::save_writers() const
     std::vector<SaveWriter> writers;
     for (const SettingBinding& binding : context_->bindings()) {
         if (binding.control)
-            writers.push_back({&binding, nullptr, binding.order, page_of(binding.control), binding.sequence,
+            writers.push_back({binding, nullptr, binding.order, page_of(binding.control), binding.sequence,
                                QStringList{binding.name, binding.key}});
     }
     for (const PageContext::AdoptedPart& adopted : context_->parts()) {
@@ -85,7 +85,8 @@ std::vector<SaveWriter> SettingsDialog::save_writers() const
             continue;
         QVariantMap shown;
         part->snapshot(shown);
-        writers.push_back({nullptr, part, part->save_order(), page_of(part->anchor()), adopted.sequence, shown.keys()});
+        writers.push_back(
+            {std::nullopt, part, part->save_order(), page_of(part->anchor()), adopted.sequence, shown.keys()});
     }
     return ordered_save_writers(std::move(writers));
 }
@@ -99,7 +100,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     for (const SaveWriter& writer : save_writers()) {
         if (writer.part) {
             // What a part refuses or finds unchanged reaches no later write and is not reported.
-            changed.subtract(writer.part->apply(*settings, changed));
+            if (writer.part->anchor())
+                changed.subtract(writer.part->apply(*settings, changed));
             continue;
         }
         const SettingBinding& binding = *writer.binding;
