@@ -216,7 +216,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
             // The file manager's verb carries a translated label.
             refresh_explorer_verbs();
             // A switch made by the window's own save is rebuilt once that save has ended.
-            if (settings_window_ && !settings_window_->saving)
+            if (settings_window_ && !settings_window_->is_saving())
                 rebuild_settings_window(std::nullopt);
             // The next request builds the translation windows in the new language.
             if (TranslationManager::has_instance())
@@ -666,7 +666,7 @@ QString MainApp::hold_everything_for_update()
     // The clipboard history records nothing more until the hand-over ends either way.
     if (clipboard::ClipboardManager* store = open_clipboard_store(); store && !store->try_suspend_capture())
         return saving;
-    if (settings_window_ && settings_window_->saving)
+    if (settings_window_ && settings_window_->is_saving())
         return saving;
     if (settings_window_ && !settings_window_->close())
         return tr("Update cancelled because the settings window was not closed.", MAIN_APP_CONTEXT);

@@ -58,7 +58,7 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
     effects.on_match([](const QString& name) { return hotkeys_applied({name}); }, [this] { update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
-    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog); },
+    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog->page_context()); },
                      [this] {
                          PinShortcutController* pins = PinShortcutController::current();
                          if (!pins)
@@ -96,10 +96,10 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     }
     PinManager::instance()->refresh_all_appearance();
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
-    if (dialog->dialog_scale_changed || dialog->language_changed)
+    if (dialog->dialog_scale_changed_by_save() || dialog->language_changed_by_save())
         QTimer::singleShot(0, this, [this] { rebuild_settings_window(std::nullopt); });
     // A language switch rebuilds the manage dialog through language_changed already.
-    if (dialog->dialog_scale_changed && !dialog->language_changed)
+    if (dialog->dialog_scale_changed_by_save() && !dialog->language_changed_by_save())
         QTimer::singleShot(0, this, [this] { reshow_manage_dialog(); });
 }
 

@@ -93,11 +93,6 @@ const QWidget* GlobalHotkeyEditors::anchor() const
     return anchor_;
 }
 
-SaveStep GlobalHotkeyEditors::step() const
-{
-    return SaveStep::global_hotkeys;
-}
-
 void GlobalHotkeyEditors::load(const ToolSettingsManager& store)
 {
     for (const Row& row : rows_) {

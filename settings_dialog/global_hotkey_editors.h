@@ -47,7 +47,6 @@ class GlobalHotkeyEditors : public SettingsPage {
     QStringList shown_bindings(const QString& function) const;
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

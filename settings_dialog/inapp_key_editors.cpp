@@ -2,7 +2,7 @@
 
 #include "input/inapp_binding_text.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 
 #include <QLineEdit>
 
@@ -58,11 +58,6 @@ QString InAppKeyEditors::name_of(const QString& id)
 const QWidget* InAppKeyEditors::anchor() const
 {
     return anchor_;
-}
-
-SaveStep InAppKeyEditors::step() const
-{
-    return SaveStep::inapp_shortcuts;
 }
 
 void InAppKeyEditors::load(const ToolSettingsManager& store)
@@ -126,25 +121,25 @@ void InAppKeyEditors::reset(const ToolSettingsManager& store)
     }
 }
 
-QLineEdit* inapp_editor(const SettingsDialog* dialog, const QString& id)
+QLineEdit* inapp_editor(const PageContext* context, const QString& id)
 {
-    const auto* part = dialog->page_part<InAppKeyEditors>();
+    const auto* part = context->page_part<InAppKeyEditors>();
     return part ? part->editor(id) : nullptr;
 }
 
-const std::vector<InAppEditor>& inapp_entries(const SettingsDialog* dialog)
+const std::vector<InAppEditor>& inapp_entries(const PageContext* context)
 {
     static const std::vector<InAppEditor> none;
-    const auto* part = dialog->page_part<InAppKeyEditors>();
+    const auto* part = context->page_part<InAppKeyEditors>();
     return part ? part->entries() : none;
 }
 
-bool inapp_shortcuts_applied(const SettingsDialog* dialog)
+bool inapp_shortcuts_applied(const PageContext* context)
 {
-    const auto* part = dialog->page_part<InAppKeyEditors>();
+    const auto* part = context->page_part<InAppKeyEditors>();
     if (!part)
         return false;
-    const QSet<QString> applied = dialog->applied_settings();
+    const QSet<QString> applied = context->applied_settings();
     return std::any_of(part->entries().begin(), part->entries().end(), [&applied](const InAppEditor& entry) {
         return applied.contains(InAppKeyEditors::name_of(entry.id));
     });

@@ -15,7 +15,7 @@ class QLineEdit;
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 struct InAppEditor {
     QString id;
@@ -33,7 +33,6 @@ class InAppKeyEditors : public SettingsPage {
     static QString name_of(const QString& id);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
@@ -54,10 +53,10 @@ bool inapp_binding_shown_elsewhere(const QString& id, const QString& stored_bind
 // binding shown elsewhere.
 QString inapp_editor_text(const QString& id, const QString& binding);
 // The in-app key editor of a shortcut id on the built hotkey page, or null.
-QLineEdit* inapp_editor(const SettingsDialog* dialog, const QString& id);
+QLineEdit* inapp_editor(const PageContext* context, const QString& id);
 // The in-app key editors of the built hotkey page, in page order; none before it is built.
-const std::vector<InAppEditor>& inapp_entries(const SettingsDialog* dialog);
+const std::vector<InAppEditor>& inapp_entries(const PageContext* context);
 // Whether the dialog's last save wrote an in-app shortcut: what open pins read again.
-bool inapp_shortcuts_applied(const SettingsDialog* dialog);
+bool inapp_shortcuts_applied(const PageContext* context);
 
 } // namespace velqa

@@ -3,11 +3,11 @@
 // voices, disk use, whether the desktop turned the start-up entry off): the loader runs on a
 // worker thread of its own and the applier shows its value on the GUI thread. Requests while a
 // run is scheduled make no second run; a request during a run makes exactly one further run,
-// whose result alone is shown. A child of the dialog, run again at every refresh of the dialog's
-// outside state. GUI thread only.
+// whose result alone is shown. A child of the page context, run again at every refresh of the
+// window's outside state. GUI thread only.
 
 #include "core/logger.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 
 #include <QObject>
 #include <QPointer>
@@ -95,7 +95,7 @@ template <typename T> class PageRefresh : public QObject {
 };
 
 template <typename Loader, typename Applier>
-std::function<void()> SettingsDialog::add_external_refresh(Loader loader, Applier applier)
+std::function<void()> PageContext::add_external_refresh(Loader loader, Applier applier)
 {
     using T = std::decay_t<std::invoke_result_t<Loader&>>;
     auto* refresh = new PageRefresh<T>(std::function<T()>(std::move(loader)),
@@ -105,16 +105,16 @@ std::function<void()> SettingsDialog::add_external_refresh(Loader loader, Applie
         if (guard)
             guard->request();
     };
-    refresh_hooks.push_back(run);
+    refreshes_.push_back(run);
     run();
     return run;
 }
 
-// The same for a page that holds the dialog by pointer.
+// The same for a page that holds its context by pointer.
 template <typename Loader, typename Applier>
-std::function<void()> add_page_refresh(SettingsDialog* dialog, Loader loader, Applier applier)
+std::function<void()> add_page_refresh(PageContext* context, Loader loader, Applier applier)
 {
-    return dialog->add_external_refresh(std::move(loader), std::move(applier));
+    return context->add_external_refresh(std::move(loader), std::move(applier));
 }
 
 } // namespace velqa

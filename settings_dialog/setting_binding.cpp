@@ -238,8 +238,9 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
 
 SettingBinding by_key(const QString& key, ControlAdapter adapter, bool resettable)
 {
-    SettingBinding binding = key_binding(QString(), key, adapter, SaveStep::bound_keys);
+    SettingBinding binding = key_binding(QString(), key, adapter);
     binding.resettable = resettable;
+    binding.key_only = true;
     if (is_mouse_binding_key(key))
         binding.read = [key](const ToolSettingsManager& store) -> QVariant {
             return stored_mouse_binding(&store, key);
@@ -247,13 +248,12 @@ SettingBinding by_key(const QString& key, ControlAdapter adapter, bool resettabl
     return binding;
 }
 
-SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)
+SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter)
 {
     SettingBinding binding;
     binding.name = name;
     binding.key = key;
     binding.adapter = adapter;
-    binding.step = step;
     return binding;
 }
 

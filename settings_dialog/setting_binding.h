@@ -2,12 +2,13 @@
 // One setting shown by one control, bound where its page builds the control: the control's name
 // (the name the save cycle compares and reports), its settings key, how the control shows and
 // gives a value, how the value is read from and written to the store, what a page reset puts in
-// and the step of the save routine its write belongs to. The dialog's load, snapshot, save and
+// and what its write must follow in a save. The dialog's load, snapshot, save and
 // reset each walk the bindings once, so a new setting is its key row and one line of its page.
 // GUI thread only.
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -34,34 +35,21 @@ enum class ControlAdapter {
     mouse_binding,  // a mouse binding editor: its binding text
 };
 
-// The steps of the save routine a binding's write joins, in the routine's order. The shortcut
-// conflict check comes first: the names it refuses reach no later step.
-enum class SaveStep {
-    shortcut_conflicts,
-    global_hotkeys,
-    // The settings bound by key alone (by_key): switches, combos and mouse bindings.
-    bound_keys,
-    capture_tools,
-    logging,
-    log_retention,
-    log_folder,
-    saving,
-    recognition,
-    recognition_result,
-    translation,
-    start_at_sign_in,
-    other,
-    reading_voice,
-    language,
-    clipboard,
-    inapp_shortcuts,
-    tail,
-    clipboard_theme,
-    clipboard_look,
-    interface_look,
-    look_colors,
-    selection_look,
-    appearance,
+// Where a write falls in a save. Writes keep the order of their pages and, within a page, the
+// order they were bound in; the few whose write reads or sends what another one writes say so
+// here, so that order is data on the write and not a list of every step.
+enum class SavePhase {
+    // Before anything is written: the names it refuses reach no write.
+    check,
+    write,
+    // After every other write: what it switches reads the others' new values.
+    last,
+};
+
+struct SaveOrder {
+    SavePhase phase = SavePhase::write;
+    // The keys or names of the writes this one follows wherever their pages put them.
+    QStringList after;
 };
 
 // What a write may reach besides the store: the window for its messages and the two flags the
@@ -82,7 +70,7 @@ struct SettingBinding {
     QString name;
     QString key;
     ControlAdapter adapter = ControlAdapter::toggle;
-    SaveStep step = SaveStep::tail;
+    SaveOrder order;
     // The value the control shows after a load; empty: the value at key.
     Read read;
     // The write of a changed value; empty: written by key.
@@ -94,7 +82,11 @@ struct SettingBinding {
     bool resettable = true;
     // A combo by data shows the item of this value when the value names none.
     QVariant fallback;
+    // Bound by key alone (by_key).
+    bool key_only = false;
     QPointer<QWidget> control;
+    // When it was bound among the page's bindings and parts; set by the dialog.
+    int sequence = 0;
 };
 
 // The first item whose user data equals value, or -1.
@@ -123,7 +115,7 @@ template <typename T, auto setter> SettingBinding::Write typed_write()
 }
 
 // The setting's row of a page, read and written by key.
-SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step);
+SettingBinding key_binding(const QString& name, const QString& key, ControlAdapter adapter);
 // A setting bound by key alone, written by key with the others of its kind; a mouse binding
 // key is read as its window's accessor reads it.
 SettingBinding by_key(const QString& key, ControlAdapter adapter = ControlAdapter::toggle, bool resettable = true);
@@ -135,9 +127,9 @@ QString stored_mouse_binding(const ToolSettingsManager* settings, const QString&
 
 // The setting's row of a page, at its typed accessors.
 template <auto getter, typename T, auto setter>
-SettingBinding typed_binding(const QString& name, const QString& key, ControlAdapter adapter, SaveStep step)
+SettingBinding typed_binding(const QString& name, const QString& key, ControlAdapter adapter)
 {
-    SettingBinding binding = key_binding(name, key, adapter, step);
+    SettingBinding binding = key_binding(name, key, adapter);
     binding.read = &typed_read<getter>;
     binding.write = typed_write<T, setter>();
     return binding;

@@ -61,7 +61,7 @@ QString settings_tr(const char* source_text)
 }
 
 SettingsDialog::SettingsDialog(ToolSettingsManager* settings_, const QString& hotkey, QWidget* parent)
-    : FrostedFramelessDialog(parent), settings(settings_), initial_hotkey(hotkey)
+    : FrostedFramelessDialog(parent), settings(settings_), context_(new PageContext(hotkey, *this, this))
 {
     setup_title_bar();
     setWindowTitle(QStringLiteral("velqa"));
@@ -312,8 +312,7 @@ void SettingsDialog::schedule_save()
 
 void SettingsDialog::refresh_external_state()
 {
-    for (const auto& hook : refresh_hooks)
-        hook();
+    context_->run_refreshes();
 }
 
 void SettingsDialog::accept()

@@ -1,5 +1,6 @@
 // The settings the pages bound where they built their controls: the dialog loads, snapshots,
-// saves and resets them by walking the one list, each through its control adapter.
+// saves and resets them by walking the one list of its page context, each through its control
+// adapter.
 #include "settings_dialog/settings_dialog.h"
 
 #include "settings/tool_settings_manager.h"
@@ -17,30 +18,6 @@ QVariant loaded_value(const SettingBinding& binding, const ToolSettingsManager& 
 
 } // namespace
 
-void SettingsDialog::bind_setting(SettingBinding binding, QWidget* control)
-{
-    binding.control = control;
-    if (binding.name.isEmpty()) {
-        binding.name = binding.key;
-        binding.fallback = settings->defaults().value(binding.key);
-    } else {
-        register_named_control(binding.name, control);
-        show_setting(binding.adapter, control, loaded_value(binding, *settings), binding.fallback);
-    }
-    setting_bindings.push_back(std::move(binding));
-}
-
-void SettingsDialog::drop_bindings(const std::function<bool(const SettingBinding&)>& which)
-{
-    std::erase_if(setting_bindings, which);
-}
-
-void SettingsDialog::adopt_settings_page(std::unique_ptr<SettingsPage> part)
-{
-    part->load(*settings);
-    page_parts.push_back(std::move(part));
-}
-
 void SettingsDialog::show_binding(const SettingBinding& binding, bool reset)
 {
     if (!binding.control)
@@ -55,65 +32,46 @@ void SettingsDialog::show_binding(const SettingBinding& binding, bool reset)
 
 void SettingsDialog::load_setting_bindings()
 {
-    for (const SettingBinding& binding : setting_bindings)
+    for (const SettingBinding& binding : context_->bindings())
         show_binding(binding, false);
-    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-        if (part->anchor())
-            part->load(*settings);
+    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
+        if (adopted.part->anchor())
+            adopted.part->load(*settings);
     }
 }
 
 void SettingsDialog::snapshot_setting_bindings(QVariantMap& values) const
 {
-    for (const SettingBinding& binding : setting_bindings) {
+    for (const SettingBinding& binding : context_->bindings()) {
         if (binding.control)
             values.insert(binding.name, snapshot_of(binding.adapter, binding.control));
     }
-    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-        if (part->anchor())
-            part->snapshot(values);
+    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
+        if (adopted.part->anchor())
+            adopted.part->snapshot(values);
     }
-}
-
-void SettingsDialog::save_setting_step(SaveStep step, QSet<QString>& changed)
-{
-    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
-    for (const SettingBinding& binding : setting_bindings) {
-        if (binding.step != step || !binding.control || !changed.contains(binding.name))
-            continue;
-        const QVariant value = setting_of(binding.adapter, binding.control);
-        if (binding.write)
-            binding.write(context, value);
-        else
-            settings->set_value(binding.key, value);
-    }
-    QSet<QString> unapplied;
-    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-        if (part->step() == step && part->anchor())
-            unapplied.unite(part->apply(*settings, changed));
-    }
-    changed.subtract(unapplied);
 }
 
 void SettingsDialog::reset_setting_bindings(const QWidget* page)
 {
-    for (const SettingBinding& binding : setting_bindings) {
+    for (const SettingBinding& binding : context_->bindings()) {
         if (binding.resettable && binding.control && page && page->isAncestorOf(binding.control))
             show_binding(binding, true);
     }
-    for (const std::unique_ptr<SettingsPage>& part : page_parts) {
-        if (page && part->anchor() && page->isAncestorOf(part->anchor()))
-            part->reset(*settings);
+    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
+        if (page && adopted.part->anchor() && page->isAncestorOf(adopted.part->anchor()))
+            adopted.part->reset(*settings);
     }
 }
 
 QSet<QString> SettingsDialog::applied_settings() const
 {
+    const std::vector<SettingBinding>& bindings = context_->bindings();
     QSet<QString> keys;
     for (const QString& name : applied_keys) {
-        const auto bound = std::find_if(setting_bindings.begin(), setting_bindings.end(),
+        const auto bound = std::find_if(bindings.begin(), bindings.end(),
                                         [&name](const SettingBinding& binding) { return binding.name == name; });
-        keys.insert(bound != setting_bindings.end() ? bound->key : name);
+        keys.insert(bound != bindings.end() ? bound->key : name);
     }
     return keys;
 }

@@ -39,17 +39,18 @@ QVariantMap with_stored_values(const QVariantMap& imported, const ToolSettingsMa
 
 // The widget that shows a name of the save cycle: its bound control, its named control or the
 // anchor of the page part that reports it.
-const QWidget* control_of(const SettingsDialog& dialog, const QString& name)
+const QWidget* control_of(const PageContext& context, const QString& name)
 {
-    for (const SettingBinding& binding : dialog.setting_bindings) {
+    for (const SettingBinding& binding : context.bindings()) {
         if (binding.name == name && binding.control)
             return binding.control.data();
     }
-    if (const QWidget* bound = dialog.bound_widget(name))
+    if (const QWidget* bound = context.bound_widget(name))
         return bound;
-    if (const auto* named = qobject_cast<const QWidget*>(dialog.named_control(name)))
+    if (const auto* named = qobject_cast<const QWidget*>(context.named_control(name)))
         return named;
-    for (const std::unique_ptr<SettingsPage>& part : dialog.page_parts) {
+    for (const PageContext::AdoptedPart& adopted : context.parts()) {
+        const SettingsPage* part = adopted.part.get();
         QVariantMap reported;
         if (part->anchor()) {
             part->snapshot(reported);
@@ -87,7 +88,7 @@ QStringList SettingsDialog::setting_titles(const QSet<QString>& names)
     QStringList unplaced;
     for (const QString& name : names) {
         std::optional<std::size_t> found;
-        for (const QWidget* widget = import_apply::control_of(*this, name); widget && !found;
+        for (const QWidget* widget = import_apply::control_of(*context_, name); widget && !found;
              widget = widget->parentWidget()) {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (entries[i].kind != SettingsSearchEntry::page && entries[i].target == widget) {
@@ -121,15 +122,10 @@ QVariantMap SettingsDialog::show_temporary_store(const ImportSteps& steps, const
     struct Restore {
         SettingsDialog* dialog;
         ToolSettingsManager* own;
-        int depth;
-        ~Restore()
-        {
-            dialog->settings = own;
-            dialog->loading_depth = depth;
-        }
-    } restore{this, own, loading_depth};
+        ~Restore() { dialog->settings = own; }
+    } restore{this, own};
     settings = temporary.manager.get();
-    ++loading_depth;
+    const PageContext::Loading loading(*context_);
     load_settings();
     load_imported_bindings(*temporary.manager);
     return collect_values();
@@ -146,7 +142,6 @@ bool SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
 {
     const QVariantMap imported = imported_map ? *imported_map : QVariantMap();
     ToolSettingsManager* own = settings;
-    const int depth = loading_depth;
     try {
         build_all_pages();
         // Edits still waiting are saved first: the controls then show the store, and declining
@@ -184,7 +179,6 @@ bool SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
         return true;
     } catch (const std::exception& error) {
         settings = own;
-        loading_depth = depth;
         log_error({"导入设置失败: {error}", {{"error", QString::fromUtf8(error.what())}}}, QStringLiteral("Settings"));
         // The import action reports only the reader's error; any other would end the program.
         if (steps.failure)

@@ -8,18 +8,13 @@ namespace velqa {
 
 void SettingsDialog::load_settings()
 {
-    ++loading_depth;
-    struct Lower {
-        int& depth;
-        ~Lower() { --depth; }
-    } lower{loading_depth};
-
+    const PageContext::Loading loading(*context_);
     load_setting_bindings();
 }
 
 void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, const std::optional<QSet<QString>>& keys)
 {
-    for (const SettingBinding& binding : setting_bindings) {
+    for (const SettingBinding& binding : context_->bindings()) {
         if (keys ? keys->contains(binding.key) : binding.key.startsWith(prefix))
             show_binding(binding, reset);
     }
@@ -27,7 +22,7 @@ void SettingsDialog::load_bound_controls(bool reset, const QString& prefix, cons
 
 void SettingsDialog::load_imported_bindings(const ToolSettingsManager& imported)
 {
-    for (const SettingBinding& binding : setting_bindings) {
+    for (const SettingBinding& binding : context_->bindings()) {
         if (binding.control && binding.imported)
             show_setting(binding.adapter, binding.control, binding.imported(imported), binding.fallback);
     }

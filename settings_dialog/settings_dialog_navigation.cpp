@@ -192,4 +192,10 @@ void SettingsDialog::scroll_to_and_flash(QScrollArea* area_, QWidget* target_)
     flash = flash_search_target(target);
 }
 
+void SettingsDialog::show_section_of(QWidget* widget)
+{
+    if (outline)
+        outline->scroll_to_section_of(widget);
+}
+
 } // namespace velqa

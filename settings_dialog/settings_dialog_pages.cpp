@@ -50,7 +50,7 @@ void SettingsDialog::build_page(int page)
         build = std::move(it->second);
         pending_builds.erase(it);
     } else {
-        build = builder(this);
+        build = builder(context_);
     }
     // Marked before any step runs, so a request made from inside the build sees it as built.
     built_pages.insert(page);
@@ -164,7 +164,7 @@ void SettingsDialog::idle_build_step()
                     break;
                 auto it = pending_builds.find(target);
                 if (it == pending_builds.end())
-                    it = pending_builds.emplace(target, settings_page_builders()[target](this)).first;
+                    it = pending_builds.emplace(target, settings_page_builders()[target](context_)).first;
                 if (it->second.done()) {
                     build_page(target);
                     break;

@@ -33,11 +33,7 @@ void SettingsDialog::confirm_reset_current_page()
 
 void SettingsDialog::reset_current_page()
 {
-    ++loading_depth;
-    struct Lower {
-        int& depth;
-        ~Lower() { --depth; }
-    } lower{loading_depth};
+    const PageContext::Loading loading(*context_);
     const QWidget* page = pages->currentWidget();
     reset_setting_bindings(page);
 }

@@ -1,6 +1,6 @@
-// The save routine: writes back exactly the changed names of one commit in the fixed order of
-// its steps (the pages' bound settings join it at their step), and records what it acted on for
-// the effects that subscribe to settings_applied.
+// The save routine: writes back exactly the changed names of one commit, each binding and part
+// in the order of its page and of its binding there, unless its order says what it follows, and
+// records what it acted on for the effects that subscribe to settings_applied.
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/global_constants.h"
@@ -19,7 +19,10 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <QStackedWidget>
+
 #include <algorithm>
+#include <tuple>
 
 namespace velqa {
 
@@ -29,38 +32,87 @@ const QString kTag = QStringLiteral("Settings");
 
 } // namespace
 
+std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers)
+{
+    std::stable_sort(writers.begin(), writers.end(), [](const SaveWriter& a, const SaveWriter& b) {
+        return std::tie(a.order.phase, a.page, a.sequence) < std::tie(b.order.phase, b.page, b.sequence);
+    });
+    // Each turn takes the first writer that names none of those still waiting, so a writer goes
+    // right after the last one it follows and otherwise keeps its place; a cycle, which no page
+    // makes, is broken at its first writer.
+    std::vector<SaveWriter> ordered;
+    ordered.reserve(writers.size());
+    const auto waits = [&writers](const SaveWriter& writer) {
+        return std::any_of(writers.begin(), writers.end(), [&writer](const SaveWriter& other) {
+            return &other != &writer &&
+                   std::any_of(other.names.begin(), other.names.end(),
+                               [&writer](const QString& n) { return writer.order.after.contains(n); });
+        });
+    };
+    while (!writers.empty()) {
+        auto next = std::find_if(writers.begin(), writers.end(), [&waits](const SaveWriter& writer) {
+            return writer.order.after.isEmpty() || !waits(writer);
+        });
+        if (next == writers.end())
+            next = writers.begin();
+        ordered.push_back(std::move(*next));
+        writers.erase(next);
+    }
+    return ordered;
+}
+
+int SettingsDialog::page_of(const QWidget* control) const
+{
+    for (const QWidget* widget = control; widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == pages)
+            return pages->indexOf(const_cast<QWidget*>(widget));
+    }
+    // A control no page holds goes after the pages, in the order it was bound.
+    return kSettingsPageCount;
+}
+
+std::vector<SaveWriter> SettingsDialog::save_writers() const
+{
+    std::vector<SaveWriter> writers;
+    for (const SettingBinding& binding : context_->bindings()) {
+        if (binding.control)
+            writers.push_back({binding, nullptr, binding.order, page_of(binding.control), binding.sequence,
+                               QStringList{binding.name, binding.key}});
+    }
+    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
+        SettingsPage* part = adopted.part.get();
+        if (!part->anchor())
+            continue;
+        QVariantMap shown;
+        part->snapshot(shown);
+        writers.push_back(
+            {std::nullopt, part, part->save_order(), page_of(part->anchor()), adopted.sequence, shown.keys()});
+    }
+    return ordered_save_writers(std::move(writers));
+}
+
 void SettingsDialog::save_all(QSet<QString>& changed)
 {
     dialog_scale_changed = false;
     language_changed = false;
 
-    save_setting_step(SaveStep::shortcut_conflicts, changed);
-    save_setting_step(SaveStep::global_hotkeys, changed);
-    save_setting_step(SaveStep::bound_keys, changed);
-
-    save_setting_step(SaveStep::capture_tools, changed);
-    save_setting_step(SaveStep::logging, changed);
-    save_setting_step(SaveStep::log_retention, changed);
-    save_setting_step(SaveStep::log_folder, changed);
-    save_setting_step(SaveStep::saving, changed);
-    save_setting_step(SaveStep::recognition, changed);
-    save_setting_step(SaveStep::recognition_result, changed);
-    save_setting_step(SaveStep::translation, changed);
-    save_setting_step(SaveStep::start_at_sign_in, changed);
-    save_setting_step(SaveStep::other, changed);
-    save_setting_step(SaveStep::reading_voice, changed);
-
-    save_setting_step(SaveStep::language, changed);
-    save_setting_step(SaveStep::clipboard, changed);
-    save_setting_step(SaveStep::inapp_shortcuts, changed);
-    save_setting_step(SaveStep::tail, changed);
-    // The theme goes first: a changed number of the look re-sends the theme as it always has.
-    save_setting_step(SaveStep::clipboard_theme, changed);
-    save_setting_step(SaveStep::clipboard_look, changed);
-    save_setting_step(SaveStep::interface_look, changed);
-    save_setting_step(SaveStep::look_colors, changed);
-    save_setting_step(SaveStep::selection_look, changed);
-    save_setting_step(SaveStep::appearance, changed);
+    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
+    for (const SaveWriter& writer : save_writers()) {
+        if (writer.part) {
+            // What a part refuses or finds unchanged reaches no later write and is not reported.
+            if (writer.part->anchor())
+                changed.subtract(writer.part->apply(*settings, changed));
+            continue;
+        }
+        const SettingBinding& binding = *writer.binding;
+        if (!binding.control || !changed.contains(binding.name))
+            continue;
+        const QVariant value = setting_of(binding.adapter, binding.control);
+        if (binding.write)
+            binding.write(context, value);
+        else
+            settings->set_value(binding.key, value);
+    }
 
     applied_keys = changed;
     if (!changed.isEmpty()) {

@@ -60,7 +60,7 @@ bool SettingsDialog::search_load_step()
     try {
         auto it = pending_builds.find(page);
         if (it == pending_builds.end())
-            it = pending_builds.emplace(page, settings_page_builders()[page](this)).first;
+            it = pending_builds.emplace(page, settings_page_builders()[page](context_)).first;
         while (!it->second.done() && clock.elapsed() < kSearchLoadBudgetMs)
             step_build(it->second);
         if (it->second.done())
@@ -88,7 +88,7 @@ void SettingsDialog::show_shortcut_control(const QString& name)
 {
     show_page(kShortcutsPage, QStringLiteral("shortcuts"));
     QPointer<QScrollArea> area = qobject_cast<QScrollArea*>(pages->currentWidget());
-    QPointer<QWidget> control = qobject_cast<QWidget*>(named_control(name));
+    QPointer<QWidget> control = qobject_cast<QWidget*>(context_->named_control(name));
     if (!area || !control)
         return;
     QTimer::singleShot(0, this, [area, control] {
@@ -104,7 +104,7 @@ void SettingsDialog::show_pin_shortcut_group(bool mouse)
     else
         show_page(kShortcutsPage, QStringLiteral("shortcuts"));
     QPointer<QWidget> group = qobject_cast<QWidget*>(
-        named_control(mouse ? QStringLiteral("mouse_pin_group") : QStringLiteral("inapp_pin_group")));
+        context_->named_control(mouse ? QStringLiteral("mouse_pin_group") : QStringLiteral("inapp_pin_group")));
     if (!group)
         return;
     QTimer::singleShot(0, this, [this, group] {

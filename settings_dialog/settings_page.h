@@ -22,8 +22,8 @@ class SettingsPage {
     virtual ~SettingsPage() = default;
 
     virtual const QWidget* anchor() const = 0;
-    // The save routine's step its apply joins, after that step's bound settings.
-    virtual SaveStep step() const = 0;
+    // Where its apply falls in a save; by default where its page put it, as a binding's write.
+    virtual SaveOrder save_order() const { return {}; }
     // Shows the stored state; every load of the dialog runs it.
     virtual void load(const ToolSettingsManager& store) = 0;
     // Adds its names and values, compared with the baseline the dialog keeps.

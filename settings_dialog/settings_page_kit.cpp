@@ -1,7 +1,7 @@
 #include "settings_dialog/settings_page_kit.h"
 
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/search/search_tags.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/color_text.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/plain_label.h"
@@ -89,9 +89,9 @@ void PageContent::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), parse_color(palette.page_overlay));
 }
 
-PageScroll make_page_scroll(SettingsDialog* dialog)
+PageScroll make_page_scroll(PageContext* context)
 {
-    QStackedWidget* stack = dialog ? dialog->pages : nullptr;
+    QStackedWidget* stack = context ? context->page_stack() : nullptr;
     auto* area = new QScrollArea(stack);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setWidgetResizable(true);

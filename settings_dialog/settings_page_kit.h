@@ -20,7 +20,7 @@ class QScrollArea;
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 class SettingsCardGroup : public SettingCardGroup {
     Q_OBJECT
@@ -66,7 +66,7 @@ struct PageScroll {
     PageContent* content = nullptr;
 };
 
-PageScroll make_page_scroll(SettingsDialog* dialog);
+PageScroll make_page_scroll(PageContext* context);
 int page_bottom_margin();
 QWidget* make_hint_row(QWidget* parent, const QString& text);
 // An SVG file name becomes its full path; every other icon is copied as it is.

@@ -14,14 +14,14 @@
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 inline constexpr int kSettingsPageCount = 13;
 inline constexpr int kClipboardPage = 2;
 inline constexpr int kAboutPage = 8;
 inline constexpr int kDeveloperPage = 7;
 
-using PageBuilder = std::function<PageBuild(SettingsDialog*)>;
+using PageBuilder = std::function<PageBuild(PageContext*)>;
 using PageBuilderTable = std::array<PageBuilder, kSettingsPageCount>;
 
 // The process-wide builder table, indexed by page slot.

@@ -99,11 +99,6 @@ const QWidget* VoiceChoice::anchor() const
     return group_;
 }
 
-SaveStep VoiceChoice::step() const
-{
-    return SaveStep::reading_voice;
-}
-
 void VoiceChoice::load(const ToolSettingsManager& store)
 {
     show(store.speech_voices());

@@ -33,7 +33,6 @@ template <typename T> class WorkingCopy : public SettingsPage {
     void set(T value) { value_ = std::move(value); }
 
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::saving; }
     void load(const ToolSettingsManager& store) override { value_ = access_.load(store); }
     void snapshot(QVariantMap& values) const override { values.insert(name_, access_.compared(value_)); }
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override

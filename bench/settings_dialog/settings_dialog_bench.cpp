@@ -12,6 +12,7 @@
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
@@ -46,11 +47,11 @@ constexpr int kFillerRows = 24;
 // One control to register: how it is made and under which name.
 struct BenchControl {
     QString name;
-    std::function<QWidget*(SettingsDialog*, SettingsCardGroup*)> make;
+    std::function<QWidget*(PageContext*, SettingsCardGroup*)> make;
 };
 
 // A switch card showing a bound switch setting.
-QWidget* make_toggle(SettingsDialog* dialog, SettingsCardGroup* group, SettingBinding binding)
+QWidget* make_toggle(PageContext* dialog, SettingsCardGroup* group, SettingBinding binding)
 {
     auto* card =
         new SwitchSettingCard(FluentIcon::Setting, binding.name, QStringLiteral("A switch of the table"), group);
@@ -60,7 +61,7 @@ QWidget* make_toggle(SettingsDialog* dialog, SettingsCardGroup* group, SettingBi
 }
 
 // A combo card of four choices showing a bound setting, or of the log page's retention days.
-QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, SettingBinding binding)
+QWidget* make_combo(PageContext* dialog, SettingsCardGroup* group, SettingBinding binding)
 {
     std::vector<ComboItem> items;
     if (binding.key == QLatin1String("log_retention_days"))
@@ -76,14 +77,14 @@ QWidget* make_combo(SettingsDialog* dialog, SettingsCardGroup* group, SettingBin
 // managers the bench does not run.
 SettingBinding bench_choice(int index)
 {
-    SettingBinding binding = key_binding(QStringLiteral("bench_choice_%1").arg(index), QString(),
-                                         ControlAdapter::combo_data, SaveStep::appearance);
+    SettingBinding binding =
+        key_binding(QStringLiteral("bench_choice_%1").arg(index), QString(), ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant { return 0; };
     binding.write = [](const SaveContext&, const QVariant&) {};
     return binding;
 }
 
-QWidget* make_registered(SettingsDialog* dialog, SettingsCardGroup* group, const QString& name, QWidget* control)
+QWidget* make_registered(PageContext* dialog, SettingsCardGroup* group, const QString& name, QWidget* control)
 {
     group->addSettingCard(control);
     dialog->register_named_control(name, control);
@@ -97,7 +98,7 @@ std::vector<BenchControl> table_controls()
     // several pages; it loads, snapshots and saves the way the hotkey page's part does.
     for (const GlobalHotkeyRow& row : global_hotkey_rows()) {
         for (const QString& name : hotkey_editor_names(row.base_name))
-            controls.push_back({name, [name, function = row.function](SettingsDialog* d, SettingsCardGroup* g) {
+            controls.push_back({name, [name, function = row.function](PageContext* d, SettingsCardGroup* g) {
                                     auto* editor = new HotkeyEdit(g);
                                     editor->setObjectName(name);
                                     auto part = std::make_unique<GlobalHotkeyEditors>(editor);
@@ -108,27 +109,26 @@ std::vector<BenchControl> table_controls()
     }
     for (const char* key : {"show_main_window", "auto_update"}) {
         const SettingBinding binding = key_binding(QString::fromLatin1(key) + QStringLiteral("_toggle"),
-                                                   QString::fromLatin1(key), ControlAdapter::toggle, SaveStep::other);
+                                                   QString::fromLatin1(key), ControlAdapter::toggle);
         controls.push_back(
-            {binding.name, [binding](SettingsDialog* d, SettingsCardGroup* g) { return make_toggle(d, g, binding); }});
+            {binding.name, [binding](PageContext* d, SettingsCardGroup* g) { return make_toggle(d, g, binding); }});
     }
     std::vector<SettingBinding> choices{key_binding(QStringLiteral("log_retention_combo"),
-                                                    QStringLiteral("log_retention_days"), ControlAdapter::combo_data,
-                                                    SaveStep::log_retention)};
+                                                    QStringLiteral("log_retention_days"), ControlAdapter::combo_data)};
     for (int i = 0; i < 5; ++i)
         choices.push_back(bench_choice(i));
     for (const SettingBinding& binding : choices)
         controls.push_back(
-            {binding.name, [binding](SettingsDialog* d, SettingsCardGroup* g) { return make_combo(d, g, binding); }});
+            {binding.name, [binding](PageContext* d, SettingsCardGroup* g) { return make_combo(d, g, binding); }});
     for (const char* name : {"clipboard_history_limit_spin", "ignore_top_pixels_spinbox"}) {
         const QString id = QString::fromLatin1(name);
-        controls.push_back({id, [id](SettingsDialog* d, SettingsCardGroup* g) {
+        controls.push_back({id, [id](PageContext* d, SettingsCardGroup* g) {
                                 auto* spin = new QSpinBox(g);
                                 spin->setRange(0, 100000);
                                 return make_registered(d, g, id, spin);
                             }});
     }
-    controls.push_back({QStringLiteral("screenshot_quality_slider"), [](SettingsDialog* d, SettingsCardGroup* g) {
+    controls.push_back({QStringLiteral("screenshot_quality_slider"), [](PageContext* d, SettingsCardGroup* g) {
                             auto* slider = new ValueSlider(g);
                             slider->setRange(1, 100);
                             return make_registered(d, g, QStringLiteral("screenshot_quality_slider"), slider);
@@ -136,14 +136,14 @@ std::vector<BenchControl> table_controls()
     for (const char* name : {"save_path_lbl", "path_lbl"}) {
         const QString id = QString::fromLatin1(name);
         controls.push_back(
-            {id, [id](SettingsDialog* d, SettingsCardGroup* g) { return make_registered(d, g, id, new QLabel(g)); }});
+            {id, [id](PageContext* d, SettingsCardGroup* g) { return make_registered(d, g, id, new QLabel(g)); }});
     }
     return controls;
 }
 
 // The table's controls spread over the page page_slots, in groups built one per step, each page
 // finished with rows of plain text like the real pages' descriptions.
-PageBuild bench_page(SettingsDialog* dialog, std::vector<BenchControl> controls, QString title)
+PageBuild bench_page(PageContext* dialog, std::vector<BenchControl> controls, QString title)
 {
     PageScroll page = make_page_scroll(dialog);
     auto* layout = new QVBoxLayout(page.content);
@@ -180,7 +180,7 @@ void install_bench_pages(const std::vector<BenchControl>& controls)
         for (size_t i = s; i < controls.size(); i += page_slots.size())
             mine.push_back(controls[i]);
         const QString title = QStringLiteral("Page %1").arg(page_slots[s]);
-        table[page_slots[s]] = [mine, title](SettingsDialog* d) { return bench_page(d, mine, title); };
+        table[page_slots[s]] = [mine, title](PageContext* d) { return bench_page(d, mine, title); };
     }
 }
 
@@ -197,14 +197,15 @@ class TimingApplication : public QApplication {
     {
         if (receiver != dialog || event->type() != idle_work_event_type())
             return QApplication::notify(receiver, event);
-        const size_t built = dialog->built_pages.size();
-        const bool warm_up = dialog->idle_passes == 1 && dialog->hover_page < 0 && dialog->ready_queue.empty();
+        const size_t built = peer(*dialog).built_pages.size();
+        const bool warm_up =
+            peer(*dialog).idle_passes == 1 && peer(*dialog).hover_page < 0 && peer(*dialog).ready_queue.empty();
         QElapsedTimer clock;
         clock.start();
         const bool handled = QApplication::notify(receiver, event);
         const double spent = clock.nsecsElapsed() / 1e6;
         longest_step = std::max(longest_step, spent);
-        if (dialog->built_pages.size() != built)
+        if (peer(*dialog).built_pages.size() != built)
             longest_install = std::max(longest_install, spent);
         if (warm_up)
             longest_warm_up = std::max(longest_warm_up, spent);
@@ -326,18 +327,19 @@ int main(int argc, char** argv)
                                    });
         const std::vector<NavigationEntry> entries = settings_navigation_entries();
         size_t next = 0;
-        prefetch_stall = longest_stall([] {},
-                                       [&] {
-                                           while (next < entries.size() && dialog.built_pages.count(entries[next].page))
-                                               ++next;
-                                           if (next == entries.size())
-                                               return true;
-                                           if (dialog.hover_page != entries[next].page && dialog.idle_passes == 0) {
-                                               dialog.hover_page = entries[next].page;
-                                               dialog.request_idle_step();
-                                           }
-                                           return false;
-                                       });
+        prefetch_stall =
+            longest_stall([] {},
+                          [&] {
+                              while (next < entries.size() && peer(dialog).built_pages.count(entries[next].page))
+                                  ++next;
+                              if (next == entries.size())
+                                  return true;
+                              if (peer(dialog).hover_page != entries[next].page && peer(dialog).idle_passes == 0) {
+                                  peer(dialog).hover_page = entries[next].page;
+                                  peer(dialog).request_idle_step();
+                              }
+                              return false;
+                          });
         // The developer page has no navigation item; it is built on demand.
         app.dialog = nullptr;
         dialog.build_all_pages();
@@ -359,7 +361,7 @@ int main(int argc, char** argv)
     empty_frame.resize(dialog.size());
     const double frame_show = show_to_paint(empty_frame, kRepeats);
 
-    QComboBox* retention = dialog.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* retention = dialog.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     int flip = 0;
     const double commit = median_ms(kRepeats, [&] {
         retention->setCurrentIndex(++flip % 3);

@@ -9,6 +9,7 @@
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_cards.h"
 
@@ -37,14 +38,14 @@ const char* const kPinKeys[] = {"pin_default_opacity",        "pin_rounded_corne
 
 // A bound control per key: a switch for a truth value, otherwise a combo of the default and
 // one other value; then the page's two named switches.
-PageBuild pin_bench_page(SettingsDialog* dialog)
+PageBuild pin_bench_page(PageContext* dialog)
 {
     PageScroll page = make_page_scroll(dialog);
     auto* layout = new QVBoxLayout(page.content);
     auto* group = new SettingsCardGroup(QStringLiteral("Pin"), page.content);
     for (const char* key : kPinKeys) {
         const QString name = QString::fromLatin1(key);
-        const QVariant def = dialog->settings->defaults().value(name);
+        const QVariant def = dialog->settings()->defaults().value(name);
         if (def.typeId() == QMetaType::Bool) {
             dialog->add_switch_card(group, FluentIcon::Pin, key, nullptr, name);
             continue;
@@ -77,8 +78,8 @@ template <typename Body> double median_ms(int repeats, Body body)
 // Every control of the page away from its default, as a user would leave it.
 void move_off_defaults(SettingsDialog& dialog)
 {
-    for (const SettingBinding& binding : dialog.setting_bindings) {
-        if (binding.step != SaveStep::bound_keys)
+    for (const SettingBinding& binding : dialog.page_context()->bindings()) {
+        if (!binding.key_only)
             continue;
         if (auto* combo = qobject_cast<QComboBox*>(binding.control.data()))
             combo->setCurrentIndex(1);
@@ -86,7 +87,7 @@ void move_off_defaults(SettingsDialog& dialog)
             SettingsDialog::set_toggle_checked(binding.control, !SettingsDialog::toggle_state(binding.control));
     }
     for (const char* name : {"pin_auto_toolbar_toggle", "ocr_enable_toggle"}) {
-        auto* toggle = qobject_cast<QWidget*>(dialog.named_control(QString::fromLatin1(name)));
+        auto* toggle = qobject_cast<QWidget*>(dialog.page_context()->named_control(QString::fromLatin1(name)));
         SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
     }
 }
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
 
     SettingsDialog dialog(&settings, settings.hotkey());
     dialog.build_page(11);
-    dialog.pages->setCurrentIndex(11);
+    peer(dialog).pages->setCurrentIndex(11);
     const double reset = median_ms(kRepeats, [&] {
         move_off_defaults(dialog);
         dialog.flush_pending_save();

@@ -8,6 +8,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/transfer/imported_store.h"
 #include "settings_dialog/transfer/settings_file_reader.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     dialog.show_page(11, QStringLiteral("pin"));
     for (int i = 0; i < 5; ++i)
         app.processEvents();
-    auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(11));
+    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(11));
     QScrollBar* bar = area->verticalScrollBar();
     const int step = std::max(1, bar->singleStep() * 3);
     int direction = 1;
@@ -107,6 +108,6 @@ int main(int argc, char** argv)
                 import / floor);
     std::printf("%-58s %10.3f  (target < 1)\n", "outline: one wheel step on the pin page", wheel);
     std::printf("(%d ordinary settings in the file, %zu sections on the pin page)\n", written,
-                dialog.outline->current_sections().size());
+                peer(dialog).outline->current_sections().size());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_table.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "ui/kit/setting_cards.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ double open_from_navigation(SettingsDialog& dialog, const Page& page, int& rows)
     QElapsedTimer timer;
     timer.start();
     dialog.show_page(page.index, QString::fromLatin1(page.route));
-    QWidget* shown = dialog.pages->widget(page.index);
+    QWidget* shown = peer(dialog).pages->widget(page.index);
     PaintWatch watch(shown);
     shown->update();
     wait_for([&] { return watch.painted; });
@@ -160,7 +161,7 @@ double floor_rows(QWidget& host, int rows)
 // The builder run by hand, one step at a time: the longest step.
 double longest_step(SettingsDialog& dialog, const Page& page)
 {
-    PageBuild build = settings_page_builders()[page.index](&dialog);
+    PageBuild build = settings_page_builders()[page.index](dialog.page_context());
     double longest = 0;
     while (!build.done()) {
         QElapsedTimer step;
@@ -244,7 +245,7 @@ int main(int argc, char** argv)
         int rows = 0;
         open_from_navigation(*dialog, kPages[0], rows);
         // The scan the build asked for, and the first paint, end before the measured one starts.
-        OcrEngineSetting* engine = dialog->page_part<OcrEngineSetting>();
+        OcrEngineSetting* engine = dialog->page_context()->page_part<OcrEngineSetting>();
         wait_for([&] { return engine->state != nullptr; });
         QCoreApplication::processEvents();
         engine->state.reset();
@@ -261,7 +262,7 @@ int main(int argc, char** argv)
         // The GUI thread's share: the delivered state applied to the page again, with its paint.
         QElapsedTimer apply;
         apply.start();
-        apply_ocr_state(dialog.get());
+        apply_ocr_state(dialog->page_context());
         QCoreApplication::processEvents();
         applies.push_back(ms_since(apply));
     }

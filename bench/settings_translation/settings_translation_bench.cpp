@@ -59,7 +59,7 @@ struct BuildTimes {
 BuildTimes build_page_once(SettingsDialog& dialog)
 {
     BuildTimes times;
-    PageBuild build = create_translation_page(&dialog);
+    PageBuild build = create_translation_page(dialog.page_context());
     while (!build.done()) {
         QElapsedTimer step;
         step.start();
@@ -143,7 +143,7 @@ double curl_chat(const test::StandIn& standin)
 
 ProviderState& bench_providers(const SettingsDialog& dialog)
 {
-    return dialog.page_part<ProviderFields>()->state();
+    return dialog.page_context()->page_part<ProviderFields>()->state();
 }
 
 double connection_test(SettingsDialog& dialog)

@@ -5,7 +5,7 @@
 
 #include "core/global_constants.h"
 #include "core/logger.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/plain_label.h"
@@ -134,17 +134,17 @@ void reset_check_button(QPushButton* button)
     button->setText(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Check for Updates")));
 }
 
-void on_check_failed(SettingsDialog* dialog, QPushButton* button, const QString& reason)
+void on_check_failed(PageContext* context, QPushButton* button, const QString& reason)
 {
     reset_check_button(button);
     log_warning({"检查更新失败: {reason}", {{"reason", reason}}}, QStringLiteral("Update"));
     StandardDialog::showMessage(
-        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Check Failed")),
+        context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Check Failed")),
         settings_tr(QT_TRANSLATE_NOOP(
             "SettingsDialog", "Unable to check for updates. Please check your network connection and try again.")));
 }
 
-void show_release_link(SettingsDialog* dialog, const ReleaseInfo& release)
+void show_release_link(PageContext* context, const ReleaseInfo& release)
 {
     const QStringList lines{
         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Current version: %1")).arg(APP_VERSION),
@@ -154,13 +154,13 @@ void show_release_link(SettingsDialog* dialog, const ReleaseInfo& release)
         release.notes.isEmpty() ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No release notes provided."))
                                 : release.notes,
     };
-    StandardDialog::showTextWithLink(dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Available")),
-                                     lines.join(QLatin1Char('\n')),
-                                     settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Download:")), release.url,
-                                     settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open Download Page")));
+    StandardDialog::showTextWithLink(
+        context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Available")),
+        lines.join(QLatin1Char('\n')), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Download:")), release.url,
+        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open Download Page")));
 }
 
-void on_release_found(SettingsDialog* dialog, QPushButton* button, const ReleaseInfo& release)
+void on_release_found(PageContext* context, QPushButton* button, const ReleaseInfo& release)
 {
     reset_check_button(button);
     try {
@@ -168,7 +168,7 @@ void on_release_found(SettingsDialog* dialog, QPushButton* button, const Release
             release.update_available ? *release.update_available : is_newer_version(release.tag_name, APP_VERSION);
         if (!newer) {
             StandardDialog::showMessage(
-                dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Check")),
+                context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Update Check")),
                 settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "You're using the latest version (%1)."))
                     .arg(APP_VERSION));
             return;
@@ -178,23 +178,23 @@ void on_release_found(SettingsDialog* dialog, QPushButton* button, const Release
             controller->show_release(release);
             return;
         }
-        show_release_link(dialog, release);
+        show_release_link(context, release);
     } catch (const std::exception& error) {
-        on_check_failed(dialog, button, QString::fromUtf8(error.what()));
+        on_check_failed(context, button, QString::fromUtf8(error.what()));
     }
 }
 
-void connect_update_check(SettingsDialog* dialog, QPushButton* button)
+void connect_update_check(PageContext* context, QPushButton* button)
 {
-    auto* checker = new GitHubReleaseChecker(dialog, 10000);
+    auto* checker = new GitHubReleaseChecker(context, 10000);
     QPointer<QPushButton> guarded = button;
-    QObject::connect(checker, &GitHubReleaseChecker::release_found, dialog, [dialog, guarded](const ReleaseInfo& r) {
+    QObject::connect(checker, &GitHubReleaseChecker::release_found, context, [context, guarded](const ReleaseInfo& r) {
         if (guarded)
-            on_release_found(dialog, guarded, r);
+            on_release_found(context, guarded, r);
     });
-    QObject::connect(checker, &GitHubReleaseChecker::failed, dialog, [dialog, guarded](const QString& reason) {
+    QObject::connect(checker, &GitHubReleaseChecker::failed, context, [context, guarded](const QString& reason) {
         if (guarded)
-            on_check_failed(dialog, guarded, reason);
+            on_check_failed(context, guarded, reason);
     });
     QObject::connect(button, &QPushButton::clicked, checker, [checker, guarded] {
         if (guarded && checker->check()) {
@@ -216,7 +216,7 @@ QPushButton* add_link_button(QVBoxLayout* column, QWidget* parent, const char* t
     return button;
 }
 
-QWidget* make_button_column(SettingsDialog* dialog, QWidget* parent)
+QWidget* make_button_column(PageContext* context, QWidget* parent)
 {
     auto* column = new QWidget(parent);
     column->setMinimumWidth(dialog_px(200));
@@ -229,16 +229,16 @@ QWidget* make_button_column(SettingsDialog* dialog, QWidget* parent)
                                             column, tinted_fluent_icon(&sync, QStringLiteral("#FFFFFF")));
         check->setObjectName(QStringLiteral("checkUpdateButton"));
         layout->addWidget(check);
-        connect_update_check(dialog, check);
+        connect_update_check(context, check);
     }
     QPushButton* source = add_link_button(layout, column, QT_TRANSLATE_NOOP("SettingsDialog", "Source Code"),
                                           FluentIcon::GitHub, "aboutSourceButton");
     QObject::connect(source, &QPushButton::clicked, [] { QDesktopServices::openUrl(QUrl(PROJECT_PAGE_URL)); });
     QPushButton* license = add_link_button(layout, column, QT_TRANSLATE_NOOP("SettingsDialog", "License"),
                                            FluentIcon::Certificate, "aboutLicenseButton");
-    QObject::connect(license, &QPushButton::clicked, dialog, [dialog] {
+    QObject::connect(license, &QPushButton::clicked, context, [context] {
         StandardDialog::showLongText(
-            dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "License")),
+            context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "License")),
             settings_tr(QT_TRANSLATE_NOOP(
                 "SettingsDialog",
                 "velqa is released under the MIT License.\n\nYou may use, copy, modify, merge, "
@@ -255,9 +255,9 @@ QWidget* make_button_column(SettingsDialog* dialog, QWidget* parent)
 
 } // namespace
 
-PageBuild create_about_page(SettingsDialog* dialog)
+PageBuild create_about_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
+    PageFrame frame = begin_page(context);
     QVBoxLayout* layout = frame.layout;
     QWidget* content = frame.scroll.content;
     layout->setContentsMargins(0, dialog_px(80), dialog_px(10), page_bottom_margin());
@@ -277,7 +277,7 @@ PageBuild create_about_page(SettingsDialog* dialog)
                                       content),
                       0, Qt::AlignHCenter);
     layout->addSpacing(dialog_px(26));
-    layout->addWidget(make_button_column(dialog, content), 0, Qt::AlignHCenter);
+    layout->addWidget(make_button_column(context, content), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     auto* star = new HyperlinkButton(
         PROJECT_PAGE_URL,

@@ -4,7 +4,7 @@
 
 #include "core/global_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/fold_box.h"
 #include "ui/kit/inputs.h"
@@ -99,7 +99,7 @@ void fix_summary_width(QLabel* label, const QStringList& labels)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void add_auto_select_card(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_auto_select_card(PageContext* context, SettingsCardGroup* group)
 {
     auto* parent = new SettingCard(
         FluentIcon::Edit, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select After Drawing")),
@@ -109,7 +109,7 @@ void add_auto_select_card(SettingsDialog* dialog, SettingsCardGroup* group)
         group);
     auto* summary = new PlainLabel(parent);
     apply_text_style(summary, kSummaryFontPx, false, QString(), false);
-    dialog->register_named_control(QStringLiteral("auto_select_summary"), summary);
+    context->register_named_control(QStringLiteral("auto_select_summary"), summary);
     QStringList labels;
     for (const AutoSelectTool& tool : kAutoSelectTools)
         labels << settings_tr(tool.label);
@@ -121,9 +121,9 @@ void add_auto_select_card(SettingsDialog* dialog, SettingsCardGroup* group)
     for (const AutoSelectTool& tool : kAutoSelectTools) {
         const QString key = QStringLiteral("auto_select_") + QString::fromLatin1(tool.id);
         auto* card = new SubSwitchSettingCard(settings_tr(tool.label), QString(), group);
-        card->setChecked(dialog->settings->value(key).toBool());
-        dialog->bind_control(key, card);
-        dialog->register_named_control(key + QStringLiteral("_toggle"), card);
+        card->setChecked(context->settings()->value(key).toBool());
+        context->bind_control(key, card);
+        context->register_named_control(key + QStringLiteral("_toggle"), card);
         group->addSettingCard(card);
         tools->push_back({settings_tr(tool.label), card});
     }
@@ -138,7 +138,7 @@ void add_auto_select_card(SettingsDialog* dialog, SettingsCardGroup* group)
         expander->setExpanded(false, false);
 }
 
-void add_shift_angle_card(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_shift_angle_card(PageContext* context, SettingsCardGroup* group)
 {
     auto* card = new SettingCard(
         FluentIcon::Edit, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Straight Lines with Shift")),
@@ -149,7 +149,7 @@ void add_shift_angle_card(SettingsDialog* dialog, SettingsCardGroup* group)
     auto* angles = new ComboBox(card);
     for (int i = 0; i < SHIFT_LINE_ANGLES.size(); ++i)
         angles->addItem(settings_tr(kShiftAngleLabels[i]), SHIFT_LINE_ANGLES[i]);
-    dialog->bind_setting(shift_line_angle_setting(), angles);
+    context->bind_setting(shift_line_angle_setting(), angles);
     card->addWidget(angles);
     group->addSettingCard(card);
 }
@@ -159,7 +159,7 @@ void add_shift_angle_card(SettingsDialog* dialog, SettingsCardGroup* group)
 SettingBinding shift_line_angle_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("shift_line_angle_combo"), QStringLiteral("shift_line_angle"),
-                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+                                         ControlAdapter::combo_position);
     // The list is the capture editor's; an angle it does not hold shows its first item.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::max(0, static_cast<int>(SHIFT_LINE_ANGLES.indexOf(store.shift_line_angle())));
@@ -173,25 +173,24 @@ SettingBinding shift_line_angle_setting()
     return binding;
 }
 
-void add_annotation_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout)
+void add_annotation_group(PageContext* context, QWidget* parent, QVBoxLayout* layout)
 {
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Annotation")), parent,
                                         QStringLiteral("capture"));
-    add_auto_select_card(dialog, group);
+    add_auto_select_card(context, group);
     add_setting_switch_card(
-        dialog, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Ctrl Cross-Tool Selection"),
+        context, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Ctrl Cross-Tool Selection"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Hold Ctrl and click any editable annotation to adjust it "
                                             "without switching tools."),
         typed_binding<&ToolSettingsManager::cross_tool_selection, bool, &ToolSettingsManager::set_cross_tool_selection>(
             QStringLiteral("cross_tool_selection_toggle"), QStringLiteral("cross_tool_selection"),
-            ControlAdapter::toggle, SaveStep::capture_tools));
-    add_shift_angle_card(dialog, group);
+            ControlAdapter::toggle));
+    add_shift_angle_card(context, group);
     add_setting_switch_card(
-        dialog, group, FluentIcon::Font, QT_TRANSLATE_NOOP("SettingsDialog", "Keep Text Annotations on Top"),
+        context, group, FluentIcon::Font, QT_TRANSLATE_NOOP("SettingsDialog", "Keep Text Annotations on Top"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Keep text above other annotations, including ones drawn later."),
         typed_binding<&ToolSettingsManager::text_always_on_top, bool, &ToolSettingsManager::set_text_always_on_top>(
-            QStringLiteral("text_always_on_top_toggle"), QStringLiteral("text_always_on_top"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("text_always_on_top_toggle"), QStringLiteral("text_always_on_top"), ControlAdapter::toggle));
     layout->addWidget(group);
 }
 

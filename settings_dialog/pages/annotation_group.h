@@ -10,9 +10,9 @@ class QWidget;
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 // Builds the group, registers its controls with the dialog and appends it to layout.
-void add_annotation_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout);
+void add_annotation_group(PageContext* context, QWidget* parent, QVBoxLayout* layout);
 
 } // namespace velqa

@@ -27,9 +27,12 @@ QVariant appearance_look_opaque(const QColor& color)
     return QColor(color.red(), color.green(), color.blue());
 }
 
-SettingBinding appearance_look_binding(const char* name, const char* key, ControlAdapter adapter, SaveStep step)
+SettingBinding appearance_look_binding(const char* name, const char* key, ControlAdapter adapter)
 {
-    SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key), adapter, step);
+    SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key), adapter);
+    // The interface theme is switched before the rest of the look, wherever its page puts it.
+    if (binding.key != QLatin1String("ui_theme_mode"))
+        binding.order.after = QStringList{QStringLiteral("ui_theme_mode")};
     binding.imported = [key = binding.key](const ToolSettingsManager& store) {
         return configured_appearance_value(store, key);
     };
@@ -65,8 +68,7 @@ QVariant configured_appearance_value(const ToolSettingsManager& store, const QSt
 
 SettingBinding ui_theme_setting()
 {
-    SettingBinding binding = appearance_look_binding("_ui_theme_combo", "ui_theme_mode", ControlAdapter::combo_data,
-                                                     SaveStep::interface_look);
+    SettingBinding binding = appearance_look_binding("_ui_theme_combo", "ui_theme_mode", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant {
         return theme_mode_name(UIThemeManager::instance()->configured_mode());
     };
@@ -81,8 +83,7 @@ SettingBinding ui_theme_setting()
 
 SettingBinding ui_scale_setting()
 {
-    SettingBinding binding = appearance_look_binding("_ui_scale_combo", "ui_scale_percent", ControlAdapter::combo_data,
-                                                     SaveStep::interface_look);
+    SettingBinding binding = appearance_look_binding("_ui_scale_combo", "ui_scale_percent", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant { return UIScaleManager::instance()->percent(); };
     binding.write = [](const SaveContext&, const QVariant& value) { UIScaleManager::instance()->set_percent(value); };
     binding.reset = [](const ToolSettingsManager& store) {
@@ -93,8 +94,8 @@ SettingBinding ui_scale_setting()
 
 SettingBinding dialog_scale_setting()
 {
-    SettingBinding binding = appearance_look_binding("_dialog_scale_combo", "dialog_scale_percent",
-                                                     ControlAdapter::combo_data, SaveStep::interface_look);
+    SettingBinding binding =
+        appearance_look_binding("_dialog_scale_combo", "dialog_scale_percent", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant { return DialogScaleManager::instance()->percent(); };
     binding.write = [](const SaveContext& context, const QVariant& value) {
         context.dialog_scale_changed = DialogScaleManager::instance()->set_percent(value);
@@ -107,8 +108,7 @@ SettingBinding dialog_scale_setting()
 
 SettingBinding theme_color_setting()
 {
-    SettingBinding binding =
-        appearance_look_binding("_theme_color_btn", "theme_color", ControlAdapter::color, SaveStep::look_colors);
+    SettingBinding binding = appearance_look_binding("_theme_color_btn", "theme_color", ControlAdapter::color);
     binding.read = [](const ToolSettingsManager&) -> QVariant { return AppearanceSettings::instance().theme_color; };
     binding.write = [](const SaveContext&, const QVariant& value) {
         AppearanceSettings::instance().set_theme_color(value.value<QColor>());
@@ -121,8 +121,7 @@ SettingBinding theme_color_setting()
 
 SettingBinding mask_color_setting()
 {
-    SettingBinding binding =
-        appearance_look_binding("_mask_color_btn", "mask_color", ControlAdapter::color, SaveStep::look_colors);
+    SettingBinding binding = appearance_look_binding("_mask_color_btn", "mask_color", ControlAdapter::color);
     // The store keeps red, green and blue only; the overlay adds its own alpha.
     binding.read = [](const ToolSettingsManager&) {
         return appearance_look_opaque(AppearanceSettings::instance().mask_color);
@@ -144,8 +143,8 @@ SettingBinding mask_color_setting()
 
 SettingBinding selection_border_setting()
 {
-    SettingBinding binding = appearance_look_binding("_selection_border_combo", "selection_border_width",
-                                                     ControlAdapter::combo_data, SaveStep::selection_look);
+    SettingBinding binding =
+        appearance_look_binding("_selection_border_combo", "selection_border_width", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant {
         return AppearanceSettings::instance().selection_border_width;
     };
@@ -157,8 +156,8 @@ SettingBinding selection_border_setting()
 
 SettingBinding selection_handle_setting()
 {
-    SettingBinding binding = appearance_look_binding("_selection_handle_combo", "selection_handle_style",
-                                                     ControlAdapter::combo_data, SaveStep::selection_look);
+    SettingBinding binding =
+        appearance_look_binding("_selection_handle_combo", "selection_handle_style", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant {
         return AppearanceSettings::instance().selection_handle_style;
     };
@@ -170,8 +169,8 @@ SettingBinding selection_handle_setting()
 
 SettingBinding selection_handle_size_setting()
 {
-    SettingBinding binding = appearance_look_binding("_selection_handle_size_combo", "selection_handle_size",
-                                                     ControlAdapter::combo_data, SaveStep::selection_look);
+    SettingBinding binding =
+        appearance_look_binding("_selection_handle_size_combo", "selection_handle_size", ControlAdapter::combo_data);
     binding.read = [](const ToolSettingsManager&) -> QVariant {
         return AppearanceSettings::instance().selection_handle_size;
     };

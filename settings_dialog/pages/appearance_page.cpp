@@ -6,7 +6,7 @@
 
 #include "core/global_constants.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/i18n.h"
 
 #include <QVBoxLayout>
@@ -34,38 +34,37 @@ std::vector<ComboItem> scale_items()
     return out;
 }
 
-void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
+void add_appearance_cards(PageContext* context, SettingCardGroup* group)
 {
     add_setting_combo_card(
-        dialog, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
+        context, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Select display language. Restart required after change."),
         language_items(), language_setting());
-    add_setting_combo_card(dialog, group, FluentIcon::Application,
+    add_setting_combo_card(context, group, FluentIcon::Application,
                            QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Choose a display mode."),
                            {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "System")), QStringLiteral("system")},
                             {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Light")), QStringLiteral("light")},
                             {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Dark")), QStringLiteral("dark")}},
                            ui_theme_setting());
-    add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Theme Color"),
+    add_color_card(context, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Theme Color"),
                    QT_TRANSLATE_NOOP("SettingsDialog", "Select Theme Color"), theme_color_setting());
     const std::vector<ComboItem> scales = scale_items();
     add_setting_combo_card(
-        dialog, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar & Panel Scale"),
+        context, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar & Panel Scale"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Size of toolbars, tool panels, popups and the clipboard window."), scales,
         ui_scale_setting());
-    add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
+    add_setting_combo_card(context, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Window Scale"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Font and size of application windows."), scales,
                            dialog_scale_setting());
-    SettingBinding picker =
-        key_binding(QStringLiteral("_color_picker_style_combo"), QStringLiteral("color_picker_style"),
-                    ControlAdapter::combo_data, SaveStep::appearance);
+    SettingBinding picker = key_binding(QStringLiteral("_color_picker_style_combo"),
+                                        QStringLiteral("color_picker_style"), ControlAdapter::combo_data);
     picker.read = &typed_read<&ToolSettingsManager::color_picker_style>;
     picker.write = [](const SaveContext& context, const QVariant& value) {
         context.store.store_value(QStringLiteral("app/color_picker_style"), value.toString());
     };
     add_setting_combo_card(
-        dialog, group, FluentIcon::Palette, QT_TRANSLATE_NOOP("SettingsDialog", "Color Picker"),
+        context, group, FluentIcon::Palette, QT_TRANSLATE_NOOP("SettingsDialog", "Color Picker"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Used when choosing a custom color."),
         {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Modern")), QStringLiteral("modern")},
          {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)")), QStringLiteral("system")}},
@@ -76,8 +75,8 @@ void add_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
 
 SettingBinding language_setting()
 {
-    SettingBinding binding = key_binding(QStringLiteral("language_combo"), QStringLiteral("language"),
-                                         ControlAdapter::combo_data, SaveStep::language);
+    SettingBinding binding =
+        key_binding(QStringLiteral("language_combo"), QStringLiteral("language"), ControlAdapter::combo_data);
     // An absent language is the running one, so nothing switches when it is picked.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return store.stored_language(current_language_code());
@@ -93,14 +92,16 @@ SettingBinding language_setting()
     };
     // The page's reset keeps the language: a switch rebuilds every window.
     binding.resettable = false;
+    // What the switch rebuilds reads the save's other settings, so they are written first.
+    binding.order.phase = SavePhase::last;
     return binding;
 }
 
-PageBuild create_appearance_page(SettingsDialog* dialog)
+PageBuild create_appearance_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
+    PageFrame frame = begin_page(context);
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), QStringLiteral("neutral"));
-    add_appearance_cards(dialog, group);
+    add_appearance_cards(context, group);
     frame.layout->addWidget(group);
     co_await NextSection{};
     co_return finish_page(frame);

@@ -3,9 +3,9 @@
 #include "clipboard/theme/clipboard_theme.h"
 #include "clipboard/theme/theme_manager.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"
-#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
@@ -29,25 +29,25 @@ constexpr char kClipboardAppearanceOpacityName[] = "_clip_opacity_combo";
 
 // The built-in choices of an option-list key, each labelled by format ("%1px", "%1%"); a 0 takes
 // zero_label when one is given. What the store holds at the key's path is never read.
-std::vector<ComboItem> option_items(const SettingsDialog* dialog, const char* key, const QString& format,
+std::vector<ComboItem> option_items(const PageContext* context, const char* key, const QString& format,
                                     const QString& zero_label = {})
 {
     std::vector<ComboItem> items;
-    for (const QVariant& value : dialog->settings->defaults().value(QString::fromLatin1(key)).toList()) {
+    for (const QVariant& value : context->settings()->defaults().value(QString::fromLatin1(key)).toList()) {
         const int v = value.toInt();
         items.push_back({v == 0 && !zero_label.isEmpty() ? zero_label : format.arg(v), v});
     }
     return items;
 }
 
-void on_theme_swatch_clicked(SettingsDialog* dialog, QWidget* theme_button, QMenu* menu, const QString& id)
+void on_theme_swatch_clicked(PageContext* context, QWidget* theme_button, QMenu* menu, const QString& id)
 {
-    if (auto* choice = dialog->page_part<ClipboardThemeChoice>())
+    if (auto* choice = context->page_part<ClipboardThemeChoice>())
         choice->choose(id);
     else
         update_theme_swatch(theme_button, id);
     menu->close();
-    dialog->schedule_save();
+    context->schedule_save();
 }
 
 // One number of the clipboard window's look: written where the window reads it, and the window
@@ -56,8 +56,11 @@ SettingBinding clipboard_look_number(std::shared_ptr<const ClipboardLookHooks> l
                                      int (ToolSettingsManager::*stored)() const, const char* path,
                                      std::function<void(int)> ClipboardLookHooks::*notify)
 {
-    SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key),
-                                         ControlAdapter::combo_data, SaveStep::clipboard_look);
+    SettingBinding binding =
+        key_binding(QString::fromLatin1(name), QString::fromLatin1(key), ControlAdapter::combo_data);
+    // The theme's apply sees that a number changed and sends the theme first, so the window
+    // restyles with the whole new look.
+    binding.order.after = QStringList{kClipboardAppearanceThemeName};
     binding.read = [stored](const ToolSettingsManager& store) -> QVariant { return (store.*stored)(); };
     const QString where = QString::fromLatin1(path);
     binding.write = [look, stored, where, notify](const SaveContext& context, const QVariant& value) {
@@ -73,17 +76,17 @@ SettingBinding clipboard_look_number(std::shared_ptr<const ClipboardLookHooks> l
     return binding;
 }
 
-void add_theme_card(SettingsDialog* dialog, SettingCardGroup* group, std::shared_ptr<const ClipboardLookHooks> look)
+void add_theme_card(PageContext* context, SettingCardGroup* group, std::shared_ptr<const ClipboardLookHooks> look)
 {
     auto* card = new SettingCard(resolve_icon(FluentIcon::Brush),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Theme")), QString(), group);
     auto* button = new ColorSwatchButton(card);
-    dialog->register_named_control(QStringLiteral("_clip_theme_btn"), button);
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(button, std::move(look)));
+    context->register_named_control(QStringLiteral("_clip_theme_btn"), button);
+    context->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(button, std::move(look)));
     QPointer<ColorSwatchButton> guarded = button;
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, guarded] {
+    QObject::connect(button, &QPushButton::clicked, context, [context, guarded] {
         if (guarded)
-            show_clipboard_theme_menu(dialog, guarded);
+            show_clipboard_theme_menu(context, guarded);
     });
     card->addWidget(button);
     group->addSettingCard(card);
@@ -115,11 +118,6 @@ void ClipboardThemeChoice::choose(const QString& id)
 const QWidget* ClipboardThemeChoice::anchor() const
 {
     return button_;
-}
-
-SaveStep ClipboardThemeChoice::step() const
-{
-    return SaveStep::clipboard_theme;
 }
 
 void ClipboardThemeChoice::load(const ToolSettingsManager& store)
@@ -183,9 +181,9 @@ void mark_current_theme_swatch(const ThemeSwatchList& swatches, const QString& i
     }
 }
 
-QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
+QMenu* show_clipboard_theme_menu(PageContext* context, QWidget* theme_button)
 {
-    auto* menu = new QMenu(dialog);
+    auto* menu = new QMenu(context->window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(settings_menu_style_sheet() +
                         QStringLiteral(" QMenu { padding: %1px; }").arg(dialog_px(kMenuPadding)));
@@ -197,30 +195,30 @@ QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button)
         swatch->setFixedWidth(theme_button->width());
         swatch->setIconSize(kSwatchIconSize);
         update_theme_swatch(swatch, preset.id);
-        QObject::connect(swatch, &QPushButton::clicked, menu, [dialog, button, menu, swatches, id = preset.id] {
-            on_theme_swatch_clicked(dialog, button, menu, id);
+        QObject::connect(swatch, &QPushButton::clicked, menu, [context, button, menu, swatches, id = preset.id] {
+            on_theme_swatch_clicked(context, button, menu, id);
         });
         action->setDefaultWidget(swatch);
         menu->addAction(action);
         swatches->emplace_back(preset.id, swatch);
     }
     apply_dialog_scale_recursive(menu);
-    const ClipboardThemeChoice* choice = dialog->page_part<ClipboardThemeChoice>();
+    const ClipboardThemeChoice* choice = context->page_part<ClipboardThemeChoice>();
     mark_current_theme_swatch(*swatches, choice ? choice->theme() : QString());
     menu->popup(theme_button->mapToGlobal(QPoint(0, theme_button->height() - 1)));
     return menu;
 }
 
-void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group)
+void build_clipboard_appearance_cards(PageContext* context, SettingCardGroup* group)
 {
     const std::shared_ptr<const ClipboardLookHooks> look = theme_manager_look();
-    add_theme_card(dialog, group, look);
-    add_setting_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"),
-                           nullptr, option_items(dialog, "clipboard_font_size_options", QStringLiteral("%1px")),
+    add_theme_card(context, group, look);
+    add_setting_combo_card(context, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Font Size"),
+                           nullptr, option_items(context, "clipboard_font_size_options", QStringLiteral("%1px")),
                            clipboard_font_size_setting(look));
-    add_setting_combo_card(dialog, group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"),
+    add_setting_combo_card(context, group, FluentIcon::Transparent, QT_TRANSLATE_NOOP("SettingsDialog", "Opacity"),
                            nullptr,
-                           option_items(dialog, "clipboard_window_opacity_options", QStringLiteral("%1%"),
+                           option_items(context, "clipboard_window_opacity_options", QStringLiteral("%1%"),
                                         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Opaque"))),
                            clipboard_window_opacity_setting(look));
 }

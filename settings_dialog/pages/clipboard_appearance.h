@@ -21,7 +21,7 @@ namespace velqa {
 
 class ColorSwatchButton;
 class SettingCardGroup;
-class SettingsDialog;
+class PageContext;
 
 using ThemeSwatchList = std::vector<std::pair<QString, ColorSwatchButton*>>;
 
@@ -48,7 +48,6 @@ class ClipboardThemeChoice : public SettingsPage {
     void choose(const QString& id);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
@@ -61,12 +60,12 @@ class ClipboardThemeChoice : public SettingsPage {
 };
 
 // Makes the three cards in group, telling the theme manager what their save changes.
-void build_clipboard_appearance_cards(SettingsDialog* dialog, SettingCardGroup* group);
+void build_clipboard_appearance_cards(PageContext* context, SettingCardGroup* group);
 
 // Shows the preset named id on a swatch button; an unknown id or another widget changes nothing.
 void update_theme_swatch(QObject* widget, const QString& id);
 // The preset menu under the theme button, deleted when it closes; returned for tests.
-QMenu* show_clipboard_theme_menu(SettingsDialog* dialog, QWidget* theme_button);
+QMenu* show_clipboard_theme_menu(PageContext* context, QWidget* theme_button);
 void mark_current_theme_swatch(const ThemeSwatchList& swatches, const QString& id);
 
 } // namespace velqa

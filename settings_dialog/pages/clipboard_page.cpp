@@ -17,7 +17,7 @@
 #include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -182,12 +182,12 @@ const std::vector<BoundCard>& multi_paste_cards()
     return cards;
 }
 
-void add_bound_cards(SettingsDialog* dialog, SettingCardGroup* group, const std::vector<BoundCard>& cards)
+void add_bound_cards(PageContext* context, SettingCardGroup* group, const std::vector<BoundCard>& cards)
 {
     for (const BoundCard& row : cards) {
         const QString key = QString::fromLatin1(row.key);
         if (row.choices.empty() && !row.items) {
-            dialog->add_switch_card(group, row.icon, row.title, row.description, key);
+            context->add_switch_card(group, row.icon, row.title, row.description, key);
             continue;
         }
         auto* card =
@@ -195,17 +195,17 @@ void add_bound_cards(SettingsDialog* dialog, SettingCardGroup* group, const std:
         std::vector<ComboItem> items = row.items ? row.items() : std::vector<ComboItem>{};
         for (const Choice& choice : row.choices)
             items.push_back({settings_tr(choice.label), QString::fromLatin1(choice.value)});
-        dialog->bind_combo_box(card, key, items);
+        context->bind_combo_box(card, key, items);
         group->addSettingCard(card);
     }
 }
 
-void build_general_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_general_group(PageContext* context, SettingsCardGroup* group)
 {
     add_setting_switch_card(
-        dialog, group, FluentIcon::Paste, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Clipboard Manager"),
+        context, group, FluentIcon::Paste, QT_TRANSLATE_NOOP("SettingsDialog", "Enable Clipboard Manager"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Monitor and manage clipboard history"), clipboard_enabled_setting());
-    add_bound_cards(dialog, group, general_cards());
+    add_bound_cards(context, group, general_cards());
 }
 
 PushButton* add_button(SettingCard* card, const char* text, bool primary = false)
@@ -216,25 +216,26 @@ PushButton* add_button(SettingCard* card, const char* text, bool primary = false
     return button;
 }
 
-void add_location_card(SettingsDialog* dialog, SettingCardGroup* group)
+void add_location_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SettingCard(resolve_icon(FluentIcon::Folder),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Data Storage Location")),
                                  clipboard_location_text(), group);
-    dialog->register_named_control(kStorageCardName, card);
-    QObject::connect(
-        add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Change")), &QPushButton::clicked, dialog, [dialog] {
-            change_clipboard_data_location(dialog, [guarded = QPointer<SettingsDialog>(dialog)](const QString& path) {
-                if (guarded)
-                    on_clipboard_location_changed(guarded, path);
-            });
-        });
-    QObject::connect(add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Open")), &QPushButton::clicked, dialog,
-                     [dialog] { open_clipboard_data_folder(dialog, clipboard_location_text()); });
+    context->register_named_control(kStorageCardName, card);
+    QObject::connect(add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Change")), &QPushButton::clicked, context,
+                     [context] {
+                         change_clipboard_data_location(
+                             context->window(), [guarded = QPointer<PageContext>(context)](const QString& path) {
+                                 if (guarded)
+                                     on_clipboard_location_changed(guarded, path);
+                             });
+                     });
+    QObject::connect(add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Open")), &QPushButton::clicked, context,
+                     [context] { open_clipboard_data_folder(context->window(), clipboard_location_text()); });
     group->addSettingCard(card);
 }
 
-void add_single_file_card(SettingsDialog* dialog, SettingCardGroup* group)
+void add_single_file_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SwitchSettingCard(
         resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Single-File Database")),
@@ -242,14 +243,14 @@ void add_single_file_card(SettingsDialog* dialog, SettingCardGroup* group)
                                       "Recommended when the data folder is in OneDrive or another sync folder: the "
                                       "database stays one complete file. Saving is slightly slower.")),
         group);
-    dialog->register_named_control(QString::fromLatin1(kSingleFileToggleName), card);
+    context->register_named_control(QString::fromLatin1(kSingleFileToggleName), card);
     sync_single_file_switch(card);
-    QObject::connect(card, &SwitchSettingCard::checkedChanged, dialog,
+    QObject::connect(card, &SwitchSettingCard::checkedChanged, context,
                      [card](bool checked) { on_single_file_toggled(card, checked); });
     group->addSettingCard(card);
 }
 
-void add_history_limit_card(SettingsDialog* dialog, SettingCardGroup* group)
+void add_history_limit_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::History), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "History Limit")),
@@ -257,12 +258,12 @@ void add_history_limit_card(SettingsDialog* dialog, SettingCardGroup* group)
     auto* spin = new SpinBox(card);
     spin->setRange(0, kHistoryLimitMax);
     spin->setSingleStep(1);
-    dialog->bind_setting(clipboard_history_limit_setting(), spin);
+    context->bind_setting(clipboard_history_limit_setting(), spin);
     card->addWidget(spin);
     group->addSettingCard(card);
 }
 
-void add_clear_card(SettingsDialog* dialog, SettingCardGroup* group)
+void add_clear_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Delete), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Clear Clipboard History")),
@@ -272,48 +273,49 @@ void add_clear_card(SettingsDialog* dialog, SettingCardGroup* group)
     size->setWordWrap(false);
     size->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->main_layout->insertWidget(card->main_layout->count() - 1, size);
-    dialog->register_named_control(kSizeLabelName, size);
+    context->register_named_control(kSizeLabelName, size);
     QPointer<QLabel> guarded = size;
-    dialog->clipboard_size_refresh =
-        add_page_refresh(dialog, compute_clipboard_storage_size, [guarded](const QString& text) {
+    context->set_clipboard_size_refresh(
+        add_page_refresh(context, compute_clipboard_storage_size, [guarded](const QString& text) {
             if (guarded)
                 show_clipboard_size_text(guarded, text);
-        });
+        }));
     QObject::connect(add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Clear History"), true),
-                     &QPushButton::clicked, dialog, [dialog] {
-                         clear_clipboard_history_confirmed(
-                             dialog, [dialog](int delay_ms) { dialog->schedule_clipboard_size_refresh(delay_ms); });
+                     &QPushButton::clicked, context, [context] {
+                         clear_clipboard_history_confirmed(context->window(), [context](int delay_ms) {
+                             context->schedule_clipboard_size_refresh(delay_ms);
+                         });
                      });
     group->addSettingCard(card);
 }
 
-void build_history_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_history_group(PageContext* context, SettingsCardGroup* group)
 {
-    add_location_card(dialog, group);
-    add_single_file_card(dialog, group);
-    add_history_limit_card(dialog, group);
-    add_clear_card(dialog, group);
+    add_location_card(context, group);
+    add_single_file_card(context, group);
+    add_history_limit_card(context, group);
+    add_clear_card(context, group);
 }
 
-void build_appearance_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_appearance_group(PageContext* context, SettingsCardGroup* group)
 {
-    build_clipboard_appearance_cards(dialog, group);
+    build_clipboard_appearance_cards(context, group);
 }
 
-void build_list_display_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_list_display_group(PageContext* context, SettingsCardGroup* group)
 {
-    add_bound_cards(dialog, group, list_display_cards());
+    add_bound_cards(context, group, list_display_cards());
 }
 
-void build_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_paste_group(PageContext* context, SettingsCardGroup* group)
 {
-    add_bound_cards(dialog, group, paste_cards());
+    add_bound_cards(context, group, paste_cards());
 }
 
-void build_multi_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_multi_paste_group(PageContext* context, SettingsCardGroup* group)
 {
-    build_separator_card(dialog, group);
-    add_bound_cards(dialog, group, multi_paste_cards());
+    build_separator_card(context, group);
+    add_bound_cards(context, group, multi_paste_cards());
 }
 
 // The special-paste arrangement the Manage dialog edits, compared as its stored text; written by
@@ -325,7 +327,6 @@ class SpecialPastePart : public SettingsPage {
     {
     }
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::clipboard; }
     void load(const ToolSettingsManager&) override {}
     void snapshot(QVariantMap& values) const override
     {
@@ -345,22 +346,23 @@ class SpecialPastePart : public SettingsPage {
     QPointer<QWidget> anchor_;
 };
 
-void build_special_paste_group(SettingsDialog* dialog, SettingsCardGroup* group)
+void build_special_paste_group(PageContext* context, SettingsCardGroup* group)
 {
     using clipboard::SpecialPasteList;
-    auto pending = std::make_shared<SpecialPasteList>(clipboard::load_special_paste_options(dialog->settings));
+    auto pending = std::make_shared<SpecialPasteList>(clipboard::load_special_paste_options(context->settings()));
 
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Paste), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Special Paste Menu")),
         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Choose which paste options appear and arrange their order.")),
         group);
     PushButton* manage = add_button(card, QT_TRANSLATE_NOOP("SettingsDialog", "Manage"));
-    dialog->register_named_control(QStringLiteral("special_paste_manage_btn"), manage);
-    dialog->adopt_settings_page(std::make_unique<SpecialPastePart>(pending, manage));
-    QObject::connect(manage, &QPushButton::clicked, dialog, [dialog, pending] {
-        if (std::optional<SpecialPasteList> edited = clipboard::edit_special_paste_options(dialog, *pending)) {
+    context->register_named_control(QStringLiteral("special_paste_manage_btn"), manage);
+    context->adopt_settings_page(std::make_unique<SpecialPastePart>(pending, manage));
+    QObject::connect(manage, &QPushButton::clicked, context, [context, pending] {
+        if (std::optional<SpecialPasteList> edited =
+                clipboard::edit_special_paste_options(context->window(), *pending)) {
             *pending = *edited;
-            dialog->schedule_save();
+            context->schedule_save();
         }
     });
     group->addSettingCard(card);
@@ -381,8 +383,7 @@ constexpr CardGroupStep kSteps[] = {
 
 SettingBinding clipboard_enabled_setting()
 {
-    SettingBinding binding =
-        key_binding("clipboard_enabled_toggle", "clipboard_enabled", ControlAdapter::toggle, SaveStep::clipboard);
+    SettingBinding binding = key_binding("clipboard_enabled_toggle", "clipboard_enabled", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::clipboard_enabled>;
     binding.write = store_at("clipboard/enabled");
     return binding;
@@ -390,8 +391,8 @@ SettingBinding clipboard_enabled_setting()
 
 SettingBinding clipboard_history_limit_setting()
 {
-    SettingBinding binding = key_binding("clipboard_history_limit_spin", "clipboard_history_limit",
-                                         ControlAdapter::spin, SaveStep::clipboard);
+    SettingBinding binding =
+        key_binding("clipboard_history_limit_spin", "clipboard_history_limit", ControlAdapter::spin);
     binding.read = &typed_read<&ToolSettingsManager::clipboard_history_limit>;
     // Anything below one is no limit.
     binding.write = [](const SaveContext& context, const QVariant& value) {
@@ -436,9 +437,9 @@ void show_clipboard_size_text(QLabel* label, const QString& text)
     label->setText(text.isEmpty() ? QStringLiteral("—") : text);
 }
 
-void show_clipboard_location(SettingsDialog* dialog, const QString& text)
+void show_clipboard_location(PageContext* context, const QString& text)
 {
-    auto* card = qobject_cast<SettingCard*>(dialog->named_control(kStorageCardName));
+    auto* card = qobject_cast<SettingCard*>(context->named_control(kStorageCardName));
     if (!card)
         return;
     card->setContent(text);
@@ -447,18 +448,18 @@ void show_clipboard_location(SettingsDialog* dialog, const QString& text)
         group->adjust_height();
 }
 
-void on_clipboard_location_changed(SettingsDialog* dialog, const QString& db_path)
+void on_clipboard_location_changed(PageContext* context, const QString& db_path)
 {
-    show_clipboard_location(dialog, db_path);
-    sync_single_file_switch(dialog->named_control(QString::fromLatin1(kSingleFileToggleName)));
-    dialog->schedule_clipboard_size_refresh(0);
+    show_clipboard_location(context, db_path);
+    sync_single_file_switch(context->named_control(QString::fromLatin1(kSingleFileToggleName)));
+    context->schedule_clipboard_size_refresh(0);
 }
 
-PageBuild create_clipboard_page(SettingsDialog* dialog)
+PageBuild create_clipboard_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
+    PageFrame frame = begin_page(context);
     for (const CardGroupStep& step : kSteps) {
-        add_card_group_step(dialog, frame, step, kCategory);
+        add_card_group_step(context, frame, step, kCategory);
         co_await NextSection{};
     }
     frame.layout->addWidget(make_hint_row(

@@ -9,7 +9,7 @@ class QLabel;
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 // The bytes of the database, its "-wal" and "-shm" files and the plain files directly in the
 // images folder (hidden ones too, nothing in subfolders); what is missing counts nothing.
@@ -21,9 +21,9 @@ QString compute_clipboard_storage_size();
 void show_clipboard_size_text(QLabel* label, const QString& text);
 
 // The location card's description, when the card is alive.
-void show_clipboard_location(SettingsDialog* dialog, const QString& text);
+void show_clipboard_location(PageContext* context, const QString& text);
 // After a move or a switch to other data: the new path, the storage switch and the size, or
 // nothing when the dialog has gone.
-void on_clipboard_location_changed(SettingsDialog* dialog, const QString& db_path);
+void on_clipboard_location_changed(PageContext* context, const QString& db_path);
 
 } // namespace velqa

@@ -6,7 +6,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 
@@ -40,9 +40,9 @@ const WarmUpRow kWarmUps[] = {
      QT_TRANSLATE_NOOP("SettingsDialog", "Initialize clipboard monitoring on startup"), "preload_clipboard"},
 };
 
-void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
+void add_long_screenshot_group(PageContext* context, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
+    ToolSettingsManager* store = context->settings();
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Long Screenshot"), kNeutral);
     auto* engine_card = new SettingCard(
         FluentIcon::Setting, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Stitching Engine")), QString(), group);
@@ -50,11 +50,10 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     // The one engine there is, whatever the file says.
     engines->addItem(QStringLiteral("Row Hash"), store->defaults().value(QStringLiteral("long_stitch_engine")));
     engines->setCurrentIndex(0);
-    SettingBinding engine =
-        key_binding("engine_combo", "long_stitch_engine", ControlAdapter::combo_data, SaveStep::tail);
+    SettingBinding engine = key_binding("engine_combo", "long_stitch_engine", ControlAdapter::combo_data);
     engine.read = &typed_read<&ToolSettingsManager::long_stitch_engine>;
     engine.write = store_at("app/long_stitch_engine");
-    dialog->bind_setting(std::move(engine), engines);
+    context->bind_setting(std::move(engine), engines);
     engine_card->addWidget(engines);
     group->addSettingCard(engine_card);
 
@@ -67,34 +66,34 @@ void add_long_screenshot_group(SettingsDialog* dialog, PageFrame& frame)
     pixels->setRange(0, kMaxIgnoredTopPixels);
     pixels->setSingleStep(1);
     SettingBinding ignored =
-        key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin, SaveStep::tail);
+        key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin);
     ignored.read = &typed_read<&ToolSettingsManager::long_stitch_ignore_top_pixels>;
     ignored.write = store_at("screenshot/long_stitch_ignore_top_pixels");
-    dialog->bind_setting(std::move(ignored), pixels);
+    context->bind_setting(std::move(ignored), pixels);
     pixels_card->addWidget(pixels);
     group->addSettingCard(pixels_card);
     frame.layout->addWidget(group);
 }
 
-void add_tools_group(SettingsDialog* dialog, PageFrame& frame)
+void add_tools_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Tools"), kNeutral);
     auto* card =
         new SettingCard(FluentIcon::Setting, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Setup Wizard")),
                         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Re-run the initial setup guide.")), group);
     auto* open = new PrimaryPushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open Wizard")), card);
-    QObject::connect(open, &QPushButton::clicked, dialog, &SettingsDialog::wizard_requested);
+    QObject::connect(open, &QPushButton::clicked, context, [context] { context->open_wizard(); });
     card->addWidget(open);
     group->addSettingCard(card);
     frame.layout->addWidget(group);
 }
 
-void add_warm_up_group(SettingsDialog* dialog, PageFrame& frame)
+void add_warm_up_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup Preload"), kNeutral);
     for (const WarmUpRow& row : kWarmUps)
-        add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
-                                key_binding(row.name, row.key, ControlAdapter::toggle, SaveStep::tail));
+        add_setting_switch_card(context, group, row.icon, row.title, row.content,
+                                key_binding(row.name, row.key, ControlAdapter::toggle));
     frame.layout->addWidget(group);
     frame.layout->addWidget(make_hint_row(
         frame.scroll.content,
@@ -102,31 +101,31 @@ void add_warm_up_group(SettingsDialog* dialog, PageFrame& frame)
                                                         "speed up launch. Changes take effect after restart."))));
 }
 
-void add_info_panel_group(SettingsDialog* dialog, PageFrame& frame)
+void add_info_panel_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Info Panel"), kNeutral);
     SettingBinding hide =
-        key_binding("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag", ControlAdapter::toggle, SaveStep::tail);
+        key_binding("info_hide_on_drag_toggle", "screenshot_info_hide_on_drag", ControlAdapter::toggle);
     hide.read = &typed_read<&ToolSettingsManager::screenshot_info_hide_on_drag>;
     hide.write = store_at("app/screenshot_info_hide_on_drag");
     add_setting_switch_card(
-        dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Hide Panel on Drag"),
+        context, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Hide Panel on Drag"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Hide the info panel while dragging the selection area"), std::move(hide));
     frame.layout->addWidget(group);
 }
 
 } // namespace
 
-PageBuild create_developer_page(SettingsDialog* dialog)
+PageBuild create_developer_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    add_long_screenshot_group(dialog, frame);
+    PageFrame frame = begin_page(context);
+    add_long_screenshot_group(context, frame);
     co_await NextSection{};
-    add_tools_group(dialog, frame);
+    add_tools_group(context, frame);
     co_await NextSection{};
-    add_warm_up_group(dialog, frame);
+    add_warm_up_group(context, frame);
     co_await NextSection{};
-    add_info_panel_group(dialog, frame);
+    add_info_panel_group(context, frame);
     co_await NextSection{};
     co_return finish_page(frame);
 }

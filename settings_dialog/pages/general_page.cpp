@@ -14,14 +14,19 @@
 #include "settings/appearance_settings.h"
 #include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
+#include "settings_dialog/working_copies.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSlider>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +37,28 @@ namespace {
 
 const QString kCapture = QStringLiteral("capture");
 
+// The folder picked is shown in the path row; the save writes it.
+void pick_screenshot_save_folder(PageContext* context)
+{
+    const QString folder = get_existing_directory(
+        context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Screenshot Save Folder")),
+        context->settings()->screenshot_save_path());
+    if (folder.isEmpty())
+        return;
+    if (auto* label = qobject_cast<QWidget*>(context->named_control(QStringLiteral("save_path_lbl"))))
+        show_setting(ControlAdapter::text, label, QDir::toNativeSeparators(folder));
+}
+
+// The folder is made first; the file manager is asked only for a real directory.
+void open_screenshot_save_folder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 std::vector<ComboItem> items(std::initializer_list<std::pair<const char*, const char*>> rows, bool translate)
 {
     std::vector<ComboItem> out;
@@ -40,7 +67,7 @@ std::vector<ComboItem> items(std::initializer_list<std::pair<const char*, const 
     return out;
 }
 
-void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
+void add_capture_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kCapture);
     std::vector<ComboItem> engines = items({{QT_TRANSLATE_NOOP("SettingsDialog", "Auto (Recommended)"), "auto"},
@@ -49,7 +76,7 @@ void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
     engines.push_back({QStringLiteral("HDR"), QStringLiteral("hdr")});
     // Shown by position in the engine list; a default the list does not hold shows nothing.
     SettingBinding engine = key_binding(QStringLiteral("capture_engine_combo"), QStringLiteral("capture_engine"),
-                                        ControlAdapter::combo_position, SaveStep::tail);
+                                        ControlAdapter::combo_position);
     engine.read = [](const ToolSettingsManager& settings) -> QVariant {
         return std::max<int>(0, static_cast<int>(CAPTURE_ENGINES.indexOf(settings.capture_engine())));
     };
@@ -59,15 +86,15 @@ void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
     };
     engine.write = typed_write<QString, &ToolSettingsManager::set_capture_engine>();
     add_setting_combo_card(
-        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
+        context, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Capture Engine"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Auto uses the HDR engine when a display has HDR turned on."), engines,
         std::move(engine));
-    dialog->add_switch_card(
+    context->add_switch_card(
         group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Include Mouse Pointer"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Draw the mouse pointer into the screenshot where it was when capturing started."),
         QStringLiteral("capture_include_cursor"));
-    dialog->add_switch_card(
+    context->add_switch_card(
         group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Fullscreen Crosshair"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Show horizontal and vertical guide lines across the screen while capturing."),
@@ -75,20 +102,20 @@ void add_capture_group(SettingsDialog* dialog, PageFrame& frame)
     frame.layout->addWidget(group);
 }
 
-void configure_file_names(SettingsDialog* dialog)
+void configure_file_names(PageContext* context)
 {
-    auto* format = dialog->combo_control(QStringLiteral("screenshot_format_combo"));
+    auto* format = context->combo_control(QStringLiteral("screenshot_format_combo"));
     const QString image_format = format ? format->currentData(Qt::UserRole).toString() : QStringLiteral("PNG");
-    FileNameRulesCopy* copy = dialog->page_part<FileNameRulesCopy>();
-    FileNameDialog names(copy ? copy->value() : file_name_rules(*dialog->settings), dialog, image_format);
+    FileNameRulesCopy* copy = context->page_part<FileNameRulesCopy>();
+    FileNameDialog names(copy ? copy->value() : file_name_rules(*context->settings()), context->window(), image_format);
     if (names.exec() != QDialog::Accepted)
         return;
-    if ((copy = dialog->page_part<FileNameRulesCopy>()))
+    if ((copy = context->page_part<FileNameRulesCopy>()))
         copy->set(names.rules());
-    dialog->schedule_save();
+    context->schedule_save();
 }
 
-void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_auto_save_cards(PageContext* context, SettingsCardGroup* group)
 {
     group->addSettingCard(new SettingCard(
         resolve_icon(FluentIcon::Save), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Auto-save")),
@@ -106,44 +133,45 @@ void add_auto_save_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                                              "long screenshots, global mouse shortcut screenshots, and more."),
          typed_binding<&ToolSettingsManager::screenshot_save_enabled, bool,
                        &ToolSettingsManager::set_screenshot_save_enabled>("save_toggle", "screenshot_save_enabled",
-                                                                          ControlAdapter::toggle, SaveStep::saving)},
+                                                                          ControlAdapter::toggle)},
         {QT_TRANSLATE_NOOP("SettingsDialog", "When a Pinned Image Is Created"),
          QT_TRANSLATE_NOOP("SettingsDialog", "Saves when a selected region becomes a pinned image, including regular "
                                              "pins, global mouse shortcut pins, long screenshot pins, and more."),
          typed_binding<&ToolSettingsManager::screenshot_pin_save_enabled, bool,
                        &ToolSettingsManager::set_screenshot_pin_save_enabled>(
-             "screenshot_pin_save_toggle", "screenshot_pin_save_enabled", ControlAdapter::toggle, SaveStep::saving)},
+             "screenshot_pin_save_toggle", "screenshot_pin_save_enabled", ControlAdapter::toggle)},
     };
     for (const SubRow& row : rows) {
         auto* card = new SubSwitchSettingCard(settings_tr(row.title), settings_tr(row.content), group);
-        dialog->bind_setting(row.binding, card);
+        context->bind_setting(row.binding, card);
         group->addSettingCard(card);
     }
 }
 
-void add_save_folder_card(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_save_folder_card(PageContext* context, SettingsCardGroup* group)
 {
     auto* card = new SettingCard(resolve_icon(FluentIcon::Folder),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Save Folder")),
-                                 QDir::toNativeSeparators(dialog->settings->screenshot_save_path()), group);
-    dialog->bind_setting(typed_binding<&ToolSettingsManager::screenshot_save_path, QString,
-                                       &ToolSettingsManager::set_screenshot_save_path>(
-                             QStringLiteral("save_path_lbl"), QStringLiteral("screenshot_save_path"),
-                             ControlAdapter::text, SaveStep::saving),
-                         card->content_label);
+                                 QDir::toNativeSeparators(context->settings()->screenshot_save_path()), group);
+    context->bind_setting(
+        typed_binding<&ToolSettingsManager::screenshot_save_path, QString,
+                      &ToolSettingsManager::set_screenshot_save_path>(
+            QStringLiteral("save_path_lbl"), QStringLiteral("screenshot_save_path"), ControlAdapter::text),
+        card->content_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), card);
     auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), card);
-    QObject::connect(change, &QPushButton::clicked, dialog, &SettingsDialog::pick_save_folder);
-    QObject::connect(open, &QPushButton::clicked, dialog, &SettingsDialog::open_save_folder);
+    QObject::connect(change, &QPushButton::clicked, context, [context] { pick_screenshot_save_folder(context); });
+    QObject::connect(open, &QPushButton::clicked, context,
+                     [context] { open_screenshot_save_folder(context->settings()->screenshot_save_path()); });
     card->addWidget(change);
     card->addWidget(open);
     group->addSettingCard(card);
 }
 
-void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_format_cards(PageContext* context, SettingsCardGroup* group)
 {
     add_setting_combo_card(
-        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
+        context, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Save Format"),
         QT_TRANSLATE_NOOP("SettingsDialog", "File format for auto-saved screenshots."),
         items({{"PNG", "PNG"}, {"JPG", "JPG"}, {"BMP", "BMP"}, {"WebP", "WEBP"}, {"PDF", "PDF"}}, false),
         screenshot_format_setting());
@@ -157,19 +185,19 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
     slider->setRange(1, 100);
     quality_card->addWidget(slider);
     group->addSettingCard(quality_card);
-    dialog->bind_setting(screenshot_quality_setting(), slider);
+    context->bind_setting(screenshot_quality_setting(), slider);
 
     add_setting_combo_card(
-        dialog, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "PNG Compression"),
+        context, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "PNG Compression"),
         QT_TRANSLATE_NOOP("SettingsDialog", "A higher level makes smaller PNG files and saves more slowly."),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Low (Faster)"), "low"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Medium"), "medium"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "High (Smaller)"), "high"}},
               true),
         typed_binding<&ToolSettingsManager::png_compression, QString, &ToolSettingsManager::set_png_compression>(
-            "png_compression_combo", "png_compression", ControlAdapter::combo_data, SaveStep::saving));
+            "png_compression_combo", "png_compression", ControlAdapter::combo_data));
     add_setting_combo_card(
-        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
+        context, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "PDF Page Size"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "A4 shrinks a wide image to fit and splits a long screenshot over several pages."),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Image Size"), "image"},
@@ -177,10 +205,10 @@ void add_format_cards(SettingsDialog* dialog, SettingsCardGroup* group)
                {QT_TRANSLATE_NOOP("SettingsDialog", "A4 Landscape"), "a4_landscape"}},
               true),
         typed_binding<&ToolSettingsManager::pdf_page_size, QString, &ToolSettingsManager::set_pdf_page_size>(
-            "pdf_page_size_combo", "pdf_page_size", ControlAdapter::combo_data, SaveStep::saving));
+            "pdf_page_size_combo", "pdf_page_size", ControlAdapter::combo_data));
 }
 
-void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
+void add_file_cards(PageContext* context, SettingsCardGroup* group)
 {
     auto* names_card = new SettingCard(
         resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "File Name Settings")),
@@ -188,44 +216,42 @@ void add_file_cards(SettingsDialog* dialog, SettingsCardGroup* group)
             QT_TRANSLATE_NOOP("SettingsDialog", "Set file names for screenshots, long screenshots, GIFs and videos.")),
         group);
     auto* configure = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Configure")), names_card);
-    QObject::connect(configure, &QPushButton::clicked, dialog, [dialog] { configure_file_names(dialog); });
+    QObject::connect(configure, &QPushButton::clicked, context, [context] { configure_file_names(context); });
     names_card->addWidget(configure);
     group->addSettingCard(names_card);
-    dialog->register_named_control(QStringLiteral("filename_settings_button"), configure);
-    dialog->adopt_settings_page(make_file_name_rules_copy(configure));
+    context->register_named_control(QStringLiteral("filename_settings_button"), configure);
+    context->adopt_settings_page(make_file_name_rules_copy(configure));
 
     add_setting_switch_card(
-        dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Also Save the Original"),
+        context, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Also Save the Original"),
         QT_TRANSLATE_NOOP("SettingsDialog", "When a screenshot with annotations (including mosaic) or a watermark is "
                                             "saved to the save folder, a copy without them is saved too."),
         typed_binding<&ToolSettingsManager::screenshot_save_original_enabled, bool,
                       &ToolSettingsManager::set_screenshot_save_original_enabled>(
-            "screenshot_save_original_toggle", "screenshot_save_original_enabled", ControlAdapter::toggle,
-            SaveStep::saving));
+            "screenshot_save_original_toggle", "screenshot_save_original_enabled", ControlAdapter::toggle));
     add_setting_switch_card(
-        dialog, group, FluentIcon::CommandPrompt, QT_TRANSLATE_NOOP("SettingsDialog", "Write File Path to Clipboard"),
+        context, group, FluentIcon::CommandPrompt, QT_TRANSLATE_NOOP("SettingsDialog", "Write File Path to Clipboard"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Lets tools that only recognize a file path (e.g. some terminal apps) paste "
                           "the screenshot too. Only takes effect when the screenshot is auto-saved."),
         typed_binding<&ToolSettingsManager::clipboard_file_reference_enabled, bool,
                       &ToolSettingsManager::set_clipboard_file_reference_enabled>(
-            "clipboard_file_reference_toggle", "clipboard_file_reference_enabled", ControlAdapter::toggle,
-            SaveStep::saving));
+            "clipboard_file_reference_toggle", "clipboard_file_reference_enabled", ControlAdapter::toggle));
     add_setting_combo_card(
-        dialog, group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
+        context, group, FluentIcon::Save, QT_TRANSLATE_NOOP("SettingsDialog", "Save Dialog"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Used when saving a screenshot, a pin or a clipboard image."),
         items({{QT_TRANSLATE_NOOP("SettingsDialog", "Modern (with preview)"), "modern"},
                {QT_TRANSLATE_NOOP("SettingsDialog", "Classic (system dialog)"), "classic"}},
               true),
         typed_binding<&ToolSettingsManager::save_dialog_style, QString, &ToolSettingsManager::set_save_dialog_style>(
-            "save_dialog_style_combo", "save_dialog_style", ControlAdapter::combo_data, SaveStep::saving));
+            "save_dialog_style_combo", "save_dialog_style", ControlAdapter::combo_data));
 }
 
-void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
+void add_smart_selection_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Smart Selection"), kCapture);
     add_setting_combo_card(
-        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
+        context, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Detection Precision"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "Snap the selection to the window or control under the cursor. Control "
                           "detection reads the accessibility tree and takes longer on large windows."),
@@ -235,26 +261,26 @@ void add_smart_selection_group(SettingsDialog* dialog, PageFrame& frame)
               true),
         smart_selection_mode_setting());
     add_setting_switch_card(
-        dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Switch Animation"),
+        context, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Switch Animation"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Slide the selection when it moves from one window or control to another."),
         typed_binding<&ToolSettingsManager::smart_selection_animation, bool,
                       &ToolSettingsManager::set_smart_selection_animation>(
-            "smart_animation_toggle", "smart_selection_animation", ControlAdapter::toggle, SaveStep::capture_tools));
+            "smart_animation_toggle", "smart_selection_animation", ControlAdapter::toggle));
     frame.layout->addWidget(group);
 }
 
-void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
+void add_selection_look_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Appearance"), kCapture);
-    add_color_card(dialog, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Mask Color"),
+    add_color_card(context, group, FluentIcon::Brush, QT_TRANSLATE_NOOP("SettingsDialog", "Mask Color"),
                    QT_TRANSLATE_NOOP("SettingsDialog", "Select Mask Color"), mask_color_setting());
     std::vector<ComboItem> widths;
     for (int width : {1, 2, 3, 4, 5, 6, 8, 10})
         widths.push_back({QStringLiteral("%1px").arg(width), width});
     add_setting_combo_card(
-        dialog, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Border Width"),
+        context, group, FluentIcon::Edit, QT_TRANSLATE_NOOP("SettingsDialog", "Selection Border Width"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Thickness of the selection outline."), widths, selection_border_setting());
-    add_setting_combo_card(dialog, group, FluentIcon::Alignment,
+    add_setting_combo_card(context, group, FluentIcon::Alignment,
                            QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handles"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Hidden handles can still be dragged to resize."),
                            items({{QT_TRANSLATE_NOOP("SettingsDialog", "8 handles"), "all"},
@@ -262,7 +288,7 @@ void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
                                   {QT_TRANSLATE_NOOP("SettingsDialog", "None"), "none"}},
                                  true),
                            selection_handle_setting());
-    add_setting_combo_card(dialog, group, FluentIcon::Edit,
+    add_setting_combo_card(context, group, FluentIcon::Edit,
                            QT_TRANSLATE_NOOP("SettingsDialog", "Selection Handle Size"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Size of the selection handles."),
                            items({{QT_TRANSLATE_NOOP("SettingsDialog", "Small"), "small"},
@@ -273,15 +299,15 @@ void add_selection_look_group(SettingsDialog* dialog, PageFrame& frame)
     frame.layout->addWidget(group);
 }
 
-void manage_color_formats(SettingsDialog* dialog)
+void manage_color_formats(PageContext* context)
 {
-    ColorFormatsCopy* copy = dialog->page_part<ColorFormatsCopy>();
-    ColorFormatDialog formats(copy ? copy->value() : load_color_formats(dialog->settings), dialog);
-    if (formats.exec() == QDialog::Accepted && (copy = dialog->page_part<ColorFormatsCopy>()))
+    ColorFormatsCopy* copy = context->page_part<ColorFormatsCopy>();
+    ColorFormatDialog formats(copy ? copy->value() : load_color_formats(context->settings()), context->window());
+    if (formats.exec() == QDialog::Accepted && (copy = context->page_part<ColorFormatsCopy>()))
         copy->set(formats.formats());
 }
 
-void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
+void add_magnifier_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Magnifier"), kCapture);
     struct SwitchRow {
@@ -309,27 +335,27 @@ void add_magnifier_group(SettingsDialog* dialog, PageFrame& frame)
          "magnifier_hint_toggle", "magnifier_hint"},
     };
     for (const SwitchRow& row : rows)
-        add_setting_switch_card(dialog, group, row.icon, row.title, row.content,
-                                key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key),
-                                            ControlAdapter::toggle, SaveStep::saving));
+        add_setting_switch_card(
+            context, group, row.icon, row.title, row.content,
+            key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key), ControlAdapter::toggle));
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Palette), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Color Formats")),
         settings_tr(
             QT_TRANSLATE_NOOP("SettingsDialog", "Which formats Shift cycles through on the magnifier, for C to copy.")),
         group);
     auto* manage = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Manage Color Formats")), card);
-    QObject::connect(manage, &QPushButton::clicked, dialog, [dialog] { manage_color_formats(dialog); });
+    QObject::connect(manage, &QPushButton::clicked, context, [context] { manage_color_formats(context); });
     card->addWidget(manage);
     group->addSettingCard(card);
-    dialog->register_named_control(QStringLiteral("magnifier_color_formats_btn"), manage);
-    dialog->adopt_settings_page(make_color_formats_copy(manage));
+    context->register_named_control(QStringLiteral("magnifier_color_formats_btn"), manage);
+    context->adopt_settings_page(make_color_formats_copy(manage));
     frame.layout->addWidget(group);
 }
 
-void add_recording_group(SettingsDialog* dialog, PageFrame& frame)
+void add_recording_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Screen Recording"), kCapture);
-    dialog->add_switch_card(
+    context->add_switch_card(
         group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Toolbar Invisible to Screen Capture"),
         QT_TRANSLATE_NOOP(
             "SettingsDialog",
@@ -340,11 +366,11 @@ void add_recording_group(SettingsDialog* dialog, PageFrame& frame)
     frame.layout->addWidget(group);
 }
 
-void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
+void add_watermark_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Watermark"), kCapture);
     add_setting_switch_card(
-        dialog, group, FluentIcon::SparkleWhite,
+        context, group, FluentIcon::SparkleWhite,
         QT_TRANSLATE_NOOP("SettingsDialog", "Add the Last Watermark Automatically"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "If the last screenshot ended with a watermark, the next one gets the same "
@@ -352,7 +378,7 @@ void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
                           "with mouse shortcuts follow the same rule."),
         typed_binding<&ToolSettingsManager::screenshot_watermark_auto, bool,
                       &ToolSettingsManager::set_screenshot_watermark_auto>(
-            "watermark_auto_toggle", "screenshot_watermark_auto", ControlAdapter::toggle, SaveStep::saving));
+            "watermark_auto_toggle", "screenshot_watermark_auto", ControlAdapter::toggle));
     frame.layout->addWidget(group);
 }
 
@@ -361,7 +387,7 @@ void add_watermark_group(SettingsDialog* dialog, PageFrame& frame)
 SettingBinding smart_selection_mode_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("smart_mode_combo"), QStringLiteral("smart_selection_mode"),
-                                         ControlAdapter::combo_position, SaveStep::capture_tools);
+                                         ControlAdapter::combo_position);
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::max<int>(0, static_cast<int>(SMART_SELECTION_MODES.indexOf(store.smart_selection_mode())));
     };
@@ -381,7 +407,7 @@ SettingBinding smart_selection_mode_setting()
 SettingBinding screenshot_format_setting()
 {
     SettingBinding binding = key_binding(QStringLiteral("screenshot_format_combo"), QStringLiteral("screenshot_format"),
-                                         ControlAdapter::combo_data, SaveStep::saving);
+                                         ControlAdapter::combo_data);
     // Shown in upper case; a format the combo does not offer shows the first.
     binding.read = [](const ToolSettingsManager& store) -> QVariant { return store.screenshot_format().toUpper(); };
     binding.reset = [](const ToolSettingsManager& store) -> QVariant {
@@ -394,9 +420,8 @@ SettingBinding screenshot_format_setting()
 
 SettingBinding screenshot_quality_setting()
 {
-    SettingBinding binding =
-        key_binding(QStringLiteral("screenshot_quality_slider"), QStringLiteral("screenshot_quality"),
-                    ControlAdapter::slider, SaveStep::saving);
+    SettingBinding binding = key_binding(QStringLiteral("screenshot_quality_slider"),
+                                         QStringLiteral("screenshot_quality"), ControlAdapter::slider);
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
         return std::clamp(store.screenshot_quality(), 1, 100);
     };
@@ -404,19 +429,19 @@ SettingBinding screenshot_quality_setting()
     return binding;
 }
 
-PageBuild create_general_page(SettingsDialog* dialog)
+PageBuild create_general_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    add_capture_group(dialog, frame);
+    PageFrame frame = begin_page(context);
+    add_capture_group(context, frame);
     co_await NextSection{};
 
     // The saving group spans two steps and joins the layout only once complete.
     auto* saving = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Saving"), kCapture);
-    add_auto_save_cards(dialog, saving);
-    add_save_folder_card(dialog, saving);
-    add_format_cards(dialog, saving);
+    add_auto_save_cards(context, saving);
+    add_save_folder_card(context, saving);
+    add_format_cards(context, saving);
     co_await NextSection{};
-    add_file_cards(dialog, saving);
+    add_file_cards(context, saving);
     frame.layout->addWidget(saving);
     co_await NextSection{};
 
@@ -424,22 +449,22 @@ PageBuild create_general_page(SettingsDialog* dialog)
         make_hint_row(frame.scroll.content,
                       settings_tr(QT_TRANSLATE_NOOP(
                           "SettingsDialog", "💡 Hint: Even with auto-save off, it will be copied to clipboard."))));
-    add_upload_group(dialog, frame.scroll.content, frame.layout);
+    add_upload_group(context, frame.scroll.content, frame.layout);
     co_await NextSection{};
-    add_annotation_group(dialog, frame.scroll.content, frame.layout);
+    add_annotation_group(context, frame.scroll.content, frame.layout);
     co_await NextSection{};
 
-    add_smart_selection_group(dialog, frame);
+    add_smart_selection_group(context, frame);
     co_await NextSection{};
-    add_selection_look_group(dialog, frame);
+    add_selection_look_group(context, frame);
     co_await NextSection{};
-    add_magnifier_group(dialog, frame);
+    add_magnifier_group(context, frame);
     co_await NextSection{};
-    add_ocr_group(dialog, frame.scroll.content, frame.layout);
+    add_ocr_group(context, frame.scroll.content, frame.layout);
     co_await NextSection{};
-    add_recording_group(dialog, frame);
+    add_recording_group(context, frame);
     co_await NextSection{};
-    add_watermark_group(dialog, frame);
+    add_watermark_group(context, frame);
     co_await NextSection{};
     co_return finish_page(frame);
 }

@@ -9,9 +9,10 @@
 #include "input/hotkey_text.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/global_hotkey_editors.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/settings_pages.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
@@ -84,15 +85,15 @@ std::optional<QString> hotkey_binding_identity(const QString& text)
     }
 }
 
-std::vector<HotkeyEdit*> page_hotkey_edits(const SettingsDialog* dialog)
+std::vector<HotkeyEdit*> page_hotkey_edits(const PageContext* context)
 {
-    const auto* part = dialog->page_part<GlobalHotkeyEditors>();
+    const auto* part = context->page_part<GlobalHotkeyEditors>();
     return part ? part->editors() : std::vector<HotkeyEdit*>();
 }
 
-HotkeyEditOwner hotkey_edit_owner(const SettingsDialog* dialog, const HotkeyEdit* editor)
+HotkeyEditOwner hotkey_edit_owner(const PageContext* context, const HotkeyEdit* editor)
 {
-    const auto* part = dialog->page_part<GlobalHotkeyEditors>();
+    const auto* part = context->page_part<GlobalHotkeyEditors>();
     const GlobalHotkeyEditors::Place place = part ? part->place_of(editor) : GlobalHotkeyEditors::Place();
     if (!place.found)
         return {};
@@ -101,34 +102,34 @@ HotkeyEditOwner hotkey_edit_owner(const SettingsDialog* dialog, const HotkeyEdit
     return {true, place.function, k == 0 ? label : QStringLiteral("%1 (%2)").arg(label).arg(k + 1), k};
 }
 
-bool confirm_shortcut_replace(SettingsDialog* dialog, const QString& key_text, const QString& owner_label)
+bool confirm_shortcut_replace(PageContext* context, const QString& key_text, const QString& owner_label)
 {
     QString text = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "\"%1\" is already used by \"%2\".\nReplace it?"));
     text.replace(QStringLiteral("%1"), hotkey_display_text(key_text));
     text.replace(QStringLiteral("%2"), owner_label);
-    return StandardDialog::askYesNo(dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict")),
-                                    text);
+    return StandardDialog::askYesNo(context->window(),
+                                    settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict")), text);
 }
 
-void check_global_hotkey_conflict(SettingsDialog* dialog, HotkeyEdit* editor)
+void check_global_hotkey_conflict(PageContext* context, HotkeyEdit* editor)
 {
-    if (dialog->loading_depth > 0)
+    if (context->loading())
         return;
     const QString typed = editor->text().trimmed();
     const std::optional<QString> key = hotkey_binding_identity(typed);
-    const HotkeyEditOwner owner = hotkey_edit_owner(dialog, editor);
+    const HotkeyEditOwner owner = hotkey_edit_owner(context, editor);
     if (!key || !owner.found)
         return;
-    const QStringList stored_slots = dialog->settings->global_hotkeys(owner.function);
+    const QStringList stored_slots = context->settings()->global_hotkeys(owner.function);
     const QString stored = stored_slots.value(owner.slot);
     if (hotkey_binding_identity(stored) == key)
         return;
-    for (HotkeyEdit* other : page_hotkey_edits(dialog)) {
+    for (HotkeyEdit* other : page_hotkey_edits(context)) {
         if (other == editor || hotkey_binding_identity(other->text()) != key)
             continue;
-        const HotkeyEditOwner holder = hotkey_edit_owner(dialog, other);
+        const HotkeyEditOwner holder = hotkey_edit_owner(context, other);
         QPointer<HotkeyEdit> guarded(editor);
-        if (confirm_shortcut_replace(dialog, typed, holder.found ? holder.label : QString()))
+        if (confirm_shortcut_replace(context, typed, holder.found ? holder.label : QString()))
             other->setText(QString());
         else if (guarded)
             guarded->setText(stored);
@@ -136,9 +137,9 @@ void check_global_hotkey_conflict(SettingsDialog* dialog, HotkeyEdit* editor)
     }
 }
 
-bool mark_page_duplicate_hotkeys(const SettingsDialog* dialog, bool check_availability)
+bool mark_page_duplicate_hotkeys(const PageContext* context, bool check_availability)
 {
-    const std::vector<HotkeyEdit*> editors = page_hotkey_edits(dialog);
+    const std::vector<HotkeyEdit*> editors = page_hotkey_edits(context);
     return mark_duplicate_hotkeys(QList<HotkeyEdit*>(editors.begin(), editors.end()), check_availability);
 }
 
@@ -146,7 +147,7 @@ namespace {
 
 // The global hotkeys' group, one card of editors per function; built outside the page's
 // coroutine, whose frame would otherwise hold this file's own types.
-void add_global_hotkey_group(SettingsDialog* dialog, PageFrame& frame)
+void add_global_hotkey_group(PageContext* context, PageFrame& frame)
 {
     auto* group =
         make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Global Hotkeys"), QStringLiteral("neutral"));
@@ -158,37 +159,38 @@ void add_global_hotkey_group(SettingsDialog* dialog, PageFrame& frame)
         for (const QString& name : names) {
             auto* editor = new HotkeyEdit;
             editor->setObjectName(name);
-            dialog->register_named_control(name, editor);
+            context->register_named_control(name, editor);
             editors.push_back(editor);
         }
-        if (row.function == QStringLiteral("screenshot") && !dialog->settings->global_hotkeys(row.function).isEmpty())
+        if (row.function == QStringLiteral("screenshot") &&
+            !context->settings()->global_hotkeys(row.function).isEmpty())
             first_screenshot_editor = editors.front();
         part->add_row(row.function, editors);
         const HotkeyCardLook look = card_look(row.function);
         group->addSettingCard(make_global_hotkey_card(group, settings_tr(look.label), look.icon, editors));
     }
-    dialog->adopt_settings_page(std::move(part));
+    context->adopt_settings_page(std::move(part));
     // The first screenshot slot shows the hotkey the program runs with until the next load.
     if (first_screenshot_editor)
-        first_screenshot_editor->setText(dialog->initial_hotkey);
-    for (HotkeyEdit* editor : page_hotkey_edits(dialog)) {
-        QObject::connect(editor, &HotkeyEdit::textChanged, dialog, [dialog, editor] {
-            check_global_hotkey_conflict(dialog, editor);
-            mark_page_duplicate_hotkeys(dialog, false);
-            refresh_inapp_global_warnings(dialog);
+        first_screenshot_editor->setText(context->initial_hotkey());
+    for (HotkeyEdit* editor : page_hotkey_edits(context)) {
+        QObject::connect(editor, &HotkeyEdit::textChanged, context, [context, editor] {
+            check_global_hotkey_conflict(context, editor);
+            mark_page_duplicate_hotkeys(context, false);
+            refresh_inapp_global_warnings(context);
         });
     }
-    mark_page_duplicate_hotkeys(dialog, false);
+    mark_page_duplicate_hotkeys(context, false);
     frame.layout->addWidget(group);
 }
 
 } // namespace
 
-PageBuild create_hotkey_page(SettingsDialog* dialog)
+PageBuild create_hotkey_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    add_global_hotkey_group(dialog, frame);
-    add_inapp_sections(dialog, frame);
+    PageFrame frame = begin_page(context);
+    add_global_hotkey_group(context, frame);
+    add_inapp_sections(context, frame);
     co_return finish_page(frame);
 }
 

@@ -11,7 +11,7 @@
 namespace velqa {
 
 class HotkeyEdit;
-class SettingsDialog;
+class PageContext;
 
 struct HotkeyEditOwner {
     bool found = false;
@@ -25,11 +25,11 @@ struct HotkeyEditOwner {
 // for an empty text, one still being typed or one that is no binding.
 std::optional<QString> hotkey_binding_identity(const QString& text);
 
-std::vector<HotkeyEdit*> page_hotkey_edits(const SettingsDialog* dialog);
-HotkeyEditOwner hotkey_edit_owner(const SettingsDialog* dialog, const HotkeyEdit* editor);
-void check_global_hotkey_conflict(SettingsDialog* dialog, HotkeyEdit* editor);
-bool mark_page_duplicate_hotkeys(const SettingsDialog* dialog, bool check_availability);
+std::vector<HotkeyEdit*> page_hotkey_edits(const PageContext* context);
+HotkeyEditOwner hotkey_edit_owner(const PageContext* context, const HotkeyEdit* editor);
+void check_global_hotkey_conflict(PageContext* context, HotkeyEdit* editor);
+bool mark_page_duplicate_hotkeys(const PageContext* context, bool check_availability);
 // Asks whether the binding moves from its other holder; true for Yes.
-bool confirm_shortcut_replace(SettingsDialog* dialog, const QString& key_text, const QString& owner_label);
+bool confirm_shortcut_replace(PageContext* context, const QString& key_text, const QString& owner_label);
 
 } // namespace velqa

@@ -6,9 +6,10 @@
 #include "settings/enumerated_settings.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/inapp_key_editors.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/hotkey_page.h"
 #include "settings_dialog/pages/page_scaffold.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
@@ -128,9 +129,9 @@ QString normalized(const QString& text)
     return text.trimmed().toLower();
 }
 
-QString stored_shown(const SettingsDialog* dialog, const QString& id)
+QString stored_shown(const PageContext* context, const QString& id)
 {
-    return inapp_editor_text(id, dialog->settings->inapp_shortcut(id));
+    return inapp_editor_text(id, context->settings()->inapp_shortcut(id));
 }
 
 using ExtraRow = std::function<QWidget*(SettingCardGroup*)>;
@@ -145,14 +146,14 @@ struct Section {
     QString registered_as;
 };
 
-SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame, InAppKeyEditors& keys,
+SettingsCardGroup* add_inapp_key_group(PageContext* context, PageFrame& frame, InAppKeyEditors& keys,
                                        const Section& section)
 {
     auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));
     for (const KeyRow& row : section.rows) {
         auto* editor = new InAppKeyEdit(nullptr, section.middle_click && row.id != kPinResetSize,
                                         !section.refuse_plain_keys.contains(row.id));
-        editor->setText(stored_shown(dialog, row.id));
+        editor->setText(stored_shown(context, row.id));
         editor->setProperty(kScopeProperty, section.scope);
         keys.add(row.id, editor);
         group->addSettingCard(make_key_row_card(group, inapp_key_icon(row.id), inapp_key_label(row.id), editor));
@@ -160,23 +161,23 @@ SettingsCardGroup* add_inapp_key_group(SettingsDialog* dialog, PageFrame& frame,
     if (section.extra)
         group->addSettingCard(section.extra(group));
     if (!section.registered_as.isEmpty())
-        dialog->register_named_control(section.registered_as, group);
+        context->register_named_control(section.registered_as, group);
     frame.layout->addWidget(group);
     return group;
 }
 
 // A key-set choice, stored at path as its item's value.
 template <auto getter>
-QComboBox* make_key_set_combo(SettingsDialog* dialog, const QString& name, const char* key, const char* path,
+QComboBox* make_key_set_combo(PageContext* context, const QString& name, const char* key, const char* path,
                               const std::vector<ComboItem>& items)
 {
     auto* combo = new ComboBox;
     for (const ComboItem& item : items)
         combo->addItem(item.label, item.data);
-    SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data, SaveStep::tail);
+    SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data);
     binding.read = &typed_read<getter>;
     binding.write = store_at(path);
-    dialog->bind_setting(std::move(binding), combo);
+    context->bind_setting(std::move(binding), combo);
     return combo;
 }
 
@@ -250,26 +251,26 @@ QWidget* make_key_row_card(SettingCardGroup* group, const IconArg& icon, const Q
     return card;
 }
 
-InAppKeyEdit* inapp_key_edit(const SettingsDialog* dialog, const QString& id)
+InAppKeyEdit* inapp_key_edit(const PageContext* context, const QString& id)
 {
-    return qobject_cast<InAppKeyEdit*>(inapp_editor(dialog, id));
+    return qobject_cast<InAppKeyEdit*>(inapp_editor(context, id));
 }
 
-QString inapp_key_scope(const SettingsDialog* dialog, const QString& id)
+QString inapp_key_scope(const PageContext* context, const QString& id)
 {
-    return scope_of(inapp_editor(dialog, id));
+    return scope_of(inapp_editor(context, id));
 }
 
-void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text)
+void check_inapp_key_conflict(PageContext* context, const QString& id, const QString& text)
 {
-    if (dialog->loading_depth > 0)
+    if (context->loading())
         return;
     const QString typed = normalized(text);
     if (typed.isEmpty() || typed.endsWith(QLatin1Char('+')))
         return;
-    QLineEdit* own = inapp_editor(dialog, id);
+    QLineEdit* own = inapp_editor(context, id);
     const QString scope = scope_of(own);
-    for (const InAppEditor& entry : inapp_entries(dialog)) {
+    for (const InAppEditor& entry : inapp_entries(context)) {
         if (entry.id == id || !entry.editor || scope_of(entry.editor) != scope)
             continue;
         if (normalized(entry.editor->text()) != typed)
@@ -277,20 +278,20 @@ void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const Q
         QLineEdit* other = entry.editor;
         const QSignalBlocker block_own(own);
         const QSignalBlocker block_other(other);
-        if (confirm_shortcut_replace(dialog, typed, inapp_key_label(entry.id)))
+        if (confirm_shortcut_replace(context, typed, inapp_key_label(entry.id)))
             other->setText(QString());
         else if (own)
-            own->setText(stored_shown(dialog, id));
+            own->setText(stored_shown(context, id));
         return;
     }
     if (scope == QLatin1String("clipboard"))
-        check_pick_key_conflict(dialog, id, typed);
+        check_pick_key_conflict(context, id, typed);
 }
 
-QSet<QString> global_hotkey_texts(const SettingsDialog* dialog)
+QSet<QString> global_hotkey_texts(const PageContext* context)
 {
     QSet<QString> texts;
-    for (const HotkeyEdit* editor : page_hotkey_edits(dialog)) {
+    for (const HotkeyEdit* editor : page_hotkey_edits(context)) {
         const QString text = normalized(editor->text());
         if (!text.isEmpty() && !text.endsWith(QLatin1Char('+')))
             texts.insert(text);
@@ -298,15 +299,15 @@ QSet<QString> global_hotkey_texts(const SettingsDialog* dialog)
     return texts;
 }
 
-void refresh_inapp_global_warnings(SettingsDialog* dialog)
+void refresh_inapp_global_warnings(PageContext* context)
 {
-    if (inapp_entries(dialog).empty())
+    if (inapp_entries(context).empty())
         return;
-    const QSet<QString> globals = global_hotkey_texts(dialog);
+    const QSet<QString> globals = global_hotkey_texts(context);
     const QString warning = settings_tr(QT_TRANSLATE_NOOP(
         "SettingsDialog",
         "This is the same as a global hotkey — the system intercepts it first, so it won't work here."));
-    for (const InAppEditor& entry : inapp_entries(dialog)) {
+    for (const InAppEditor& entry : inapp_entries(context)) {
         auto* editor = qobject_cast<KeyChipLineEdit*>(entry.editor);
         if (!editor)
             continue;
@@ -330,9 +331,9 @@ QString pick_key_of(const QString& text)
     return {};
 }
 
-void set_pick_mode(SettingsDialog* dialog, const QString& mode)
+void set_pick_mode(PageContext* context, const QString& mode)
 {
-    auto* combo = dialog->combo_control(kPickCombo);
+    auto* combo = context->combo_control(kPickCombo);
     if (!combo)
         return;
     {
@@ -344,48 +345,48 @@ void set_pick_mode(SettingsDialog* dialog, const QString& mode)
 
 namespace {
 
-QString accepted_pick_mode(const SettingsDialog* dialog)
+QString accepted_pick_mode(const PageContext* context)
 {
-    auto* combo = dialog->combo_control(kPickCombo);
+    auto* combo = context->combo_control(kPickCombo);
     return combo ? combo->property(kAcceptedPickMode).toString() : QString();
 }
 
 } // namespace
 
-void check_pick_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text)
+void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text)
 {
     const QString key = pick_key_of(text);
-    if (key.isEmpty() || !clipboard_pick_key_alphabet(accepted_pick_mode(dialog)).contains(key))
+    if (key.isEmpty() || !clipboard_pick_key_alphabet(accepted_pick_mode(context)).contains(key))
         return;
-    if (confirm_shortcut_replace(dialog, text, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Direct Pick Keys")))) {
-        set_pick_mode(dialog, key.front().isDigit() ? QStringLiteral("letters") : QStringLiteral("digits"));
+    if (confirm_shortcut_replace(context, text, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Direct Pick Keys")))) {
+        set_pick_mode(context, key.front().isDigit() ? QStringLiteral("letters") : QStringLiteral("digits"));
         return;
     }
-    if (QLineEdit* editor = inapp_editor(dialog, id)) {
+    if (QLineEdit* editor = inapp_editor(context, id)) {
         const QSignalBlocker block(editor);
-        editor->setText(stored_shown(dialog, id));
+        editor->setText(stored_shown(context, id));
     }
 }
 
-void on_pick_mode_changed(SettingsDialog* dialog)
+void on_pick_mode_changed(PageContext* context)
 {
-    auto* combo = dialog->combo_control(kPickCombo);
+    auto* combo = context->combo_control(kPickCombo);
     if (!combo)
         return;
     const QString mode = combo->currentData(Qt::UserRole).toString();
-    if (dialog->loading_depth > 0) {
+    if (context->loading()) {
         combo->setProperty(kAcceptedPickMode, mode);
         return;
     }
     const QString keys = clipboard_pick_key_alphabet(mode);
-    for (const InAppEditor& entry : inapp_entries(dialog)) {
+    for (const InAppEditor& entry : inapp_entries(context)) {
         if (!entry.editor || scope_of(entry.editor) != QLatin1String("clipboard"))
             continue;
         const QString key = pick_key_of(entry.editor->text());
         if (key.isEmpty() || !keys.contains(key))
             continue;
-        if (!confirm_shortcut_replace(dialog, entry.editor->text(), inapp_key_label(entry.id))) {
-            set_pick_mode(dialog, accepted_pick_mode(dialog));
+        if (!confirm_shortcut_replace(context, entry.editor->text(), inapp_key_label(entry.id))) {
+            set_pick_mode(context, accepted_pick_mode(context));
             return;
         }
         const QSignalBlocker block(entry.editor);
@@ -394,11 +395,11 @@ void on_pick_mode_changed(SettingsDialog* dialog)
     combo->setProperty(kAcceptedPickMode, mode);
 }
 
-void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
+void add_inapp_sections(PageContext* context, PageFrame& frame)
 {
     auto keys = std::make_unique<InAppKeyEditors>(frame.scroll.content);
     QComboBox* nudge = make_key_set_combo<&ToolSettingsManager::inapp_cursor_move_mode>(
-        dialog, kNudgeCombo, "inapp_cursor_move_mode", "inapp/inapp_cursor_move_mode",
+        context, kNudgeCombo, "inapp_cursor_move_mode", "inapp/inapp_cursor_move_mode",
         {{QStringLiteral("WASD+↑↓←→"), QStringLiteral("both")},
          {QStringLiteral("↑↓←→"), QStringLiteral("arrows")},
          {QStringLiteral("WASD"), QStringLiteral("wasd")}});
@@ -406,7 +407,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
         return make_key_row_card(group, QStringLiteral("移动窗口.svg"),
                                  settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Mouse Nudge Keys")), nudge);
     };
-    add_inapp_key_group(dialog, frame, *keys,
+    add_inapp_key_group(context, frame, *keys,
                         {velqa::tr("Screenshot Window", "ShortcutTabs"),
                          rows_of(CAPTURE_INAPP_KEYS),
                          QStringLiteral("screenshot"),
@@ -414,7 +415,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          {},
                          nudge_row,
                          {}});
-    add_inapp_key_group(dialog, frame, *keys,
+    add_inapp_key_group(context, frame, *keys,
                         {velqa::tr("Annotation Tools", "ShortcutTabs"),
                          annotation_rows(),
                          QStringLiteral("screenshot"),
@@ -422,7 +423,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          {},
                          {},
                          {}});
-    add_inapp_key_group(dialog, frame, *keys,
+    add_inapp_key_group(context, frame, *keys,
                         {velqa::tr("Pinned Window", "ShortcutTabs"),
                          rows_of(PIN_INAPP_KEYS),
                          QStringLiteral("pin"),
@@ -432,7 +433,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          QStringLiteral("inapp_pin_group")});
 
     QComboBox* pick = make_key_set_combo<&ToolSettingsManager::inapp_clipboard_pick_mode>(
-        dialog, kPickCombo, "inapp_clipboard_pick_mode", "inapp/inapp_clipboard_pick_mode",
+        context, kPickCombo, "inapp_clipboard_pick_mode", "inapp/inapp_clipboard_pick_mode",
         {{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Digits + Letters")), QStringLiteral("both")},
          {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Letters")), QStringLiteral("letters")},
          {settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Digits")), QStringLiteral("digits")}});
@@ -445,7 +446,7 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
         for (const InAppKeySpec& spec : *table)
             refuse_plain.insert(spec.id);
     }
-    add_inapp_key_group(dialog, frame, *keys,
+    add_inapp_key_group(context, frame, *keys,
                         {velqa::tr("Clipboard Window", "ShortcutTabs"),
                          clipboard_rows(),
                          QStringLiteral("clipboard"),
@@ -454,17 +455,17 @@ void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame)
                          pick_row,
                          {}});
 
-    dialog->adopt_settings_page(std::move(keys));
-    for (const InAppEditor& entry : inapp_entries(dialog)) {
+    context->adopt_settings_page(std::move(keys));
+    for (const InAppEditor& entry : inapp_entries(context)) {
         const QString id = entry.id;
-        QObject::connect(entry.editor, &QLineEdit::textChanged, dialog, [dialog, id](const QString& text) {
-            check_inapp_key_conflict(dialog, id, text);
-            refresh_inapp_global_warnings(dialog);
+        QObject::connect(entry.editor, &QLineEdit::textChanged, context, [context, id](const QString& text) {
+            check_inapp_key_conflict(context, id, text);
+            refresh_inapp_global_warnings(context);
         });
     }
-    refresh_inapp_global_warnings(dialog);
+    refresh_inapp_global_warnings(context);
     pick->setProperty(kAcceptedPickMode, pick->currentData(Qt::UserRole).toString());
-    QObject::connect(pick, &QComboBox::currentIndexChanged, dialog, [dialog] { on_pick_mode_changed(dialog); });
+    QObject::connect(pick, &QComboBox::currentIndexChanged, context, [context] { on_pick_mode_changed(context); });
 }
 
 } // namespace velqa

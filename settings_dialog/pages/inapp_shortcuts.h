@@ -15,7 +15,7 @@ namespace velqa {
 
 class InAppKeyEdit;
 class SettingCardGroup;
-class SettingsDialog;
+class PageContext;
 struct PageFrame;
 
 // The label of an in-app shortcut id, translated; the id itself for an unknown id.
@@ -26,19 +26,19 @@ IconArg inapp_key_icon(const QString& id);
 QWidget* make_key_row_card(SettingCardGroup* group, const IconArg& icon, const QString& title, QWidget* editor);
 
 // Adds the four sections with their editors registered in the dialog, and connects them.
-void add_inapp_sections(SettingsDialog* dialog, PageFrame& frame);
+void add_inapp_sections(PageContext* context, PageFrame& frame);
 
-InAppKeyEdit* inapp_key_edit(const SettingsDialog* dialog, const QString& id);
+InAppKeyEdit* inapp_key_edit(const PageContext* context, const QString& id);
 // The window scope of an in-app editor: "screenshot", "pin" or "clipboard"; empty when unknown.
-QString inapp_key_scope(const SettingsDialog* dialog, const QString& id);
-void check_inapp_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text);
-QSet<QString> global_hotkey_texts(const SettingsDialog* dialog);
-void refresh_inapp_global_warnings(SettingsDialog* dialog);
+QString inapp_key_scope(const PageContext* context, const QString& id);
+void check_inapp_key_conflict(PageContext* context, const QString& id, const QString& text);
+QSet<QString> global_hotkey_texts(const PageContext* context);
+void refresh_inapp_global_warnings(PageContext* context);
 
 // The pick character of a binding ("a", "shift+7"), or empty.
 QString pick_key_of(const QString& text);
-void check_pick_key_conflict(SettingsDialog* dialog, const QString& id, const QString& text);
-void on_pick_mode_changed(SettingsDialog* dialog);
-void set_pick_mode(SettingsDialog* dialog, const QString& mode);
+void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text);
+void on_pick_mode_changed(PageContext* context);
+void set_pick_mode(PageContext* context, const QString& mode);
 
 } // namespace velqa

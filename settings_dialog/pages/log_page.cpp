@@ -8,7 +8,7 @@
 
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
@@ -52,11 +52,11 @@ SettingCard* add_plain_card(SettingCardGroup* group, FluentIcon icon, const char
     return card;
 }
 
-void add_general_group(SettingsDialog* dialog, PageFrame& frame)
+void add_general_group(PageContext* context, PageFrame& frame)
 {
-    ToolSettingsManager* store = dialog->settings;
+    ToolSettingsManager* store = context->settings();
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "General"), kLogNeutral);
-    add_setting_switch_card(dialog, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Save Logs"),
+    add_setting_switch_card(context, group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Save Logs"),
                             QT_TRANSLATE_NOOP("SettingsDialog", "Saves app activity logs to file."),
                             log_enabled_setting());
 
@@ -68,7 +68,7 @@ void add_general_group(SettingsDialog* dialog, PageFrame& frame)
     // Only the exact upper-case names are levels; anything else shows the logger's own default.
     const qsizetype stored_level = kLevels.indexOf(store->log_level());
     levels->setCurrentIndex(stored_level >= 0 ? int(stored_level) : int(kLevels.indexOf(QStringLiteral("WARNING"))));
-    dialog->bind_setting(log_level_setting(), levels);
+    context->bind_setting(log_level_setting(), levels);
     level_card->addWidget(levels);
 
     auto* retention_card = add_plain_card(
@@ -78,41 +78,41 @@ void add_general_group(SettingsDialog* dialog, PageFrame& frame)
     for (int days : kRetentionDays)
         retention->addItem(
             QStringLiteral("%1 %2").arg(days).arg(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "days"))), days);
-    dialog->bind_setting(log_retention_setting(), retention);
+    context->bind_setting(log_retention_setting(), retention);
     retention_card->addWidget(retention);
     frame.layout->addWidget(group);
 }
 
-void choose_log_folder(SettingsDialog* dialog, QLabel* label)
+void choose_log_folder(PageContext* context, QLabel* label)
 {
     const QString folder = get_existing_directory(
-        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), label->text());
+        context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Select Log Save Folder")), label->text());
     if (!folder.isEmpty())
         label->setText(QDir::toNativeSeparators(folder));
 }
 
-void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
+void add_storage_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Storage"), kLogNeutral);
     auto* folder_card = add_plain_card(group, FluentIcon::Folder, QT_TRANSLATE_NOOP("SettingsDialog", "Log Folder"),
-                                       dialog->settings->log_dir());
+                                       context->settings()->log_dir());
     QLabel* folder_label = folder_card->content_label;
-    dialog->bind_setting(log_folder_setting(), folder_label);
+    context->bind_setting(log_folder_setting(), folder_label);
     auto* change = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Change")), folder_card);
     auto* open_folder = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), folder_card);
     folder_card->addWidget(change);
     folder_card->addWidget(open_folder);
-    QObject::connect(change, &QPushButton::clicked, dialog,
-                     [dialog, folder_label] { choose_log_folder(dialog, folder_label); });
-    QObject::connect(open_folder, &QPushButton::clicked, dialog, [dialog] { open_log_folder(dialog); });
+    QObject::connect(change, &QPushButton::clicked, context,
+                     [context, folder_label] { choose_log_folder(context, folder_label); });
+    QObject::connect(open_folder, &QPushButton::clicked, context, [context] { open_log_folder(context); });
 
     auto* latest_card =
         add_plain_card(group, FluentIcon::History, QT_TRANSLATE_NOOP("SettingsDialog", "Latest Log"), QString());
-    dialog->register_named_control(QStringLiteral("latest_log_lbl"), latest_card->content_label);
+    context->register_named_control(QStringLiteral("latest_log_lbl"), latest_card->content_label);
     auto* open_latest = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), latest_card);
     latest_card->addWidget(open_latest);
-    QObject::connect(open_latest, &QPushButton::clicked, dialog, [dialog] { open_latest_log(dialog); });
-    refresh_latest_log_label(dialog);
+    QObject::connect(open_latest, &QPushButton::clicked, context, [context] { open_latest_log(context); });
+    refresh_latest_log_label(context);
     frame.layout->addWidget(group);
 }
 
@@ -120,7 +120,7 @@ void add_storage_group(SettingsDialog* dialog, PageFrame& frame)
 
 SettingBinding log_enabled_setting()
 {
-    SettingBinding binding = key_binding("log_toggle", "log_enabled", ControlAdapter::toggle, SaveStep::logging);
+    SettingBinding binding = key_binding("log_toggle", "log_enabled", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::log_enabled>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         context.store.set_log_enabled(value.toBool());
@@ -131,7 +131,7 @@ SettingBinding log_enabled_setting()
 
 SettingBinding log_level_setting()
 {
-    SettingBinding binding = key_binding("log_level_combo", "log_level", ControlAdapter::combo_text, SaveStep::logging);
+    SettingBinding binding = key_binding("log_level_combo", "log_level", ControlAdapter::combo_text);
     binding.read = &typed_read<&ToolSettingsManager::log_level>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         const QString level = value.toString();
@@ -148,14 +148,14 @@ SettingBinding log_retention_setting()
 {
     SettingBinding binding =
         typed_binding<&ToolSettingsManager::log_retention_days, int, &ToolSettingsManager::set_log_retention_days>(
-            "log_retention_combo", "log_retention_days", ControlAdapter::combo_data, SaveStep::log_retention);
+            "log_retention_combo", "log_retention_days", ControlAdapter::combo_data);
     binding.fallback = kFallbackRetentionDays;
     return binding;
 }
 
 SettingBinding log_folder_setting()
 {
-    SettingBinding binding = key_binding("path_lbl", "log_dir", ControlAdapter::text, SaveStep::log_folder);
+    SettingBinding binding = key_binding("path_lbl", "log_dir", ControlAdapter::text);
     binding.read = &typed_read<&ToolSettingsManager::log_dir>;
     binding.write = [](const SaveContext& context, const QVariant& value) {
         const QString old_dir = context.store.log_dir();
@@ -172,9 +172,9 @@ SettingBinding log_folder_setting()
     return binding;
 }
 
-void refresh_latest_log_label(SettingsDialog* dialog)
+void refresh_latest_log_label(PageContext* context)
 {
-    auto* label = qobject_cast<QLabel*>(dialog->named_control(QStringLiteral("latest_log_lbl")));
+    auto* label = qobject_cast<QLabel*>(context->named_control(QStringLiteral("latest_log_lbl")));
     if (!label)
         return;
     const QString path = logger().open_file_path();
@@ -187,23 +187,23 @@ void refresh_latest_log_label(SettingsDialog* dialog)
     label->show();
 }
 
-void open_log_folder(SettingsDialog* dialog)
+void open_log_folder(PageContext* context)
 {
-    const QString folder = dialog->settings->log_dir();
+    const QString folder = context->settings()->log_dir();
     QDir().mkpath(folder);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void open_latest_log(SettingsDialog* dialog)
+void open_latest_log(PageContext* context)
 {
-    const QString folder = dialog->settings->log_dir();
+    const QString folder = context->settings()->log_dir();
     QDir dir;
     dir.mkpath(folder);
     dir.setPath(folder);
     const QFileInfoList logs = dir.entryInfoList({QStringLiteral("runtime_*.log")}, QDir::Files, QDir::Name);
     if (logs.isEmpty()) {
         StandardDialog::showMessage(
-            dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Log")),
+            context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Log")),
             settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "No log files yet. Please start and use the app first.")));
         return;
     }
@@ -217,12 +217,12 @@ void open_latest_log(SettingsDialog* dialog)
     QDesktopServices::openUrl(QUrl::fromLocalFile(newest->absoluteFilePath()));
 }
 
-PageBuild create_log_page(SettingsDialog* dialog)
+PageBuild create_log_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    add_general_group(dialog, frame);
+    PageFrame frame = begin_page(context);
+    add_general_group(context, frame);
     co_await NextSection{};
-    add_storage_group(dialog, frame);
+    add_storage_group(context, frame);
     co_await NextSection{};
     co_return finish_page(frame);
 }

@@ -11,7 +11,7 @@
 #include "platform/integration.h"
 #include "settings/data_location.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/standard_dialog.h"
 #include "update/updater_cache.h"
@@ -32,11 +32,11 @@ namespace {
 
 const QString kMiscNeutral = QStringLiteral("neutral");
 
-void add_updates_group(SettingsDialog* dialog, PageFrame& frame)
+void add_updates_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Updates"), kMiscNeutral);
     add_setting_switch_card(
-        dialog, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Automatic Updates"),
+        context, group, FluentIcon::Sync, QT_TRANSLATE_NOOP("SettingsDialog", "Automatic Updates"),
         QT_TRANSLATE_NOOP(
             "SettingsDialog",
             "Downloads new versions in the background and installs them the next time the program starts."),
@@ -51,10 +51,10 @@ QString settings_file_description()
                                          "Copy this file to back up your settings or use them on another computer."));
 }
 
-void move_settings_file(SettingsDialog* dialog, SwitchSettingCard* card, bool checked,
+void move_settings_file(PageContext* context, SwitchSettingCard* card, bool checked,
                         const std::function<void()>& after_move)
 {
-    const QString error = dialog->settings->move_settings_location(checked);
+    const QString error = context->settings()->move_settings_location(checked);
     if (error.isEmpty()) {
         after_move();
         return;
@@ -63,11 +63,11 @@ void move_settings_file(SettingsDialog* dialog, SwitchSettingCard* card, bool ch
     const QSignalBlocker blocker(card);
     card->setChecked(!checked);
     StandardDialog::showMessage(
-        dialog, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Error")),
+        context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Error")),
         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Could not move the settings file: %1")).arg(error));
 }
 
-SwitchSettingCard* add_green_mode_card(SettingsDialog* dialog, SettingsCardGroup* group,
+SwitchSettingCard* add_green_mode_card(PageContext* context, SettingsCardGroup* group,
                                        const std::function<void()>& after_move)
 {
     const DataLocation location = data_location();
@@ -81,29 +81,29 @@ SwitchSettingCard* add_green_mode_card(SettingsDialog* dialog, SettingsCardGroup
                                        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Green Mode")), content, group);
     card->setChecked(location.in_program_folder);
     card->setEnabled(available);
-    dialog->register_named_control(QStringLiteral("green_mode_toggle"), card);
-    QObject::connect(card, &SwitchSettingCard::checkedChanged, dialog, [dialog, card, after_move](bool checked) {
-        move_settings_file(dialog, card, checked, after_move);
+    context->register_named_control(QStringLiteral("green_mode_toggle"), card);
+    QObject::connect(card, &SwitchSettingCard::checkedChanged, context, [context, card, after_move](bool checked) {
+        move_settings_file(context, card, checked, after_move);
     });
     group->addSettingCard(card);
     return card;
 }
 
-void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
+void add_backup_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Backup"), kMiscNeutral);
     auto* file_card =
         new SettingCard(FluentIcon::Folder, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Settings File")),
                         settings_file_description(), group);
     QPointer<SettingCard> guarded_file_card = file_card;
-    add_green_mode_card(dialog, group, [guarded_file_card] {
+    add_green_mode_card(context, group, [guarded_file_card] {
         if (guarded_file_card)
             guarded_file_card->setContent(settings_file_description());
     });
     auto* open = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Open")), file_card);
-    dialog->register_named_control(QStringLiteral("open_settings_folder_button"), open);
-    QObject::connect(open, &QPushButton::clicked, dialog, [dialog] {
-        QTimer::singleShot(0, dialog, [] {
+    context->register_named_control(QStringLiteral("open_settings_folder_button"), open);
+    QObject::connect(open, &QPushButton::clicked, context, [context] {
+        QTimer::singleShot(0, context, [] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(data_location().dir)));
         });
     });
@@ -118,8 +118,8 @@ void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
                                                           "by an earlier version. Folder locations stay unchanged.")),
                             group);
         auto* import = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Import")), import_card);
-        dialog->register_named_control(QStringLiteral("import_settings_button"), import);
-        QObject::connect(import, &QPushButton::clicked, dialog, [dialog] { import_settings_file(dialog); });
+        context->register_named_control(QStringLiteral("import_settings_button"), import);
+        QObject::connect(import, &QPushButton::clicked, context, [context] { import_settings_file(context); });
         import_card->addWidget(import);
         group->addSettingCard(import_card);
     }
@@ -130,8 +130,7 @@ void add_backup_group(SettingsDialog* dialog, PageFrame& frame)
 
 SettingBinding show_main_window_setting()
 {
-    SettingBinding binding =
-        key_binding("show_main_window_toggle", "show_main_window", ControlAdapter::toggle, SaveStep::other);
+    SettingBinding binding = key_binding("show_main_window_toggle", "show_main_window", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::show_main_window>;
     binding.write = store_at("app/show_main_window");
     return binding;
@@ -139,22 +138,22 @@ SettingBinding show_main_window_setting()
 
 SettingBinding auto_update_setting()
 {
-    SettingBinding binding = key_binding("auto_update_toggle", "auto_update", ControlAdapter::toggle, SaveStep::other);
+    SettingBinding binding = key_binding("auto_update_toggle", "auto_update", ControlAdapter::toggle);
     binding.read = &typed_read<&ToolSettingsManager::auto_update>;
     binding.write = store_at("app/auto_update");
     return binding;
 }
 
-PageBuild create_misc_page(SettingsDialog* dialog)
+PageBuild create_misc_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    add_startup_group(dialog, frame);
+    PageFrame frame = begin_page(context);
+    add_startup_group(context, frame);
     co_await NextSection{};
     if (updates_supported()) {
-        add_updates_group(dialog, frame);
+        add_updates_group(context, frame);
         co_await NextSection{};
     }
-    add_backup_group(dialog, frame);
+    add_backup_group(context, frame);
     co_await NextSection{};
     frame.layout->addWidget(make_hint_row(
         frame.scroll.content,

@@ -5,8 +5,9 @@
 #include "input/inapp_binding_text.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/inapp_key_editors.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/inapp_shortcuts.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/standard_dialog.h"
 
 #include <QLineEdit>
@@ -85,7 +86,7 @@ QString mouse_binding_display_text(const QString& text)
     return hotkey_display_text(tokens.join(QLatin1Char('+'))) + QStringLiteral(" + ") + shown;
 }
 
-std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
+std::vector<MouseConflict> find_mouse_conflicts(const PageContext* context)
 {
     std::vector<MouseConflict> conflicts;
     const QString mouse_kind = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Mouse Shortcuts"));
@@ -93,7 +94,7 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
     for (const ConflictSection& section : conflict_sections()) {
         std::vector<BindingGroup> groups;
         for (const MouseActionSpec& row : section.table.rows) {
-            auto* editor = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(section.table.settings_key(row)));
+            auto* editor = qobject_cast<MouseBindingEditor*>(context->bound_widget(section.table.settings_key(row)));
             if (!editor)
                 continue;
             const QString text = normalize_mouse_binding(editor->binding());
@@ -102,8 +103,8 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
                              QStringLiteral("%1 (%2)").arg(settings_tr(row.label.toUtf8().constData()), mouse_kind));
         }
         if (!section.scope.isEmpty()) {
-            for (const InAppEditor& entry : inapp_entries(dialog)) {
-                if (!entry.editor || inapp_key_scope(dialog, entry.id) != section.scope)
+            for (const InAppEditor& entry : inapp_entries(context)) {
+                if (!entry.editor || inapp_key_scope(context, entry.id) != section.scope)
                     continue;
                 const QString text = entry.editor->text();
                 const QString normalized = normalize_mouse_binding(text);
@@ -120,9 +121,9 @@ std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog)
     return conflicts;
 }
 
-QString mouse_conflict_message(const SettingsDialog* dialog, const std::optional<std::vector<MouseConflict>>& conflicts)
+QString mouse_conflict_message(const PageContext* context, const std::optional<std::vector<MouseConflict>>& conflicts)
 {
-    const std::vector<MouseConflict> listed = conflicts ? *conflicts : find_mouse_conflicts(dialog);
+    const std::vector<MouseConflict> listed = conflicts ? *conflicts : find_mouse_conflicts(context);
     QStringList lines{settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "The following shortcuts conflict:")), QString()};
     for (const MouseConflict& conflict : listed)
         lines << QStringLiteral("• %1 · %2: %3")
@@ -131,19 +132,14 @@ QString mouse_conflict_message(const SettingsDialog* dialog, const std::optional
     return lines.join(QLatin1Char('\n'));
 }
 
-MouseConflictCheck::MouseConflictCheck(SettingsDialog* dialog, QWidget* anchor)
-    : collect([dialog] { return find_mouse_conflicts(dialog); }), dialog_(dialog), anchor_(anchor)
+MouseConflictCheck::MouseConflictCheck(PageContext* context, QWidget* anchor)
+    : collect([context] { return find_mouse_conflicts(context); }), context_(context), anchor_(anchor)
 {
 }
 
 const QWidget* MouseConflictCheck::anchor() const
 {
     return anchor_;
-}
-
-SaveStep MouseConflictCheck::step() const
-{
-    return SaveStep::shortcut_conflicts;
 }
 
 void MouseConflictCheck::load(const ToolSettingsManager&) {}
@@ -154,43 +150,39 @@ void MouseConflictCheck::reset(const ToolSettingsManager&) {}
 
 void MouseConflictCheck::put_back(const Edits& mouse_edits, const Edits& inapp_edits, bool stored)
 {
-    ++dialog_->loading_depth;
-    struct Lower {
-        int& depth;
-        ~Lower() { --depth; }
-    } lower{dialog_->loading_depth};
+    const PageContext::Loading loading(*context_);
     if (stored) {
         QSet<QString> keys;
         for (const auto& [key, text] : mouse_edits)
             keys.insert(key);
-        dialog_->load_bound_controls(false, QString(), keys);
+        context_->load_bound_controls(QString(), keys);
     } else {
         for (const auto& [key, text] : mouse_edits) {
-            if (auto* editor = qobject_cast<MouseBindingEditor*>(dialog_->bound_widget(key)))
+            if (auto* editor = qobject_cast<MouseBindingEditor*>(context_->bound_widget(key)))
                 editor->set_binding(text);
         }
     }
     for (const auto& [id, text] : inapp_edits) {
-        QLineEdit* editor = inapp_editor(dialog_, id);
+        QLineEdit* editor = inapp_editor(context_, id);
         if (!editor)
             continue;
-        editor->setText(stored ? inapp_editor_text(id, dialog_->settings->inapp_shortcut(id)) : text);
+        editor->setText(stored ? inapp_editor_text(id, context_->settings()->inapp_shortcut(id)) : text);
     }
 }
 
 QSet<QString> MouseConflictCheck::apply(ToolSettingsManager&, const QSet<QString>& changed)
 {
-    if (!dialog_ || !collect)
+    if (!context_ || !collect)
         return {};
     Edits mouse_edits;
     for (const QString& name : changed) {
         if (!is_mouse_binding_key(name))
             continue;
-        if (auto* editor = qobject_cast<MouseBindingEditor*>(dialog_->bound_widget(name)))
+        if (auto* editor = qobject_cast<MouseBindingEditor*>(context_->bound_widget(name)))
             mouse_edits.emplace_back(name, editor->binding());
     }
     Edits inapp_edits;
-    if (const auto* keys = dialog_->page_part<InAppKeyEditors>()) {
+    if (const auto* keys = context_->page_part<InAppKeyEditors>()) {
         for (const InAppEditor& entry : keys->entries()) {
             if (entry.editor && changed.contains(InAppKeyEditors::name_of(entry.id)) &&
                 is_middle_click_binding(entry.editor->text()))
@@ -223,11 +215,11 @@ QSet<QString> MouseConflictCheck::apply(ToolSettingsManager&, const QSet<QString
 void MouseConflictCheck::tell(const std::vector<ShortcutConflict>& conflicts)
 {
     const QString title = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Shortcut Conflict"));
-    const QString text = mouse_conflict_message(dialog_, conflicts);
+    const QString text = mouse_conflict_message(context_, conflicts);
     // A save on hiding or deleting the window cannot hold a question on it: the message then
     // stands on its own.
-    if (dialog_->isVisible())
-        StandardDialog::showMessage(dialog_, title, text);
+    if (context_->window()->isVisible())
+        StandardDialog::showMessage(context_->window(), title, text);
     else if (auto* box = StandardDialog::showNonModal(nullptr, title, text, false))
         box->setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -3,7 +3,7 @@
 // window, counting the window's in-app shortcuts bound to a middle click, and the message that
 // lists them. The save refuses an edit that adds one. GUI thread only.
 
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 
 #include <QPointer>
 #include <QSet>
@@ -29,22 +29,22 @@ using MouseConflict = ShortcutConflict;
 // Lower case, no empty parts, "mousemiddle" read as "middle"; modifiers keep their order.
 QString normalize_mouse_binding(const QString& text);
 QString mouse_binding_display_text(const QString& text);
-std::vector<MouseConflict> find_mouse_conflicts(const SettingsDialog* dialog);
-QString mouse_conflict_message(const SettingsDialog* dialog,
+std::vector<MouseConflict> find_mouse_conflicts(const PageContext* context);
+QString mouse_conflict_message(const PageContext* context,
                                const std::optional<std::vector<MouseConflict>>& conflicts = std::nullopt);
 
-// The mouse page's check, the first step of every save: a changed mouse binding or middle-click
+// The mouse page's check, run before any write of every save: a changed mouse binding or middle-click
 // in-app key that adds a conflict to the ones already stored is refused with all the others of
 // its save, put back to what is stored, and named in a message. It writes nothing itself.
 class MouseConflictCheck : public SettingsPage {
   public:
-    MouseConflictCheck(SettingsDialog* dialog, QWidget* anchor);
+    MouseConflictCheck(PageContext* context, QWidget* anchor);
 
     // The conflicts of the bindings now shown; replaceable, so a test can count the looks.
     std::function<std::vector<ShortcutConflict>()> collect;
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
+    SaveOrder save_order() const override { return {SavePhase::check, {}}; }
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
@@ -56,7 +56,7 @@ class MouseConflictCheck : public SettingsPage {
     void put_back(const Edits& mouse_edits, const Edits& inapp_edits, bool stored);
     void tell(const std::vector<ShortcutConflict>& conflicts);
 
-    QPointer<SettingsDialog> dialog_;
+    QPointer<PageContext> context_;
     QPointer<QWidget> anchor_;
 };
 

@@ -8,7 +8,7 @@
 #include "input/editors/mouse_binding_editor.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
@@ -167,7 +167,7 @@ SettingBinding mouse_row_binding(const QString& key)
     return binding;
 }
 
-void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, const MouseActionSpec& row,
+void add_mouse_shortcut_row(PageContext* context, SettingCardGroup* group, const MouseActionSpec& row,
                             const MouseShortcutSection& section)
 {
     auto* card = new WhiteCard(group);
@@ -178,27 +178,27 @@ void add_mouse_shortcut_row(SettingsDialog* dialog, SettingCardGroup* group, con
     auto* editor = new MouseBindingEditor(row.kind, card);
     editor->set_least_width(320);
     editor->setSizePolicy(QSizePolicy::Fixed, editor->sizePolicy().verticalPolicy());
-    editor->set_binding(section.binding(dialog->settings, row.id));
-    dialog->bind_setting(mouse_row_binding(section.table.settings_key(row)), editor);
+    editor->set_binding(section.binding(context->settings(), row.id));
+    context->bind_setting(mouse_row_binding(section.table.settings_key(row)), editor);
     layout->addWidget(editor, 0);
     group->addSettingCard(card);
 }
 
 } // namespace
 
-PageBuild create_mouse_page(SettingsDialog* dialog)
+PageBuild create_mouse_page(PageContext* context)
 {
-    PageFrame frame = begin_page(dialog);
-    dialog->adopt_settings_page(std::make_unique<MouseConflictCheck>(dialog, frame.scroll.content));
+    PageFrame frame = begin_page(context);
+    context->adopt_settings_page(std::make_unique<MouseConflictCheck>(context, frame.scroll.content));
     const std::vector<MouseShortcutSection> sections = mouse_sections();
     for (const MouseShortcutSection& section : sections) {
         auto* group = new SettingsCardGroup(section.title, frame.scroll.content, QStringLiteral("neutral"));
         for (const MouseActionSpec& row : section.table.rows) {
-            add_mouse_shortcut_row(dialog, group, row, section);
+            add_mouse_shortcut_row(context, group, row, section);
             co_await NextSection{};
         }
         if (!section.registered_as.isEmpty())
-            dialog->register_named_control(section.registered_as, group);
+            context->register_named_control(section.registered_as, group);
         frame.layout->addWidget(group);
         co_await NextSection{};
     }

@@ -1,7 +1,7 @@
 #include "settings_dialog/pages/multi_paste_separator.h"
 
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
@@ -32,18 +32,6 @@ constexpr SeparatorPreset kPresets[] = {
     {QT_TRANSLATE_NOOP("ClipboardWindow", "Comma"), ", "},
     {QT_TRANSLATE_NOOP("ClipboardWindow", "No Separator"), ""},
 };
-
-struct SeparatorControls {
-    QComboBox* combo = nullptr;
-    QLineEdit* edit = nullptr;
-    explicit operator bool() const { return combo && edit; }
-};
-
-SeparatorControls separator_controls(const SettingsDialog* dialog)
-{
-    return {dialog->combo_control(QString::fromLatin1(kSeparatorComboName)),
-            qobject_cast<QLineEdit*>(dialog->named_control(QString::fromLatin1(kSeparatorEditName)))};
-}
 
 // "Custom" is the one item without data.
 bool is_custom(const QComboBox* combo)
@@ -90,67 +78,74 @@ QString unescape_separator(const QString& text)
     return out;
 }
 
-void show_separator(SettingsDialog* dialog, const QString& separator)
-{
-    const SeparatorControls controls = separator_controls(dialog);
-    if (!controls)
-        return;
-    const int index =
-        controls.combo->findData(QVariant(separator), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        controls.edit->setText(escape_separator(separator));
-        controls.combo->setCurrentIndex(controls.combo->count() - 1);
-        controls.edit->setVisible(true);
-        return;
-    }
-    controls.edit->clear();
-    controls.combo->setCurrentIndex(index);
-    controls.edit->setVisible(false);
-}
-
-QString separator_from_controls(const SettingsDialog* dialog)
-{
-    const SeparatorControls controls = separator_controls(dialog);
-    if (!controls)
-        return dialog->settings->clipboard_multi_paste_separator();
-    if (is_custom(controls.combo))
-        return unescape_separator(controls.edit->text());
-    return controls.combo->currentData(Qt::UserRole).toString();
-}
-
 namespace {
 
-// The separator as the preset combo and the custom edit show it together.
-class SeparatorPart : public SettingsPage {
-  public:
-    SeparatorPart(SettingsDialog* dialog, QWidget* anchor) : dialog_(dialog), anchor_(anchor) {}
-    const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::clipboard; }
-    void load(const ToolSettingsManager& store) override
-    {
-        show_separator(dialog_, store.clipboard_multi_paste_separator());
-    }
-    void snapshot(QVariantMap& values) const override { values.insert(kName, separator_from_controls(dialog_)); }
-    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override
-    {
-        if (changed.contains(kName))
-            store.store_value(QStringLiteral("clipboard/multi_paste_separator"), separator_from_controls(dialog_));
-        return {};
-    }
-    void reset(const ToolSettingsManager& store) override
-    {
-        show_separator(dialog_, store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
-    }
-
-  private:
-    inline static const QString kName = QStringLiteral("clipboard_separator");
-    SettingsDialog* dialog_;
-    QPointer<QWidget> anchor_;
-};
+const QString kSeparatorName = QStringLiteral("clipboard_separator");
 
 } // namespace
 
-void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
+SeparatorChoice::SeparatorChoice(QComboBox* combo, QLineEdit* edit) : combo_(combo), edit_(edit) {}
+
+void SeparatorChoice::show(const QString& separator)
+{
+    if (!combo_ || !edit_)
+        return;
+    const int index = combo_->findData(QVariant(separator), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        edit_->setText(escape_separator(separator));
+        combo_->setCurrentIndex(combo_->count() - 1);
+        edit_->setVisible(true);
+        return;
+    }
+    edit_->clear();
+    combo_->setCurrentIndex(index);
+    edit_->setVisible(false);
+}
+
+QString SeparatorChoice::value() const
+{
+    if (!combo_ || !edit_)
+        return {};
+    if (is_custom(combo_))
+        return unescape_separator(edit_->text());
+    return combo_->currentData(Qt::UserRole).toString();
+}
+
+const QWidget* SeparatorChoice::anchor() const
+{
+    return combo_ && edit_ ? combo_.data() : nullptr;
+}
+
+void SeparatorChoice::load(const ToolSettingsManager& store)
+{
+    show(store.clipboard_multi_paste_separator());
+}
+
+void SeparatorChoice::snapshot(QVariantMap& values) const
+{
+    values.insert(kSeparatorName, value());
+}
+
+QSet<QString> SeparatorChoice::apply(ToolSettingsManager& store, const QSet<QString>& changed)
+{
+    if (changed.contains(kSeparatorName))
+        store.store_value(QStringLiteral("clipboard/multi_paste_separator"), value());
+    return {};
+}
+
+void SeparatorChoice::reset(const ToolSettingsManager& store)
+{
+    show(store.defaults().value(QStringLiteral("clipboard_multi_paste_separator")).toString());
+}
+
+QString separator_from_controls(const PageContext* context)
+{
+    if (const auto* choice = context->page_part<SeparatorChoice>())
+        return choice->value();
+    return context->settings()->clipboard_multi_paste_separator();
+}
+
+void build_separator_card(PageContext* context, SettingCardGroup* group)
 {
     auto* card = new SettingCard(
         resolve_icon(FluentIcon::Alignment), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Separator")),
@@ -161,8 +156,8 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
     edit->setFixedWidth(dialog_px(kEditWidth));
     auto* combo = new ComboBox(card);
     fill_choices(combo);
-    dialog->register_named_control(QString::fromLatin1(kSeparatorComboName), combo);
-    dialog->register_named_control(QString::fromLatin1(kSeparatorEditName), edit);
+    context->register_named_control(QString::fromLatin1(kSeparatorComboName), combo);
+    context->register_named_control(QString::fromLatin1(kSeparatorEditName), edit);
 
     QPointer<QLineEdit> guarded_edit = edit;
     QObject::connect(combo, &QComboBox::currentIndexChanged, edit, [combo, guarded_edit] {
@@ -177,7 +172,7 @@ void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group)
     card->main_layout->insertWidget(card->main_layout->count() - 1, edit);
     card->addWidget(combo);
 
-    dialog->adopt_settings_page(std::make_unique<SeparatorPart>(dialog, combo));
+    context->adopt_settings_page(std::make_unique<SeparatorChoice>(combo, edit));
     group->addSettingCard(card);
 }
 

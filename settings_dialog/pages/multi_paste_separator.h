@@ -1,29 +1,51 @@
 #pragma once
 // The "Separator" card of the clipboard page: what joins several clipboard items pasted together,
 // picked from six ready-made separators or typed under "Custom", where a backslash, a line feed
-// and a tab are written as "\\", "\n" and "\t". The dialog's load, snapshot, save and page reset
-// reach the card through the two functions that put a separator in and read it back.
-// GUI thread only.
+// and a tab are written as "\\", "\n" and "\t". The card's part keeps its two controls, and the
+// dialog's load, snapshot, save and page reset reach them through it. GUI thread only.
 
+#include "settings_dialog/settings_page.h"
+
+#include <QPointer>
 #include <QString>
+
+class QComboBox;
+class QLineEdit;
 
 namespace velqa {
 
 class SettingCardGroup;
-class SettingsDialog;
+class PageContext;
 
 inline constexpr const char* kSeparatorComboName = "clipboard_separator_combo";
 inline constexpr const char* kSeparatorEditName = "clipboard_separator_edit";
 
-// Makes the card in group, showing the stored separator, and hands the dialog the two functions
-// below.
-void build_separator_card(SettingsDialog* dialog, SettingCardGroup* group);
+// The separator as the preset combo and the custom edit show it together.
+class SeparatorChoice : public SettingsPage {
+  public:
+    SeparatorChoice(QComboBox* combo, QLineEdit* edit);
 
-// A preset's item when one holds separator exactly, otherwise "Custom" with the escaped text in
-// the visible edit. Nothing happens while the card is not built.
-void show_separator(SettingsDialog* dialog, const QString& separator);
+    // A preset's item when one holds separator exactly, otherwise "Custom" with the escaped text
+    // in the visible edit.
+    void show(const QString& separator);
+    QString value() const;
+
+    const QWidget* anchor() const override;
+    void load(const ToolSettingsManager& store) override;
+    void snapshot(QVariantMap& values) const override;
+    QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
+    void reset(const ToolSettingsManager& store) override;
+
+  private:
+    QPointer<QComboBox> combo_;
+    QPointer<QLineEdit> edit_;
+};
+
+// Makes the card in group, showing the stored separator, and hands its part to the context.
+void build_separator_card(PageContext* context, SettingCardGroup* group);
+
 // The separator the card holds; the stored one while the card is not built.
-QString separator_from_controls(const SettingsDialog* dialog);
+QString separator_from_controls(const PageContext* context);
 
 QString escape_separator(const QString& text);
 // "\n", "\t" and "\\" become their characters (case-sensitive); every other character, a lone

@@ -6,8 +6,8 @@
 #include "ocr/oneocr_package.h"
 #include "ocr/onnx_runtime_version.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/page_scaffold.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_cards.h"
@@ -21,6 +21,23 @@
 #include <algorithm>
 
 namespace velqa {
+
+OcrEngineChoice parse_ocr_engine_choice(const QString& text)
+{
+    static const QString prefix = QStringLiteral("ppocr_rust:");
+    if (text.startsWith(prefix))
+        return {QStringLiteral("ppocr_rust"), text.mid(prefix.size())};
+    return {text, std::nullopt};
+}
+
+QString ocr_engine_combo_value(const QComboBox* combo)
+{
+    if (!combo)
+        return {};
+    if (combo->currentData(Qt::UserRole).toString() == QLatin1String("manage_models"))
+        return combo->property("selected").toString();
+    return combo->currentData(Qt::UserRole).toString();
+}
 
 namespace {
 
@@ -43,39 +60,39 @@ QString wanted_choice(const QString& engine, const QString& model)
 }
 
 // The model of a parsed choice, or the stored one when it names none.
-QString model_or_stored(const SettingsDialog* dialog, const OcrEngineChoice& choice)
+QString model_or_stored(const PageContext* context, const OcrEngineChoice& choice)
 {
-    return choice.model ? *choice.model : dialog->settings->ppocr_model();
+    return choice.model ? *choice.model : context->settings()->ppocr_model();
 }
 
-void refill_from_selection(SettingsDialog* dialog)
+void refill_from_selection(PageContext* context)
 {
-    auto* combo = dialog->combo_control(kEngineCombo);
+    auto* combo = context->combo_control(kEngineCombo);
     if (!combo)
         return;
     const OcrEngineChoice choice = parse_ocr_engine_choice(combo->property("selected").toString());
-    fill_ocr_engine_combo(dialog, choice.engine, model_or_stored(dialog, choice));
+    fill_ocr_engine_combo(context, choice.engine, model_or_stored(context, choice));
 }
 
-OcrEngineSetting* ocr_group_engine_setting(const SettingsDialog* dialog)
+OcrEngineSetting* ocr_group_engine_setting(const PageContext* context)
 {
-    return dialog->page_part<OcrEngineSetting>();
+    return context->page_part<OcrEngineSetting>();
 }
 
-void ocr_group_refresh(SettingsDialog* dialog)
+void ocr_group_refresh(PageContext* context)
 {
-    if (OcrEngineSetting* setting = ocr_group_engine_setting(dialog); setting && setting->refresh)
+    if (OcrEngineSetting* setting = ocr_group_engine_setting(context); setting && setting->refresh)
         setting->refresh();
 }
 
-void manage_ocr_models(SettingsDialog* dialog)
+void manage_ocr_models(PageContext* context)
 {
     const OcrModelHooks& hooks = ocr_model_hooks();
     if (!hooks.open_model_dialog)
         return;
-    QPointer<SettingsDialog> guard(dialog);
+    QPointer<PageContext> guard(context);
     hooks.open_model_dialog(
-        dialog,
+        context->window(),
         [guard](const QString& id, const std::function<void(const QString&)>& status) {
             if (guard)
                 on_ocr_model_removed(guard, id, status);
@@ -86,15 +103,15 @@ void manage_ocr_models(SettingsDialog* dialog)
         });
     if (!guard)
         return;
-    refill_from_selection(dialog);
-    ocr_group_refresh(dialog);
+    refill_from_selection(context);
+    ocr_group_refresh(context);
 }
 
-void on_ocr_engine_activated(SettingsDialog* dialog, QComboBox* combo, int index)
+void on_ocr_engine_activated(PageContext* context, QComboBox* combo, int index)
 {
     const QString value = combo->itemData(index, Qt::UserRole).toString();
     if (value == kManageModels) {
-        manage_ocr_models(dialog);
+        manage_ocr_models(context);
         return;
     }
     combo->setProperty("selected", value);
@@ -122,18 +139,18 @@ QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QStri
     return state;
 }
 
-void ensure_ocr_refresh(SettingsDialog* dialog)
+void ensure_ocr_refresh(PageContext* context)
 {
-    apply_ocr_state(dialog);
-    OcrEngineSetting* setting = ocr_group_engine_setting(dialog);
+    apply_ocr_state(context);
+    OcrEngineSetting* setting = ocr_group_engine_setting(context);
     if (!setting)
         return;
     if (setting->refresh) {
         setting->refresh();
         return;
     }
-    QPointer<SettingsDialog> guard(dialog);
-    setting->refresh = dialog->add_external_refresh(
+    QPointer<PageContext> guard(context);
+    setting->refresh = context->add_external_refresh(
         [folder = models_dir(), runtime = onnx_runtime_path()] { return load_ocr_state(folder, runtime); },
         [guard](const QMap<QString, QVariant>& state) {
             OcrEngineSetting* shown = guard ? ocr_group_engine_setting(guard) : nullptr;
@@ -143,39 +160,43 @@ void ensure_ocr_refresh(SettingsDialog* dialog)
             apply_ocr_state(guard);
         });
     if (ocr_model_hooks().watch_installed_models)
-        ocr_model_hooks().watch_installed_models(dialog, setting->refresh);
+        ocr_model_hooks().watch_installed_models(context, setting->refresh);
 }
 
-void apply_ocr_state(SettingsDialog* dialog)
+void apply_ocr_state(PageContext* context)
 {
-    const OcrEngineSetting* setting = ocr_group_engine_setting(dialog);
+    const OcrEngineSetting* setting = ocr_group_engine_setting(context);
     if (!setting || !setting->state || setting->state->isEmpty())
         return;
     const QVariantMap& state = *setting->state;
     const bool available = state.value(QStringLiteral("has_oneocr")).toBool() ||
                            (state.value(QStringLiteral("runtime_ready")).toBool() &&
                             !state.value(QStringLiteral("installed_models")).toList().isEmpty());
-    auto* card = qobject_cast<SettingCard*>(dialog->named_control(QStringLiteral("ocr_unavailable_card")));
-    auto* group = named_card_group(dialog, QStringLiteral("ocr_settings_group"));
+    auto* card = qobject_cast<SettingCard*>(context->named_control(QStringLiteral("ocr_unavailable_card")));
+    auto* group = named_card_group(context, QStringLiteral("ocr_settings_group"));
     // The card's advice is to install the system OCR component, which some systems cannot have.
     const bool installable = state.value(QStringLiteral("oneocr_installable"), true).toBool();
     if (card && group) {
         group->setCardVisible(card, !available && installable);
         group->adjust_height();
     }
-    if (auto* combo = dialog->combo_control(kEngineCombo)) {
+    if (auto* combo = context->combo_control(kEngineCombo)) {
         for (const char* key : kStateKeys)
             combo->setProperty(key, state.value(QString::fromLatin1(key)));
         const OcrEngineChoice choice = parse_ocr_engine_choice(ocr_engine_combo_value(combo));
-        fill_ocr_engine_combo(dialog, choice.engine, model_or_stored(dialog, choice));
+        fill_ocr_engine_combo(context, choice.engine, model_or_stored(context, choice));
     }
-    if (auto* toggle = qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("ocr_enable_toggle"))))
+    if (auto* toggle = qobject_cast<QWidget*>(context->named_control(QStringLiteral("ocr_enable_toggle"))))
         toggle->setEnabled(available);
 }
 
-void fill_ocr_engine_combo(SettingsDialog* dialog, const QString& engine, const QString& model)
+void fill_ocr_engine_combo(PageContext* context, const QString& engine, const QString& model)
 {
-    auto* combo = dialog->combo_control(kEngineCombo);
+    fill_ocr_engine_combo(context->combo_control(kEngineCombo), engine, model);
+}
+
+void fill_ocr_engine_combo(QComboBox* combo, const QString& engine, const QString& model)
+{
     if (!combo)
         return;
     std::vector<EngineEntry> entries;
@@ -227,15 +248,15 @@ void fill_ocr_engine_combo(SettingsDialog* dialog, const QString& engine, const 
     combo->setProperty("selected", wanted);
 }
 
-void on_ocr_model_removed(SettingsDialog* dialog, const QString& id, const std::function<void(const QString&)>& status)
+void on_ocr_model_removed(PageContext* context, const QString& id, const std::function<void(const QString&)>& status)
 {
-    auto* combo = dialog->combo_control(kEngineCombo);
-    ToolSettingsManager* store = dialog->settings;
+    auto* combo = context->combo_control(kEngineCombo);
+    ToolSettingsManager* store = context->settings();
     const bool stored_choice = store->ocr_engine() == QLatin1String("ppocr_rust") && store->ppocr_model() == id;
     if (stored_choice) {
         store->set_ocr_engine(QStringLiteral("auto"));
         set_ocr_engine(QStringLiteral("auto"));
-        dialog->update_cached_value(kEngineCombo, QStringLiteral("auto"));
+        context->update_cached_value(kEngineCombo, QStringLiteral("auto"));
     } else if (!combo || combo->property("selected").toString() != kPpocrPrefix + id) {
         return;
     }
@@ -246,22 +267,17 @@ void on_ocr_model_removed(SettingsDialog* dialog, const QString& id, const std::
             QT_TRANSLATE_NOOP("SettingsDialog", "The deleted model was selected for OCR, so OCR now uses Auto.")));
 }
 
-OcrEngineSetting::OcrEngineSetting(SettingsDialog* dialog, QComboBox* combo) : dialog_(dialog), combo_(combo) {}
+OcrEngineSetting::OcrEngineSetting(PageContext* context, QComboBox* combo) : context_(context), combo_(combo) {}
 
 const QWidget* OcrEngineSetting::anchor() const
 {
     return combo_;
 }
 
-SaveStep OcrEngineSetting::step() const
-{
-    return SaveStep::recognition;
-}
-
 void OcrEngineSetting::load(const ToolSettingsManager& store)
 {
-    if (dialog_)
-        fill_ocr_engine_combo(dialog_, store.ocr_engine(), store.ppocr_model());
+    if (context_)
+        fill_ocr_engine_combo(combo_, store.ocr_engine(), store.ppocr_model());
 }
 
 void OcrEngineSetting::snapshot(QVariantMap& values) const
@@ -288,16 +304,16 @@ QSet<QString> OcrEngineSetting::apply(ToolSettingsManager& store, const QSet<QSt
 
 void OcrEngineSetting::reset(const ToolSettingsManager& store)
 {
-    if (dialog_)
-        fill_ocr_engine_combo(dialog_, store.defaults().value(QStringLiteral("ocr_engine")).toString(),
+    if (context_)
+        fill_ocr_engine_combo(combo_, store.defaults().value(QStringLiteral("ocr_engine")).toString(),
                               store.defaults().value(QStringLiteral("ppocr_model")).toString());
 }
 
-void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout)
+void add_ocr_group(PageContext* context, QWidget* content, QVBoxLayout* layout)
 {
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Text Recognition")), content,
                                         QStringLiteral("capture"));
-    dialog->register_named_control(QStringLiteral("ocr_settings_group"), group);
+    context->register_named_control(QStringLiteral("ocr_settings_group"), group);
 
     auto* engine_card =
         new SettingCard(resolve_icon(FluentIcon::Font), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "OCR Engine")),
@@ -305,10 +321,10 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
     auto* engine = new ComboBox(engine_card);
     engine_card->addWidget(engine);
     group->addSettingCard(engine_card);
-    dialog->register_named_control(kEngineCombo, engine);
-    dialog->adopt_settings_page(std::make_unique<OcrEngineSetting>(dialog, engine));
-    QObject::connect(engine, qOverload<int>(&QComboBox::activated), dialog,
-                     [dialog, engine](int index) { on_ocr_engine_activated(dialog, engine, index); });
+    context->register_named_control(kEngineCombo, engine);
+    context->adopt_settings_page(std::make_unique<OcrEngineSetting>(context, engine));
+    QObject::connect(engine, qOverload<int>(&QComboBox::activated), context,
+                     [context, engine](int index) { on_ocr_engine_activated(context, engine, index); });
 
     if (ocr_model_hooks().open_model_dialog) {
         auto* models_card =
@@ -318,13 +334,13 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
                                 "SettingsDialog", "Download models for other languages or speeds, or add your own.")),
                             group);
         auto* manage = new PushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Manage Models")), models_card);
-        QObject::connect(manage, &QPushButton::clicked, dialog, [dialog] { manage_ocr_models(dialog); });
+        QObject::connect(manage, &QPushButton::clicked, context, [context] { manage_ocr_models(context); });
         models_card->addWidget(manage);
         group->addSettingCard(models_card);
-        dialog->register_named_control(QStringLiteral("ocr_manage_models_btn"), manage);
+        context->register_named_control(QStringLiteral("ocr_manage_models_btn"), manage);
     }
 
-    dialog->add_switch_card(
+    context->add_switch_card(
         group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "Release OCR Models When Idle"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Frees the models after 30 minutes without text recognition to use less "
                                             "memory. The next recognition then takes a little longer."),
@@ -338,26 +354,25 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
              {QT_TRANSLATE_NOOP("SettingsDialog", "Last position"), "last_position"}})
         positions.push_back({settings_tr(label), QString::fromLatin1(value)});
     add_setting_combo_card(
-        dialog, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "OCR Result Window Position"),
+        context, group, FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "OCR Result Window Position"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Where the text recognition result window appears."), positions,
         typed_binding<&ToolSettingsManager::ocr_result_position, QString,
-                      &ToolSettingsManager::set_ocr_result_position>(
-            QStringLiteral("ocr_result_position_combo"), QStringLiteral("ocr_result_position"),
-            ControlAdapter::combo_data, SaveStep::recognition_result));
+                      &ToolSettingsManager::set_ocr_result_position>(QStringLiteral("ocr_result_position_combo"),
+                                                                     QStringLiteral("ocr_result_position"),
+                                                                     ControlAdapter::combo_data));
     add_setting_switch_card(
-        dialog, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Copy Recognized Text Directly"),
+        context, group, FluentIcon::Document, QT_TRANSLATE_NOOP("SettingsDialog", "Copy Recognized Text Directly"),
         QT_TRANSLATE_NOOP("SettingsDialog", "Copy the recognized text straight to the clipboard "
                                             "instead of opening the result window."),
         typed_binding<&ToolSettingsManager::ocr_copy_directly, bool, &ToolSettingsManager::set_ocr_copy_directly>(
-            QStringLiteral("ocr_copy_directly_toggle"), QStringLiteral("ocr_copy_directly"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("ocr_copy_directly_toggle"), QStringLiteral("ocr_copy_directly"), ControlAdapter::toggle));
     add_setting_switch_card(
-        dialog, group, FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Copy a Single Code Directly"),
+        context, group, FluentIcon::Search, QT_TRANSLATE_NOOP("SettingsDialog", "Copy a Single Code Directly"),
         QT_TRANSLATE_NOOP("SettingsDialog", "When only one QR code or barcode is found, copy its content instead of "
                                             "opening the result window. Multiple codes still open it."),
         typed_binding<&ToolSettingsManager::barcode_copy_single, bool, &ToolSettingsManager::set_barcode_copy_single>(
-            QStringLiteral("barcode_copy_single_toggle"), QStringLiteral("barcode_copy_single"), ControlAdapter::toggle,
-            SaveStep::capture_tools));
+            QStringLiteral("barcode_copy_single_toggle"), QStringLiteral("barcode_copy_single"),
+            ControlAdapter::toggle));
     auto* unavailable = new SettingCard(
         resolve_icon(FluentIcon::Info),
         settings_tr(QT_TRANSLATE_NOOP(
@@ -366,8 +381,8 @@ void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout
         QString(), group);
     group->addSettingCard(unavailable);
     group->setCardVisible(unavailable, false);
-    dialog->register_named_control(QStringLiteral("ocr_unavailable_card"), unavailable);
-    ensure_ocr_refresh(dialog);
+    context->register_named_control(QStringLiteral("ocr_unavailable_card"), unavailable);
+    ensure_ocr_refresh(context);
     layout->addWidget(group);
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QVBoxLayout;
@@ -19,7 +20,17 @@ class QWidget;
 
 namespace velqa {
 
-class SettingsDialog;
+// An OCR engine choice: "auto", "oneocr", or "ppocr_rust:" followed by a model id.
+struct OcrEngineChoice {
+    QString engine;
+    std::optional<QString> model;
+};
+OcrEngineChoice parse_ocr_engine_choice(const QString& text);
+// The choice the engine combo stands for: its "selected" property while "manage_models" is
+// current, otherwise the current item's value.
+QString ocr_engine_combo_value(const QComboBox* combo);
+
+class PageContext;
 
 // The model manager and the model downloads live above the pages; the application installs
 // them. Without an opener the page offers no model manager.
@@ -36,17 +47,16 @@ struct OcrModelHooks {
 };
 OcrModelHooks& ocr_model_hooks();
 
-void add_ocr_group(SettingsDialog* dialog, QWidget* content, QVBoxLayout* layout);
+void add_ocr_group(PageContext* context, QWidget* content, QVBoxLayout* layout);
 
 // The engine choice of the group: its combo lists the engines and models the OCR state found
 // usable, the stored choice among them; the save switches the running engine and model when the
 // choice differs from the stored one.
 class OcrEngineSetting : public SettingsPage {
   public:
-    OcrEngineSetting(SettingsDialog* dialog, QComboBox* combo);
+    OcrEngineSetting(PageContext* context, QComboBox* combo);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
@@ -58,16 +68,17 @@ class OcrEngineSetting : public SettingsPage {
     std::function<void()> refresh;
 
   private:
-    QPointer<SettingsDialog> dialog_;
+    QPointer<PageContext> context_;
     QPointer<QComboBox> combo_;
 };
 
 // The OCR state: "has_oneocr", "oneocr_installable", "runtime_ready", "installed_models",
 // "catalog_models".
 QMap<QString, QVariant> load_ocr_state(const QString& models_folder, const QString& runtime_path);
-void ensure_ocr_refresh(SettingsDialog* dialog);
-void apply_ocr_state(SettingsDialog* dialog);
-void fill_ocr_engine_combo(SettingsDialog* dialog, const QString& engine, const QString& model);
-void on_ocr_model_removed(SettingsDialog* dialog, const QString& id, const std::function<void(const QString&)>& status);
+void ensure_ocr_refresh(PageContext* context);
+void apply_ocr_state(PageContext* context);
+void fill_ocr_engine_combo(PageContext* context, const QString& engine, const QString& model);
+void fill_ocr_engine_combo(QComboBox* combo, const QString& engine, const QString& model);
+void on_ocr_model_removed(PageContext* context, const QString& id, const std::function<void(const QString&)>& status);
 
 } // namespace velqa

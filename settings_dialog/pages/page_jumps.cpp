@@ -1,7 +1,7 @@
 #include "settings_dialog/pages/page_jumps.h"
 
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/page_outline.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QPointer>
@@ -20,13 +20,13 @@ constexpr int kEditorMarginPx = 80;
 
 } // namespace
 
-void show_hotkey_editor(SettingsDialog* dialog, const QString& name)
+void show_hotkey_editor(PageContext* context, const QString& name)
 {
-    dialog->show_page(kShortcutsPage, QStringLiteral("shortcuts"));
-    QPointer<SettingsDialog> guarded = dialog;
-    QTimer::singleShot(0, dialog, [guarded, name] {
+    context->show_page(kShortcutsPage, QStringLiteral("shortcuts"));
+    QPointer<PageContext> guarded = context;
+    QTimer::singleShot(0, context, [guarded, name] {
         auto* control = guarded ? qobject_cast<QWidget*>(guarded->named_control(name)) : nullptr;
-        auto* area = guarded ? qobject_cast<QScrollArea*>(guarded->pages->widget(kShortcutsPage)) : nullptr;
+        auto* area = guarded ? qobject_cast<QScrollArea*>(guarded->page_stack()->widget(kShortcutsPage)) : nullptr;
         if (!control || !area || !area->widget())
             return;
         const int margin = dialog_px(kEditorMarginPx);
@@ -36,17 +36,17 @@ void show_hotkey_editor(SettingsDialog* dialog, const QString& name)
     });
 }
 
-void show_pin_shortcuts(SettingsDialog* dialog, bool mouse)
+void show_pin_shortcuts(PageContext* context, bool mouse)
 {
-    dialog->show_page(mouse ? kMousePage : kShortcutsPage,
-                      mouse ? QStringLiteral("mouse") : QStringLiteral("shortcuts"));
+    context->show_page(mouse ? kMousePage : kShortcutsPage,
+                       mouse ? QStringLiteral("mouse") : QStringLiteral("shortcuts"));
     const QString group = mouse ? QStringLiteral("mouse_pin_group") : QStringLiteral("inapp_pin_group");
-    QPointer<SettingsDialog> guarded = dialog;
-    QTimer::singleShot(0, dialog, [guarded, group] {
-        if (!guarded || !guarded->outline)
+    QPointer<PageContext> guarded = context;
+    QTimer::singleShot(0, context, [guarded, group] {
+        if (!guarded)
             return;
         if (auto* widget = qobject_cast<QWidget*>(guarded->named_control(group)))
-            guarded->outline->scroll_to_section_of(widget);
+            guarded->show_section_of(widget);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "settings_dialog/pages/page_scaffold.h"
 
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "toolbar/color_chooser.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -14,9 +14,9 @@
 
 namespace velqa {
 
-PageFrame begin_page(SettingsDialog* dialog)
+PageFrame begin_page(PageContext* context)
 {
-    PageFrame frame{make_page_scroll(dialog), nullptr};
+    PageFrame frame{make_page_scroll(context), nullptr};
     frame.layout = new QVBoxLayout(frame.scroll.content);
     frame.layout->setContentsMargins(0, 0, dialog_px(10), page_bottom_margin());
     frame.layout->setSpacing(dialog_px(14));
@@ -35,69 +35,68 @@ SettingsCardGroup* make_card_group(PageFrame& frame, const char* title, const QS
     return new SettingsCardGroup(settings_tr(title), frame.scroll.content, category);
 }
 
-void add_card_group_step(SettingsDialog* dialog, PageFrame& frame, const CardGroupStep& step, const QString& category)
+void add_card_group_step(PageContext* context, PageFrame& frame, const CardGroupStep& step, const QString& category)
 {
     auto* group = make_card_group(frame, step.title, category);
-    step.build(dialog, group);
+    step.build(context, group);
     frame.layout->addWidget(group);
 }
 
-SwitchSettingCard* add_named_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+SwitchSettingCard* add_named_switch_card(PageContext* context, SettingCardGroup* group, const IconArg& icon,
                                          const char* title, const char* content, const QString& name, bool checked)
 {
     auto* card = new SwitchSettingCard(resolve_icon(icon), settings_tr(title),
                                        content ? settings_tr(content) : QString(), group);
     card->setChecked(checked);
-    dialog->register_named_control(name, card);
+    context->register_named_control(name, card);
     group->addSettingCard(card);
     return card;
 }
 
-SwitchSettingCard* add_setting_switch_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
+SwitchSettingCard* add_setting_switch_card(PageContext* context, SettingCardGroup* group, const IconArg& icon,
                                            const char* title, const char* content, SettingBinding binding)
 {
     auto* card = new SwitchSettingCard(resolve_icon(icon), settings_tr(title),
                                        content ? settings_tr(content) : QString(), group);
-    dialog->bind_setting(std::move(binding), card);
+    context->bind_setting(std::move(binding), card);
     group->addSettingCard(card);
     return card;
 }
 
-QComboBox* add_setting_combo_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
-                                  const char* title, const char* content, const std::vector<ComboItem>& items,
-                                  SettingBinding binding)
+QComboBox* add_setting_combo_card(PageContext* context, SettingCardGroup* group, const IconArg& icon, const char* title,
+                                  const char* content, const std::vector<ComboItem>& items, SettingBinding binding)
 {
     auto* card =
         new SettingCard(resolve_icon(icon), settings_tr(title), content ? settings_tr(content) : QString(), group);
     auto* combo = new ComboBox(card);
     for (const ComboItem& item : items)
         combo->addItem(item.label, item.data);
-    dialog->bind_setting(std::move(binding), combo);
+    context->bind_setting(std::move(binding), combo);
     card->addWidget(combo);
     group->addSettingCard(card);
     return combo;
 }
 
-ColorSwatchButton* add_color_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon,
-                                  const char* title, const char* picker_title, SettingBinding binding)
+ColorSwatchButton* add_color_card(PageContext* context, SettingCardGroup* group, const IconArg& icon, const char* title,
+                                  const char* picker_title, SettingBinding binding)
 {
     auto* card = new SettingCard(resolve_icon(icon), settings_tr(title), QString(), group);
     auto* swatch = new ColorSwatchButton(card);
     const ControlAdapter adapter = binding.adapter;
-    dialog->bind_setting(std::move(binding), swatch);
+    context->bind_setting(std::move(binding), swatch);
     card->addWidget(swatch);
     group->addSettingCard(card);
     // The pointer guards the swatch against a click that arrives while the page is being torn
     // down.
     QPointer<ColorSwatchButton> guarded(swatch);
     const QString title_text = settings_tr(picker_title);
-    QObject::connect(swatch, &QPushButton::clicked, dialog, [dialog, guarded, adapter, title_text] {
+    QObject::connect(swatch, &QPushButton::clicked, context, [context, guarded, adapter, title_text] {
         if (!guarded)
             return;
         QColor current = setting_of(adapter, guarded).value<QColor>();
         if (!current.isValid())
             current = QColor(Qt::white);
-        if (std::optional<QColor> picked = choose_color(current, dialog, title_text, false)) {
+        if (std::optional<QColor> picked = choose_color(current, context->window(), title_text, false)) {
             if (guarded)
                 show_setting(adapter, guarded, *picked);
         }
@@ -116,9 +115,9 @@ QHBoxLayout* white_card_row_layout(QWidget* card, const IconArg& icon, const QSt
     return row;
 }
 
-SettingsCardGroup* named_card_group(const SettingsDialog* dialog, const QString& name)
+SettingsCardGroup* named_card_group(const PageContext* context, const QString& name)
 {
-    return qobject_cast<SettingsCardGroup*>(dialog->named_control(name));
+    return qobject_cast<SettingsCardGroup*>(context->named_control(name));
 }
 
 } // namespace velqa

@@ -9,7 +9,7 @@
 namespace velqa {
 
 struct ClipboardLookHooks;
-class SettingsDialog;
+class PageContext;
 class ToolSettingsManager;
 
 // The General page.

@@ -1,7 +1,8 @@
 #include "settings_dialog/pages/screen_annotation_hotkey.h"
 
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/global_hotkey_editors.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/setting_cards.h"
 
 namespace velqa {
@@ -14,12 +15,12 @@ QString capitalised(const QString& part)
 }
 
 // The bindings of the key page's editors when any exists, else the stored ones.
-QStringList current_bindings(const SettingsDialog* dialog)
+QStringList current_bindings(const PageContext* context)
 {
     const QString function = QStringLiteral("screen_annotation");
-    const auto* editors = dialog->page_part<GlobalHotkeyEditors>();
+    const auto* editors = context->page_part<GlobalHotkeyEditors>();
     const QStringList shown = editors ? editors->shown_bindings(function) : QStringList();
-    return shown.isEmpty() ? dialog->settings->global_hotkeys(function) : shown;
+    return shown.isEmpty() ? context->settings()->global_hotkeys(function) : shown;
 }
 
 } // namespace
@@ -38,34 +39,34 @@ QString hotkey_summary(const QStringList& bindings)
     return shown.join(QStringLiteral("  /  "));
 }
 
-void refresh_annotation_hotkey_card(SettingsDialog* dialog)
+void refresh_annotation_hotkey_card(PageContext* context)
 {
-    auto* card = qobject_cast<SettingCard*>(dialog->named_control(QStringLiteral("screen_annotation_hotkey_card")));
+    show_annotation_hotkey_summary(context, context->named_control(QStringLiteral("screen_annotation_hotkey_card")));
+}
+
+void show_annotation_hotkey_summary(PageContext* context, QObject* shown_on)
+{
+    auto* card = qobject_cast<SettingCard*>(shown_on);
     if (!card)
         return;
-    const QString summary = hotkey_summary(current_bindings(dialog));
+    const QString summary = hotkey_summary(current_bindings(context));
     card->setContent(summary.isEmpty()
                          ? settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
                                                          "Not set. Screen annotation also starts from the tray menu."))
                          : settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Currently %1")).arg(summary));
 }
 
-AnnotationHotkeyCard::AnnotationHotkeyCard(SettingsDialog* dialog, QWidget* card) : dialog_(dialog), card_(card) {}
+AnnotationHotkeyCard::AnnotationHotkeyCard(PageContext* context, QWidget* card) : context_(context), card_(card) {}
 
 const QWidget* AnnotationHotkeyCard::anchor() const
 {
     return card_;
 }
 
-SaveStep AnnotationHotkeyCard::step() const
-{
-    return SaveStep::tail;
-}
-
 void AnnotationHotkeyCard::load(const ToolSettingsManager&)
 {
-    if (dialog_)
-        refresh_annotation_hotkey_card(dialog_);
+    if (context_)
+        show_annotation_hotkey_summary(context_, card_);
 }
 
 void AnnotationHotkeyCard::snapshot(QVariantMap&) const {}

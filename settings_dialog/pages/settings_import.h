@@ -8,20 +8,20 @@
 
 namespace velqa {
 
-class SettingsDialog;
+class PageContext;
 
 // What shows an imported map in the dialog (the dialog's own apply step, installed by the code
 // that owns the dialog); false when the user chose to keep the settings as they are. While none
 // is installed the page offers no import.
-using ImportApplier = std::function<bool(SettingsDialog* dialog, const QVariantMap& imported)>;
+using ImportApplier = std::function<bool(PageContext* context, const QVariantMap& imported)>;
 ImportApplier& imported_settings_applier();
 // Makes the dialog's own import (its values shown, then saved like an edit by hand) the applier.
 void install_settings_import();
 
-void import_settings_file(SettingsDialog* dialog);
+void import_settings_file(PageContext* context);
 
 // The import without the file picker: false when the file is not a settings file (with the
 // damaged-file message shown) or the user kept the settings as they are.
-bool import_settings_from(SettingsDialog* dialog, const QString& path);
+bool import_settings_from(PageContext* context, const QString& path);
 
 } // namespace velqa

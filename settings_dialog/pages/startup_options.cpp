@@ -8,8 +8,10 @@
 #include "platform/elevation.h"
 #include "platform/integration.h"
 #include "settings/tool_settings_manager.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/page_context.h"
 #include "ui/kit/standard_dialog.h"
+
+#include <optional>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +43,7 @@ QString startup_options_elevation()
     return QStringLiteral("standard");
 }
 
-QWidget* add_startup_options_admin_card(SettingsDialog* dialog, SettingsCardGroup* group, SwitchSettingCard* startup)
+QWidget* add_startup_options_admin_card(PageContext* context, SettingsCardGroup* group, SwitchSettingCard* startup)
 {
     const QString state = startup_options_elevation();
     if (state == QLatin1String("standard"))
@@ -57,8 +59,8 @@ QWidget* add_startup_options_admin_card(SettingsDialog* dialog, SettingsCardGrou
                                                                    "administrator."));
     auto* card = new SubSwitchSettingCard(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
                                           content, group);
-    card->setChecked(dialog->settings->run_as_admin());
-    dialog->register_named_control(kStartupOptionsAdminName, card);
+    card->setChecked(context->settings()->run_as_admin());
+    context->register_named_control(kStartupOptionsAdminName, card);
     group->addSettingCard(card);
     QObject::connect(startup, &SwitchSettingCard::checkedChanged, group,
                      [group, card](bool checked) { group->setCardVisible(card, checked); });
@@ -79,8 +81,8 @@ StartupHooks& startup_hooks()
     return hooks;
 }
 
-StartupOptions::StartupOptions(SettingsDialog* dialog, QWidget* autostart, QWidget* admin)
-    : dialog_(dialog), autostart_(autostart), admin_(admin)
+StartupOptions::StartupOptions(PageContext* context, QWidget* autostart, QWidget* admin)
+    : context_(context), autostart_(autostart), admin_(admin)
 {
 }
 
@@ -92,11 +94,6 @@ void StartupOptions::own_by(QObject* task_switch)
 const QWidget* StartupOptions::anchor() const
 {
     return autostart_;
-}
-
-SaveStep StartupOptions::step() const
-{
-    return SaveStep::start_at_sign_in;
 }
 
 void StartupOptions::load(const ToolSettingsManager& store)
@@ -148,8 +145,9 @@ void StartupOptions::apply_to_system(ToolSettingsManager& store)
     const bool result = hooks.apply_mode ? hooks.apply_mode(autostart, want_admin, was_admin, true) : was_admin;
     if (result != want_admin) {
         // Put back without a save of its own: the loading depth holds the change signals' save.
-        if (dialog_)
-            ++dialog_->loading_depth;
+        std::optional<PageContext::Loading> loading;
+        if (context_)
+            loading.emplace(*context_);
         show_setting(ControlAdapter::toggle, admin_, result);
         QString text;
         if (result) {
@@ -161,33 +159,32 @@ void StartupOptions::apply_to_system(ToolSettingsManager& store)
         } else {
             text = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as administrator was not turned on."));
         }
-        if (dialog_)
-            --dialog_->loading_depth;
-        StandardDialog::showMessage(dialog_, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")),
-                                    text);
+        loading.reset();
+        StandardDialog::showMessage(context_ ? context_->window() : nullptr,
+                                    settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Run as Administrator")), text);
     }
     store_startup_options_value(store, "app/run_as_admin", result);
     const QString elevation = hooks.elevation_state ? hooks.elevation_state() : QStringLiteral("standard");
-    if (result && !was_admin && elevation != QLatin1String("elevated") && dialog_) {
-        QPointer<SettingsDialog> dialog = dialog_;
-        QTimer::singleShot(0, dialog, [dialog] {
-            if (dialog)
-                emit dialog->admin_mode_enabled();
+    if (result && !was_admin && elevation != QLatin1String("elevated") && context_) {
+        QPointer<PageContext> context = context_;
+        QTimer::singleShot(0, context, [context] {
+            if (context)
+                context->enable_admin_mode();
         });
     }
 }
 
-void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
+void add_startup_group(PageContext* context, PageFrame& frame)
 {
     auto* group = make_card_group(frame, QT_TRANSLATE_NOOP("SettingsDialog", "Startup"), QStringLiteral("neutral"));
-    auto* startup = add_named_switch_card(dialog, group, FluentIcon::PowerButton,
+    auto* startup = add_named_switch_card(context, group, FluentIcon::PowerButton,
                                           QT_TRANSLATE_NOOP("SettingsDialog", "Launch on Startup"), nullptr,
-                                          kStartupOptionsAutostartName, dialog->settings->autostart_enabled());
+                                          kStartupOptionsAutostartName, context->settings()->autostart_enabled());
     startup->setContent(startup_options_description(false));
     QPointer<SwitchSettingCard> card = startup;
     QPointer<SettingsCardGroup> guarded_group = group;
     add_page_refresh(
-        dialog, [] { return is_startup_entry_disabled(); },
+        context, [] { return is_startup_entry_disabled(); },
         [card, guarded_group](const bool& turned_off) {
             if (!card)
                 return;
@@ -195,10 +192,10 @@ void add_startup_group(SettingsDialog* dialog, PageFrame& frame)
             if (guarded_group)
                 guarded_group->adjust_height();
         });
-    QWidget* admin = add_startup_options_admin_card(dialog, group, startup);
-    dialog->adopt_settings_page(std::make_unique<StartupOptions>(dialog, startup, admin));
+    QWidget* admin = add_startup_options_admin_card(context, group, startup);
+    context->adopt_settings_page(std::make_unique<StartupOptions>(context, startup, admin));
     add_setting_switch_card(
-        dialog, group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
+        context, group, FluentIcon::Application, QT_TRANSLATE_NOOP("SettingsDialog", "Show Main Window on Startup"),
         QT_TRANSLATE_NOOP("SettingsDialog", "If off, starts in background."), show_main_window_setting());
     frame.layout->addWidget(group);
 }

@@ -17,7 +17,7 @@ class QWidget;
 namespace velqa {
 
 struct PageFrame;
-class SettingsDialog;
+class PageContext;
 
 // The system's side, which the pages cannot reach: the application installs it.
 struct StartupHooks {
@@ -32,7 +32,7 @@ StartupHooks& startup_hooks();
 class StartupOptions : public SettingsPage {
   public:
     // admin may be null: the process has no administrator start to offer.
-    StartupOptions(SettingsDialog* dialog, QWidget* autostart, QWidget* admin);
+    StartupOptions(PageContext* context, QWidget* autostart, QWidget* admin);
 
     // While task_switch lives it owns the launch switch: a load leaves the switch's state alone
     // and a change is handed to task_switch's set_enabled.
@@ -41,20 +41,19 @@ class StartupOptions : public SettingsPage {
     void apply_to_system(ToolSettingsManager& store);
 
     const QWidget* anchor() const override;
-    SaveStep step() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
     void reset(const ToolSettingsManager& store) override;
 
   private:
-    QPointer<SettingsDialog> dialog_;
+    QPointer<PageContext> context_;
     QPointer<QWidget> autostart_;
     QPointer<QWidget> admin_;
     QPointer<QObject> task_switch_;
 };
 
 // Builds the page's Startup group and hands its StartupOptions to the dialog.
-void add_startup_group(SettingsDialog* dialog, PageFrame& frame);
+void add_startup_group(PageContext* context, PageFrame& frame);
 
 } // namespace velqa

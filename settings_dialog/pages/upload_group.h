@@ -15,18 +15,18 @@ class QWidget;
 namespace velqa {
 
 class SettingsCardGroup;
-class SettingsDialog;
+class PageContext;
 
-SettingsCardGroup* build_upload_group(SettingsDialog* dialog, QWidget* parent);
-void add_upload_group(SettingsDialog* dialog, QWidget* parent, QVBoxLayout* layout);
+SettingsCardGroup* build_upload_group(PageContext* context, QWidget* parent);
+void add_upload_group(PageContext* context, QWidget* parent, QVBoxLayout* layout);
 // An empty id adds a new target.
-void edit_upload_target(SettingsDialog* dialog, const QString& id);
-void delete_upload_target(SettingsDialog* dialog, const QString& id);
-void store_upload_targets(SettingsDialog* dialog, const QList<upload::Target>& targets, const QString& default_id);
-void schedule_upload_group_rebuild(SettingsDialog* dialog);
-void rebuild_upload_group(SettingsDialog* dialog);
+void edit_upload_target(PageContext* context, const QString& id);
+void delete_upload_target(PageContext* context, const QString& id);
+void store_upload_targets(PageContext* context, const QList<upload::Target>& targets, const QString& default_id);
+void schedule_upload_group_rebuild(PageContext* context);
+void rebuild_upload_group(PageContext* context);
 // Rebuilds when the stored list differs from the one the group shows.
-void refresh_upload_group(SettingsDialog* dialog);
+void refresh_upload_group(PageContext* context);
 // The bucket and the endpoint's host, with a break chance after every dot of the host.
 QString upload_target_description(const upload::Target& target);
 

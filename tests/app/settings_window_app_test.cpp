@@ -20,6 +20,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_dialog.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -99,9 +100,9 @@ int screen_lightness(QWidget* window)
 // A page's navigation row other than the shown one, visible in the window.
 QWidget* another_page_row(SettingsDialog* dialog)
 {
-    for (auto it = dialog->navigation->items.begin(); it != dialog->navigation->items.end(); ++it) {
+    for (auto it = peer(*dialog).navigation->items.begin(); it != peer(*dialog).navigation->items.end(); ++it) {
         QWidget* row = it.value();
-        if (it.key() != dialog->current_route && row->isVisible() && !row->visibleRegion().isEmpty())
+        if (it.key() != peer(*dialog).current_route && row->isVisible() && !row->visibleRegion().isEmpty())
             return row;
     }
     return nullptr;
@@ -149,13 +150,13 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
         // A click on a page's row reaches the window and shows that page.
         QWidget* row = another_page_row(dialog);
         ASSERT_NE(row, nullptr);
-        const QString route = dialog->current_route;
+        const QString route = peer(*dialog).current_route;
         const QPoint centre = row->mapToGlobal(row->rect().center());
         x.move_to(centre.x(), centre.y());
         x.button(1, true);
         x.button(1, false);
         x.sync();
-        EXPECT_TRUE(wait_until([&] { return dialog->current_route != route; })) << "the click landed";
+        EXPECT_TRUE(wait_until([&] { return peer(*dialog).current_route != route; })) << "the click landed";
     }
     first->hide();
 }
@@ -213,7 +214,7 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
         if (c.by_its_save) {
             // The language row sits on another page than the one shown.
             old->build_page(3);
-            QComboBox* combo = old->combo_control(QStringLiteral("language_combo"));
+            QComboBox* combo = old->page_context()->combo_control(QStringLiteral("language_combo"));
             ASSERT_NE(combo, nullptr);
             const int item = combo->findData(c.language);
             ASSERT_GE(item, 0);
@@ -231,8 +232,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
             continue;
         }
         EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
-        EXPECT_EQ(remade->pages->currentIndex(), 5);
-        EXPECT_EQ(remade->current_route, QStringLiteral("log"));
+        EXPECT_EQ(peer(*remade).pages->currentIndex(), 5);
+        EXPECT_EQ(peer(*remade).current_route, QStringLiteral("log"));
         remade->hide();
     }
 }
@@ -247,11 +248,11 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
     // The file holds every other setting as it is stored, so nothing returns to its default and
     // the import asks nothing: only the hotkey changes.
     QVariantMap imported;
-    QSettings* store = app.settings_window()->settings->store();
+    QSettings* store = peer(*app.settings_window()).settings->store();
     for (const QString& path : store->allKeys())
         imported.insert(path, store->value(path));
     imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
-    ASSERT_TRUE(imported_settings_applier()(app.settings_window(), imported));
+    ASSERT_TRUE(imported_settings_applier()(app.settings_window()->page_context(), imported));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+shift+9"}), 0);
     ASSERT_TRUE(wait_until([&] { return app.is_capturing(); }, 15000)) << "the chord started a capture";
     // The editor takes the keyboard once the window manager has made it the active window.
@@ -297,9 +298,10 @@ TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
     SettingsDialog* dialog = opened.dialog;
     ASSERT_NE(history, nullptr);
     ASSERT_NE(dialog, nullptr);
-    auto* paste_html =
-        qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_paste_with_html")));
-    auto* show_time = qobject_cast<SwitchSettingCard*>(dialog->bound_widget(QStringLiteral("clipboard_show_metadata")));
+    auto* paste_html = qobject_cast<SwitchSettingCard*>(
+        dialog->page_context()->bound_widget(QStringLiteral("clipboard_paste_with_html")));
+    auto* show_time = qobject_cast<SwitchSettingCard*>(
+        dialog->page_context()->bound_widget(QStringLiteral("clipboard_show_metadata")));
     ASSERT_NE(paste_html, nullptr);
     ASSERT_NE(show_time, nullptr);
     for (const bool flipped : {true, false}) {
@@ -326,9 +328,9 @@ TEST(SettingsWindowApp, AClipboardLookSavedInTheWindowRestylesTheOpenHistory)
     SettingsDialog* dialog = opened.dialog;
     ASSERT_NE(history, nullptr);
     ASSERT_NE(dialog, nullptr);
-    QComboBox* font = dialog->combo_control(QStringLiteral("_clip_font_combo"));
+    QComboBox* font = dialog->page_context()->combo_control(QStringLiteral("_clip_font_combo"));
     ASSERT_NE(font, nullptr);
-    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    ClipboardThemeChoice* theme = dialog->page_context()->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     QString other;
     for (const auto& [id, theme] : clipboard::builtin_themes())

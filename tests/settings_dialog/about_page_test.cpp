@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -43,7 +44,7 @@ class AboutPage : public ::testing::Test, public DialogFixture {
     {
         SettingsDialog& d = dialog ? *dialog : make_dialog();
         d.build_page(kAbout);
-        return d.pages->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
+        return peer(d).pages->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
     }
     // Clicks the button and answers the message that ends the check.
     Question check(QPushButton* button)
@@ -110,10 +111,10 @@ TEST_F(AboutPage, TheOtherPageOffersAutomaticUpdatesWhereTheHelperIsThere)
         SettingsDialog& d = make_dialog();
         d.build_page(kOther);
         QStringList titles;
-        for (SettingCardGroup* group : d.pages->widget(kOther)->findChildren<SettingCardGroup*>())
+        for (SettingCardGroup* group : peer(d).pages->widget(kOther)->findChildren<SettingCardGroup*>())
             titles << group->title_label->text();
         EXPECT_EQ(titles, (QStringList{"Startup", "Updates", "Backup"}));
-        auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("auto_update_toggle")));
+        auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("auto_update_toggle")));
         ASSERT_NE(toggle, nullptr);
         EXPECT_EQ(SettingsDialog::toggle_state(toggle), stored_on);
         SettingsDialog::set_toggle_checked(toggle, !stored_on);
@@ -141,7 +142,7 @@ TEST_F(AboutPage, AnImportSaysWhichSettingsReturnToTheirDefaultsAndWaitsForTheAn
     file.close();
     {
         QuestionAnswerer answer(QStringLiteral("Cancel"));
-        EXPECT_FALSE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_FALSE(import_settings_from(dialog->page_context(), file.fileName()));
         EXPECT_EQ(answer.seen.title, "Import Settings");
         const QStringList lines = answer.seen.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << answer.seen.text.toStdString();
@@ -150,7 +151,7 @@ TEST_F(AboutPage, AnImportSaysWhichSettingsReturnToTheirDefaultsAndWaitsForTheAn
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\u2022 Automatic Updates"))) << lines[1].toStdString();
     }
     EXPECT_FALSE(SettingsDialog::toggle_state(
-        qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("auto_update_toggle")))));
+        qobject_cast<QWidget*>(dialog->page_context()->named_control(QStringLiteral("auto_update_toggle")))));
     dialog->flush_pending_save();
     EXPECT_FALSE(settings->auto_update());
     EXPECT_EQ(settings->log_level(), QStringLiteral("INFO"));
@@ -158,7 +159,7 @@ TEST_F(AboutPage, AnImportSaysWhichSettingsReturnToTheirDefaultsAndWaitsForTheAn
 
     {
         QuestionAnswerer answer(QStringList{QStringLiteral("Import"), QStringLiteral("OK")});
-        EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), file.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_TRUE(settings->auto_update()) << "back to its default, as the user agreed";

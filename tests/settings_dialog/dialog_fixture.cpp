@@ -37,9 +37,9 @@ QWidget* finish(PageScroll& page, QVBoxLayout* layout)
 }
 
 // A page of one group holding one label.
-PageBuild label_page(SettingsDialog* dialog, QString title)
+PageBuild label_page(PageContext* context, QString title)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(title, page.content);
     group->addSettingCard(new QLabel(title, group));
@@ -49,9 +49,9 @@ PageBuild label_page(SettingsDialog* dialog, QString title)
 
 } // namespace
 
-PageBuild create_hotkey_page(SettingsDialog* dialog)
+PageBuild create_hotkey_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Global Hotkeys"), page.content);
     std::vector<HotkeyEdit*> editors;
@@ -59,12 +59,12 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
         auto* editor = new HotkeyEdit(group);
         editor->setObjectName(name);
         group->addSettingCard(editor);
-        dialog->register_named_control(name, editor);
+        context->register_named_control(name, editor);
         editors.push_back(editor);
     }
     auto part = std::make_unique<GlobalHotkeyEditors>(group);
     part->add_row(QStringLiteral("screenshot"), editors);
-    dialog->adopt_settings_page(std::move(part));
+    context->adopt_settings_page(std::move(part));
     layout->addWidget(group);
     co_await NextSection{};
     auto* inapp = new SettingsCardGroup(QStringLiteral("In-App Shortcuts"), page.content);
@@ -75,60 +75,60 @@ PageBuild create_hotkey_page(SettingsDialog* dialog)
         inapp->addSettingCard(editor);
         keys->add(id, editor);
     }
-    dialog->adopt_settings_page(std::move(keys));
+    context->adopt_settings_page(std::move(keys));
     layout->addWidget(inapp);
     co_return finish(page, layout);
 }
 
-PageBuild create_general_page(SettingsDialog* dialog)
+PageBuild create_general_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Saving"), page.content);
     std::vector<ComboItem> formats;
     for (const char* format : {"PNG", "JPG", "BMP", "WEBP", "PDF"})
         formats.push_back({QString::fromLatin1(format), QString::fromLatin1(format)});
-    add_setting_combo_card(dialog, group, FluentIcon::Camera, "Image Format", nullptr, formats,
+    add_setting_combo_card(context, group, FluentIcon::Camera, "Image Format", nullptr, formats,
                            screenshot_format_setting());
     auto* slider = new ValueSlider(group);
     slider->setRange(1, 100);
     group->addSettingCard(slider);
-    dialog->bind_setting(screenshot_quality_setting(), slider);
-    dialog->add_switch_card(group, FluentIcon::Camera, "Magnifier Grid", nullptr, QStringLiteral("magnifier_grid"));
+    context->bind_setting(screenshot_quality_setting(), slider);
+    context->add_switch_card(group, FluentIcon::Camera, "Magnifier Grid", nullptr, QStringLiteral("magnifier_grid"));
     layout->addWidget(group);
     co_return finish(page, layout);
 }
 
-PageBuild create_clipboard_page(SettingsDialog* dialog)
+PageBuild create_clipboard_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("Clipboard"));
+    return label_page(context, QStringLiteral("Clipboard"));
 }
 
-PageBuild create_appearance_page(SettingsDialog* dialog)
+PageBuild create_appearance_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Theme"), page.content);
-    add_setting_combo_card(dialog, group, FluentIcon::Brush, "Theme", nullptr,
+    add_setting_combo_card(context, group, FluentIcon::Brush, "Theme", nullptr,
                            {{QStringLiteral("Light"), QStringLiteral("light")},
                             {QStringLiteral("Dark"), QStringLiteral("dark")},
                             {QStringLiteral("System"), QStringLiteral("system")}},
                            ui_theme_setting());
-    add_setting_combo_card(dialog, group, FluentIcon::Brush, "Border", nullptr,
+    add_setting_combo_card(context, group, FluentIcon::Brush, "Border", nullptr,
                            {{QStringLiteral("2"), 2}, {QStringLiteral("4"), 4}, {QStringLiteral("6"), 6}},
                            selection_border_setting());
     for (SettingBinding binding : {theme_color_setting(), mask_color_setting()}) {
         auto* button = new ColorSwatchButton(group);
         group->addSettingCard(button);
-        dialog->bind_setting(std::move(binding), button);
+        context->bind_setting(std::move(binding), button);
     }
     layout->addWidget(group);
     co_return finish(page, layout);
 }
 
-PageBuild create_translation_page(SettingsDialog* dialog)
+PageBuild create_translation_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     for (int i = 0; i < kTranslationSections; ++i) {
         // A slow section, so a prefetch has to spread the page over several idle slices.
@@ -145,17 +145,17 @@ PageBuild create_translation_page(SettingsDialog* dialog)
     co_return finish(page, layout);
 }
 
-PageBuild create_log_page(SettingsDialog* dialog)
+PageBuild create_log_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Log"), page.content);
-    add_setting_combo_card(dialog, group, FluentIcon::History, "Log Retention", nullptr,
+    add_setting_combo_card(context, group, FluentIcon::History, "Log Retention", nullptr,
                            {{QStringLiteral("3"), 3}, {QStringLiteral("7"), 7}, {QStringLiteral("30"), 30}},
                            log_retention_setting());
     auto* toggle = new ToggleSwitch(group);
     group->addSettingCard(toggle);
-    dialog->bind_setting(log_enabled_setting(), toggle);
+    context->bind_setting(log_enabled_setting(), toggle);
     layout->addWidget(group);
     co_await NextSection{};
     // Enough rows that the page scrolls.
@@ -169,52 +169,52 @@ PageBuild create_log_page(SettingsDialog* dialog)
     co_return finish(page, layout);
 }
 
-PageBuild create_misc_page(SettingsDialog* dialog)
+PageBuild create_misc_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     QVBoxLayout* layout = page_layout(page);
     auto* group = new SettingsCardGroup(QStringLiteral("Language"), page.content);
-    add_setting_combo_card(dialog, group, FluentIcon::Language, "Language", nullptr,
+    add_setting_combo_card(context, group, FluentIcon::Language, "Language", nullptr,
                            {{QStringLiteral("English"), QStringLiteral("en")},
                             {QStringLiteral("日本語"), QStringLiteral("ja")},
                             {QStringLiteral("简体中文"), QStringLiteral("zh")}},
                            language_setting());
     auto* autostart = new ToggleSwitch(group);
     group->addSettingCard(autostart);
-    dialog->register_named_control(QStringLiteral("autostart_toggle"), autostart);
-    dialog->adopt_settings_page(std::make_unique<StartupOptions>(dialog, autostart, nullptr));
+    context->register_named_control(QStringLiteral("autostart_toggle"), autostart);
+    context->adopt_settings_page(std::make_unique<StartupOptions>(context, autostart, nullptr));
     for (SettingBinding binding : {show_main_window_setting(), auto_update_setting()}) {
         auto* toggle = new ToggleSwitch(group);
         group->addSettingCard(toggle);
-        dialog->bind_setting(std::move(binding), toggle);
+        context->bind_setting(std::move(binding), toggle);
     }
     auto* limit = new QSpinBox(group);
     limit->setRange(0, 100000);
     group->addSettingCard(limit);
-    dialog->bind_setting(clipboard_history_limit_setting(), limit);
+    context->bind_setting(clipboard_history_limit_setting(), limit);
     layout->addWidget(group);
     co_return finish(page, layout);
 }
 
-PageBuild create_developer_page(SettingsDialog* dialog)
+PageBuild create_developer_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("Developer"));
+    return label_page(context, QStringLiteral("Developer"));
 }
-PageBuild create_about_page(SettingsDialog* dialog)
+PageBuild create_about_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("About velqa"));
+    return label_page(context, QStringLiteral("About velqa"));
 }
-PageBuild create_mouse_page(SettingsDialog* dialog)
+PageBuild create_mouse_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("Mouse"));
+    return label_page(context, QStringLiteral("Mouse"));
 }
-PageBuild create_pin_page(SettingsDialog* dialog)
+PageBuild create_pin_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("Pin"));
+    return label_page(context, QStringLiteral("Pin"));
 }
-PageBuild create_screen_annotation_page(SettingsDialog* dialog)
+PageBuild create_screen_annotation_page(PageContext* context)
 {
-    return label_page(dialog, QStringLiteral("Screen Annotation"));
+    return label_page(context, QStringLiteral("Screen Annotation"));
 }
 
 void install_test_pages()

@@ -13,18 +13,18 @@
 namespace velqa::test {
 
 // The test pages, by the page table's names.
-PageBuild create_hotkey_page(SettingsDialog* dialog);
-PageBuild create_general_page(SettingsDialog* dialog);
-PageBuild create_clipboard_page(SettingsDialog* dialog);
-PageBuild create_appearance_page(SettingsDialog* dialog);
-PageBuild create_translation_page(SettingsDialog* dialog);
-PageBuild create_log_page(SettingsDialog* dialog);
-PageBuild create_misc_page(SettingsDialog* dialog);
-PageBuild create_developer_page(SettingsDialog* dialog);
-PageBuild create_about_page(SettingsDialog* dialog);
-PageBuild create_mouse_page(SettingsDialog* dialog);
-PageBuild create_pin_page(SettingsDialog* dialog);
-PageBuild create_screen_annotation_page(SettingsDialog* dialog);
+PageBuild create_hotkey_page(PageContext* context);
+PageBuild create_general_page(PageContext* context);
+PageBuild create_clipboard_page(PageContext* context);
+PageBuild create_appearance_page(PageContext* context);
+PageBuild create_translation_page(PageContext* context);
+PageBuild create_log_page(PageContext* context);
+PageBuild create_misc_page(PageContext* context);
+PageBuild create_developer_page(PageContext* context);
+PageBuild create_about_page(PageContext* context);
+PageBuild create_mouse_page(PageContext* context);
+PageBuild create_pin_page(PageContext* context);
+PageBuild create_screen_annotation_page(PageContext* context);
 
 // Puts the test pages into the page table.
 void install_test_pages();

@@ -50,7 +50,7 @@ TEST_F(HotkeyPageDesktop, AChordSavedInASlotRunsItsFunctionWhenPressed)
     SettingsDialog& d = make_dialog();
     d.show();
     ASSERT_TRUE(wait_until([&] { return d.isVisible(); }));
-    auto* slot = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input")));
+    auto* slot = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input")));
     ASSERT_NE(slot, nullptr);
     slot->setText(QStringLiteral("ctrl+alt+a"));
     d.flush_pending_save();

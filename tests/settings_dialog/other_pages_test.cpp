@@ -7,6 +7,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/home_scope.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -86,12 +87,12 @@ class OtherPages : public ::testing::Test, public DialogFixture {
         d.build_page(page);
         return d;
     }
-    QComboBox* combo(const char* name) { return dialog->combo_control(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return dialog->page_context()->combo_control(QString::fromLatin1(name)); }
     template <typename T> T* named(const char* name)
     {
-        return qobject_cast<T*>(dialog->named_control(QString::fromLatin1(name)));
+        return qobject_cast<T*>(dialog->page_context()->named_control(QString::fromLatin1(name)));
     }
-    QWidget* bound(const char* key) { return dialog->bound_widget(QString::fromLatin1(key)); }
+    QWidget* bound(const char* key) { return dialog->page_context()->bound_widget(QString::fromLatin1(key)); }
     QString shown(const char* key)
     {
         auto* box = qobject_cast<QComboBox*>(bound(key));
@@ -101,7 +102,7 @@ class OtherPages : public ::testing::Test, public DialogFixture {
     QStringList group_titles(int page)
     {
         QStringList titles;
-        auto* area = qobject_cast<QScrollArea*>(dialog->pages->widget(page));
+        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->widget(page));
         for (SettingCardGroup* group : area->widget()->findChildren<SettingCardGroup*>())
             titles << group->title_label->text();
         return titles;
@@ -197,7 +198,7 @@ TEST_F(OtherPages, OpenLatestLogOpensTheMostRecentlyModifiedFile)
         if (c.time_zone)
             qputenv("TZ", c.time_zone);
         urls.opened.clear();
-        open_latest_log(&dialog_on(kLog));
+        open_latest_log(dialog_on(kLog).page_context());
         if (had_zone)
             qputenv("TZ", machine_zone);
         else
@@ -212,7 +213,7 @@ TEST_F(OtherPages, OpenLatestLogInAnEmptyFolderSaysSoAndMakesOnlyTheFolder)
     const QString logs = dir.filePath(QStringLiteral("no/logs/yet"));
     settings->set_log_dir(logs);
     QuestionAnswerer answer(QStringLiteral("OK"));
-    open_latest_log(&dialog_on(kLog));
+    open_latest_log(dialog_on(kLog).page_context());
     EXPECT_EQ(answer.seen.text, "No log files yet. Please start and use the app first.");
     EXPECT_EQ(answer.seen.title, "Log");
     EXPECT_TRUE(QDir(logs).exists());
@@ -240,7 +241,7 @@ TEST_F(OtherPages, DeveloperPageIsNotInTheNavigationAndItsWizardButtonAsksEachTi
     SettingsDialog& d = dialog_on(kDeveloper);
     QSignalSpy asked(&d, &SettingsDialog::wizard_requested);
     PrimaryPushButton* open = nullptr;
-    for (auto* button : d.pages->widget(kDeveloper)->findChildren<PrimaryPushButton*>())
+    for (auto* button : peer(d).pages->widget(kDeveloper)->findChildren<PrimaryPushButton*>())
         if (button->text() == "Open Wizard")
             open = button;
     ASSERT_NE(open, nullptr);
@@ -309,7 +310,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     dialog.reset();
 
     std::vector<QVariantMap> applied;
-    imported_settings_applier() = [&applied](SettingsDialog*, const QVariantMap& map) {
+    imported_settings_applier() = [&applied](PageContext*, const QVariantMap& map) {
         applied.push_back(map);
         return true;
     };
@@ -322,7 +323,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     damaged.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_FALSE(import_settings_from(dialog.get(), damaged.fileName()));
+        EXPECT_FALSE(import_settings_from(dialog->page_context(), damaged.fileName()));
         EXPECT_EQ(answer.seen.text, "This file is not a Velqa settings file, or it is damaged.");
     }
     EXPECT_TRUE(applied.empty());
@@ -334,7 +335,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
     good.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_TRUE(import_settings_from(dialog.get(), good.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), good.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     ASSERT_EQ(applied.size(), 1u);
@@ -344,7 +345,7 @@ TEST_F(OtherPages, ImportOffersItselfOnlyWithAnApplierAndRefusesDamagedFiles)
 
 TEST_F(OtherPages, ImportChooserStartsInDocumentsOrInHomeWhereThereIsNone)
 {
-    imported_settings_applier() = [](SettingsDialog*, const QVariantMap&) { return true; };
+    imported_settings_applier() = [](PageContext*, const QVariantMap&) { return true; };
     dialog_on(kOther);
     const HomeScope home;
     for (bool documents : {false, true}) {
@@ -377,7 +378,7 @@ TEST_F(OtherPages, TheInstalledImportSavesTheFilesValues)
     good.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_TRUE(import_settings_from(dialog.get(), good.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), good.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->log_level(), QStringLiteral("DEBUG"));
@@ -400,7 +401,7 @@ TEST_F(OtherPages, TheInstalledImportKeepsOutOfRangeValuesInsideWhatTheProgramKn
         // The theme the file names is none this program has: it returns to its default, as the
         // question says first.
         QuestionAnswerer answer(QStringList{QStringLiteral("Import"), QStringLiteral("OK")});
-        EXPECT_TRUE(import_settings_from(dialog.get(), file.fileName()));
+        EXPECT_TRUE(import_settings_from(dialog->page_context(), file.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_EQ(settings->clipboard_theme(), settings->defaults().value("clipboard_theme").toString());
@@ -420,7 +421,7 @@ TEST_F(OtherPages, ImportOfAPipeOrADeviceAnswersAsForADamagedFile)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        EXPECT_FALSE(import_settings_from(dialog.get(), path));
+        EXPECT_FALSE(import_settings_from(dialog->page_context(), path));
         EXPECT_EQ(answer.seen.text, "This file is not a Velqa settings file, or it is damaged.");
     }
     imported_settings_applier() = {};
@@ -429,7 +430,7 @@ TEST_F(OtherPages, ImportOfAPipeOrADeviceAnswersAsForADamagedFile)
 TEST_F(OtherPages, AboutPageShowsTheVersionAndItsButtons)
 {
     dialog_on(kAbout);
-    auto* page = dialog->pages->widget(kAbout);
+    auto* page = peer(*dialog).pages->widget(kAbout);
     auto* version = page->findChild<QLabel*>(QStringLiteral("AboutVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "Version 2.2.5");
@@ -490,15 +491,15 @@ TEST_F(OtherPages, PinShortcutEditOpensTheMousePageAtItsPinGroup)
     ASSERT_TRUE(wait_until([&d] { return d.isVisible(); }));
     d.show_page(kPin, QStringLiteral("pin"));
     PushButton* mouse_edit = nullptr;
-    for (auto* card : d.pages->widget(kPin)->findChildren<SettingCard*>())
+    for (auto* card : peer(d).pages->widget(kPin)->findChildren<SettingCard*>())
         if (card->title_label->text() == "Mouse Shortcuts")
             mouse_edit = card->findChild<PushButton*>();
     ASSERT_NE(mouse_edit, nullptr);
     mouse_edit->click();
-    EXPECT_EQ(d.pages->currentIndex(), 10);
+    EXPECT_EQ(peer(d).pages->currentIndex(), 10);
     auto* group = named<QWidget>("mouse_pin_group");
     ASSERT_NE(group, nullptr);
-    auto* area = qobject_cast<QScrollArea*>(d.pages->widget(10));
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(10));
     // Where the group stands once the page's layout has settled: the gesture boxes size
     // themselves by their font when the page is first shown.
     const auto expected = [&] {

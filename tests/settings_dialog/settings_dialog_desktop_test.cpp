@@ -4,6 +4,7 @@
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 
 #include "core/global_constants.h"
 #include "tests/support/log_capture.h"
@@ -81,7 +82,7 @@ TEST_F(SettingsDialogDesktop, FitsItsSizeToTheAvailableArea)
         SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.width).arg(c.height).arg(c.percent).toStdString());
         scale->set_percent(c.percent);
         SettingsDialog& d = make_dialog();
-        d.fitted_size = {};
+        peer(d).fitted_size = {};
         d.fit_to_screen(c.width, c.height);
         EXPECT_EQ(d.size(), c.expected);
     }
@@ -149,7 +150,7 @@ TEST_F(SettingsDialogDesktop, TheWindowCarriesTheTrayIconAt32Pixels)
 TEST_F(SettingsDialogDesktop, NavigationListsThePagesInOrder)
 {
     SettingsDialog& d = make_dialog();
-    NavigationInterface* nav = d.navigation;
+    NavigationInterface* nav = peer(d).navigation;
     QStringList shown;
     const auto walk = [&](QLayout* layout) {
         for (int i = 0; i < layout->count(); ++i) {
@@ -174,7 +175,7 @@ TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOp
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(kAboutPage, QStringLiteral("about"));
-    EXPECT_FALSE(d.page_title->isVisible());
+    EXPECT_FALSE(peer(d).page_title->isVisible());
 
     const auto bar = d.title_bar->findChildren<QLabel*>();
     QLabel* title = nullptr;
@@ -195,28 +196,28 @@ TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOp
     emit title->customContextMenuRequested(QPoint(2, 2));
     picker.stop();
     EXPECT_EQ(offered, "Developer Options");
-    EXPECT_EQ(d.pages->currentIndex(), kDeveloperPage);
-    EXPECT_TRUE(d.navigation->currentKey.isEmpty());
-    EXPECT_TRUE(d.page_title->isVisible());
-    EXPECT_EQ(d.page_title->text(), "Developer Options");
+    EXPECT_EQ(peer(d).pages->currentIndex(), kDeveloperPage);
+    EXPECT_TRUE(peer(d).navigation->currentKey.isEmpty());
+    EXPECT_TRUE(peer(d).page_title->isVisible());
+    EXPECT_EQ(peer(d).page_title->text(), "Developer Options");
 }
 
 TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
 {
     SettingsDialog& d = shown_dialog();
     QTimer* hover = nullptr;
-    for (QTimer* timer : d.navigation->findChildren<QTimer*>())
+    for (QTimer* timer : peer(d).navigation->findChildren<QTimer*>())
         if (timer->isSingleShot() && timer->interval() == 40)
             hover = timer;
     ASSERT_NE(hover, nullptr);
-    emit d.navigation->itemHovered(QStringLiteral("translation"));
+    emit peer(d).navigation->itemHovered(QStringLiteral("translation"));
     EXPECT_TRUE(hover->isActive());
-    emit d.navigation->itemHovered(QString());
+    emit peer(d).navigation->itemHovered(QString());
     // Nothing left that could start a build: the hover delay is off and no idle step is queued.
     EXPECT_FALSE(hover->isActive());
-    ASSERT_TRUE(wait_until([&] { return d.idle_passes == 0; }));
-    EXPECT_EQ(d.hover_page, -1);
-    EXPECT_FALSE(d.built_pages.count(4));
+    ASSERT_TRUE(wait_until([&] { return peer(d).idle_passes == 0; }));
+    EXPECT_EQ(peer(d).hover_page, -1);
+    EXPECT_FALSE(peer(d).built_pages.count(4));
     EXPECT_EQ(translation_sections_built, 0);
 
     int beats = 0;
@@ -228,11 +229,11 @@ TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
             beats_at_section.push_back(beats);
     });
     heartbeat.start(1);
-    emit d.navigation->itemHovered(QStringLiteral("translation"));
-    ASSERT_TRUE(wait_until([&] { return d.built_pages.count(4) > 0; }));
+    emit peer(d).navigation->itemHovered(QStringLiteral("translation"));
+    ASSERT_TRUE(wait_until([&] { return peer(d).built_pages.count(4) > 0; }));
     heartbeat.stop();
     EXPECT_EQ(translation_sections_built, kTranslationSections);
-    EXPECT_NE(d.pages->currentIndex(), 4) << "a prefetch shows nothing";
+    EXPECT_NE(peer(d).pages->currentIndex(), 4) << "a prefetch shows nothing";
     ASSERT_GE(beats_at_section.size(), 2u);
     EXPECT_LT(beats_at_section.front(), beats_at_section.back()) << "the heartbeat fired between slices";
 }
@@ -241,22 +242,22 @@ TEST_F(SettingsDialogDesktop, TwoQuickClicksShowOnlyTheSecondPage)
 {
     SettingsDialog& d = shown_dialog();
     QList<int> shown;
-    QObject::connect(d.pages, &QStackedWidget::currentChanged, [&](int index) { shown << index; });
-    d.navigation->items.value(QStringLiteral("log"))->click();
-    d.navigation->items.value(QStringLiteral("other"))->click();
-    ASSERT_TRUE(wait_until([&] { return d.pages->currentIndex() == 6; }));
+    QObject::connect(peer(d).pages, &QStackedWidget::currentChanged, [&](int index) { shown << index; });
+    peer(d).navigation->items.value(QStringLiteral("log"))->click();
+    peer(d).navigation->items.value(QStringLiteral("other"))->click();
+    ASSERT_TRUE(wait_until([&] { return peer(d).pages->currentIndex() == 6; }));
     EXPECT_FALSE(shown.contains(5));
-    EXPECT_EQ(d.current_route, "other");
-    EXPECT_EQ(d.page_title->text(), "Other");
+    EXPECT_EQ(peer(d).current_route, "other");
+    EXPECT_EQ(peer(d).page_title->text(), "Other");
 }
 
 TEST_F(SettingsDialogDesktop, TheWheelOverAComboScrollsThePage)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
     ASSERT_NE(area, nullptr);
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
     const int index = combo->currentIndex();
     const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
@@ -275,7 +276,7 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
     const QStringList keys_before = stored_keys();
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
     LogCapture log;
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     QElapsedTimer clock;
     clock.start();
     combo->setCurrentIndex(2);
@@ -286,7 +287,7 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
         added.removeAll(key);
     EXPECT_EQ(added, QStringList{"app/log_retention_days"});
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_EQ(d.applied_keys, QSet<QString>{"log_retention_combo"});
+    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"log_retention_combo"});
     const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Settings saved:"));
     ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
@@ -299,11 +300,11 @@ TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     for (int index : {0, 2, 0, 2, 0})
         combo->setCurrentIndex(index);
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
-    EXPECT_FALSE(d.save_timer->isActive()) << "no second commit is on its way";
+    EXPECT_FALSE(peer(d).save_timer->isActive()) << "no second commit is on its way";
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
@@ -318,11 +319,11 @@ TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
     d.hide();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_FALSE(d.save_timer->isActive()) << "the load's change signals scheduled no save";
+    EXPECT_FALSE(peer(d).save_timer->isActive()) << "the load's change signals scheduled no save";
     d.flush_pending_save();
     EXPECT_EQ(file_hash(), before) << "the loaded controls equal their baseline";
 
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
     d.accept();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
@@ -332,19 +333,19 @@ TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
     d.hide();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_FALSE(d.save_timer->isActive()) << "no second save of the same change";
+    EXPECT_FALSE(peer(d).save_timer->isActive()) << "no second save of the same change";
 }
 
 TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
-    ASSERT_TRUE(d.save_timer->isActive());
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    ASSERT_TRUE(peer(d).save_timer->isActive());
     dialog.reset();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
 }
@@ -354,11 +355,11 @@ TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
-    d.combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
-    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("log_toggle")));
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(0);
+    auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("log_toggle")));
     SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
-    EXPECT_EQ(d.applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
+    EXPECT_EQ(peer(d).applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
     EXPECT_EQ(stored(QStringLiteral("app/log_enabled")).toBool(), SettingsDialog::toggle_state(toggle));
 }
 
@@ -367,9 +368,9 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
 {
     SettingsDialog& d = shown_dialog();
     auto* folder = new QLabel(&d);
-    d.bind_setting(log_folder_setting(), folder);
+    d.page_context()->bind_setting(log_folder_setting(), folder);
     folder->setText(settings->log_dir());
-    d.baseline = d.collect_values();
+    peer(d).baseline = d.collect_values();
     int notices = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -385,7 +386,7 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(stored(QStringLiteral("app/log_dir")).toString(), chosen);
     folder->setText(QStringLiteral("elsewhere"));
-    d.baseline = d.collect_values();
+    peer(d).baseline = d.collect_values();
     folder->setText(chosen);
     d.flush_pending_save();
     EXPECT_EQ(notices, 1) << "the same folder again";
@@ -396,7 +397,7 @@ TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
     ASSERT_NE(area, nullptr);
     auto* tall = new QLabel(QStringLiteral("tall"), area->widget());
     area->widget()->layout()->addWidget(tall);
@@ -430,8 +431,8 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QLineEdit* search = d.search_box->line_edit();
-    auto* hotkey = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    QLineEdit* search = peer(d).search_box->line_edit();
+    auto* hotkey = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input_2")));
     ASSERT_NE(hotkey, nullptr);
     struct Case {
         const char* name;
@@ -441,7 +442,8 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
         bool reaches_search;
     };
     const Case cases[] = {
-        {"a combo box of the page", 5, "log", d.combo_control(QStringLiteral("log_retention_combo")), true},
+        {"a combo box of the page", 5, "log", d.page_context()->combo_control(QStringLiteral("log_retention_combo")),
+         true},
         {"the global-hotkey field", 0, "shortcuts", hotkey->line_edit(), false},
     };
     for (const Case& c : cases) {
@@ -465,7 +467,7 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
 TEST_F(SettingsDialogDesktop, TheNextOpeningStartsWithoutTheLastSearch)
 {
     SettingsDialog& d = shown_dialog();
-    QLineEdit* search = d.search_box->line_edit();
+    QLineEdit* search = peer(d).search_box->line_edit();
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "closed" : "hidden");
         search->setFocus();
@@ -491,13 +493,13 @@ TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
     SettingsDialog& d = shown_dialog();
     QSignalSpy applied(&d, &SettingsDialog::settings_applied);
     const QStringList before = settings->global_hotkeys(QStringLiteral("screenshot"));
-    auto* second = qobject_cast<HotkeyEdit*>(d.named_control(QStringLiteral("hotkey_input_2")));
+    auto* second = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input_2")));
     ASSERT_NE(second, nullptr);
     second->setText(QStringLiteral("ctrl+"));
     d.flush_pending_save();
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), before);
     EXPECT_EQ(applied.count(), 0);
-    EXPECT_TRUE(d.applied_keys.isEmpty());
+    EXPECT_TRUE(peer(d).applied_keys.isEmpty());
 
     second->setText(QStringLiteral("ctrl+alt+shift+f7"));
     d.flush_pending_save();
@@ -512,7 +514,7 @@ TEST_F(SettingsDialogDesktop, InAppEditsKeepTheMiddleClickResetAndStoreEscapeAsE
 {
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("mousemiddle"));
     SettingsDialog& d = shown_dialog();
-    inapp_editor(&d, QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
+    inapp_editor(d.page_context(), QStringLiteral("inapp_pin"))->setText(QStringLiteral("esc"));
     d.flush_pending_save();
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin_reset_size")), "mousemiddle");
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_pin")), "");
@@ -523,15 +525,15 @@ TEST_F(SettingsDialogDesktop, PickingTheRunningLanguageWithNothingStoredIsNoSwit
     store->remove(QStringLiteral("app/language"));
     SettingsDialog& d = shown_dialog();
     d.show_page(6, QStringLiteral("other"));
-    QComboBox* combo = d.combo_control(QStringLiteral("language_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("language_combo"));
     const int running = combo->findData(current_language_code());
     ASSERT_GE(running, 0);
     // Any other item first, so that the running one is a change again.
     combo->setCurrentIndex(running == 0 ? 1 : 0);
-    d.baseline = d.collect_values();
+    peer(d).baseline = d.collect_values();
     combo->setCurrentIndex(running);
     d.flush_pending_save();
-    EXPECT_FALSE(d.language_changed);
+    EXPECT_FALSE(peer(d).language_changed);
     EXPECT_EQ(stored(QStringLiteral("app/language")).toString(), current_language_code());
 }
 
@@ -539,13 +541,13 @@ TEST_F(SettingsDialogDesktop, AFailedCommitLeavesLaterCommitsWorking)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     // A receiver that fails, with the failure caught further up as the import action does.
     auto failing =
         QObject::connect(&d, &SettingsDialog::settings_applied, [] { throw std::runtime_error("receiver"); });
     combo->setCurrentIndex(0);
     EXPECT_THROW(d.flush_pending_save(), std::runtime_error);
-    EXPECT_FALSE(d.saving);
+    EXPECT_FALSE(peer(d).saving);
     QObject::disconnect(failing);
     combo->setCurrentIndex(2);
     d.flush_pending_save();
@@ -556,7 +558,7 @@ TEST_F(SettingsDialogDesktop, ARebuiltDialogRestoresPageScrollAndPosition)
 {
     SettingsDialog& first = shown_dialog();
     first.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(first.pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(peer(first).pages->currentWidget());
     ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 40; }));
     area->verticalScrollBar()->setValue(40);
     first.move(first.pos() + QPoint(30, 20));
@@ -568,10 +570,10 @@ TEST_F(SettingsDialogDesktop, ARebuiltDialogRestoresPageScrollAndPosition)
     second.restore_view_state(state);
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    auto* restored = qobject_cast<QScrollArea*>(second.pages->currentWidget());
+    auto* restored = qobject_cast<QScrollArea*>(peer(second).pages->currentWidget());
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(second.pages->currentIndex(), 5);
-    EXPECT_EQ(second.current_route, "log");
+    EXPECT_EQ(peer(second).pages->currentIndex(), 5);
+    EXPECT_EQ(peer(second).current_route, "log");
     ASSERT_TRUE(wait_until([&] { return restored->verticalScrollBar()->value() == 40; }));
     EXPECT_EQ(second.pos(), state.position);
 }
@@ -580,7 +582,7 @@ TEST_F(SettingsDialogDesktop, ARestoreFromMinimisedReloadsNothing)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QComboBox* combo = d.combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     store->setValue(QStringLiteral("app/log_retention_days"), 3);
     const int shown_index = combo->currentIndex();
     d.showMinimized();

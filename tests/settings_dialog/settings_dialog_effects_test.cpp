@@ -13,9 +13,11 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/wait_until.h"
 
 #include "app/start_at_sign_in.h"
+#include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "platform/fake/fake_elevation.h"
@@ -23,6 +25,7 @@
 #include "platform/integration.h"
 #include "save/upload/upload_target.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/navigation_panel.h"
@@ -52,6 +55,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace velqa::test {
@@ -60,6 +64,8 @@ namespace {
 constexpr int kShortcuts = 0;
 constexpr int kScreenshot = 1;
 constexpr int kMouseDialogEffects = 10;
+constexpr int kAppearanceSaveOrder = 3;
+constexpr int kLogSaveOrder = 5;
 
 class SettingsEffects : public ::testing::Test, public DialogFixture {
   protected:
@@ -70,13 +76,13 @@ class SettingsEffects : public ::testing::Test, public DialogFixture {
     }
     QWidget* control(const char* name)
     {
-        return qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(name)));
+        return qobject_cast<QWidget*>(dialog->page_context()->named_control(QString::fromLatin1(name)));
     }
     // A switch registered under name, owned by the dialog.
     QWidget* add_toggle(const char* name)
     {
         auto* toggle = new ToggleSwitch(dialog.get());
-        dialog->register_named_control(QString::fromLatin1(name), toggle);
+        dialog->page_context()->register_named_control(QString::fromLatin1(name), toggle);
         return toggle;
     }
 };
@@ -98,7 +104,6 @@ class BreakingLoad : public SettingsPage {
   public:
     explicit BreakingLoad(QWidget* anchor) : anchor_(anchor) {}
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::tail; }
     void load(const ToolSettingsManager&) override
     {
         if (broken)
@@ -156,7 +161,7 @@ TEST_F(SettingsEffects, StartAtSignInStoresWhatTheSystemReached)
             return c.system_result;
         };
         QuestionAnswerer answerer(QStringLiteral("OK"));
-        StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+        StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].as_admin, c.autostart && c.admin_toggle);
         EXPECT_TRUE(calls[0].assume_elevated);
@@ -190,7 +195,7 @@ TEST_F(SettingsEffects, AdministratorStartOnThisSystemIsNotTurnedOn)
     startup_hooks().elevation_state = [&] { return AdminTask(elevation).elevation_state(); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
     QuestionAnswerer answerer(QStringLiteral("OK"));
-    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+    StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(answerer.seen.text, QStringLiteral("Run as administrator was not turned on."));
     EXPECT_FALSE(settings->run_as_admin());
     EXPECT_TRUE(entries.contains(QStringLiteral("on")));
@@ -208,7 +213,7 @@ TEST_F(SettingsEffects, AdministratorStartTurnedOnAsksForElevationOnTheNextTurn)
     startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
     startup_hooks().elevation_state = [] { return QStringLiteral("can_elevate"); };
     QSignalSpy handed_over(dialog.get(), &SettingsDialog::admin_mode_enabled);
-    StartupOptions(dialog.get(), autostart, admin).apply_to_system(*settings);
+    StartupOptions(dialog->page_context(), autostart, admin).apply_to_system(*settings);
     EXPECT_EQ(handed_over.count(), 0) << "not inside the save";
     EXPECT_TRUE(handed_over.wait(2000));
     EXPECT_TRUE(settings->run_as_admin());
@@ -228,14 +233,14 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
         auto* combo = new QComboBox(dialog.get());
         for (int value : values)
             combo->addItem(QString::number(value), value);
-        dialog->bind_setting(std::move(binding), combo);
+        dialog->page_context()->bind_setting(std::move(binding), combo);
         return combo;
     };
     QComboBox* font = add_combo(clipboard_font_size_setting(look), {settings->clipboard_font_size(), 24});
     QComboBox* opacity = add_combo(clipboard_window_opacity_setting(look), {settings->clipboard_window_opacity(), 50});
     auto* theme_button = new ColorSwatchButton(dialog.get());
-    dialog->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
-    ClipboardThemeChoice* theme = dialog->page_part<ClipboardThemeChoice>();
+    dialog->page_context()->adopt_settings_page(std::make_unique<ClipboardThemeChoice>(theme_button, look));
+    ClipboardThemeChoice* theme = dialog->page_context()->page_part<ClipboardThemeChoice>();
     ASSERT_NE(theme, nullptr);
     // The save of the clipboard page's look, as a commit that found all three names changed.
     const auto save_look = [&] {
@@ -258,6 +263,101 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
     EXPECT_EQ(stored(QStringLiteral("clipboard/window_opacity")).toInt(), 50);
 }
 
+// ---- the save order ------------------------------------------------------------------------------
+
+SaveWriter order_writer(const char* name, int page, int sequence, SavePhase phase = SavePhase::write,
+                        QStringList after = {})
+{
+    SaveWriter writer;
+    writer.order = {phase, std::move(after)};
+    writer.page = page;
+    writer.sequence = sequence;
+    writer.names = {QString::fromLatin1(name)};
+    return writer;
+}
+
+TEST(SaveOrder, WritesFollowTheirPagesUnlessTheyNameWhatTheyFollow)
+{
+    struct Case {
+        const char* what;
+        std::vector<SaveWriter> writers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"by page, then as bound",
+         {order_writer("third", 2, 3), order_writer("first", 1, 5), order_writer("second", 2, 0)},
+         {"first", "second", "third"}},
+        {"two writes after one keep their order",
+         {order_writer("font", 2, 0, SavePhase::write, {"theme"}),
+          order_writer("opacity", 2, 1, SavePhase::write, {"theme"}), order_writer("theme", 2, 2)},
+         {"theme", "font", "opacity"}},
+        {"a write moves after the one it names on a later page, no further",
+         {order_writer("look", 1, 0, SavePhase::write, {"theme"}), order_writer("between", 2, 1),
+          order_writer("theme", 3, 2), order_writer("after", 4, 3)},
+         {"between", "theme", "look", "after"}},
+        {"the check runs before every write and the last after them",
+         {order_writer("plain", 0, 0), order_writer("language", 3, 1, SavePhase::last),
+          order_writer("check", 10, 2, SavePhase::check), order_writer("tail", 12, 3)},
+         {"check", "plain", "tail", "language"}},
+        {"a chain settles",
+         {order_writer("a", 0, 0, SavePhase::write, {"b"}), order_writer("b", 1, 1, SavePhase::write, {"c"}),
+          order_writer("c", 2, 2)},
+         {"c", "b", "a"}},
+        {"naming a write already before it or absent changes nothing",
+         {order_writer("a", 0, 0), order_writer("b", 1, 1, SavePhase::write, {"a", "gone"})},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        QStringList order;
+        for (const SaveWriter& writer : ordered_save_writers(c.writers))
+            order << writer.names.first();
+        EXPECT_EQ(order, c.expected) << c.what;
+    }
+}
+
+class SaveOrderPages : public SettingsEffects {
+  protected:
+    SaveOrderPages() { install_settings_pages(); }
+};
+
+TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
+{
+    const QString running = current_language_code();
+    make_dialog();
+    dialog->build_page(kAppearanceSaveOrder);
+    dialog->build_page(kLogSaveOrder);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QComboBox* language = dialog->page_context()->combo_control(QStringLiteral("language_combo"));
+    QComboBox* retention = dialog->page_context()->combo_control(QStringLiteral("log_retention_combo"));
+    ASSERT_NE(language, nullptr);
+    ASSERT_NE(retention, nullptr);
+    const int other_language = language->currentIndex() == 0 ? 1 : 0;
+    const int other_retention = retention->currentIndex() == 0 ? 1 : 0;
+    const int retention_days = retention->itemData(other_retention).toInt();
+    ASSERT_NE(retention_days, settings->log_retention_days());
+    language->setCurrentIndex(other_language);
+    retention->setCurrentIndex(other_retention);
+    // What the rebuilt windows read when the switch reaches them: the log page comes after the
+    // appearance page, and its setting is in the same save.
+    // The test program runs on the source texts under the code it started with.
+    struct RestoreLanguage {
+        QString code;
+        ~RestoreLanguage()
+        {
+            set_language(QStringLiteral("en"));
+            set_current_language_code(code);
+        }
+    } restore{running};
+    std::optional<int> seen_days;
+    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed,
+                                            [&] { seen_days = settings->log_retention_days(); });
+    dialog->flush_pending_save();
+    QObject::disconnect(listening);
+    ASSERT_TRUE(seen_days.has_value()) << "the save switched the language";
+    EXPECT_EQ(*seen_days, retention_days);
+}
+
 // ---- the conflict check -------------------------------------------------------------------------
 
 class ConflictCheck : public SettingsEffects {
@@ -273,7 +373,7 @@ TEST_F(ConflictCheck, MiddleClickKeyMeetingAMouseBindingOfItsWindowIsRefused)
     dialog->build_page(kMouseDialogEffects);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QLineEdit* key = inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"));
+    QLineEdit* key = inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"));
     ASSERT_NE(key, nullptr);
     const QString stored_key = settings->inapp_shortcut(QStringLiteral("inapp_copy_pin_text"));
     const QByteArray before = file_bytes();
@@ -305,18 +405,19 @@ TEST_F(ConflictCheck, AnEditThatRemovesAConflictOrKeysOnlyAreNotExamined)
     dialog->build_page(kShortcuts);
     dialog->build_page(kMouseDialogEffects);
     int collected = 0;
-    auto* check = dialog->page_part<MouseConflictCheck>();
+    auto* check = dialog->page_context()->page_part<MouseConflictCheck>();
     ASSERT_NE(check, nullptr);
     const auto collect = check->collect;
     check->collect = [&] {
         ++collected;
         return collect();
     };
-    auto* quick_edit =
-        qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
+    auto* quick_edit = qobject_cast<MouseBindingEditor*>(
+        dialog->page_context()->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     ASSERT_NE(quick_edit, nullptr);
     quick_edit->set_binding(QStringLiteral("doubleleft"));
-    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+k"));
+    inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"))
+        ->setText(QStringLiteral("ctrl+shift+k"));
     QuestionAnswerer answerer(QStringLiteral("OK"));
     dialog->flush_pending_save();
     EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
@@ -354,8 +455,10 @@ TEST_F(ConflictCheck, MouseEditsOfOneSaveAreKeptOrDroppedTogether)
         dialog->build_page(kMouseDialogEffects);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        auto* close = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_close")));
-        auto* reset = qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QStringLiteral("mouse_pin_reset")));
+        auto* close =
+            qobject_cast<MouseBindingEditor*>(dialog->page_context()->bound_widget(QStringLiteral("mouse_pin_close")));
+        auto* reset =
+            qobject_cast<MouseBindingEditor*>(dialog->page_context()->bound_widget(QStringLiteral("mouse_pin_reset")));
         ASSERT_NE(close, nullptr);
         ASSERT_NE(reset, nullptr);
         close->set_binding(c.edited_close);
@@ -384,7 +487,7 @@ TEST_F(SettingsEffects, RequestsDuringARunGiveOneFurtherRunWhoseResultAloneShows
     QSemaphore release;
     std::atomic<int> runs{0};
     QList<int> shown;
-    const auto refresh = dialog->add_external_refresh(
+    const auto refresh = dialog->page_context()->add_external_refresh(
         [&] {
             const int run = ++runs;
             if (run == 1)
@@ -406,7 +509,7 @@ TEST_F(SettingsEffects, AFailingLoaderKeepsWhatIsShown)
     make_dialog();
     int applied = 0;
     std::atomic<bool> done{false};
-    dialog->add_external_refresh(
+    dialog->page_context()->add_external_refresh(
         [&]() -> int {
             done = true;
             throw std::runtime_error("scan failed");
@@ -415,7 +518,7 @@ TEST_F(SettingsEffects, AFailingLoaderKeepsWhatIsShown)
     ASSERT_TRUE(wait_until([&] { return done.load(); }));
     // A later refresh that succeeds must come after the failed one, so it marks the failure's end.
     bool later = false;
-    dialog->add_external_refresh([] { return 1; }, [&](const int&) { later = true; });
+    dialog->page_context()->add_external_refresh([] { return 1; }, [&](const int&) { later = true; });
     ASSERT_TRUE(wait_until([&] { return later; }));
     EXPECT_EQ(applied, 0);
 }
@@ -424,16 +527,16 @@ TEST_F(SettingsEffects, ClipboardSizeRefreshRunsOnceAfterItsDelay)
 {
     make_dialog();
     int runs = 0;
-    dialog->clipboard_size_refresh = [&] { ++runs; };
-    dialog->schedule_clipboard_size_refresh(0);
+    dialog->page_context()->set_clipboard_size_refresh([&] { ++runs; });
+    dialog->page_context()->schedule_clipboard_size_refresh(0);
     EXPECT_EQ(runs, 0) << "no clipboard page, no refresh";
     auto* label = new QLabel(dialog.get());
-    dialog->register_named_control(QStringLiteral("_clipboard_size_label"), label);
-    dialog->schedule_clipboard_size_refresh(0);
+    dialog->page_context()->register_named_control(QStringLiteral("_clipboard_size_label"), label);
+    dialog->page_context()->schedule_clipboard_size_refresh(0);
     EXPECT_EQ(runs, 1);
     QElapsedTimer clock;
     clock.start();
-    dialog->schedule_clipboard_size_refresh(1500);
+    dialog->page_context()->schedule_clipboard_size_refresh(1500);
     ASSERT_TRUE(wait_until([&] { return runs == 2; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
     bool later = false;
@@ -467,19 +570,19 @@ TEST_F(SettingsEffects, ScreenAnnotationCardListsItsBindings)
         make_dialog();
         auto* card =
             new SettingCard(FluentIcon::Info, QStringLiteral("Screen Annotation"), QStringLiteral("old"), dialog.get());
-        dialog->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
+        dialog->page_context()->register_named_control(QStringLiteral("screen_annotation_hotkey_card"), card);
         const QStringList names = hotkey_editor_names(QStringLiteral("screen_annotation_hotkey_edit"));
         std::vector<HotkeyEdit*> editors;
         for (int i = 0; i < c.editors.size(); ++i) {
             editors.push_back(new HotkeyEdit(dialog.get()));
-            dialog->register_named_control(names[i], editors.back());
+            dialog->page_context()->register_named_control(names[i], editors.back());
         }
         auto part = std::make_unique<GlobalHotkeyEditors>(card);
         part->add_row(QStringLiteral("screen_annotation"), editors);
-        dialog->adopt_settings_page(std::move(part));
+        dialog->page_context()->adopt_settings_page(std::move(part));
         for (int i = 0; i < c.editors.size(); ++i)
             editors[i]->setText(c.editors[i]);
-        refresh_annotation_hotkey_card(dialog.get());
+        refresh_annotation_hotkey_card(dialog->page_context());
         EXPECT_EQ(card->content_label->text(), QString::fromUtf8(c.expected));
         dialog.reset();
     }
@@ -523,7 +626,7 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
     settings->sync();
     dialog_on(kShortcuts);
     auto* translation_second =
-        qobject_cast<HotkeyEdit*>(dialog->named_control(QStringLiteral("translation_hotkey_edit_2")));
+        qobject_cast<HotkeyEdit*>(dialog->page_context()->named_control(QStringLiteral("translation_hotkey_edit_2")));
     ASSERT_NE(translation_second, nullptr);
     const QByteArray before = file_bytes();
     {
@@ -532,7 +635,7 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         EXPECT_EQ(answerer.seen.title, QStringLiteral("Reset This Page"));
         EXPECT_EQ(answerer.seen.text, QStringLiteral("Restore the default settings of this page?"));
     }
-    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+    EXPECT_EQ(inapp_editor(dialog->page_context(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
               QStringLiteral("ctrl+s"));
     dialog->flush_pending_save();
     EXPECT_EQ(file_bytes(), before);
@@ -540,15 +643,15 @@ TEST_F(PageReset, NoChangesNothingAndYesSavesTheShortcutDefaults)
         QuestionAnswerer answerer(QStringLiteral("Yes"));
         dialog->confirm_reset_current_page();
     }
-    EXPECT_EQ(inapp_editor(dialog.get(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
+    EXPECT_EQ(inapp_editor(dialog->page_context(), QStringLiteral("inapp_clipboard_edit_save"))->text(),
               QStringLiteral("ctrl+enter"));
-    EXPECT_TRUE(inapp_editor(dialog.get(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
+    EXPECT_TRUE(inapp_editor(dialog->page_context(), QStringLiteral("inapp_pin_reset_size"))->text().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_clipboard_edit_save")).toString(), QStringLiteral("ctrl+enter"));
     EXPECT_EQ(stored(QStringLiteral("inapp/inapp_pin_reset_size")).toString(), QString());
     EXPECT_TRUE(translation_second->text().isEmpty()) << "the second slot has no default";
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(0), translation_default);
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("translation")).value(1), QString());
-    EXPECT_EQ(dialog->loading_depth, 0);
+    EXPECT_FALSE(dialog->page_context()->loading());
 }
 
 TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
@@ -570,7 +673,8 @@ TEST_F(PageReset, ScreenshotDefaultsMapOntoTheirItems)
         SCOPED_TRACE(std::string(c.key) + "=" + c.value.toString().toStdString());
         DefaultOverride guard(*settings, c.key, c.value);
         dialog->reset_current_page();
-        EXPECT_EQ(dialog->combo_control(QString::fromLatin1(c.combo))->currentIndex(), c.expected_index);
+        EXPECT_EQ(dialog->page_context()->combo_control(QString::fromLatin1(c.combo))->currentIndex(),
+                  c.expected_index);
     }
     QWidget* mask = control("_mask_color_btn");
     ASSERT_NE(mask, nullptr);
@@ -592,7 +696,7 @@ TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
     settings->set_value(QStringLiteral("capture_include_cursor"), !cursor_default);
     dialog_on(kScreenshot);
     const auto data = [this](const char* name) {
-        QComboBox* box = dialog->combo_control(QString::fromLatin1(name));
+        QComboBox* box = dialog->page_context()->combo_control(QString::fromLatin1(name));
         return box ? box->currentData().toString() : QStringLiteral("(none)");
     };
     ASSERT_TRUE(wait_until([&] { return data("upload_default_combo") == QLatin1String("t1"); }));
@@ -600,18 +704,19 @@ TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
     dialog->reset_current_page();
     EXPECT_EQ(data("upload_default_combo"), QStringLiteral("t1"));
     EXPECT_EQ(data("upload_format_combo"), settings->defaults().value(QStringLiteral("upload_link_format")).toString());
-    EXPECT_EQ(SettingsDialog::toggle_state(dialog->bound_widget(QStringLiteral("capture_include_cursor"))),
-              cursor_default);
+    EXPECT_EQ(
+        SettingsDialog::toggle_state(dialog->page_context()->bound_widget(QStringLiteral("capture_include_cursor"))),
+        cursor_default);
 }
 
 // The angle list is the capture editor's, which a reset of its page selects by position.
 TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
 {
     dialog_on(kScreenshot);
-    auto* angles = new QComboBox(dialog->pages->widget(kScreenshot));
+    auto* angles = new QComboBox(peer(*dialog).pages->widget(kScreenshot));
     for (int angle : {90, 45, 30, 15, 0})
         angles->addItem(QString::number(angle), angle);
-    dialog->bind_setting(shift_line_angle_setting(), angles);
+    dialog->page_context()->bind_setting(shift_line_angle_setting(), angles);
     const std::pair<int, int> cases[] = {{60, -1}, {15, 3}, {90, 0}};
     for (const auto& [angle, index] : cases) {
         DefaultOverride guard(*settings, "shift_line_angle", angle);
@@ -652,7 +757,7 @@ TEST_F(SearchJumps, EntriesAreTheNavigationPlusTheBuiltPagesControls)
     SettingsSearchEntry gone = entries.back();
     gone.target = nullptr;
     dialog->open_search_entry(gone);
-    EXPECT_EQ(dialog->pages->currentIndex(), gone.page_index);
+    EXPECT_EQ(peer(*dialog).pages->currentIndex(), gone.page_index);
 }
 
 // The program's own page table: only the built pages are offered, listed, found or opened.
@@ -665,7 +770,7 @@ TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
         if (!kept.contains(page))
             table[page] = PageBuilder();
     make_dialog();
-    const QStringList listed = dialog->navigation->items.keys();
+    const QStringList listed = peer(*dialog).navigation->items.keys();
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
               (QSet<QString>{"shortcuts", "mouse", "capture", "appearance"}));
     const std::vector<SettingsSearchEntry> entries = dialog->search_entries();
@@ -673,7 +778,7 @@ TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
                             [](const SettingsSearchEntry& e) { return e.kind == SettingsSearchEntry::page; }),
               4);
     dialog->show_page(2, QStringLiteral("clipboard"));
-    EXPECT_EQ(dialog->pages->currentIndex(), kShortcuts);
+    EXPECT_EQ(peer(*dialog).pages->currentIndex(), kShortcuts);
 }
 
 TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
@@ -684,7 +789,7 @@ TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
         make_dialog();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        auto* area = qobject_cast<QScrollArea*>(dialog->pages->currentWidget());
+        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->currentWidget());
         ASSERT_NE(area, nullptr);
         auto* editor = control("screen_annotation_hotkey_edit");
         ASSERT_NE(editor, nullptr);
@@ -700,7 +805,7 @@ TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
             return editor->mapTo(area->widget(), QPoint(0, 0)).y() - area->verticalScrollBar()->value();
         };
         EXPECT_TRUE(wait_until([&] { return y_in_view() == margin; })) << y_in_view();
-        EXPECT_EQ(dialog->pages->currentIndex(), kShortcuts);
+        EXPECT_EQ(peer(*dialog).pages->currentIndex(), kShortcuts);
         dialog.reset();
     }
     DialogScaleManager::instance()->set_percent(100);
@@ -712,8 +817,8 @@ TEST_F(SearchJumps, ThePinMouseLinkBuildsTheMousePageAndReachesItsPinGroup)
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->show_pin_shortcut_group(true);
-    EXPECT_EQ(dialog->pages->currentIndex(), kMouseDialogEffects);
-    auto* area = qobject_cast<QScrollArea*>(dialog->pages->currentWidget());
+    EXPECT_EQ(peer(*dialog).pages->currentIndex(), kMouseDialogEffects);
+    auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->currentWidget());
     ASSERT_NE(area, nullptr);
     QPointer<QWidget> group = qobject_cast<QWidget*>(control("mouse_pin_group"));
     ASSERT_TRUE(group);
@@ -736,7 +841,7 @@ class OcrGroup : public SettingsEffects {
                 {QStringLiteral("name"), QString::fromLatin1(name)},
                 {QStringLiteral("catalog_id"), QString::fromLatin1(catalog_id)}};
     }
-    OcrEngineSetting* engine_setting() { return dialog->page_part<OcrEngineSetting>(); }
+    OcrEngineSetting* engine_setting() { return dialog->page_context()->page_part<OcrEngineSetting>(); }
     void show_state(bool oneocr, bool runtime, const QVariantList& installed)
     {
         ASSERT_NE(engine_setting(), nullptr);
@@ -747,9 +852,9 @@ class OcrGroup : public SettingsEffects {
                         {QStringLiteral("catalog_models"),
                          QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("fast")}},
                                       QVariantMap{{QStringLiteral("id"), QStringLiteral("large")}}}}});
-        apply_ocr_state(dialog.get());
+        apply_ocr_state(dialog->page_context());
     }
-    QComboBox* engines() { return dialog->combo_control(QStringLiteral("ocr_engine_combo")); }
+    QComboBox* engines() { return dialog->page_context()->combo_control(QStringLiteral("ocr_engine_combo")); }
     // The items as "label|value|enabled", separators left out.
     QStringList items()
     {
@@ -804,7 +909,7 @@ TEST_F(OcrGroup, TheAdviceToInstallTheSystemComponentShowsOnlyWhereItCanBeInstal
     ASSERT_NE(engine_setting(), nullptr);
     const auto load = [&] {
         engine_setting()->state = std::make_shared<QVariantMap>(load_ocr_state(no_models.path(), QString()));
-        apply_ocr_state(dialog.get());
+        apply_ocr_state(dialog->page_context());
     };
     // This system has no app packages: no engine is usable, and yet nothing can be installed.
     load();
@@ -830,7 +935,7 @@ TEST_F(OcrGroup, ChoosingAModelSavesEngineAndModel)
     dialog->flush_pending_save();
     EXPECT_EQ(stored(QStringLiteral("app/ocr_engine")).toString(), QStringLiteral("ppocr_rust"));
     EXPECT_EQ(stored(QStringLiteral("app/ppocr_model")).toString(), QStringLiteral("f"));
-    EXPECT_TRUE(dialog->applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+    EXPECT_TRUE(peer(*dialog).applied_keys.contains(QStringLiteral("ocr_engine_combo")));
 }
 
 TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
@@ -860,7 +965,7 @@ TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
     EXPECT_EQ(refreshes, 2) << "once for the change, once when the manager closed";
     QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
     dialog->flush_pending_save();
-    EXPECT_FALSE(dialog->applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+    EXPECT_FALSE(peer(*dialog).applied_keys.contains(QStringLiteral("ocr_engine_combo")));
 }
 
 // ---- applying an imported file --------------------------------------------------------------------------
@@ -937,7 +1042,7 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
 {
     settings->set_value(QStringLiteral("upload_targets"), QString());
     importing_dialog();
-    ASSERT_NE(dialog->combo_control(QStringLiteral("upload_default_combo")), nullptr);
+    ASSERT_NE(dialog->page_context()->combo_control(QStringLiteral("upload_default_combo")), nullptr);
     upload::Target target = upload_target("Imported");
     target.access_key_id = QStringLiteral("k");
     target.secret_access_key = QStringLiteral("s");
@@ -949,12 +1054,13 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     json.close();
     {
         QuestionAnswerer answer(QStringLiteral("OK"));
-        ASSERT_TRUE(import_settings_from(dialog.get(), json.fileName()));
+        ASSERT_TRUE(import_settings_from(dialog->page_context(), json.fileName()));
         EXPECT_EQ(answer.seen.text, "Settings imported.");
     }
     EXPECT_TRUE(wait_until([&] {
-        QComboBox* box = dialog->combo_control(QStringLiteral("upload_default_combo"));
-        return box && box->count() == 2 && dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
+        QComboBox* box = dialog->page_context()->combo_control(QStringLiteral("upload_default_combo"));
+        return box && box->count() == 2 &&
+               peer(*dialog).pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
     }));
 }
 
@@ -969,13 +1075,13 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     auto* anchor = new QWidget(dialog.get());
     auto breaking = std::make_unique<BreakingLoad>(anchor);
     BreakingLoad* broken = breaking.get();
-    dialog->adopt_settings_page(std::move(breaking));
+    dialog->page_context()->adopt_settings_page(std::move(breaking));
     broken->broken = true;
-    ToolSettingsManager* own = dialog->settings;
+    ToolSettingsManager* own = peer(*dialog).settings;
     EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}}), steps),
                  ImportError);
-    EXPECT_EQ(dialog->settings, own);
-    EXPECT_EQ(dialog->loading_depth, 0);
+    EXPECT_EQ(peer(*dialog).settings, own);
+    EXPECT_FALSE(dialog->page_context()->loading());
     EXPECT_FALSE(QFileInfo::exists(import_path));
     settings->sync();
     EXPECT_EQ(file_bytes(), before);

@@ -5,6 +5,7 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
@@ -68,21 +69,22 @@ TEST_F(SettingsDialogParts, ControlAccessByKind)
 TEST_F(SettingsDialogParts, LookupsFindLiveRegisteredControlsOnly)
 {
     SettingsDialog& d = make_dialog();
-    EXPECT_EQ(d.combo_control(QStringLiteral("log_retention_combo")), nullptr) << "page not built yet";
+    EXPECT_EQ(d.page_context()->combo_control(QStringLiteral("log_retention_combo")), nullptr) << "page not built yet";
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
-    d.bind_control(QStringLiteral("same_key"), first, ControlAdapter::combo_key);
-    d.bind_control(QStringLiteral("same_key"), second, ControlAdapter::combo_key);
-    EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), first);
+    d.page_context()->bind_control(QStringLiteral("same_key"), first, ControlAdapter::combo_key);
+    d.page_context()->bind_control(QStringLiteral("same_key"), second, ControlAdapter::combo_key);
+    EXPECT_EQ(d.page_context()->bound_widget(QStringLiteral("same_key")), first);
     delete first;
-    EXPECT_EQ(d.bound_widget(QStringLiteral("same_key")), nullptr) << "the first entry wins, even destroyed";
+    EXPECT_EQ(d.page_context()->bound_widget(QStringLiteral("same_key")), nullptr)
+        << "the first entry wins, even destroyed";
 
     auto* label = new QLabel(&d);
-    d.register_named_control(QStringLiteral("x"), label);
-    EXPECT_EQ(d.combo_control(QStringLiteral("x")), nullptr) << "another class";
-    EXPECT_TRUE(d.has_named_control(QStringLiteral("x")));
+    d.page_context()->register_named_control(QStringLiteral("x"), label);
+    EXPECT_EQ(d.page_context()->combo_control(QStringLiteral("x")), nullptr) << "another class";
+    EXPECT_TRUE(d.page_context()->has_named_control(QStringLiteral("x")));
     delete label;
-    EXPECT_FALSE(d.has_named_control(QStringLiteral("x")));
+    EXPECT_FALSE(d.page_context()->has_named_control(QStringLiteral("x")));
 }
 
 TEST_F(SettingsDialogParts, NamePredicates)
@@ -139,10 +141,10 @@ TEST_F(SettingsDialogParts, BoundControlsFollowPrefixKeySetAndDefaults)
         engine->addItem(QString::fromLatin1(data), QString::fromLatin1(data));
     auto* nodefault = new QComboBox(&d);
     nodefault->addItem(QStringLiteral("x"), QStringLiteral("x"));
-    d.bind_control(QStringLiteral("magnifier_grid"), grid);
-    d.bind_control(QStringLiteral("magnifier_hint"), hint);
-    d.bind_control(QStringLiteral("long_stitch_engine"), engine, ControlAdapter::combo_key);
-    d.bind_control(QStringLiteral("no_such_key_in_table"), nodefault, ControlAdapter::combo_key);
+    d.page_context()->bind_control(QStringLiteral("magnifier_grid"), grid);
+    d.page_context()->bind_control(QStringLiteral("magnifier_hint"), hint);
+    d.page_context()->bind_control(QStringLiteral("long_stitch_engine"), engine, ControlAdapter::combo_key);
+    d.page_context()->bind_control(QStringLiteral("no_such_key_in_table"), nodefault, ControlAdapter::combo_key);
 
     store->setValue(QStringLiteral("app/magnifier_grid"), QStringLiteral("yes"));
     store->setValue(QStringLiteral("app/magnifier_hint"), QStringLiteral("False"));
@@ -166,10 +168,11 @@ TEST_F(SettingsDialogParts, AppearanceLoaderShowsColoursAndKeepsUnmatchedCombos)
 {
     SettingsDialog& d = make_dialog();
     d.load_imported_bindings(*settings);
-    EXPECT_EQ(d.named_control(QStringLiteral("_theme_color_btn")), nullptr) << "nothing before the page exists";
+    EXPECT_EQ(d.page_context()->named_control(QStringLiteral("_theme_color_btn")), nullptr)
+        << "nothing before the page exists";
 
     d.build_page(3);
-    QComboBox* border = d.combo_control(QStringLiteral("_selection_border_combo"));
+    QComboBox* border = d.page_context()->combo_control(QStringLiteral("_selection_border_combo"));
     border->setCurrentIndex(2);
     // Read as 10 px, which the page does not offer.
     store->setValue(QStringLiteral("app/selection_border_width"), 25);
@@ -179,9 +182,9 @@ TEST_F(SettingsDialogParts, AppearanceLoaderShowsColoursAndKeepsUnmatchedCombos)
     store->setValue(QStringLiteral("app/ui_theme_mode"), QStringLiteral("system"));
     d.load_imported_bindings(*settings);
     EXPECT_EQ(border->currentIndex(), 2) << "an unmatched value leaves the combo";
-    EXPECT_EQ(d.combo_control(QStringLiteral("_ui_theme_combo"))->currentData().toString(), "system");
-    auto* theme = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_theme_color_btn")));
-    auto* mask = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_mask_color_btn")));
+    EXPECT_EQ(d.page_context()->combo_control(QStringLiteral("_ui_theme_combo"))->currentData().toString(), "system");
+    auto* theme = qobject_cast<ColorSwatchButton*>(d.page_context()->named_control(QStringLiteral("_theme_color_btn")));
+    auto* mask = qobject_cast<ColorSwatchButton*>(d.page_context()->named_control(QStringLiteral("_mask_color_btn")));
     EXPECT_EQ(theme->swatch(), "rgb(64, 224, 208)");
     EXPECT_EQ(mask->swatch(), "rgb(0, 0, 0)");
 
@@ -199,10 +202,10 @@ TEST_F(SettingsDialogParts, LoadShowsStoredValuesThroughTheirControls)
     SettingsDialog& d = make_dialog();
     for (int page : {1, 5, 6})
         d.build_page(page);
-    QComboBox* format = d.combo_control(QStringLiteral("screenshot_format_combo"));
-    QComboBox* retention = d.combo_control(QStringLiteral("log_retention_combo"));
-    QComboBox* language = d.combo_control(QStringLiteral("language_combo"));
-    auto* quality = d.slider_control(QStringLiteral("screenshot_quality_slider"));
+    QComboBox* format = d.page_context()->combo_control(QStringLiteral("screenshot_format_combo"));
+    QComboBox* retention = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
+    QComboBox* language = d.page_context()->combo_control(QStringLiteral("language_combo"));
+    auto* quality = d.page_context()->slider_control(QStringLiteral("screenshot_quality_slider"));
     struct Case {
         const char* path;
         QVariant stored;
@@ -239,17 +242,17 @@ TEST_F(SettingsDialogParts, LoadSelectsByPositionTextAndRawStoredValue)
         auto* combo = new QComboBox(&d);
         for (const QVariant& item : data)
             combo->addItem(item.toString(), item);
-        d.bind_setting(std::move(binding), combo);
+        d.page_context()->bind_setting(std::move(binding), combo);
         return combo;
     };
     QComboBox* smart = bound_combo_of(smart_selection_mode_setting(), {"off", "window", "element"});
     QComboBox* target = bound_combo_of(translation_target_setting(), {"en", "", "ja"});
     QComboBox* level = bound_combo_of(log_level_setting(), {"DEBUG", "INFO", "WARNING", "ERROR"});
     auto* slot2 = new HotkeyEdit(&d);
-    d.register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
+    d.page_context()->register_named_control(QStringLiteral("clipboard_hotkey_edit_2"), slot2);
     auto hotkeys = std::make_unique<GlobalHotkeyEditors>(slot2);
     hotkeys->add_row(QStringLiteral("clipboard"), {nullptr, slot2, nullptr, nullptr});
-    d.adopt_settings_page(std::move(hotkeys));
+    d.page_context()->adopt_settings_page(std::move(hotkeys));
 
     store->setValue(QStringLiteral("app/smart_selection"), false);
     store->setValue(QStringLiteral("app/smart_selection_mode"), QStringLiteral("element"));
@@ -271,9 +274,9 @@ TEST_F(SettingsDialogParts, AHiddenDialogServesANavigationRequestAtOnce)
 {
     SettingsDialog& d = make_dialog();
     d.run_when_page_ready(5, true, [&d] { d.show_page(5, QStringLiteral("log")); });
-    EXPECT_TRUE(d.built_pages.count(5));
-    EXPECT_EQ(d.pages->currentIndex(), 5);
-    EXPECT_TRUE(d.ready_queue.empty());
+    EXPECT_TRUE(peer(d).built_pages.count(5));
+    EXPECT_EQ(peer(d).pages->currentIndex(), 5);
+    EXPECT_TRUE(peer(d).ready_queue.empty());
     bool ran = false;
     d.run_when_page_ready(9, false, [&ran] { ran = true; });
     EXPECT_TRUE(ran) << "a slot without builder runs its action at once";
@@ -286,8 +289,8 @@ TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
     settings->set_inapp_shortcut(QStringLiteral("inapp_pin_reset_size"), QStringLiteral("ctrl+mousemiddle"));
     d.show();
     d.hide();
-    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin"))->text(), "");
-    EXPECT_EQ(inapp_editor(&d, QStringLiteral("inapp_pin_reset_size"))->text(), "");
+    EXPECT_EQ(inapp_editor(d.page_context(), QStringLiteral("inapp_pin"))->text(), "");
+    EXPECT_EQ(inapp_editor(d.page_context(), QStringLiteral("inapp_pin_reset_size"))->text(), "");
 }
 
 TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
@@ -297,7 +300,8 @@ TEST_F(SettingsDialogParts, LanguageFallsBackToTheRunningOne)
     store->remove(QStringLiteral("app/language"));
     d.show();
     d.hide();
-    EXPECT_EQ(d.combo_control(QStringLiteral("language_combo"))->currentData().toString(), current_language_code());
+    EXPECT_EQ(d.page_context()->combo_control(QStringLiteral("language_combo"))->currentData().toString(),
+              current_language_code());
 }
 
 // Control, the change made to it, the path written and what a second reader finds there.
@@ -309,12 +313,12 @@ TEST_F(SettingsDialogParts, EachChangedControlWritesItsOwnPath)
     d.hide();
     const auto toggle = [&d](const char* name) {
         return [&d, name] {
-            QWidget* control = qobject_cast<QWidget*>(d.named_control(QString::fromLatin1(name)));
+            QWidget* control = qobject_cast<QWidget*>(d.page_context()->named_control(QString::fromLatin1(name)));
             SettingsDialog::set_toggle_checked(control, !SettingsDialog::toggle_state(control));
         };
     };
     const auto limit = [&d](int value) {
-        return [&d, value] { d.spin_control("clipboard_history_limit_spin")->setValue(value); };
+        return [&d, value] { d.page_context()->spin_control("clipboard_history_limit_spin")->setValue(value); };
     };
     struct Case {
         const char* what;
@@ -333,7 +337,7 @@ TEST_F(SettingsDialogParts, EachChangedControlWritesItsOwnPath)
         c.change();
         d.flush_pending_save();
         EXPECT_EQ(stored(QString::fromLatin1(c.path)).toString(), c.expected.toString());
-        ASSERT_EQ(d.applied_keys.size(), 1);
+        ASSERT_EQ(peer(d).applied_keys.size(), 1);
     }
 }
 
@@ -341,9 +345,9 @@ TEST_F(SettingsDialogParts, AutostartTogglesBelongToALiveStartSwitch)
 {
     SettingsDialog& d = make_dialog();
     d.build_page(6);
-    auto* toggle = qobject_cast<QWidget*>(d.named_control(QStringLiteral("autostart_toggle")));
+    auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("autostart_toggle")));
     QObject start_switch;
-    StartupOptions* options = d.page_part<StartupOptions>();
+    StartupOptions* options = d.page_context()->page_part<StartupOptions>();
     ASSERT_NE(options, nullptr);
     options->own_by(&start_switch);
     SettingsDialog::set_toggle_checked(toggle, true);
@@ -364,15 +368,15 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     SettingsDialog& d = make_dialog();
     d.show();
     d.hide();
-    EXPECT_FALSE(d.page_part<FileNameRulesCopy>()) << "no page took a copy";
-    EXPECT_FALSE(d.page_part<ColorFormatsCopy>());
+    EXPECT_FALSE(d.page_context()->page_part<FileNameRulesCopy>()) << "no page took a copy";
+    EXPECT_FALSE(d.page_context()->page_part<ColorFormatsCopy>());
     EXPECT_FALSE(d.collect_values().contains(QStringLiteral("magnifier_color_formats")));
 
     auto* anchor = new QWidget(&d);
-    d.adopt_settings_page(make_file_name_rules_copy(anchor));
-    d.adopt_settings_page(make_color_formats_copy(anchor));
-    FileNameRulesCopy* names = d.page_part<FileNameRulesCopy>();
-    ColorFormatsCopy* colors = d.page_part<ColorFormatsCopy>();
+    d.page_context()->adopt_settings_page(make_file_name_rules_copy(anchor));
+    d.page_context()->adopt_settings_page(make_color_formats_copy(anchor));
+    FileNameRulesCopy* names = d.page_context()->page_part<FileNameRulesCopy>();
+    ColorFormatsCopy* colors = d.page_context()->page_part<ColorFormatsCopy>();
     ASSERT_TRUE(names && colors);
     names->set(QStringList());
     colors->set(QList<ColorFormat>());
@@ -385,14 +389,14 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     std::swap(formats[0], formats[1]);
     colors->set(formats);
     d.flush_pending_save();
-    EXPECT_EQ(d.applied_keys, QSet<QString>{"magnifier_color_formats"});
+    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"magnifier_color_formats"});
     EXPECT_EQ(load_color_formats(settings.get()).value(0).name, formats[0].name);
 
     QStringList rules = names->value();
     rules[0] = QStringLiteral("shot_{yyyy}");
     names->set(rules);
     d.flush_pending_save();
-    EXPECT_EQ(d.applied_keys, QSet<QString>{"save_filename_patterns"});
+    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"save_filename_patterns"});
     EXPECT_EQ(stored(QStringLiteral("app/save_filename_patterns")).toStringList(), rules);
     int commits = 0;
     QObject::connect(&d, &SettingsDialog::settings_applied, [&commits] { ++commits; });
@@ -432,23 +436,23 @@ TEST_F(SettingsDialogParts, PlainSettersStoreTheirValueUnchecked)
 TEST_F(SettingsDialogParts, PagesInstallIntoTheirSlotsOnce)
 {
     SettingsDialog& d = make_dialog();
-    EXPECT_EQ(d.built_pages, std::set<int>{0}) << "only the first page at construction";
-    QWidget* placeholder = d.pages->widget(5);
-    d.pages->setCurrentIndex(5);
+    EXPECT_EQ(peer(d).built_pages, std::set<int>{0}) << "only the first page at construction";
+    QWidget* placeholder = peer(d).pages->widget(5);
+    peer(d).pages->setCurrentIndex(5);
     d.build_page(5);
-    EXPECT_NE(d.pages->widget(5), placeholder);
-    EXPECT_EQ(d.pages->currentIndex(), 5) << "the installed page stays current";
-    QWidget* installed = d.pages->widget(5);
+    EXPECT_NE(peer(d).pages->widget(5), placeholder);
+    EXPECT_EQ(peer(d).pages->currentIndex(), 5) << "the installed page stays current";
+    QWidget* installed = peer(d).pages->widget(5);
     d.build_page(5);
-    EXPECT_EQ(d.pages->widget(5), installed);
+    EXPECT_EQ(peer(d).pages->widget(5), installed);
     d.build_page(9);
-    EXPECT_FALSE(d.built_pages.count(9)) << "no builder";
-    EXPECT_TRUE(d.baseline->contains(QStringLiteral("log_retention_combo"))) << "late pages join the baseline";
+    EXPECT_FALSE(peer(d).built_pages.count(9)) << "no builder";
+    EXPECT_TRUE(peer(d).baseline->contains(QStringLiteral("log_retention_combo"))) << "late pages join the baseline";
 }
 
-PageBuild failing_page(SettingsDialog* dialog)
+PageBuild failing_page(PageContext* context)
 {
-    PageScroll page = make_page_scroll(dialog);
+    PageScroll page = make_page_scroll(context);
     co_await NextSection{};
     throw std::runtime_error("card failed");
     co_return page.area;
@@ -458,9 +462,9 @@ TEST_F(SettingsDialogParts, AFailingBuilderKeepsThePlaceholder)
 {
     SettingsDialog& d = make_dialog();
     settings_page_builders()[11] = failing_page;
-    QWidget* placeholder = d.pages->widget(11);
+    QWidget* placeholder = peer(d).pages->widget(11);
     EXPECT_THROW(d.build_page(11), std::runtime_error);
-    EXPECT_EQ(d.pages->widget(11), placeholder);
+    EXPECT_EQ(peer(d).pages->widget(11), placeholder);
     EXPECT_NO_THROW(d.build_page(11)) << "not built again";
 }
 

@@ -10,6 +10,7 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -58,7 +59,7 @@ QWidget* add_toggle(SettingsDialog& dialog, const char* name, bool on)
     auto* toggle = new ToggleSwitch(&dialog);
     toggle->hide();
     toggle->setChecked(on);
-    dialog.register_named_control(QString::fromLatin1(name), toggle);
+    dialog.page_context()->register_named_control(QString::fromLatin1(name), toggle);
     return toggle;
 }
 
@@ -80,13 +81,13 @@ QList<Shot> render_all()
         partial.write(R"({"format":"velqa-settings","version":1,"settings":{"app/log_level":"DEBUG"}})");
     partial.close();
     shots.append({"Import returning settings to defaults",
-                  grab_box([&] { import_settings_from(&dialog, partial.fileName()); })});
+                  grab_box([&] { import_settings_from(dialog.page_context(), partial.fileName()); })});
     shots.append({"Reset This Page", grab_box([&] { dialog.confirm_reset_current_page(); })});
-    auto* quick_edit =
-        qobject_cast<MouseBindingEditor*>(dialog.bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
+    auto* quick_edit = qobject_cast<MouseBindingEditor*>(
+        dialog.page_context()->bound_widget(QStringLiteral("mouse_clipboard_quick_edit")));
     quick_edit->set_binding(QStringLiteral("middle"));
     shots.append({"Shortcut Conflict", grab_box([&] { dialog.flush_pending_save(); })});
-    StartupOptions startup(&dialog, add_toggle(dialog, "autostart_toggle", true),
+    StartupOptions startup(dialog.page_context(), add_toggle(dialog, "autostart_toggle", true),
                            add_toggle(dialog, "run_as_admin_toggle", false));
     fixture.settings->store_value(QStringLiteral("app/run_as_admin"), true);
     startup_hooks().apply_mode = [](bool, bool, bool, bool) { return true; };
@@ -96,15 +97,16 @@ QList<Shot> render_all()
     shots.append({"Run as administrator not turned on", grab_box([&] { startup.apply_to_system(*fixture.settings); })});
     auto* folder = new QLabel(fixture.settings->log_dir(), &dialog);
     folder->hide();
-    dialog.register_named_control(QStringLiteral("path_lbl"), folder);
-    dialog.baseline = dialog.collect_values();
+    dialog.page_context()->register_named_control(QStringLiteral("path_lbl"), folder);
+    peer(dialog).baseline = dialog.collect_values();
     folder->setText(fixture.dir.filePath(QStringLiteral("logs")));
     shots.append({"Log folder changed", grab_box([&] { dialog.flush_pending_save(); })});
     QFile damaged(fixture.dir.filePath(QStringLiteral("damaged.json")));
     if (damaged.open(QIODevice::WriteOnly))
         damaged.write(R"({"format":"velqa-settings","version":1.5,"settings":{}})");
     damaged.close();
-    shots.append({"Damaged settings file", grab_box([&] { import_settings_from(&dialog, damaged.fileName()); })});
+    shots.append(
+        {"Damaged settings file", grab_box([&] { import_settings_from(dialog.page_context(), damaged.fileName()); })});
     dialog.hide();
     return shots;
 }

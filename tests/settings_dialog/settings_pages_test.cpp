@@ -7,6 +7,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
@@ -69,10 +70,10 @@ class SettingsPages : public ::testing::Test, public DialogFixture {
         dialog->flush_pending_save();
         dialog.reset();
     }
-    QComboBox* combo(const char* name) { return dialog->combo_control(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return dialog->page_context()->combo_control(QString::fromLatin1(name)); }
     HotkeyEdit* hotkey(const char* name)
     {
-        return qobject_cast<HotkeyEdit*>(dialog->named_control(QString::fromLatin1(name)));
+        return qobject_cast<HotkeyEdit*>(dialog->page_context()->named_control(QString::fromLatin1(name)));
     }
     static void select_data(QComboBox* box, const QVariant& data)
     {
@@ -86,7 +87,7 @@ class SettingsPages : public ::testing::Test, public DialogFixture {
 TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
 {
     SettingsDialog& d = dialog_on(kGeneral);
-    auto* area = qobject_cast<QScrollArea*>(d.pages->widget(kGeneral));
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kGeneral));
     ASSERT_NE(area, nullptr);
     QStringList titles;
     auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
@@ -123,7 +124,7 @@ TEST_F(SettingsPages, ShownGroupsFitTheirCards)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.show_page(kGeneral, QStringLiteral("capture"));
-    auto* area = qobject_cast<QScrollArea*>(d.pages->widget(kGeneral));
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kGeneral));
     ASSERT_NE(area, nullptr);
     const QList<SettingCardGroup*> groups = area->widget()->findChildren<SettingCardGroup*>();
     ASSERT_FALSE(groups.isEmpty());
@@ -144,15 +145,16 @@ TEST_F(SettingsPages, PagesBuiltInStepsMatchPagesBuiltAtOnce)
     for (int page : {kHotkeys, kGeneral, kAppearance}) {
         SCOPED_TRACE(page);
         SettingsDialog& stepped = make_dialog();
-        const int pages_before = stepped.pages->findChildren<PageContent*>().size();
-        PageBuild build = settings_page_builders()[page](&stepped);
-        EXPECT_EQ(stepped.pages->findChildren<PageContent*>().size(), pages_before) << "the call alone builds nothing";
+        const int pages_before = peer(stepped).pages->findChildren<PageContent*>().size();
+        PageBuild build = settings_page_builders()[page](stepped.page_context());
+        EXPECT_EQ(peer(stepped).pages->findChildren<PageContent*>().size(), pages_before)
+            << "the call alone builds nothing";
         QVBoxLayout* layout = nullptr;
         PageContent* stepped_content = nullptr;
         while (!build.done()) {
             build.resume();
             if (!layout) {
-                const QList<PageContent*> contents = stepped.pages->findChildren<PageContent*>();
+                const QList<PageContent*> contents = peer(stepped).pages->findChildren<PageContent*>();
                 ASSERT_EQ(contents.size(), pages_before + 1);
                 stepped_content = contents.back();
                 layout = qobject_cast<QVBoxLayout*>(stepped_content->layout());
@@ -166,13 +168,13 @@ TEST_F(SettingsPages, PagesBuiltInStepsMatchPagesBuiltAtOnce)
         }
         ASSERT_NE(build.result(), nullptr);
         const QStringList stepped_tree = widget_tree(stepped_content);
-        const QStringList stepped_names = stepped.named_controls.keys();
+        const QStringList stepped_names = stepped.page_context()->named_control_names();
         dialog.reset();
         SettingsDialog& direct = dialog_on(page);
-        auto* area = qobject_cast<QScrollArea*>(direct.pages->widget(page));
+        auto* area = qobject_cast<QScrollArea*>(peer(direct).pages->widget(page));
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(widget_tree(area->widget()), stepped_tree);
-        EXPECT_EQ(direct.named_controls.keys(), stepped_names);
+        EXPECT_EQ(direct.page_context()->named_control_names(), stepped_names);
         dialog.reset();
     }
 }
@@ -220,14 +222,15 @@ TEST_F(SettingsPages, GeneralPageChangesRoundTrip)
         select_data(combo(c.name), c.choice);
     QMap<QString, bool> flipped;
     for (const Switch& s : switches) {
-        QWidget* control = qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(s.name)));
+        QWidget* control = qobject_cast<QWidget*>(dialog->page_context()->named_control(QString::fromLatin1(s.name)));
         ASSERT_NE(control, nullptr) << s.name;
         flipped[s.name] = !SettingsDialog::toggle_state(control);
         SettingsDialog::set_toggle_checked(control, flipped[s.name]);
     }
     for (const char* key : {"capture_include_cursor", "capture_fullscreen_crosshair"})
-        SettingsDialog::set_toggle_checked(dialog->bound_widget(QString::fromLatin1(key)), true);
-    auto* slider = qobject_cast<ValueSlider*>(dialog->named_control(QStringLiteral("screenshot_quality_slider")));
+        SettingsDialog::set_toggle_checked(dialog->page_context()->bound_widget(QString::fromLatin1(key)), true);
+    auto* slider =
+        qobject_cast<ValueSlider*>(dialog->page_context()->named_control(QStringLiteral("screenshot_quality_slider")));
     ASSERT_NE(slider, nullptr);
     slider->slider()->setValue(42);
     save_and_close();
@@ -245,10 +248,11 @@ TEST_F(SettingsPages, GeneralPageChangesRoundTrip)
     for (const Case& c : combos)
         EXPECT_EQ(combo(c.name)->currentData().toString(), c.choice.toString()) << c.name;
     for (const Switch& s : switches) {
-        auto* control = qobject_cast<QWidget*>(dialog->named_control(QString::fromLatin1(s.name)));
+        auto* control = qobject_cast<QWidget*>(dialog->page_context()->named_control(QString::fromLatin1(s.name)));
         EXPECT_EQ(SettingsDialog::toggle_state(control), flipped[s.name]) << s.name;
     }
-    EXPECT_EQ(dialog->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(), 42);
+    EXPECT_EQ(dialog->page_context()->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(),
+              42);
 }
 
 // Stored values the lists lack or spell otherwise show as the page's documented choice.
@@ -271,8 +275,10 @@ TEST_F(SettingsPages, GeneralPageShowsOddStoredValuesAsListedChoices)
     EXPECT_EQ(combo("_selection_border_combo")->currentText(), QStringLiteral("1px"));
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("7px")), -1);
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("9px")), -1);
-    EXPECT_EQ(dialog->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(), 100);
-    auto* swatch = qobject_cast<ColorSwatchButton*>(dialog->named_control(QStringLiteral("_mask_color_btn")));
+    EXPECT_EQ(dialog->page_context()->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(),
+              100);
+    auto* swatch =
+        qobject_cast<ColorSwatchButton*>(dialog->page_context()->named_control(QStringLiteral("_mask_color_btn")));
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->swatch(), QStringLiteral("rgb(10, 20, 30)"));
 
@@ -318,9 +324,10 @@ TEST_F(SettingsPages, HotkeyOwnersCarryTheirSlotNumber)
                           {"clipboard_hotkey_edit_3", "Clipboard (3)"},
                           {"screen_annotation_hotkey_edit_4", "Screen Annotation (4)"}};
     for (const Case& c : cases)
-        EXPECT_EQ(hotkey_edit_owner(dialog.get(), hotkey(c.name)).label, QString::fromLatin1(c.label)) << c.name;
+        EXPECT_EQ(hotkey_edit_owner(dialog->page_context(), hotkey(c.name)).label, QString::fromLatin1(c.label))
+            << c.name;
     HotkeyEdit stray;
-    EXPECT_FALSE(hotkey_edit_owner(dialog.get(), &stray).found);
+    EXPECT_FALSE(hotkey_edit_owner(dialog->page_context(), &stray).found);
 }
 
 TEST_F(SettingsPages, BindingIdentityIgnoresOrderAndCase)
@@ -376,9 +383,10 @@ TEST_F(SettingsPages, NoQuestionForTheStoredBindingOrWhileLoading)
         // Back to the slot's stored binding, which another slot also holds.
         hotkey("translation_hotkey_edit")->setText(QStringLiteral("f6"));
         hotkey("translation_hotkey_edit")->setText(QStringLiteral("alt+f9"));
-        ++dialog->loading_depth;
-        hotkey("hotkey_input_2")->setText(QStringLiteral("ctrl+3"));
-        --dialog->loading_depth;
+        {
+            const PageContext::Loading loading(*dialog->page_context());
+            hotkey("hotkey_input_2")->setText(QStringLiteral("ctrl+3"));
+        }
         hotkey("hotkey_input_4")->setText(QStringLiteral("ctrl+"));
         EXPECT_TRUE(answerer.seen.title.isEmpty()) << answerer.seen.text.toStdString();
     }
@@ -424,9 +432,12 @@ TEST_F(SettingsPages, AppearancePageShowsAndSavesItsChoices)
     EXPECT_EQ(stored(QStringLiteral("app/color_picker_style")).toString(), QStringLiteral("fancy"));
 
     show_setting(ControlAdapter::color,
-                 qobject_cast<QWidget*>(dialog->named_control(QStringLiteral("_theme_color_btn"))), QColor(255, 0, 0));
-    EXPECT_EQ(qobject_cast<ColorSwatchButton*>(dialog->named_control(QStringLiteral("_theme_color_btn")))->swatch(),
-              QStringLiteral("rgb(255, 0, 0)"));
+                 qobject_cast<QWidget*>(dialog->page_context()->named_control(QStringLiteral("_theme_color_btn"))),
+                 QColor(255, 0, 0));
+    EXPECT_EQ(
+        qobject_cast<ColorSwatchButton*>(dialog->page_context()->named_control(QStringLiteral("_theme_color_btn")))
+            ->swatch(),
+        QStringLiteral("rgb(255, 0, 0)"));
     select_data(combo("_color_picker_style_combo"), QStringLiteral("system"));
     save_and_close();
     EXPECT_EQ(stored(QStringLiteral("app/theme_color")).toString(), QStringLiteral("#ff0000"));
@@ -455,7 +466,7 @@ TEST_F(SettingsPages, ScaleChoiceEmitsOneChangeOnlyWhenItDiffers)
 
 class InAppShortcuts : public SettingsPages {
   protected:
-    QLineEdit* key(const char* id) { return inapp_editor(dialog.get(), QString::fromLatin1(id)); }
+    QLineEdit* key(const char* id) { return inapp_editor(dialog->page_context(), QString::fromLatin1(id)); }
     // Types a binding into an in-app editor and answers the question it may raise.
     Question type_key(const char* id, const char* text, const char* answer = "No")
     {
@@ -615,7 +626,7 @@ class UploadTargets : public SettingsPages {
         });
         timer->start();
     }
-    QPushButton* button(const QString& name) { return dialog->pages->findChild<QPushButton*>(name); }
+    QPushButton* button(const QString& name) { return peer(*dialog).pages->findChild<QPushButton*>(name); }
     QByteArray file_text() const
     {
         QFile file(ini_path());
@@ -657,7 +668,7 @@ TEST_F(UploadTargets, AddedTargetsAreStoredSealedAndBecomeTheDefaultOnce)
     dialog_on(kGeneral);
     EXPECT_EQ(combo("upload_format_combo")->currentData().toString(), QStringLiteral("markdown"));
     EXPECT_EQ(combo("upload_default_combo")->currentData().toString(), first);
-    auto* card = dialog->pages->findChild<SettingCard*>(QStringLiteral("upload_target_") + first);
+    auto* card = peer(*dialog).pages->findChild<SettingCard*>(QStringLiteral("upload_target_") + first);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->content_label->text(), QStringLiteral("shots · s3.\u200beu.\u200bexample.\u200bcom"));
 }
@@ -708,7 +719,7 @@ TEST_F(SettingsPages, BuildersTakeTheirSteps)
     for (const auto& [page, steps] : cases) {
         SCOPED_TRACE(page);
         SettingsDialog& d = make_dialog();
-        PageBuild build = settings_page_builders()[page](&d);
+        PageBuild build = settings_page_builders()[page](d.page_context());
         int taken = 0;
         while (!build.done()) {
             build.resume();
@@ -724,7 +735,7 @@ class MousePage : public SettingsPages {
   protected:
     MouseBindingEditor* editor(const char* key)
     {
-        return qobject_cast<MouseBindingEditor*>(dialog->bound_widget(QString::fromLatin1(key)));
+        return qobject_cast<MouseBindingEditor*>(dialog->page_context()->bound_widget(QString::fromLatin1(key)));
     }
 };
 
@@ -741,7 +752,8 @@ TEST_F(MousePage, RowsShowTheirDefaultsAndRoundTrip)
         ASSERT_NE(editor(key), nullptr) << key;
         EXPECT_EQ(editor(key)->binding(), QString::fromLatin1(binding)) << key;
     }
-    EXPECT_TRUE(qobject_cast<SettingCardGroup*>(dialog->named_control(QStringLiteral("mouse_pin_group"))));
+    EXPECT_TRUE(
+        qobject_cast<SettingCardGroup*>(dialog->page_context()->named_control(QStringLiteral("mouse_pin_group"))));
 
     const std::pair<const char*, const char*> changes[] = {
         {"quick_capture_copy", "ctrl+win+dragx2"},
@@ -886,7 +898,7 @@ TEST_F(MousePage, MiddleClickInAppKeysJoinTheirWindow)
     dialog_on(kHotkeys);
     dialog_on(kMouseSettingsPages);
     editor("mouse_capture_pin")->set_binding(QStringLiteral("middle"));
-    const std::vector<MouseConflict> conflicts = find_mouse_conflicts(dialog.get());
+    const std::vector<MouseConflict> conflicts = find_mouse_conflicts(dialog->page_context());
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].section, QStringLiteral("Screenshot Shortcuts"));
     EXPECT_EQ(conflicts[0].labels, (QStringList{QStringLiteral("Pin to Screen (Mouse Shortcuts)"),
@@ -894,11 +906,14 @@ TEST_F(MousePage, MiddleClickInAppKeysJoinTheirWindow)
     // Another window's middle click is no conflict; ctrl+middle meets ctrl+mousemiddle only.
     editor("mouse_capture_pin")->set_binding(QString());
     editor("mouse_pin_close")->set_binding(QStringLiteral("ctrl+middle"));
-    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("shift+mousemiddle"));
-    EXPECT_TRUE(find_mouse_conflicts(dialog.get()).empty());
-    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+mousemiddle"));
-    EXPECT_EQ(find_mouse_conflicts(dialog.get()).size(), 1u);
-    inapp_editor(dialog.get(), QStringLiteral("inapp_copy_pin_text"))->setText(QStringLiteral("ctrl+shift+c"));
+    inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"))
+        ->setText(QStringLiteral("shift+mousemiddle"));
+    EXPECT_TRUE(find_mouse_conflicts(dialog->page_context()).empty());
+    inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"))
+        ->setText(QStringLiteral("ctrl+mousemiddle"));
+    EXPECT_EQ(find_mouse_conflicts(dialog->page_context()).size(), 1u);
+    inapp_editor(dialog->page_context(), QStringLiteral("inapp_copy_pin_text"))
+        ->setText(QStringLiteral("ctrl+shift+c"));
     editor("mouse_pin_close")->set_binding(QString());
 }
 

@@ -1,9 +1,9 @@
 #include "settings_dialog/pages/translation/provider_actions.h"
 
 #include "http/http_client.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/provider_fields.h"
-#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "translation/language_codes.h"
 #include "translation/translation_worker.h"

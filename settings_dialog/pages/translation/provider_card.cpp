@@ -1,6 +1,7 @@
 #include "settings_dialog/pages/translation/provider_card.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/translation/page_style.h"
 #include "settings_dialog/pages/translation/provider_actions.h"
 #include "settings_dialog/pages/translation/provider_quota.h"
@@ -8,7 +9,6 @@
 #include "settings_dialog/pages/translation/translation_page.h"
 #include "settings_dialog/provider_fields.h"
 #include "settings_dialog/search/search_tags.h"
-#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/color_text.h"
 #include "ui/kit/buttons.h"
@@ -429,8 +429,8 @@ SettingBinding split_sentences_binding()
 {
     return typed_binding<&ToolSettingsManager::translation_split_sentences, bool,
                          &ToolSettingsManager::set_translation_split_sentences>(
-        QStringLiteral("split_sentences_toggle"), QStringLiteral("translation_split_sentences"), ControlAdapter::toggle,
-        SaveStep::translation);
+        QStringLiteral("split_sentences_toggle"), QStringLiteral("translation_split_sentences"),
+        ControlAdapter::toggle);
 }
 
 SettingBinding preserve_formatting_binding()
@@ -438,7 +438,7 @@ SettingBinding preserve_formatting_binding()
     return typed_binding<&ToolSettingsManager::translation_preserve_formatting, bool,
                          &ToolSettingsManager::set_translation_preserve_formatting>(
         QStringLiteral("preserve_formatting_toggle"), QStringLiteral("translation_preserve_formatting"),
-        ControlAdapter::toggle, SaveStep::translation);
+        ControlAdapter::toggle);
 }
 
 void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* layout, QWidget* parent,
@@ -464,14 +464,14 @@ void add_split_option(const std::shared_ptr<TranslationPage>& page, QBoxLayout* 
     });
     if (it == std::end(options))
         return;
-    SettingsDialog* dialog = page->dialog;
-    auto [row, toggle] =
-        build_switch_row(parent, settings_tr(it->title), settings_tr(it->description), (dialog->settings->*it->read)());
+    PageContext* context = page->context;
+    auto [row, toggle] = build_switch_row(parent, settings_tr(it->title), settings_tr(it->description),
+                                          (context->settings()->*it->read)());
     add_surface_widget(layout, row);
     QList<QPointer<SwitchButton>>& switches = page->option_switches[option_name];
     // The first card that shows the option provides the control the dialog saves.
     if (switches.isEmpty())
-        dialog->bind_setting(it->binding(), toggle);
+        context->bind_setting(it->binding(), toggle);
     switches.append(toggle);
     QObject::connect(toggle, &SwitchButton::checkedChanged, toggle,
                      [weak = std::weak_ptr<TranslationPage>(page), option_name, source = toggle](bool checked) {

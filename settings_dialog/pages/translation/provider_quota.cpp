@@ -1,9 +1,9 @@
 #include "settings_dialog/pages/translation/provider_quota.h"
 
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/translation/page_style.h"
 #include "settings_dialog/pages/translation/provider_state.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_theme_manager.h"
 

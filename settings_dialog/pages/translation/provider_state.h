@@ -33,7 +33,6 @@ class ProviderFields : public SettingsPage {
     ProviderFields(std::shared_ptr<ProviderState> state, QWidget* anchor);
 
     const QWidget* anchor() const override { return anchor_; }
-    SaveStep step() const override { return SaveStep::other; }
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

@@ -2,9 +2,9 @@
 
 #include "core/target_languages.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
-#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/voice_selection.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -57,9 +57,9 @@ std::vector<ComboItem> volume_items()
     return items;
 }
 
-int combo_value(const SettingsDialog* dialog, const QString& key, int fallback)
+int combo_value(const PageContext* context, const QString& key, int fallback)
 {
-    const auto* combo = qobject_cast<const QComboBox*>(dialog->bound_widget(key));
+    const auto* combo = qobject_cast<const QComboBox*>(context->bound_widget(key));
     return combo ? combo->currentData(Qt::UserRole).toInt() : fallback;
 }
 
@@ -89,7 +89,7 @@ QMap<QString, QString> language_titles(const std::vector<VoiceInfo>& voices, QSt
     return titles;
 }
 
-void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, VoiceChoice* choice, const QString& code,
+void add_language_card(PageContext* context, SettingCardGroup* group, VoiceChoice* choice, const QString& code,
                        const QString& title, const std::vector<VoiceInfo>& voices)
 {
     auto* card = new SettingCard(FluentIcon::Language, title, QString(), group);
@@ -103,26 +103,27 @@ void add_language_card(SettingsDialog* dialog, SettingCardGroup* group, VoiceCho
             combo->addItem(voice_display_name(voice), voice.id);
     }
     // The choice is the dialog's page part and lives as long as the dialog.
-    QObject::connect(combo, &QComboBox::currentIndexChanged, dialog, [choice, code] { choice->take_from_combo(code); });
-    QObject::connect(combo, &QComboBox::activated, dialog, [dialog, choice, code] {
+    QObject::connect(combo, &QComboBox::currentIndexChanged, context,
+                     [choice, code] { choice->take_from_combo(code); });
+    QObject::connect(combo, &QComboBox::activated, context, [context, choice, code] {
         choice->take_from_combo(code);
-        dialog->schedule_save();
+        context->schedule_save();
     });
     card->addWidget(combo);
-    card->addWidget(make_voice_preview_button(dialog, card, combo, QLocale(code)));
+    card->addWidget(make_voice_preview_button(context, card, combo, QLocale(code)));
     group->addSettingCard(card);
     choice->add_combo(code, combo);
 }
 
-void add_speech_combo_card(SettingsDialog* dialog, SettingCardGroup* group, const IconArg& icon, const char* title,
+void add_speech_combo_card(PageContext* context, SettingCardGroup* group, const IconArg& icon, const char* title,
                            const QString& key, const std::vector<ComboItem>& items)
 {
     auto* card = new SettingCard(icon, settings_tr(title), QString(), group);
-    dialog->bind_combo_box(card, key, items);
+    context->bind_combo_box(card, key, items);
     group->addSettingCard(card);
 }
 
-void toggle_voice_preview(SettingsDialog* dialog, const QPointer<QComboBox>& combo, const QLocale& locale,
+void toggle_voice_preview(PageContext* context, const QPointer<QComboBox>& combo, const QLocale& locale,
                           const QPointer<SpeechService>& service, quint64 owner)
 {
     if (!service)
@@ -132,7 +133,7 @@ void toggle_voice_preview(SettingsDialog* dialog, const QPointer<QComboBox>& com
         return;
     }
     const QString voice = combo ? combo->currentData(Qt::UserRole).toString() : QString();
-    service->preview(owner, preview_sentence(locale), locale_name(locale), voice, speech_style_from_controls(dialog));
+    service->preview(owner, preview_sentence(locale), locale_name(locale), voice, speech_style_from_controls(context));
 }
 
 } // namespace
@@ -178,20 +179,20 @@ QString preview_sentence(const QLocale& locale)
     return locale.nativeLanguageName();
 }
 
-SpeechStyle speech_style_from_controls(const SettingsDialog* dialog)
+SpeechStyle speech_style_from_controls(const PageContext* context)
 {
     SpeechStyle style;
-    style.rate = combo_value(dialog, kRateKey, 0);
-    style.volume = combo_value(dialog, kVolumeKey, 100);
+    style.rate = combo_value(context, kRateKey, 0);
+    style.volume = combo_value(context, kVolumeKey, 100);
     return style;
 }
 
-QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector<VoiceInfo> voices)
+QWidget* build_speech_group(PageContext* context, QWidget* parent, std::vector<VoiceInfo> voices)
 {
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Read Aloud")), parent,
                                         QStringLiteral("translate"));
     group->setProperty("voice_tokens", voice_list_signature(voices));
-    dialog->register_named_control(kGroupName, group);
+    context->register_named_control(kGroupName, group);
     std::stable_sort(voices.begin(), voices.end(), [](const VoiceInfo& a, const VoiceInfo& b) {
         return voice_display_name(a).compare(voice_display_name(b), Qt::CaseInsensitive) < 0;
     });
@@ -199,36 +200,36 @@ QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector
     const QMap<QString, QString> titles = language_titles(voices, languages);
     auto choice = std::make_unique<VoiceChoice>(group);
     for (const QString& code : std::as_const(languages))
-        add_language_card(dialog, group, choice.get(), code, titles.value(code), voices);
-    dialog->adopt_settings_page(std::move(choice));
-    add_speech_combo_card(dialog, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "Speech Rate"),
+        add_language_card(context, group, choice.get(), code, titles.value(code), voices);
+    context->adopt_settings_page(std::move(choice));
+    add_speech_combo_card(context, group, FluentIcon::StopWatch, QT_TRANSLATE_NOOP("SettingsDialog", "Speech Rate"),
                           kRateKey, rate_items());
-    add_speech_combo_card(dialog, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Volume"),
+    add_speech_combo_card(context, group, FluentIcon::FontSize, QT_TRANSLATE_NOOP("SettingsDialog", "Volume"),
                           kVolumeKey, volume_items());
     return group;
 }
 
-QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voices)
+QWidget* rebuild_speech_group(PageContext* context, std::vector<VoiceInfo> voices)
 {
-    SettingsCardGroup* old_group = named_card_group(dialog, kGroupName);
+    SettingsCardGroup* old_group = named_card_group(context, kGroupName);
     if (!old_group || voice_list_signature(voices) == old_group->property("voice_tokens").toStringList())
         return nullptr;
     QWidget* parent = old_group->parentWidget();
     auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
     if (!layout)
         return nullptr;
-    const VoiceChoice* old_choice = dialog->page_part<VoiceChoice>();
-    const QStringList selection = old_choice ? old_choice->sorted() : dialog->settings->speech_voices();
-    const SpeechStyle style = speech_style_from_controls(dialog);
+    const VoiceChoice* old_choice = context->page_part<VoiceChoice>();
+    const QStringList selection = old_choice ? old_choice->sorted() : context->settings()->speech_voices();
+    const SpeechStyle style = speech_style_from_controls(context);
     const int index = layout->indexOf(old_group);
     delete old_group;
-    dialog->drop_bindings([](const SettingBinding& binding) { return !binding.control; });
-    QWidget* group = build_speech_group(dialog, parent, std::move(voices));
+    context->drop_bindings([](const SettingBinding& binding) { return !binding.control; });
+    QWidget* group = build_speech_group(context, parent, std::move(voices));
     layout->insertWidget(index, group);
-    if (VoiceChoice* choice = dialog->page_part<VoiceChoice>())
+    if (VoiceChoice* choice = context->page_part<VoiceChoice>())
         choice->show(selection);
     for (const auto& [key, value] : {std::pair{kRateKey, style.rate}, std::pair{kVolumeKey, style.volume}}) {
-        if (auto* combo = qobject_cast<QComboBox*>(dialog->bound_widget(key))) {
+        if (auto* combo = qobject_cast<QComboBox*>(context->bound_widget(key))) {
             const int found = combo->findData(value);
             if (found >= 0)
                 combo->setCurrentIndex(found);
@@ -237,12 +238,12 @@ QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voi
     return group;
 }
 
-void add_speech_refresh(SettingsDialog* dialog)
+void add_speech_refresh(PageContext* context)
 {
     const QStringList roots = SpeechService::voice_registry_roots();
     add_page_refresh(
-        dialog, [roots] { return SpeechService::list_installed_voices(roots); },
-        [guard = QPointer<SettingsDialog>(dialog)](const std::vector<VoiceInfo>& voices) {
+        context, [roots] { return SpeechService::list_installed_voices(roots); },
+        [guard = QPointer<PageContext>(context)](const std::vector<VoiceInfo>& voices) {
             if (!guard)
                 return;
             if (QWidget* group = rebuild_speech_group(guard, voices))
@@ -250,8 +251,7 @@ void add_speech_refresh(SettingsDialog* dialog)
         });
 }
 
-QPushButton* make_voice_preview_button(SettingsDialog* dialog, SettingCard* card, QComboBox* combo,
-                                       const QLocale& locale)
+QPushButton* make_voice_preview_button(PageContext* context, SettingCard* card, QComboBox* combo, const QLocale& locale)
 {
     const QString preview = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Preview"));
     const QString stop = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Stop"));
@@ -263,8 +263,8 @@ QPushButton* make_voice_preview_button(SettingsDialog* dialog, SettingCard* card
     const quint64 owner = SpeechService::next_request_id();
     const QPointer<SpeechService> service(SpeechService::instance());
     const QPointer<QComboBox> guard(combo);
-    QObject::connect(button, &QPushButton::clicked, button, [dialog, guard, locale, service, owner] {
-        toggle_voice_preview(dialog, guard, locale, service, owner);
+    QObject::connect(button, &QPushButton::clicked, button, [context, guard, locale, service, owner] {
+        toggle_voice_preview(context, guard, locale, service, owner);
     });
     QObject::connect(service, &SpeechService::state_changed, button, [button, service, owner, preview, stop] {
         const bool speaking = service && service->is_active(owner);

@@ -19,21 +19,21 @@ class QWidget;
 namespace velqa {
 
 class SettingCard;
-class SettingsDialog;
+class PageContext;
 
-QWidget* build_speech_group(SettingsDialog* dialog, QWidget* parent, std::vector<VoiceInfo> voices);
+QWidget* build_speech_group(PageContext* context, QWidget* parent, std::vector<VoiceInfo> voices);
 // Null when nothing changed or there is no group to replace.
-QWidget* rebuild_speech_group(SettingsDialog* dialog, std::vector<VoiceInfo> voices);
+QWidget* rebuild_speech_group(PageContext* context, std::vector<VoiceInfo> voices);
 // Registers the voices refresh with the dialog.
-void add_speech_refresh(SettingsDialog* dialog);
+void add_speech_refresh(PageContext* context);
 
 // The name before " - ", without a leading vendor "Microsoft ".
 QString voice_display_name(const VoiceInfo& voice);
 QStringList voice_list_signature(const std::vector<VoiceInfo>& voices);
 int voice_language_order(const QString& language_code);
 QString preview_sentence(const QLocale& locale);
-SpeechStyle speech_style_from_controls(const SettingsDialog* dialog);
-QPushButton* make_voice_preview_button(SettingsDialog* dialog, SettingCard* card, QComboBox* combo,
+SpeechStyle speech_style_from_controls(const PageContext* context);
+QPushButton* make_voice_preview_button(PageContext* context, SettingCard* card, QComboBox* combo,
                                        const QLocale& locale);
 
 } // namespace velqa

@@ -3,6 +3,7 @@
 #include "core/target_languages.h"
 #include "settings/enumerated_settings.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/page_refresh.h"
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/pages/page_settings.h"
@@ -13,7 +14,6 @@
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/pages/translation/speech_group.h"
 #include "settings_dialog/search/search_tags.h"
-#include "settings_dialog/settings_dialog.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
@@ -143,22 +143,22 @@ std::vector<ComboItem> provider_items(const TranslationPage& page)
 
 void add_engine_card(const std::shared_ptr<TranslationPage>& page, SettingsCardGroup* group, const QString& current_id)
 {
-    SettingsDialog* dialog = page->dialog;
+    PageContext* context = page->context;
     auto* card =
         new SettingCard(FluentIcon::Application, settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Translation Engine")),
                         QString(), group);
-    dialog->register_named_control(QStringLiteral("translation_engine_card"), card);
+    context->register_named_control(QStringLiteral("translation_engine_card"), card);
     page->engine_card = card;
     card->content_label->setTextFormat(Qt::RichText);
     auto* combo = new ComboBox(card);
     for (const ComboItem& item : provider_items(*page))
         combo->addItem(item.label, item.data);
     combo->setCurrentIndex(std::max(0, combo->findData(current_id, Qt::UserRole, Qt::MatchFixedString)));
-    dialog->bind_setting(typed_binding<&ToolSettingsManager::translation_provider, QString,
-                                       &ToolSettingsManager::set_translation_provider>(
-                             QStringLiteral("translation_provider_combo"), QStringLiteral("translation_provider"),
-                             ControlAdapter::combo_data, SaveStep::translation),
-                         combo);
+    context->bind_setting(typed_binding<&ToolSettingsManager::translation_provider, QString,
+                                        &ToolSettingsManager::set_translation_provider>(
+                              QStringLiteral("translation_provider_combo"), QStringLiteral("translation_provider"),
+                              ControlAdapter::combo_data),
+                          combo);
     page->provider_combo = combo;
     card->addWidget(combo);
 
@@ -168,7 +168,7 @@ void add_engine_card(const std::shared_ptr<TranslationPage>& page, SettingsCardG
     const QString tip = settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Configure API"));
     configure->setToolTip(tip);
     configure->setAccessibleName(tip);
-    dialog->register_named_control(QStringLiteral("translation_configure_button"), configure);
+    context->register_named_control(QStringLiteral("translation_configure_button"), configure);
     card->addWidget(configure, Qt::AlignRight);
     const std::weak_ptr<TranslationPage> weak = page;
     QObject::connect(configure, &QPushButton::clicked, configure, [weak] { go_to_provider_settings(weak); });
@@ -196,11 +196,11 @@ std::vector<ComboItem> screenshot_mode_items()
 
 void register_refreshes(const std::shared_ptr<TranslationPage>& page)
 {
-    SettingsDialog* dialog = page->dialog;
-    add_speech_refresh(dialog);
-    const QSettings* file = dialog->settings->store();
+    PageContext* context = page->context;
+    add_speech_refresh(context);
+    const QSettings* file = context->settings()->store();
     const std::weak_ptr<TranslationPage> weak = page;
-    add_page_refresh(dialog, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
+    add_page_refresh(context, make_monthly_usage_loader(file->fileName(), file->format(), page->providers),
                      [weak](const MonthlyUsage& usage) {
                          if (const auto held = weak.lock()) {
                              held->state->monthly_usage = usage;
@@ -220,16 +220,16 @@ QString usage_percent_text(qint64 used, qint64 limit)
     return percent >= 1 ? QString::number(std::llround(percent)) : QStringLiteral("<1");
 }
 
-PageBuild create_translation_page(SettingsDialog* dialog)
+PageBuild create_translation_page(PageContext* context)
 {
     auto page = std::make_shared<TranslationPage>();
-    page->dialog = dialog;
+    page->context = context;
     page->state = std::make_shared<ProviderState>();
-    page->state->settings = dialog->settings;
+    page->state->settings = context->settings();
     page->state->registry = make_translation_service()->registry;
     page->providers = page->state->registry->list_metadata();
-    const QString current_id = dialog->settings->translation_provider();
-    PageFrame frame = begin_page(dialog);
+    const QString current_id = context->settings()->translation_provider();
+    PageFrame frame = begin_page(context);
 
     PageBuild api = build_api_group(page, frame.scroll.content, current_id);
     api.resume();
@@ -243,7 +243,7 @@ PageBuild create_translation_page(SettingsDialog* dialog)
     frame.layout->addWidget(build_options_group(page, frame.scroll.content, current_id));
     co_await NextSection{};
 
-    frame.layout->addWidget(build_speech_group(dialog, frame.scroll.content, {}));
+    frame.layout->addWidget(build_speech_group(context, frame.scroll.content, {}));
     co_await NextSection{};
 
     for (const ProviderMetadata& metadata : page->providers)
@@ -260,15 +260,15 @@ PageBuild create_translation_page(SettingsDialog* dialog)
 
 PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent, QString current_id)
 {
-    SettingsDialog* dialog = page->dialog;
+    PageContext* context = page->context;
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "API Services")), parent,
                                         kTranslationCategory);
     page->api_group = group;
-    dialog->register_named_control(QStringLiteral("translation_api_group"), group);
-    dialog->adopt_settings_page(std::make_unique<ProviderFields>(page->state, group));
+    context->register_named_control(QStringLiteral("translation_api_group"), group);
+    context->adopt_settings_page(std::make_unique<ProviderFields>(page->state, group));
     auto* picker = new ProviderPicker(group);
     page->picker = picker;
-    dialog->register_named_control(QStringLiteral("translation_provider_picker"), picker);
+    context->register_named_control(QStringLiteral("translation_provider_picker"), picker);
     std::vector<std::pair<QString, QString>> web, models;
     for (const ProviderMetadata& metadata : page->providers)
         (metadata.is_llm ? models : web)
@@ -307,9 +307,8 @@ PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent
 
 SettingBinding translation_target_setting()
 {
-    SettingBinding binding =
-        key_binding(QStringLiteral("translation_target_combo"), QStringLiteral("translation_target_lang"),
-                    ControlAdapter::combo_data, SaveStep::translation);
+    SettingBinding binding = key_binding(QStringLiteral("translation_target_combo"),
+                                         QStringLiteral("translation_target_lang"), ControlAdapter::combo_data);
     binding.write = typed_write<QString, &ToolSettingsManager::set_translation_target_lang>();
     // The stored text itself: an empty one must not become the interface language.
     binding.read = [](const ToolSettingsManager& store) -> QVariant {
@@ -320,38 +319,38 @@ SettingBinding translation_target_setting()
 
 QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidget* parent, const QString& current_id)
 {
-    SettingsDialog* dialog = page->dialog;
-    ToolSettingsManager* store = dialog->settings;
+    PageContext* context = page->context;
+    ToolSettingsManager* store = context->settings();
     auto* group = new SettingsCardGroup(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "General")), parent,
                                         kTranslationCategory);
     page->options_group = group;
-    dialog->register_named_control(QStringLiteral("translation_options_group"), group);
+    context->register_named_control(QStringLiteral("translation_options_group"), group);
     add_engine_card(page, group, current_id);
 
-    page->state->target_combo = add_setting_combo_card(dialog, group, FluentIcon::Language,
+    page->state->target_combo = add_setting_combo_card(context, group, FluentIcon::Language,
                                                        QT_TRANSLATE_NOOP("SettingsDialog", "Target Language"), nullptr,
                                                        target_items(), translation_target_setting());
 
     auto* mode = add_setting_combo_card(
-        dialog, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
+        context, group, FluentIcon::Camera, QT_TRANSLATE_NOOP("SettingsDialog", "Screenshot Translation"),
         QT_TRANSLATE_NOOP("SettingsDialog",
                           "What the translate button on the capture and long screenshot toolbars does"),
         screenshot_mode_items(),
         typed_binding<&ToolSettingsManager::screenshot_translate_mode, QString,
                       &ToolSettingsManager::set_screenshot_translate_mode>(
             QStringLiteral("screenshot_translate_mode_combo"), QStringLiteral("screenshot_translate_mode"),
-            ControlAdapter::combo_data, SaveStep::translation));
+            ControlAdapter::combo_data));
     mode->setCurrentIndex(
         static_cast<int>(screenshot_translate_mode_options.indexOf(store->screenshot_translate_mode())));
 
     add_setting_switch_card(
-        dialog, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside"),
+        context, group, FluentIcon::Hide, QT_TRANSLATE_NOOP("SettingsDialog", "Close When Clicking Outside"),
         QT_TRANSLATE_NOOP("SettingsDialog", "The translation popup opened by the shortcut closes when you "
                                             "click outside it or switch windows"),
         typed_binding<&ToolSettingsManager::translation_popup_auto_close, bool,
                       &ToolSettingsManager::set_translation_popup_auto_close>(
             QStringLiteral("translation_auto_close_toggle"), QStringLiteral("translation_popup_auto_close"),
-            ControlAdapter::toggle, SaveStep::translation));
+            ControlAdapter::toggle));
     return group;
 }
 

@@ -26,7 +26,7 @@ class ProviderPicker;
 class QuotaBar;
 class SettingCard;
 class SettingsCardGroup;
-class SettingsDialog;
+class PageContext;
 class SwitchButton;
 struct ProviderState;
 
@@ -40,7 +40,7 @@ struct ProviderStatus {
 };
 
 struct TranslationPage {
-    SettingsDialog* dialog = nullptr;
+    PageContext* context = nullptr;
     // Shared with the page's ProviderFields part, which the dialog owns.
     std::shared_ptr<ProviderState> state;
     std::vector<ProviderMetadata> providers;
@@ -53,7 +53,7 @@ struct TranslationPage {
     QMap<QString, QList<QPointer<SwitchButton>>> option_switches;
 };
 
-PageBuild create_translation_page(SettingsDialog* dialog);
+PageBuild create_translation_page(PageContext* context);
 PageBuild build_api_group(std::shared_ptr<TranslationPage> page, QWidget* parent, QString current_id);
 QWidget* build_options_group(const std::shared_ptr<TranslationPage>& page, QWidget* parent, const QString& current_id);
 

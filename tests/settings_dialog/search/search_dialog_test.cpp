@@ -8,6 +8,7 @@
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/search/settings_search_popup.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -50,7 +51,7 @@ TEST_F(SearchDialog, IndexGrowsAsTheBoxHasPagesBuilt)
     SettingsDialog& d = make_dialog();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    ASSERT_NE(d.search_box, nullptr);
+    ASSERT_NE(peer(d).search_box, nullptr);
 
     const std::vector<SettingsSearchEntry> first = d.search_entries();
     // Every navigation entry is there, and the unbuilt general page adds nothing yet.
@@ -61,16 +62,16 @@ TEST_F(SearchDialog, IndexGrowsAsTheBoxHasPagesBuilt)
                             [](const SettingsSearchEntry& e) { return e.page_index == kGeneral && e.kind != 0; }),
               0);
 
-    d.search_box->line_edit()->setText(QStringLiteral("save folder"));
-    ASSERT_TRUE(wait_until([&] { return d.search_box->loaded(); }));
+    peer(d).search_box->line_edit()->setText(QStringLiteral("save folder"));
+    ASSERT_TRUE(wait_until([&] { return peer(d).search_box->loaded(); }));
     const std::vector<SettingsSearchEntry> all = d.search_entries();
     const SettingsSearchEntry* folder = find(all, QStringLiteral("Save Folder"));
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->page_index, kGeneral);
     EXPECT_EQ(folder->page_key, QStringLiteral("capture"));
     EXPECT_TRUE(folder->path.startsWith(QStringLiteral("Screenshot / ")));
-    ASSERT_FALSE(d.search_box->results().empty());
-    EXPECT_EQ(d.search_box->results().front().title, QStringLiteral("Save Folder"));
+    ASSERT_FALSE(peer(d).search_box->results().empty());
+    EXPECT_EQ(peer(d).search_box->results().front().title, QStringLiteral("Save Folder"));
 
     // A custom row of the hotkey page, found through its tagged title.
     const auto row = std::find_if(all.begin(), all.end(), [](const SettingsSearchEntry& e) {
@@ -108,12 +109,12 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     EXPECT_NE(find(d.search_entries(), QStringLiteral("When a Pinned Image Is Created")), nullptr);
 
     d.open_search_entry(*folded);
-    EXPECT_EQ(d.pages->currentIndex(), kGeneral);
+    EXPECT_EQ(peer(d).pages->currentIndex(), kGeneral);
     EXPECT_TRUE(expander->isExpanded());
-    ASSERT_TRUE(wait_until([&] { return d.flash; }));
-    QPointer<RowFlash> first = d.flash;
+    ASSERT_TRUE(wait_until([&] { return peer(d).flash; }));
+    QPointer<RowFlash> first = peer(d).flash;
     EXPECT_EQ(first->target, folded->target);
-    auto* area = qobject_cast<QScrollArea*>(d.pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
     ASSERT_NE(area, nullptr);
     const QRect shown = QRect(folded->target->mapTo(area->viewport(), QPoint(0, 0)), folded->target->size());
     EXPECT_TRUE(area->viewport()->rect().contains(shown));
@@ -122,7 +123,7 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     const SettingsSearchEntry* other = find(all, QStringLiteral("Save Folder"));
     ASSERT_NE(other, nullptr);
     d.open_search_entry(*other);
-    ASSERT_TRUE(wait_until([&] { return d.flash && d.flash != first; }));
+    ASSERT_TRUE(wait_until([&] { return peer(d).flash && peer(d).flash != first; }));
     EXPECT_TRUE(first.isNull());
 
     // A page entry, or one whose target is gone, only shows the page.
@@ -131,7 +132,7 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     gone.page_index = 3;
     gone.page_key = QStringLiteral("appearance");
     d.open_search_entry(gone);
-    EXPECT_EQ(d.pages->currentIndex(), 3);
+    EXPECT_EQ(peer(d).pages->currentIndex(), 3);
 }
 
 // The popup with results and with "No matching settings", and a highlighted setting, in both
@@ -151,20 +152,21 @@ TEST_F(SearchDialog, PicturesLightAndDarkAtTwoScales)
             d.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
             const QString label = QStringLiteral("%1, %2 %").arg(QLatin1String(mode)).arg(percent);
-            LineEdit* edit = d.search_box->line_edit();
+            LineEdit* edit = peer(d).search_box->line_edit();
             edit->setFocus();
             edit->setText(QStringLiteral("capture"));
-            ASSERT_TRUE(wait_until([&] { return d.search_box->loaded() && d.search_box->popup()->isVisible(); }));
+            ASSERT_TRUE(
+                wait_until([&] { return peer(d).search_box->loaded() && peer(d).search_box->popup()->isVisible(); }));
             shots.push_back({QStringLiteral("Results, ") + label, d.grab().toImage()});
 
             edit->setText(QStringLiteral("zzzz"));
-            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            ASSERT_TRUE(wait_until([&] { return peer(d).search_box->popup()->isVisible(); }));
             shots.push_back({QStringLiteral("No matching settings, ") + label, d.grab().toImage()});
 
             edit->setText(QStringLiteral("save folder"));
-            ASSERT_TRUE(wait_until([&] { return d.search_box->popup()->isVisible(); }));
+            ASSERT_TRUE(wait_until([&] { return peer(d).search_box->popup()->isVisible(); }));
             QTest::keyClick(edit, Qt::Key_Return);
-            ASSERT_TRUE(wait_until([&] { return d.flash; }));
+            ASSERT_TRUE(wait_until([&] { return peer(d).flash; }));
             shots.push_back({QStringLiteral("Highlighted result, ") + label, d.grab().toImage()});
             dialog.reset();
         }

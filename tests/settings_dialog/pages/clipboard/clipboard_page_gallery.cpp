@@ -6,6 +6,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -44,10 +45,10 @@ void settle()
 
 QImage theme_menu_shot(SettingsDialog& dialog)
 {
-    auto* button = qobject_cast<QWidget*>(dialog.named_control(QStringLiteral("_clip_theme_btn")));
+    auto* button = qobject_cast<QWidget*>(dialog.page_context()->named_control(QStringLiteral("_clip_theme_btn")));
     if (!button)
         return {};
-    QPointer<QMenu> menu = show_clipboard_theme_menu(&dialog, button);
+    QPointer<QMenu> menu = show_clipboard_theme_menu(dialog.page_context(), button);
     velqa::test::wait_until([&] { return menu && menu->isVisible(); });
     settle();
     const QImage image = menu->grab().toImage();
@@ -60,9 +61,9 @@ QList<Shot> grab_page(SettingsDialog& dialog)
 {
     dialog.show_page(kClipboard, QStringLiteral("clipboard"));
     velqa::test::wait_for_navigation_at_rest(&dialog);
-    auto* size = qobject_cast<QLabel*>(dialog.named_control(QStringLiteral("_clipboard_size_label")));
+    auto* size = qobject_cast<QLabel*>(dialog.page_context()->named_control(QStringLiteral("_clipboard_size_label")));
     velqa::test::wait_until([size] { return size && size->text() != QStringLiteral("…"); });
-    auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(kClipboard));
+    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(kClipboard));
     QList<Shot> shots;
     if (!area)
         return shots;

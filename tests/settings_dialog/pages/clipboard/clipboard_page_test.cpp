@@ -3,6 +3,7 @@
 // change writes as a second reader of the file sees it, clearing from the page's button, the
 // clipboard window's theme menu and look, and the multi-paste separator's round trips.
 #include "manager_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "wait_until.h"
 
 #include "settings_dialog/pages/clipboard_appearance.h"
@@ -119,22 +120,23 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
         dialog->flush_pending_save();
         dialog.reset();
     }
-    QComboBox* combo(const char* name) { return dialog->combo_control(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return dialog->page_context()->combo_control(QString::fromLatin1(name)); }
     QLineEdit* separator_edit()
     {
-        return qobject_cast<QLineEdit*>(dialog->named_control(QString::fromLatin1(kSeparatorEditName)));
+        return qobject_cast<QLineEdit*>(dialog->page_context()->named_control(QString::fromLatin1(kSeparatorEditName)));
     }
     QLabel* size_label()
     {
-        return qobject_cast<QLabel*>(dialog->named_control(QStringLiteral("_clipboard_size_label")));
+        return qobject_cast<QLabel*>(dialog->page_context()->named_control(QStringLiteral("_clipboard_size_label")));
     }
     SettingCard* location_card()
     {
-        return qobject_cast<SettingCard*>(dialog->named_control(QStringLiteral("_clipboard_storage_card")));
+        return qobject_cast<SettingCard*>(
+            dialog->page_context()->named_control(QStringLiteral("_clipboard_storage_card")));
     }
     QPushButton* button_labelled(const QString& text)
     {
-        auto* area = qobject_cast<QScrollArea*>(dialog->pages->widget(kClipboard));
+        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->widget(kClipboard));
         for (QPushButton* button : area->widget()->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
@@ -152,7 +154,7 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
 TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
 {
     SettingsDialog& d = page();
-    auto* area = qobject_cast<QScrollArea*>(d.pages->widget(kClipboard));
+    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kClipboard));
     ASSERT_NE(area, nullptr);
     auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
     QStringList titles;
@@ -166,8 +168,8 @@ TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
     EXPECT_EQ(titles, (QStringList{"General", "History", "Appearance", "List Display", "Paste", "Multi-Select Paste",
                                    "Special Paste", "hint"}));
     QStringList keys;
-    for (const SettingBinding& binding : d.setting_bindings) {
-        if (binding.step == SaveStep::bound_keys)
+    for (const SettingBinding& binding : d.page_context()->bindings()) {
+        if (binding.key_only)
             keys << binding.key;
     }
     EXPECT_EQ(keys, (QStringList{"clipboard_record_private", "clipboard_open_position", "clipboard_group_bar_position",
@@ -184,7 +186,7 @@ TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
 {
     SettingsDialog& d = page();
     std::vector<SettingsSearchEntry> entries;
-    collect_page_search_entries(d.pages->widget(kClipboard),
+    collect_page_search_entries(peer(d).pages->widget(kClipboard),
                                 {SettingsSearchEntry::page,
                                  kClipboard,
                                  QStringLiteral("clipboard"),
@@ -221,15 +223,18 @@ TEST_F(ClipboardPage, OutOfRangeValuesShowTheFallbackAndStayStored)
     store->setValue(QStringLiteral("clipboard/display_lines"), 9);
     store->setValue(QStringLiteral("clipboard/group_bar_position"), QStringLiteral("bottom"));
     SettingsDialog& d = page();
-    EXPECT_EQ(d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 10000);
-    EXPECT_EQ(qobject_cast<QComboBox*>(d.bound_widget(QStringLiteral("clipboard_display_lines")))->currentText(),
+    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 10000);
+    EXPECT_EQ(qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_display_lines")))
+                  ->currentText(),
               "1 line");
-    EXPECT_EQ(qobject_cast<QComboBox*>(d.bound_widget(QStringLiteral("clipboard_group_bar_position")))->currentText(),
+    EXPECT_EQ(qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_group_bar_position")))
+                  ->currentText(),
               "Top");
-    auto* lines = qobject_cast<QComboBox*>(d.bound_widget(QStringLiteral("clipboard_display_lines")));
+    auto* lines = qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_display_lines")));
     EXPECT_EQ(lines->itemText(2), "3 lines");
     // Another setting changes, so the save runs but leaves these three alone.
-    SettingsDialog::set_toggle_checked(d.bound_widget(QStringLiteral("clipboard_preserve_search")), true);
+    SettingsDialog::set_toggle_checked(d.page_context()->bound_widget(QStringLiteral("clipboard_preserve_search")),
+                                       true);
     save_and_close();
     EXPECT_EQ(stored(QStringLiteral("clipboard/history_limit")).toInt(), 20000);
     EXPECT_EQ(stored(QStringLiteral("clipboard/display_lines")).toInt(), 9);
@@ -240,10 +245,11 @@ TEST_F(ClipboardPage, OutOfRangeValuesShowTheFallbackAndStayStored)
 TEST_F(ClipboardPage, ChangedValuesReachTheFile)
 {
     SettingsDialog& d = page();
-    d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->setValue(250);
+    d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->setValue(250);
     SettingsDialog::set_toggle_checked(
-        qobject_cast<QWidget*>(d.named_control(QStringLiteral("clipboard_enabled_toggle"))), false);
-    auto* order = qobject_cast<QComboBox*>(d.bound_widget(QStringLiteral("clipboard_multi_paste_order")));
+        qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("clipboard_enabled_toggle"))), false);
+    auto* order =
+        qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_multi_paste_order")));
     order->setCurrentIndex(order->findData(QStringLiteral("newest_first")));
     save_and_close();
     EXPECT_EQ(stored(QStringLiteral("clipboard/history_limit")).toInt(), 250);
@@ -283,7 +289,8 @@ TEST_F(ClipboardPage, WithoutAStoreThePageStillBuildsAndSaysSo)
     SettingsDialog& d = page();
     EXPECT_EQ(location_card()->content_label->text(), "Clipboard module not available");
     EXPECT_EQ(shown_size(), QStringLiteral("—"));
-    auto* single = qobject_cast<SwitchSettingCard*>(d.named_control(QString::fromLatin1(kSingleFileToggleName)));
+    auto* single =
+        qobject_cast<SwitchSettingCard*>(d.page_context()->named_control(QString::fromLatin1(kSingleFileToggleName)));
     ASSERT_NE(single, nullptr);
     EXPECT_FALSE(single->isChecked());
     EXPECT_FALSE(single->isEnabled());
@@ -306,7 +313,7 @@ TEST_F(ClipboardPage, LocationAndSizeFollowTheOpenStore)
     // A change of location shows the new path and measures again at once.
     write_bytes(QDir(images).filePath("big.png"), 3 * 1024 * 1024);
     const QString expected = format_storage_size(measure_clipboard_storage(db, images));
-    on_clipboard_location_changed(&d, QStringLiteral("/elsewhere/clipboard.db"));
+    on_clipboard_location_changed(d.page_context(), QStringLiteral("/elsewhere/clipboard.db"));
     EXPECT_EQ(location_card()->content_label->text(), "/elsewhere/clipboard.db");
     EXPECT_TRUE(wait_until([&] { return size_label()->text() == expected; })) << size_label()->text().toStdString();
 }
@@ -343,7 +350,8 @@ TEST_F(ClipboardPage, TheSingleFileSwitchChangesTheStoresJournalMode)
     for (const Case& c : {Case{true, "delete", 1}, Case{false, "wal", 2}}) {
         SCOPED_TRACE(c.mode);
         SettingsDialog& d = page();
-        auto* toggle = qobject_cast<SwitchSettingCard*>(d.named_control(QString::fromLatin1(kSingleFileToggleName)));
+        auto* toggle = qobject_cast<SwitchSettingCard*>(
+            d.page_context()->named_control(QString::fromLatin1(kSingleFileToggleName)));
         ASSERT_NE(toggle, nullptr);
         EXPECT_TRUE(toggle->isEnabled());
         toggle->setChecked(c.single);
@@ -427,10 +435,11 @@ TEST_F(ClipboardPage, ThemeMenuListsThePresetsAndMarksTheCurrentOne)
         SCOPED_TRACE(current);
         settings->set_value(QStringLiteral("clipboard_theme"), QString::fromLatin1(current));
         SettingsDialog& d = page();
-        auto* button = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_clip_theme_btn")));
+        auto* button =
+            qobject_cast<ColorSwatchButton*>(d.page_context()->named_control(QStringLiteral("_clip_theme_btn")));
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->swatch().startsWith("qlineargradient")) << button->swatch().toStdString();
-        QPointer<QMenu> menu = show_clipboard_theme_menu(&d, button);
+        QPointer<QMenu> menu = show_clipboard_theme_menu(d.page_context(), button);
         QStringList swatch_ids;
         for (QAction* action : menu->actions()) {
             auto* swatch = qobject_cast<ColorSwatchButton*>(qobject_cast<QWidgetAction*>(action)->defaultWidget());
@@ -459,9 +468,9 @@ TEST_F(ClipboardPage, AChosenThemeReachesTheWindowOnlyWhenSaved)
     clipboard::ThemeManager* themes = clipboard::ThemeManager::instance();
     ASSERT_TRUE(themes->set_theme(QStringLiteral("light")));
     SettingsDialog& d = page();
-    auto* button = qobject_cast<ColorSwatchButton*>(d.named_control(QStringLiteral("_clip_theme_btn")));
+    auto* button = qobject_cast<ColorSwatchButton*>(d.page_context()->named_control(QStringLiteral("_clip_theme_btn")));
     const QString light_swatch = button->swatch();
-    QPointer<QMenu> menu = show_clipboard_theme_menu(&d, button);
+    QPointer<QMenu> menu = show_clipboard_theme_menu(d.page_context(), button);
     auto* blue = qobject_cast<ColorSwatchButton*>(qobject_cast<QWidgetAction*>(menu->actions()[2])->defaultWidget());
     QSignalSpy theme_changes(themes, &clipboard::ThemeManager::theme_changed);
     blue->click();
@@ -522,14 +531,14 @@ TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
     settings->set_value(QStringLiteral("clipboard_history_limit"), 50);
     settings->set_value(QStringLiteral("clipboard_image_size"), QStringLiteral("large"));
     SettingsDialog& d = page();
-    d.pages->setCurrentIndex(kClipboard);
+    peer(d).pages->setCurrentIndex(kClipboard);
     const QString location = location_card()->content_label->text();
     d.reset_current_page();
     EXPECT_EQ(combo(kSeparatorComboName)->currentText(), "New Line");
-    ASSERT_NE(d.page_part<ClipboardThemeChoice>(), nullptr);
-    EXPECT_EQ(d.page_part<ClipboardThemeChoice>()->theme(), "light");
+    ASSERT_NE(d.page_context()->page_part<ClipboardThemeChoice>(), nullptr);
+    EXPECT_EQ(d.page_context()->page_part<ClipboardThemeChoice>()->theme(), "light");
     EXPECT_EQ(combo("_clip_font_combo")->currentData().toInt(), 17);
-    EXPECT_EQ(d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 1000);
+    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 1000);
     EXPECT_EQ(location_card()->content_label->text(), location);
     save_and_close();
     EXPECT_EQ(stored(QStringLiteral("clipboard/multi_paste_separator")).toString(), "\n");
@@ -566,7 +575,8 @@ TEST_F(ClipboardPage, TheManageDialogChangesTheSpecialPasteListOnlyWhenAccepted)
 {
     using clipboard::SpecialPasteList;
     SettingsDialog& d = page();
-    auto* manage = qobject_cast<QPushButton*>(d.named_control(QStringLiteral("special_paste_manage_btn")));
+    auto* manage =
+        qobject_cast<QPushButton*>(d.page_context()->named_control(QStringLiteral("special_paste_manage_btn")));
     ASSERT_NE(manage, nullptr);
     const QString key = QStringLiteral("app/clipboard_special_paste");
 
@@ -593,7 +603,7 @@ TEST_F(ClipboardPage, TheManageDialogChangesTheSpecialPasteListOnlyWhenAccepted)
     EXPECT_EQ(stored(key).toString(), clipboard::serialize_special_paste_options(reordered));
 
     // Resetting the page brings the built-in list back at the next save.
-    d.pages->setCurrentIndex(kClipboard);
+    peer(d).pages->setCurrentIndex(kClipboard);
     d.reset_current_page();
     d.flush_pending_save();
     EXPECT_EQ(clipboard::load_special_paste_options(settings.get()), clipboard::default_special_paste_options());
@@ -633,9 +643,9 @@ TEST_F(ClipboardPage, StoredSeparatorsShowAsPresetOrCustom)
         EXPECT_EQ(combo(kSeparatorComboName)->currentText(), c.shown);
         EXPECT_EQ(separator_edit()->isVisibleTo(separator_edit()->parentWidget()), c.edit_visible);
         EXPECT_EQ(separator_edit()->text(), c.edit_text);
-        EXPECT_EQ(separator_from_controls(&d), c.stored) << "untouched, the same separator is saved";
+        EXPECT_EQ(separator_from_controls(d.page_context()), c.stored) << "untouched, the same separator is saved";
         // Another change saves; the separator stays as stored.
-        d.spin_control(QStringLiteral("clipboard_history_limit_spin"))->setValue(7);
+        d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->setValue(7);
         save_and_close();
         EXPECT_EQ(stored(QStringLiteral("clipboard/multi_paste_separator")).toString(), c.stored);
         store->remove(QStringLiteral("clipboard/history_limit"));
@@ -676,15 +686,15 @@ TEST_F(ClipboardPage, PickingAPresetHidesTheCustomTextUntilCustomIsPickedAgain)
     QLineEdit* edit = separator_edit();
     choices->setCurrentIndex(choices->findText("Tab"));
     EXPECT_FALSE(edit->isVisibleTo(edit->parentWidget()));
-    EXPECT_EQ(separator_from_controls(&d), "\t");
+    EXPECT_EQ(separator_from_controls(d.page_context()), "\t");
     choices->setCurrentIndex(choices->count() - 1);
     EXPECT_TRUE(edit->isVisibleTo(edit->parentWidget()));
     EXPECT_EQ(edit->text(), " | ");
-    EXPECT_EQ(separator_from_controls(&d), " | ");
+    EXPECT_EQ(separator_from_controls(d.page_context()), " | ");
     // The dialog's load of the page's parts puts the stored value back.
     const auto load_parts = [&] {
-        for (const std::unique_ptr<SettingsPage>& part : d.page_parts)
-            part->load(*settings);
+        for (const PageContext::AdoptedPart& adopted : d.page_context()->parts())
+            adopted.part->load(*settings);
     };
     load_parts();
     settings->set_value(QStringLiteral("clipboard_multi_paste_separator"), QStringLiteral("\n"));

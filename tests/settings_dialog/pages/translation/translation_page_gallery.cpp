@@ -9,6 +9,7 @@
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -48,7 +49,7 @@ void settle()
 
 velqa::ProviderState& gallery_providers(const velqa::SettingsDialog& dialog)
 {
-    return dialog.page_part<velqa::ProviderFields>()->state();
+    return dialog.page_context()->page_part<velqa::ProviderFields>()->state();
 }
 
 // The model menu as it pops up under the custom endpoint's model field.
@@ -75,7 +76,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
 {
     dialog.show_page(kTranslation, QStringLiteral("translation"));
     velqa::test::wait_for_navigation_at_rest(&dialog);
-    auto* area = qobject_cast<QScrollArea*>(dialog.pages->widget(kTranslation));
+    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(kTranslation));
     QList<Shot> shots;
     if (!area)
         return shots;
@@ -101,7 +102,8 @@ QList<Shot> grab_page(SettingsDialog& dialog)
         settle();
         shots.append({title, velqa::test::settled_grab(&dialog)});
     };
-    if (auto* general = qobject_cast<QWidget*>(dialog.named_control(QStringLiteral("translation_options_group"))))
+    if (auto* general =
+            qobject_cast<QWidget*>(dialog.page_context()->named_control(QStringLiteral("translation_options_group"))))
         shoot_at(QStringLiteral("General"), general->y());
     shoot_at(QStringLiteral("Page end"), bar_v->maximum());
     bar_v->setValue(0);

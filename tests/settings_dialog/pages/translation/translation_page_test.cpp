@@ -76,18 +76,20 @@ class TranslationPageTest : public ::testing::Test, public DialogFixture {
         dialog.reset();
         page();
     }
-    ProviderState& providers() const { return dialog->page_part<ProviderFields>()->state(); }
+    ProviderState& providers() const { return dialog->page_context()->page_part<ProviderFields>()->state(); }
     QLineEdit* edit(const QString& key) const
     {
         return qobject_cast<QLineEdit*>(providers().field_controls.value(key).data());
     }
     ProviderPicker* picker() const
     {
-        return qobject_cast<ProviderPicker*>(dialog->named_control(QStringLiteral("translation_provider_picker")));
+        return qobject_cast<ProviderPicker*>(
+            dialog->page_context()->named_control(QStringLiteral("translation_provider_picker")));
     }
     QString status_line() const
     {
-        auto* card = qobject_cast<SettingCard*>(dialog->named_control(QStringLiteral("translation_engine_card")));
+        auto* card = qobject_cast<SettingCard*>(
+            dialog->page_context()->named_control(QStringLiteral("translation_engine_card")));
         return card ? card->content_label->text() : QString();
     }
     QPushButton* card_button(const QString& id, const QString& text) const
@@ -265,8 +267,9 @@ TEST_F(TranslationPageTest, TypingAKeyUpdatesMarksAndStatusLineBeforeSaving)
     EXPECT_FALSE(use_azure->isHidden());
     EXPECT_EQ(picker()->chip(QStringLiteral("azure"))->toolTip(), QStringLiteral("Configured"));
     use_azure->click();
-    EXPECT_EQ(dialog->combo_control(QStringLiteral("translation_provider_combo"))->currentData().toString(),
-              QStringLiteral("azure"));
+    EXPECT_EQ(
+        dialog->page_context()->combo_control(QStringLiteral("translation_provider_combo"))->currentData().toString(),
+        QStringLiteral("azure"));
     EXPECT_TRUE(use_azure->isHidden());
     EXPECT_EQ(settings->translation_provider(), QStringLiteral("deepl"));
     dialog->flush_pending_save();
@@ -313,13 +316,14 @@ TEST_F(TranslationPageTest, ChangingTheEngineKeepsTheShownCardAndConfigureShowsI
 {
     settings->set_translation_provider(QStringLiteral("google"));
     page();
-    QComboBox* engine = dialog->combo_control(QStringLiteral("translation_provider_combo"));
+    QComboBox* engine = dialog->page_context()->combo_control(QStringLiteral("translation_provider_combo"));
     EXPECT_EQ(engine->currentData().toString(), QStringLiteral("google"));
     EXPECT_EQ(picker()->current_id(), QStringLiteral("google"));
     engine->setCurrentIndex(engine->findData(QStringLiteral("youdao")));
     EXPECT_EQ(picker()->current_id(), QStringLiteral("google"));
     EXPECT_FALSE(providers().cards.value(QStringLiteral("google"))->isHidden());
-    qobject_cast<QPushButton*>(dialog->named_control(QStringLiteral("translation_configure_button")))->click();
+    qobject_cast<QPushButton*>(dialog->page_context()->named_control(QStringLiteral("translation_configure_button")))
+        ->click();
     EXPECT_EQ(picker()->current_id(), QStringLiteral("youdao"));
     EXPECT_TRUE(providers().cards.value(QStringLiteral("google"))->isHidden());
     EXPECT_FALSE(providers().cards.value(QStringLiteral("youdao"))->isHidden());
@@ -354,7 +358,7 @@ TEST_F(TranslationPageTest, TextOptionsAgreeAcrossCardsAndSaveOnce)
     page();
     // Only DeepL declares the options here, so a second card is made beside it.
     auto shared = std::make_shared<TranslationPage>();
-    shared->dialog = dialog.get();
+    shared->context = dialog->page_context();
     QWidget first_card, second_card;
     auto* first_layout = new QVBoxLayout(&first_card);
     auto* second_layout = new QVBoxLayout(&second_card);
@@ -364,7 +368,7 @@ TEST_F(TranslationPageTest, TextOptionsAgreeAcrossCardsAndSaveOnce)
     const auto& switches = shared->option_switches.value(QStringLiteral("split_sentences"));
     ASSERT_EQ(switches.size(), 2);
     EXPECT_EQ(second_layout->count(), 1);
-    EXPECT_EQ(dialog->named_control(QStringLiteral("split_sentences_toggle")), switches[0].data());
+    EXPECT_EQ(dialog->page_context()->named_control(QStringLiteral("split_sentences_toggle")), switches[0].data());
     const bool start = switches[0]->isChecked();
     QSignalSpy first_changes(switches[0].data(), &SwitchButton::checkedChanged);
     switches[1]->setChecked(!start);
@@ -378,7 +382,7 @@ TEST_F(TranslationPageTest, TextOptionsAgreeAcrossCardsAndSaveOnce)
 TEST_F(TranslationPageTest, ANewTargetLanguageIsStoredAndReportedByItsKey)
 {
     page();
-    QComboBox* target = dialog->combo_control(QStringLiteral("translation_target_combo"));
+    QComboBox* target = dialog->page_context()->combo_control(QStringLiteral("translation_target_combo"));
     ASSERT_NE(target, nullptr);
     const int japanese = target->findData(QStringLiteral("JA"));
     ASSERT_GE(japanese, 0);
@@ -576,7 +580,7 @@ TEST_F(ProviderRequests, ConnectionTestAsksForTheChosenTargetOrChinese)
 {
     edit(QStringLiteral("deepl_api_key"))->setText(QStringLiteral("deepl-key:fx"));
     QPushButton* deepl_test = card_button(QStringLiteral("deepl"), QStringLiteral("Test Connection"));
-    QComboBox* target = dialog->combo_control(QStringLiteral("translation_target_combo"));
+    QComboBox* target = dialog->page_context()->combo_control(QStringLiteral("translation_target_combo"));
     for (const char* code : {"", "JA"}) {
         SCOPED_TRACE(code);
         standin.reset();
@@ -661,7 +665,7 @@ class ReadingVoices : public TranslationPageTest {
   protected:
     QComboBox* voice_combo(const QString& code) const
     {
-        const VoiceChoice* choice = dialog->page_part<VoiceChoice>();
+        const VoiceChoice* choice = dialog->page_context()->page_part<VoiceChoice>();
         return choice ? choice->combo(code) : nullptr;
     }
 };
@@ -723,23 +727,24 @@ TEST_F(ReadingVoices, ChoosingAVoiceStoresItsEntryAndKeepsOthers)
     dialog->show_page(kTranslation, QStringLiteral("translation"));
     dialog->reset_current_page();
     EXPECT_EQ(voice_combo(QStringLiteral("en"))->currentIndex(), 0);
-    ASSERT_NE(dialog->page_part<VoiceChoice>(), nullptr);
-    EXPECT_EQ(dialog->page_part<VoiceChoice>()->selection(), QStringList{QStringLiteral("tlh=gone/klingon")});
+    ASSERT_NE(dialog->page_context()->page_part<VoiceChoice>(), nullptr);
+    EXPECT_EQ(dialog->page_context()->page_part<VoiceChoice>()->selection(),
+              QStringList{QStringLiteral("tlh=gone/klingon")});
 }
 
 TEST_F(ReadingVoices, RateAndVolumeAreSavedByKeyAndSurviveARebuild)
 {
     store->setValue(QStringLiteral("speech/rate"), 7);
     page();
-    auto* rate = qobject_cast<QComboBox*>(dialog->bound_widget(QStringLiteral("speech_rate")));
-    auto* volume = qobject_cast<QComboBox*>(dialog->bound_widget(QStringLiteral("speech_volume")));
+    auto* rate = qobject_cast<QComboBox*>(dialog->page_context()->bound_widget(QStringLiteral("speech_rate")));
+    auto* volume = qobject_cast<QComboBox*>(dialog->page_context()->bound_widget(QStringLiteral("speech_volume")));
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->currentText(), QStringLiteral("1×"));
     EXPECT_EQ(volume->currentText(), QStringLiteral("100%"));
     volume->setCurrentIndex(volume->findData(40));
     rate->setCurrentIndex(rate->findData(4));
     ASSERT_TRUE(wait_until([this] { return voice_combo(QStringLiteral("en")) != nullptr; }));
-    const SpeechStyle style = speech_style_from_controls(dialog.get());
+    const SpeechStyle style = speech_style_from_controls(dialog->page_context());
     EXPECT_EQ(style.rate, 4);
     EXPECT_EQ(style.volume, 40);
     dialog->flush_pending_save();
