@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -57,6 +58,17 @@ QPoint card_centre(velqa::PinWindow* pin, int index)
     return pin->canvas_view()->viewport()->mapToGlobal(pin->canvas_view()->mapFromScene(scene));
 }
 
+// Shown at the size the pin's own popup takes, its size hint: adjustSize would cut a top-level
+// window to two thirds of the screen, which at a 1.5 display scale loses the menu's last rows.
+void show_menu(QMenu& menu)
+{
+    menu.resize(menu.sizeHint());
+    menu.show();
+    if (!velqa::test::wait_until([&] { return menu.windowHandle() && menu.windowHandle()->isExposed(); }))
+        std::fprintf(stderr, "the pin menu was not exposed\n");
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,9 +100,7 @@ int main(int argc, char** argv)
 
     QMenu menu;
     velqa::PinContextMenu(pin).fill(&menu, card_centre(pin, 3));
-    menu.adjustSize();
-    menu.show();
-    app.processEvents();
+    show_menu(menu);
 
     // The pin at its own pixels too: the page above is laid out at logical size.
     const QString pixels = QStringLiteral("%1/pin_file_pixels_%2.png").arg(folder).arg(percent);
@@ -121,9 +131,7 @@ int main(int argc, char** argv)
         velqa::test::wait_until([&] { return pin->isActiveWindow(); }, 3000);
         QMenu again;
         velqa::PinContextMenu(pin).fill(&again, card_centre(pin, 3));
-        again.adjustSize();
-        again.show();
-        app.processEvents();
+        show_menu(again);
         save_pages(again, true);
         again.hide();
     }

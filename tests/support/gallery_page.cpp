@@ -139,17 +139,24 @@ QImage settled_grab(QWidget* widget)
     // Unchanged for longer than a few frames of an animation (16 ms each): two looks within one
     // frame agree while a fade still runs.
     constexpr qint64 kQuietMs = 60;
+    // What a change queued for the loop's next turns (the navigation indicator's move after a
+    // selection) leaves unpainted stays still between two grabs with no turn in between: one
+    // grab of a large window can outlast the quiet time, so a look counts only once the loop ran.
+    wait_for_navigation_at_rest(widget);
     QImage last = widget->grab().toImage();
     QElapsedTimer quiet;
     quiet.start();
+    int looks = 0;
     wait_until(
         [&] {
             QImage now = widget->grab().toImage();
             if (now != last) {
                 last = std::move(now);
                 quiet.restart();
+                looks = 0;
+                return false;
             }
-            return quiet.elapsed() >= kQuietMs;
+            return ++looks >= 2 && quiet.elapsed() >= kQuietMs;
         },
         5000);
     return last;

@@ -1038,6 +1038,61 @@ TEST_F(Navigation, IndicatorGlidesToTheSelectedRow)
     EXPECT_EQ(indicator->progress, 1.0) << "jumps without animations";
 }
 
+// A column taller than its panel, so that rows near its end start below the visible area.
+struct ScrolledNavHost {
+    NavigationInterface nav;
+    ScrolledNavHost()
+    {
+        nav.resize(260, 240);
+        for (int i = 0; i < 14; ++i)
+            nav.addItem(QStringLiteral("row%1").arg(i), FluentIcon::Setting, QStringLiteral("Row %1").arg(i));
+        nav.show();
+    }
+    bool at_rest() const
+    {
+        const NavIndicator* bar = nav.indicator;
+        return !bar->syncPending && bar->animation.state() != QAbstractAnimation::Running;
+    }
+};
+
+TEST_F(Navigation, UnfoldedGroupScrollsItsChosenRowIntoView)
+{
+    const QList<QString> sections{"One", "Two", "Three", "Four", "Five"};
+    // Sub-items known before the group unfolds or only after, the first section chosen or a
+    // later one.
+    const struct {
+        const char* name;
+        bool items_first;
+        int chosen;
+    } cases[] = {
+        {"listed, first", true, 0}, {"listed, last", true, 4}, {"late, first", false, 0}, {"late, third", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrolledNavHost host;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.nav));
+        const QString key = "row12";
+        host.nav.setCurrentItem("row0");
+        host.nav.setItemExpandable(key, true);
+        if (c.items_first)
+            host.nav.setSubItems(key, sections);
+        host.nav.setItemExpanded(key, true, true);
+        if (!c.items_first)
+            host.nav.setSubItems(key, sections);
+        host.nav.setCurrentItem(key);
+        host.nav.setCurrentSubItem(key, c.chosen);
+        NavSubList* list = host.nav.subLists.value(key);
+        ASSERT_TRUE(wait_until([&] { return !list->isAnimating() && !host.nav.pendingVisible && host.at_rest(); }));
+        const QWidget* viewport = host.nav.scrollArea->viewport();
+        const auto shown_whole = [&](const QWidget* row) {
+            return viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+        };
+        EXPECT_TRUE(shown_whole(list->buttons[c.chosen])) << "the chosen row";
+        if (c.chosen == 0) {
+            EXPECT_TRUE(shown_whole(host.nav.items.value(key))) << "the group's own row with its first section";
+        }
+    }
+}
+
 // ---- Segments and reorderable rows -------------------------------------------------------
 
 using Segments = Kit;

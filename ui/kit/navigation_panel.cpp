@@ -154,10 +154,10 @@ void NavigationInterface::updateItemIcon(const QString& key)
         row->setIcon(tinted_fluent_icon(&icon, theme_tokens().text_primary));
 }
 
-void NavigationInterface::scrollToRow(QWidget* row)
+void NavigationInterface::scrollToRow(QWidget* row, int y_margin)
 {
-    if (scrollArea->isVisible() && scrollArea->isAncestorOf(row))
-        scrollArea->ensureWidgetVisible(row, 0, 0);
+    if (scrollArea->isVisible() && row && row->isVisible() && scrollArea->isAncestorOf(row))
+        scrollArea->ensureWidgetVisible(row, 0, y_margin);
 }
 
 void NavigationInterface::onPressed(const QString& key, const std::function<void()>& on_click)
@@ -350,8 +350,14 @@ void NavigationInterface::ensurePendingVisible()
             return;
     QPointer<QWidget> target = pendingVisible;
     pendingVisible.clear();
-    if (scrollArea->isVisible() && target && target->isVisible() && scrollArea->isAncestorOf(target))
-        scrollArea->ensureWidgetVisible(target, 0, dialog_px(8));
+    if (!target)
+        return;
+    scrollToRow(target, dialog_px(8));
+    // The group's own row stands for its first section, but the chosen section's row is the one
+    // the indicator marks: it must show too, and wins when the two do not fit.
+    NavSubList* list = subLists.value(currentSubKey);
+    if (list && currentSubIndex >= 0 && currentSubIndex < static_cast<int>(list->buttons.size()))
+        scrollToRow(list->buttons[currentSubIndex], dialog_px(8));
 }
 
 void NavigationInterface::refreshItemHighlights()

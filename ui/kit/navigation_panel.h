@@ -107,7 +107,7 @@ class NavigationInterface : public QWidget {
     void ensurePendingVisible();
     void onPressed(const QString& key, const std::function<void()>& on_click);
     void onClicked(const QString& key);
-    void scrollToRow(QWidget* row);
+    void scrollToRow(QWidget* row, int y_margin = 0);
     NavItemButton* scrollingRow(const QString& key) const;
 };
 
