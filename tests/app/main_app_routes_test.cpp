@@ -392,6 +392,10 @@ TEST(UpdateHandOver, TheClipboardHistoryRecordsAgainOnceAPreparationIsAbandoned)
     };
     copy("before the update");
     ASSERT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("before the update")); }));
+    // The item reaches the window before the store's capture has ended, which holds an update
+    // back until then.
+    ASSERT_TRUE(wait_until([] { return app().update_blocker().isEmpty(); }, 10000))
+        << app().update_blocker().toStdString();
     const UpdatePreparation preparation = app().prepare_for_update();
     ASSERT_TRUE(preparation.ok) << preparation.message.toStdString();
     app().abort_update_preparation();
@@ -423,6 +427,8 @@ TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
     ASSERT_TRUE(wait_until([&] { return dialog && dialog->isVisible(); }));
     RefusesToClose refusal;
     dialog->installEventFilter(&refusal);
+    ASSERT_TRUE(wait_until([] { return app().update_blocker().isEmpty(); }, 10000))
+        << app().update_blocker().toStdString();
     const UpdatePreparation preparation = app().prepare_for_update();
     EXPECT_FALSE(preparation.ok);
     EXPECT_EQ(preparation.message, QStringLiteral("Update cancelled because the settings window was not closed."));
