@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 namespace velqa {
@@ -37,26 +38,30 @@ std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers)
     std::stable_sort(writers.begin(), writers.end(), [](const SaveWriter& a, const SaveWriter& b) {
         return std::tie(a.order.phase, a.page, a.sequence) < std::tie(b.order.phase, b.page, b.sequence);
     });
-    // Each turn takes the first writer that names none of those still waiting, so a writer goes
-    // right after the last one it follows and otherwise keeps its place; a cycle, which no page
-    // makes, is broken at its first writer.
+    // Each turn takes the first waiting writer that follows none of the others still waiting, so a
+    // writer goes right after the last one it follows and otherwise keeps its place; a cycle, which
+    // no page makes, is broken at its first writer. The turns move indices, not the writers, whose
+    // bindings are heavy to shift.
+    const auto follows = [&writers](std::size_t writer, std::size_t other) {
+        const SaveWriter& before = writers[other];
+        return other != writer && std::any_of(before.names.begin(), before.names.end(), [&](const QString& n) {
+                   return writers[writer].order.after.contains(n);
+               });
+    };
+    std::vector<std::size_t> waiting(writers.size());
+    std::iota(waiting.begin(), waiting.end(), std::size_t{0});
     std::vector<SaveWriter> ordered;
     ordered.reserve(writers.size());
-    const auto waits = [&writers](const SaveWriter& writer) {
-        return std::any_of(writers.begin(), writers.end(), [&writer](const SaveWriter& other) {
-            return &other != &writer &&
-                   std::any_of(other.names.begin(), other.names.end(),
-                               [&writer](const QString& n) { return writer.order.after.contains(n); });
+    while (!waiting.empty()) {
+        auto next = std::find_if(waiting.begin(), waiting.end(), [&](std::size_t writer) {
+            return writers[writer].order.after.isEmpty() ||
+                   std::none_of(waiting.begin(), waiting.end(),
+                                [&](std::size_t other) { return follows(writer, other); });
         });
-    };
-    while (!writers.empty()) {
-        auto next = std::find_if(writers.begin(), writers.end(), [&waits](const SaveWriter& writer) {
-            return writer.order.after.isEmpty() || !waits(writer);
-        });
-        if (next == writers.end())
-            next = writers.begin();
-        ordered.push_back(std::move(*next));
-        writers.erase(next);
+        if (next == waiting.end())
+            next = waiting.begin();
+        ordered.push_back(std::move(writers[*next]));
+        waiting.erase(next);
     }
     return ordered;
 }
