@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "platform/integration.h"
+#include "save/image_delivery.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -11,7 +12,9 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace velqa {
 
@@ -43,28 +46,33 @@ QByteArray png_bytes(const QImage& image)
     return bytes;
 }
 
-std::optional<QSize> image_size(const QMimeData& data)
+const platform::ClipboardTarget* target_named(const std::vector<platform::ClipboardTarget>& targets, const char* name)
 {
-    if (data.hasImage())
-        return qvariant_cast<QImage>(data.imageData()).size();
-    if (!data.hasFormat(QStringLiteral("image/png")))
-        return std::nullopt;
-    QByteArray bytes = data.data(QStringLiteral("image/png"));
-    QBuffer buffer(&bytes);
-    return QImageReader(&buffer, "PNG").size();
+    const auto it = std::find_if(targets.begin(), targets.end(),
+                                 [name](const platform::ClipboardTarget& target) { return target.name == name; });
+    return it == targets.end() ? nullptr : &*it;
 }
 
-void log_kept(const QMimeData& data, std::uint32_t pid)
+QByteArray bytes_of(const platform::ClipboardTarget& target)
+{
+    return QByteArray(reinterpret_cast<const char*>(target.bytes.data()), qsizetype(target.bytes.size()));
+}
+
+void log_kept(const std::vector<platform::ClipboardTarget>& targets, std::uint32_t pid)
 {
     const QVariant server = QVariant::fromValue(pid);
-    if (const std::optional<QSize> size = image_size(data)) {
+    if (const platform::ClipboardTarget* png = target_named(targets, "image/png")) {
+        QByteArray bytes = bytes_of(*png);
+        QBuffer buffer(&bytes);
+        const QSize size = QImageReader(&buffer, "PNG").size();
         log_info({"剪贴板上的 {width}x{height} 图片交由后台进程 (PID {pid}) 提供，直到其他程序复制",
-                  {{"width", size->width()}, {"height", size->height()}, {"pid", server}}},
+                  {{"width", size.width()}, {"height", size.height()}, {"pid", server}}},
                  HAND_OVER_LOG_TAG);
         return;
     }
+    const platform::ClipboardTarget* text = target_named(targets, "UTF8_STRING");
     log_info({"剪贴板上的 {count} 个字符的文本交由后台进程 (PID {pid}) 提供，直到其他程序复制",
-              {{"count", static_cast<int>(data.text().size())}, {"pid", server}}},
+              {{"count", text ? static_cast<int>(QString::fromUtf8(bytes_of(*text)).size()) : 0}, {"pid", server}}},
              HAND_OVER_LOG_TAG);
 }
 
@@ -91,21 +99,45 @@ std::vector<platform::ClipboardTarget> clipboard_targets_of(const QMimeData& dat
 OneShotClipboardHandOver::OneShotClipboardHandOver(QObject* parent) : QObject(parent)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt's clipboard tells of every copy made through it; a delivery also tells of the copies it
+    // offers through the platform's owner, which Qt never sees.
     connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
-        // Once the copy is complete: the signal comes from inside the copy.
         if (mode == QClipboard::Clipboard && clipboard->ownsClipboard())
-            QTimer::singleShot(0, this, [this] { hand_over(); });
+            schedule_hand_over();
+    });
+    set_clipboard_served_listener([this] { schedule_hand_over(); });
+}
+
+OneShotClipboardHandOver::~OneShotClipboardHandOver()
+{
+    set_clipboard_served_listener({});
+}
+
+// Once the copy is complete: the notices come from inside the copy. One hand-over for the
+// notices of one copy; it reads what the clipboard holds when it runs.
+void OneShotClipboardHandOver::schedule_hand_over()
+{
+    if (std::exchange(hand_over_pending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        hand_over_pending_ = false;
+        hand_over();
     });
 }
 
 void OneShotClipboardHandOver::hand_over()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
-    if (!clipboard->ownsClipboard() || !data || system->manager_running())
+    if (system->manager_running())
         return;
-    const std::vector<platform::ClipboardTarget> targets = clipboard_targets_of(*data);
+    std::vector<platform::ClipboardTarget> targets;
+    if (clipboard->ownsClipboard()) {
+        if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard))
+            targets = clipboard_targets_of(*data);
+    } else {
+        targets = exact_clipboard_targets();
+    }
     if (targets.empty())
         return;
     const std::optional<std::uint32_t> server = system->keep_after_exit(targets);
@@ -113,8 +145,9 @@ void OneShotClipboardHandOver::hand_over()
         log_warning("无法把剪贴板内容交给后台进程，本进程继续提供，直到其他程序复制", HAND_OVER_LOG_TAG);
         return;
     }
+    clipboard_served_elsewhere();
     if (*server != 0)
-        log_kept(*data, *server);
+        log_kept(targets, *server);
 }
 
 } // namespace velqa

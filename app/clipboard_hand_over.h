@@ -1,8 +1,9 @@
 #pragma once
 // A one-shot start ends with its job, and on X11 what it copied would end with it: whatever the
-// start puts on the clipboard goes to a process that keeps serving it, so that the command
-// returns to the shell once the copy is made. With a clipboard manager running the manager takes
-// the copy at exit instead. GUI thread.
+// start puts on the clipboard, through Qt's clipboard or as a delivery's exact targets through
+// the platform's owner, goes to a process that keeps serving it, so that the command returns to
+// the shell once the copy is made. With a clipboard manager running the manager takes the copy
+// at exit instead. GUI thread.
 
 #include "platform/clipboard.h"
 
@@ -21,9 +22,12 @@ std::vector<platform::ClipboardTarget> clipboard_targets_of(const QMimeData& dat
 class OneShotClipboardHandOver : public QObject {
   public:
     explicit OneShotClipboardHandOver(QObject* parent = nullptr);
+    ~OneShotClipboardHandOver() override;
 
   private:
+    void schedule_hand_over();
     void hand_over();
+    bool hand_over_pending_ = false;
 };
 
 } // namespace velqa

@@ -8,6 +8,7 @@
 #include "app/game_mode_monitor.h"
 #include "app/instance_channel.h"
 #include "app/ocr_startup.h"
+#include "app/orderly_quit.h"
 #include "app/pin_request_queue.h"
 #include "app/theme_icon.h"
 #include "capture/capture_service.h"
@@ -735,7 +736,8 @@ bool MainApp::close_everything()
     shortcuts_->unregister_all();
     // Pins release their canvases and cancel their recognitions before the exit waits.
     PinManager::instance()->close_all();
-    QCoreApplication::quit();
+    // Neither a window that refuses its close nor a modal loop still running may cancel the end.
+    quit_whatever_is_open();
     return true;
 }
 

@@ -121,11 +121,11 @@ bool display_missing()
 // system reclaims anyway, and on a full-screen save that took a tenth of the process's time. Its
 // services were shut down in order when the event loop ended; the settings are written, the
 // inbox closed and the standard streams flushed before it goes. A clipboard the process still
-// owns is handed to the clipboard manager by the application object's teardown, so then the
-// orderly end runs.
+// owns, through Qt or through the platform's owner, goes to the clipboard manager in the
+// teardown of its owner, so then the orderly end runs.
 bool may_end_one_shot_now()
 {
-    return !QGuiApplication::clipboard()->ownsClipboard();
+    return !QGuiApplication::clipboard()->ownsClipboard() && !platform::integration().clipboard()->owns();
 }
 
 [[noreturn]] void end_one_shot_now(std::optional<InstanceInbox>& inbox, int exit_code)

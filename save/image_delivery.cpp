@@ -76,7 +76,8 @@ bool clipboard_owned_here(const QClipboard* clipboard)
     return clipboard->ownsClipboard() || platform::integration().clipboard()->owns();
 }
 
-// Holds the event loop while this process serves the clipboard and nobody would keep a copy.
+// Holds the event loop while this process serves the clipboard and nobody would keep a copy,
+// and tells the listener of every copy this process serves.
 class ClipboardKeeper : public QObject {
   public:
     static ClipboardKeeper& instance()
@@ -91,15 +92,25 @@ class ClipboardKeeper : public QObject {
     {
         if (platform::integration().clipboard()->manager_running()) {
             lock_.reset();
-            return;
+        } else {
+            if (!lock_)
+                lock_ = std::make_unique<QEventLoopLocker>();
+            // The change notice can come before the ownership is gone: look again until it is.
+            watch_.start();
         }
-        if (!lock_)
-            lock_ = std::make_unique<QEventLoopLocker>();
-        // The change notice can come before the ownership is gone: look again until it is.
-        watch_.start();
+        if (listener_)
+            listener_();
+    }
+
+    void served_elsewhere()
+    {
+        watch_.stop();
+        lock_.reset();
     }
 
     bool holding() const { return lock_ != nullptr; }
+    bool listened() const { return bool(listener_); }
+    void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
 
   private:
     explicit ClipboardKeeper(QObject* parent) : QObject(parent)
@@ -124,7 +135,29 @@ class ClipboardKeeper : public QObject {
 
     std::unique_ptr<QEventLoopLocker> lock_;
     QTimer watch_;
+    std::function<void()> listener_;
 };
+
+// What the platform's owner was last given, for a hand-over to another process; the bytes are
+// shared with the payloads, not copied. Kept only while a listener may hand them over (a
+// one-shot start), so that a resident does not hold every large capture it copied. GUI thread.
+QList<ClipboardPayload>& exact_payloads()
+{
+    static QList<ClipboardPayload> payloads;
+    return payloads;
+}
+
+std::vector<platform::ClipboardTarget> clipboard_targets(const QList<ClipboardPayload>& payloads)
+{
+    std::vector<platform::ClipboardTarget> targets;
+    targets.reserve(static_cast<std::size_t>(payloads.size()));
+    for (const ClipboardPayload& payload : payloads) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data.constData());
+        targets.push_back(
+            {payload.mime_type.toStdString(), std::vector<std::uint8_t>(bytes, bytes + payload.data.size())});
+    }
+    return targets;
+}
 
 // Qt's X11 clipboard offers a text/uri-list as text/plain as well, so a text field would paste
 // the saved file's path where the user copied a picture, and the history would record that path
@@ -137,19 +170,19 @@ bool offer_exact_targets(const QList<ClipboardPayload>& payloads)
     });
     if (!names_file || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    std::vector<platform::ClipboardTarget> targets;
-    targets.reserve(static_cast<std::size_t>(payloads.size()));
-    for (const ClipboardPayload& payload : payloads) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data.constData());
-        targets.push_back(
-            {payload.mime_type.toStdString(), std::vector<std::uint8_t>(bytes, bytes + payload.data.size())});
-    }
-    return platform::integration().clipboard()->offer(std::move(targets), false);
+    if (!platform::integration().clipboard()->offer(clipboard_targets(payloads), false))
+        return false;
+    if (ClipboardKeeper::instance().listened())
+        exact_payloads() = payloads;
+    else
+        exact_payloads().clear();
+    return true;
 }
 
 void publish(const QList<ClipboardPayload>& payloads)
 {
     if (!offer_exact_targets(payloads)) {
+        exact_payloads().clear();
         auto* data = new QMimeData;
         for (const ClipboardPayload& payload : payloads)
             data->setData(payload.mime_type, payload.data);
@@ -462,7 +495,26 @@ bool serving_clipboard()
 
 void keep_serving_clipboard()
 {
+    exact_payloads().clear();
     ClipboardKeeper::instance().published();
+}
+
+void set_clipboard_served_listener(std::function<void()> listener)
+{
+    ClipboardKeeper::instance().set_listener(std::move(listener));
+}
+
+std::vector<platform::ClipboardTarget> exact_clipboard_targets()
+{
+    if (exact_payloads().isEmpty() || !platform::integration().clipboard()->owns())
+        return {};
+    return clipboard_targets(exact_payloads());
+}
+
+void clipboard_served_elsewhere()
+{
+    exact_payloads().clear();
+    ClipboardKeeper::instance().served_elsewhere();
 }
 
 } // namespace velqa

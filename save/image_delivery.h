@@ -5,17 +5,21 @@
 // that encodes the formats and then has the GUI thread, which owns the clipboard, publish them.
 // A job counts as done only once the clipboard holds its data. While this process owns the
 // clipboard and no clipboard manager would keep a copy, an event-loop lock keeps a one-shot
-// start serving it until another program takes the clipboard over.
+// start serving it until another program takes the clipboard over, or until the start has
+// handed it to a process that outlives it (clipboard_served_elsewhere).
 
+#include "platform/clipboard.h"
 #include "save/image_format.h"
 
 #include <QImage>
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace velqa {
 
@@ -72,8 +76,20 @@ bool wait_for_clipboard_writes(std::optional<double> seconds = std::nullopt);
 
 // Whether this process holds an event-loop lock for the clipboard it serves.
 bool serving_clipboard();
-// After this process put anything else on the clipboard (text, a table): a one-shot start keeps
-// serving it, as it does an image, while no clipboard manager would keep a copy.
+// After this process put anything else on the clipboard (text, a table) through Qt's clipboard:
+// a one-shot start keeps serving it, as it does an image, while no clipboard manager would keep
+// a copy.
 void keep_serving_clipboard();
+
+// Called on the GUI thread each time this process has put something on the clipboard and serves
+// it: a delivery's image (however it was offered) or what keep_serving_clipboard announced. One
+// listener; an empty function removes it.
+void set_clipboard_served_listener(std::function<void()> listener);
+// A copy that names its file is offered through the platform's clipboard owner, not Qt's
+// clipboard: its targets, while that owner still holds the clipboard; empty otherwise.
+std::vector<platform::ClipboardTarget> exact_clipboard_targets();
+// Another process serves what this one put on the clipboard now (a one-shot start handed it
+// over): the lock that kept this process serving goes at once.
+void clipboard_served_elsewhere();
 
 } // namespace velqa

@@ -1,8 +1,9 @@
-// Fixed-area captures of the command line, finished without the editor as a user asks for them
-// from a terminal with no velqa running: the region copied, the code shown under it read and the
-// text line under it recognised onto the clipboard, each start back at the shell while a
-// background process serves its copy until another program copies; and a region off every
-// screen ends the start with its reason and a failing exit code.
+// Captures of the command line as a user asks for them from a terminal with no velqa running,
+// with the default settings: the region, the screen under the pointer and the area dragged in the
+// editor copied (and saved, the saved file's path travelling beside the picture), the code shown
+// under a region read and the text line under it recognised onto the clipboard, each start back
+// at the shell while a background process serves its copy until another program copies; and a
+// region off every screen ends the start with its reason and a failing exit code.
 #include "tests/app/program_run.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
@@ -10,12 +11,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -84,10 +88,10 @@ class AreaCapture : public ::testing::Test {
     void SetUp() override
     {
         QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
-        stored.setValue(QStringLiteral("app/log_level"), QStringLiteral("DEBUG"));
+        // The switches under which a code scan and text recognition copy at all; everything
+        // else as a new user has it, saving and the file's path on the clipboard included.
         stored.setValue(QStringLiteral("app/barcode_copy_single"), true);
         stored.setValue(QStringLiteral("app/ocr_copy_directly"), true);
-        stored.setValue(QStringLiteral("app/screenshot_save_enabled"), false);
     }
     QString log_text() const { return sandbox_log_text(sandbox.path()); }
     Sandbox sandbox;
@@ -117,15 +121,33 @@ bool process_running(qint64 pid)
     return name_end > 0 && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
 }
 
-// Another program copies: the clipboard is no longer the one the server keeps.
-void copy_elsewhere(const QByteArray& text)
+enum class Area { region, full, drag };
+
+// The area the editor of a start without one shows over the desktop, dragged from corner to corner.
+void drag_in_editor(const QRect& area)
 {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
-    ASSERT_TRUE(xclip.waitForStarted(5000));
-    xclip.write(text);
-    xclip.closeWriteChannel();
-    ASSERT_TRUE(xclip.waitForFinished(10000));
+    X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    driver.move_to(area.left(), area.top());
+    driver.sync();
+    driver.button(1, true);
+    for (int step = 1; step <= 8; ++step)
+        driver.move_to(area.left() + (area.width() - 1) * step / 8, area.top() + (area.height() - 1) * step / 8);
+    driver.button(1, false);
+    driver.sync();
+}
+
+// The picture on the clipboard names the file it was saved to: the file holds the same picture.
+void expect_saved_file_named(const QImage& copied, const QString& sandbox)
+{
+    const QByteArray uris = read_clipboard(QStringLiteral("text/uri-list"), 5000);
+    ASSERT_TRUE(uris.endsWith("\r\n")) << uris.toStdString();
+    const QUrl url = QUrl::fromEncoded(uris.trimmed());
+    const QString path = url.toLocalFile();
+    EXPECT_TRUE(path.startsWith(sandbox + QStringLiteral("/Pictures/"))) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), copied);
+    EXPECT_EQ(read_clipboard(QStringLiteral("x-special/gnome-copied-files"), 5000), "copy\n" + url.toEncoded());
 }
 
 TEST_F(AreaCapture, EachActionReturnsToTheShellAndItsCopyOutlivesTheProcess)
@@ -137,41 +159,60 @@ TEST_F(AreaCapture, EachActionReturnsToTheShellAndItsCopyOutlivesTheProcess)
     }();
     const struct {
         const char* action;
+        Area area;
         QImage picture;
         const char* target;
-        QString expected; // a text's spaces left out; empty: the picture itself as PNG
+        QString expected; // a text's spaces left out; empty: a picture, saved as well
     } cases[] = {
-        {"copy", swatch, "image/png", {}},
-        {"scan_code", qr_code(), "UTF8_STRING", QStringLiteral("velqa-123")},
-        {"ocr", text_line(QStringLiteral("Hello world")), "UTF8_STRING", QStringLiteral("Helloworld")},
+        {"copy", Area::region, swatch, "image/png", {}},
+        {"copy", Area::full, swatch, "image/png", {}},
+        {"copy", Area::drag, swatch, "image/png", {}},
+        {"scan_code", Area::region, qr_code(), "UTF8_STRING", QStringLiteral("velqa-123")},
+        {"ocr", Area::region, text_line(QStringLiteral("Hello world")), "UTF8_STRING", QStringLiteral("Helloworld")},
     };
     const QPoint at(200, 200);
     qsizetype runs = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.action);
-        copy_elsewhere("before");
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(int(c.area)));
+        ASSERT_TRUE(copy_as_other_program(QStringLiteral("before")));
         const ShownPicture shown(c.picture, at);
         ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
-        const QString region =
-            QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(c.picture.width()).arg(c.picture.height());
-        ProgramRun run(
-            {QStringLiteral("--capture=") + QString::fromLatin1(c.action), QStringLiteral("--region"), region});
-        EXPECT_EQ(run.finish(60000), 0) << run.process.readAll().toStdString() << log_text().toStdString();
+        const QRect area(at, c.picture.size());
+        QStringList args{QStringLiteral("--capture=") + QString::fromLatin1(c.action)};
+        if (c.area == Area::region)
+            args << QStringLiteral("--region")
+                 << QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        else if (c.area == Area::full)
+            args << QStringLiteral("--full");
+        const qsizetype editors_before = log_text().count(QStringLiteral("Editor opened"));
+        ProgramRun run(args);
+        if (c.area == Area::drag) {
+            ASSERT_TRUE(
+                wait_until([&] { return log_text().count(QStringLiteral("Editor opened")) > editors_before; }, 20000))
+                << log_text().toStdString();
+            drag_in_editor(area);
+        }
+        EXPECT_EQ(run.finish(20000), 0) << run.process.readAll().toStdString() << log_text().toStdString();
         const std::optional<qint64> server = kept_clipboard_server(log_text(), runs++);
         ASSERT_TRUE(server) << log_text().toStdString();
         EXPECT_TRUE(process_running(*server));
         const QByteArray copied = read_clipboard(QString::fromLatin1(c.target), 5000);
         if (c.expected.isEmpty()) {
-            EXPECT_EQ(QImage::fromData(copied, "PNG").convertToFormat(QImage::Format_RGB32), c.picture);
+            const QImage picture = QImage::fromData(copied, "PNG").convertToFormat(QImage::Format_RGB32);
+            if (c.area == Area::full)
+                EXPECT_EQ(picture.size(), QGuiApplication::screenAt(QCursor::pos())->geometry().size());
+            else
+                EXPECT_EQ(picture, c.picture);
             // The Windows form of the same picture travels with it: a BITMAPV5HEADER bitmap.
             const QByteArray bmp = read_clipboard(QStringLiteral("image/bmp"), 5000);
             ASSERT_GE(bmp.size(), 14 + 124);
             EXPECT_TRUE(bmp.startsWith("BM"));
             EXPECT_EQ(static_cast<unsigned char>(bmp[14]), 124);
+            expect_saved_file_named(picture, sandbox.path());
         } else {
             EXPECT_EQ(without_spaces(QString::fromUtf8(copied)), c.expected);
         }
-        copy_elsewhere("taken over");
+        ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
         EXPECT_TRUE(wait_until([&] { return !process_running(*server); }, 10000))
             << "the server ends once another program owns the clipboard";
         EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "taken over");

@@ -9,6 +9,7 @@
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste/paste_client_peer.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -35,21 +36,6 @@ constexpr std::uint32_t kShiftL = 0xffe1;
 constexpr std::uint32_t kKeyZ = 0x7a;
 const QString kWindowTitle = QStringLiteral("Clipboard History");
 constexpr int kLimitMs = 20000;
-
-// Puts text on the clipboard the way a user's terminal does; xclip keeps serving it in the
-// background until another program takes the clipboard.
-bool xclip_copy(const QString& text)
-{
-    QProcess xclip;
-    xclip.setStandardOutputFile(QProcess::nullDevice());
-    xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    if (!xclip.waitForStarted(5000))
-        return false;
-    xclip.write(text.toUtf8());
-    xclip.closeWriteChannel();
-    return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
-}
 
 QString active_window()
 {
@@ -112,7 +98,7 @@ class ClipboardEntryProcess : public ::testing::Test {
     // A copy made elsewhere, recorded as the item with this id.
     void copy(const QString& text, int id)
     {
-        ASSERT_TRUE(xclip_copy(text));
+        ASSERT_TRUE(test::copy_as_other_program(text));
         const QString recorded = QStringLiteral("New content: ID=%1 text").arg(id);
         ASSERT_TRUE(wait_until([&] { return log_text().contains(recorded); }, kLimitMs)) << log_text().toStdString();
     }
@@ -316,7 +302,7 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
         kLimitMs));
 
     // A copy made now stays out: the newest item the window pastes is still the recorded one.
-    ASSERT_TRUE(xclip_copy(QStringLiteral("unrecorded copy")));
+    ASSERT_TRUE(test::copy_as_other_program(QStringLiteral("unrecorded copy")));
     test::PasteClientPeer peer;
     ASSERT_FALSE(in_front(peer).isEmpty());
     press_hotkey();

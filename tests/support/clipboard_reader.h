@@ -1,6 +1,6 @@
 #pragma once
-// The clipboard as another client reads it: xclip's output for one target. The owner may be this
-// very process, so the event loop keeps turning while xclip asks; empty when xclip gives nothing.
+// The clipboard as another client reads and fills it, through xclip. The owner may be this very
+// process, so the event loop keeps turning while xclip asks.
 #include "tests/support/wait_until.h"
 
 #include <QByteArray>
@@ -10,6 +10,7 @@
 
 namespace velqa::test {
 
+// xclip's output for one target; empty when xclip gives nothing.
 inline QByteArray read_clipboard(const QString& target, int limit_ms = 15000)
 {
     QProcess xclip;
@@ -18,6 +19,21 @@ inline QByteArray read_clipboard(const QString& target, int limit_ms = 15000)
         return {};
     wait_until([&] { return xclip.state() == QProcess::NotRunning; }, limit_ms);
     return xclip.readAllStandardOutput();
+}
+
+// Puts text on the clipboard the way a user's terminal does; xclip keeps serving it in the
+// background until another program takes the clipboard. False when xclip failed.
+inline bool copy_as_other_program(const QString& text)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
 }
 
 // The clipboard's PNG as opaque RGB32, to compare with a grab; null when there is none.
