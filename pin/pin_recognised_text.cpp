@@ -234,6 +234,12 @@ bool PinRecognisedText::copy_selection()
     return selection && selection->copy_selection();
 }
 
+bool PinRecognisedText::clear_selection()
+{
+    PinTextSelection* selection = ocr_->selection();
+    return selection && selection->clear_selection();
+}
+
 QString PinRecognisedText::selected_text() const
 {
     const PinTextSelection* selection = ocr_->selection();

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QPointer>
 #include <QTest>
 
 #include <stdexcept>
@@ -224,6 +225,20 @@ TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClea
     EXPECT_TRUE(wait_until([&] { return pin->pos() == start + QPoint(40, 30); }, 5000)) << pin->pos().x();
     EXPECT_FALSE(layout().has_selection());
     EXPECT_EQ(copied(), QString()) << "with nothing selected the copy key copies the image";
+}
+
+TEST_F(PinSelection, EscapeFirstClearsTheSelectionAndOnlyTheNextOneClosesThePin)
+{
+    const auto [block, first] = find_word(QStringLiteral("World"));
+    ASSERT_GE(block, 0) << layout().full_text(QStringLiteral("|")).toStdString();
+    drag_over(block, first, 5);
+    ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
+    QPointer<PinWindow> guard(pin);
+    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
+    EXPECT_FALSE(layout().has_selection());
+    ASSERT_TRUE(guard && !pin->is_closing()) << "the pin and its annotations stay";
+    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
+    EXPECT_TRUE(!guard || pin->is_closing());
 }
 
 TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
