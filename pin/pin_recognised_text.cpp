@@ -251,10 +251,6 @@ bool PinRecognisedText::handle_selection_key(QKeyEvent* event)
     PinTextSelection* selection = ocr_->selection();
     if (host_.drawing_active() || !selection)
         return false;
-    if (event->key() == Qt::Key_Escape)
-        return selection->clear_selection();
-    if (event->matches(QKeySequence::Copy))
-        return selection->copy_selection();
     return selection->handle_key(event);
 }
 
