@@ -123,7 +123,7 @@ const PinCommand TRANSFORM_ROWS[] = {
 // The menu's rows in its order (the file rows come first, from pin_file_menu), then the commands
 // only keys and mouse bindings run.
 const PinCommand COMMANDS[] = {
-    {.id = "copy_text",
+    {.id = "copy_page_text",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Copy text"),
      .key = SettingKeyId::inapp_copy_pin,
      .shown = text_pin,
@@ -405,6 +405,10 @@ const PinCommand COMMANDS[] = {
      }>},
     {.id = "close", .mouse = true, .run = taken<close_unless_locked>},
     {.id = "reset", .mouse = true, .run = taken<reset_unless_locked>},
+    // The bindings offer it only while recognised text is selected.
+    {.id = "copy_text",
+     .mouse = true,
+     .run = taken<[](PinWindow& w, const PinCommandCall&) { w.recognition().copy_selection(); }>},
     // A right click that no binding takes.
     {.id = PIN_RIGHT_CLICK_COMMAND, .mouse = true, .run = taken<menu_at_pointer>},
 };

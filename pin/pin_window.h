@@ -237,6 +237,7 @@ class PinWindow : public QWidget,
     PinOCRManager* ocr_manager() const override;
     QImage ocr_image() const override;
     bool copy_selected_text() override;
+    bool has_selected_text() const override;
     void copy_text(const QString& plain, const QString& html) override;
     void run_menu_row(const PinCommand& row, const PinMenuState& state) override;
 
