@@ -222,7 +222,7 @@ class PinWindow : public QWidget,
     bool drawing_mode() const override { return drawing_active_; }
     bool thumbnail_mode() const override { return in_thumbnail_mode(); }
     bool click_through() const override { return click_through_; }
-    bool has_animation() const override { return false; }
+    bool has_animation() const override { return content_ && content_->animation(); }
     void set_hover_buttons(bool close_shown, bool toolbar_shown) override;
     bool pointer_over_window() const override;
     ToolSettingsManager* settings() const override { return settings_; }
