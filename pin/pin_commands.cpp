@@ -13,6 +13,8 @@
 #include "pin/text_pin_content.h"
 #include "ui/i18n.h"
 
+#include <algorithm>
+
 namespace velqa {
 
 namespace pin_commands_table {
@@ -121,7 +123,7 @@ const PinCommand TRANSFORM_ROWS[] = {
 // The menu's rows in its order (the file rows come first, from pin_file_menu), then the commands
 // only keys and mouse bindings run.
 const PinCommand COMMANDS[] = {
-    {.id = "copy_text",
+    {.id = "copy_page_text",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Copy text"),
      .key = SettingKeyId::inapp_copy_pin,
      .shown = text_pin,
@@ -157,19 +159,22 @@ const PinCommand COMMANDS[] = {
     {.id = "save",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Save as"),
      .key = SettingKeyId::inapp_save,
-     .key_scopes = pin_key_scope::window,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 3,
      .shown = always,
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.output().save(); }>},
     {.id = "quick_save",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Quick save"),
      .key = SettingKeyId::inapp_quick_save,
-     .key_scopes = pin_key_scope::window,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 4,
      .shown = not_thumbnail,
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.output().quick_save(); }>},
     {.id = "upload",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Upload"),
      .key = SettingKeyId::inapp_upload,
-     .key_scopes = pin_key_scope::window,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 5,
      .shown = [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.output().upload(); }>},
     {.id = "pause",
@@ -240,15 +245,16 @@ const PinCommand COMMANDS[] = {
      .label = QT_TRANSLATE_NOOP("PinWindow", "Stop translating"),
      .shown = [](const PinMenuState& s) { return shown_image_pin(s) && s.translation_active && s.translation_busy; },
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.translation().stop_overlay_translation(); }>},
-    // A text pin is text already: its key passes on.
+    // A text pin is text already and a thumbnail recognises nothing: their key passes on.
     {.id = "pin_as_text",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Pin as text"),
      .key = SettingKeyId::inapp_pin_text_mode,
-     .key_scopes = pin_key_scope::window,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 4,
      .shown = image_pin,
      .run =
          [](PinWindow& w, const PinCommandCall&) {
-             if (w.content().text())
+             if (w.content().text() || w.in_thumbnail_mode())
                  return false;
              w.recognition().pin_as_text();
              return true;
@@ -266,6 +272,7 @@ const PinCommand COMMANDS[] = {
      .label = QT_TRANSLATE_NOOP("PinWindow", "Toolbar"),
      .key = SettingKeyId::inapp_toggle_toolbar,
      .key_scopes = pin_key_scope::common,
+     .key_order = 6,
      .separator_before = always,
      .shown = takes_toolbar,
      .checked = [](const PinMenuState& s) { return s.toolbar_visible; },
@@ -273,7 +280,8 @@ const PinCommand COMMANDS[] = {
     {.id = "hide_annotations",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Hide annotations"),
      .key = SettingKeyId::inapp_pin_hide_annotations,
-     .key_scopes = pin_key_scope::common,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 2,
      .shown = takes_toolbar,
      .checked = [](const PinMenuState& s) { return s.annotations_hidden; },
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.toggle_annotations_hidden(); }>},
@@ -294,6 +302,7 @@ const PinCommand COMMANDS[] = {
      .label = QT_TRANSLATE_NOOP("PinWindow", "Lock"),
      .key = SettingKeyId::inapp_pin_lock,
      .key_scopes = pin_key_scope::normal,
+     .key_order = 1,
      .shown = always,
      .checked = [](const PinMenuState& s) { return s.locked; },
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.toggle_lock(); }>},
@@ -302,13 +311,21 @@ const PinCommand COMMANDS[] = {
      .shown = not_thumbnail,
      .checked = [](const PinMenuState& s) { return s.border; },
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.toggle_border(); }>},
+    // A thumbnail selects no text: the key passes on.
     {.id = "text_selection",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Text selection"),
      .key = SettingKeyId::inapp_pin_text_selection,
-     .key_scopes = pin_key_scope::common,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 5,
      .shown = shown_image_pin,
      .checked = [](const PinMenuState& s) { return s.text_selection; },
-     .run = taken<[](PinWindow& w, const PinCommandCall&) { w.recognition().toggle_selection(); }>},
+     .run =
+         [](PinWindow& w, const PinCommandCall&) {
+             if (w.in_thumbnail_mode())
+                 return false;
+             w.recognition().toggle_selection();
+             return true;
+         }},
     {.id = "keep_formatting",
      .label = QT_TRANSLATE_NOOP("PinWindow", "Keep text formatting"),
      .shown = [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
@@ -335,18 +352,21 @@ const PinCommand COMMANDS[] = {
     {.id = "copy_selection",
      .key = SettingKeyId::inapp_copy_pin,
      .key_scopes = pin_key_scope::common,
+     .key_order = 1,
      .run = taken<[](PinWindow& w, const PinCommandCall&) {
          if (!w.recognition().copy_selection())
              w.output().copy_content();
      }>},
     {.id = "copy_all_text",
      .key = SettingKeyId::inapp_copy_pin_text,
-     .key_scopes = pin_key_scope::common | pin_key_scope::window,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 2,
      .run = taken<[](PinWindow& w, const PinCommandCall&) { w.recognition().copy_all_text(); }>},
     // A thumbnail keeps its size: the key passes on.
     {.id = "reset_size_key",
      .key = SettingKeyId::inapp_pin_reset_size,
      .key_scopes = pin_key_scope::common,
+     .key_order = 7,
      .run =
          [](PinWindow& w, const PinCommandCall&) {
              if (w.in_thumbnail_mode())
@@ -358,14 +378,17 @@ const PinCommand COMMANDS[] = {
     {.id = "undo",
      .key = SettingKeyId::inapp_undo,
      .key_scopes = pin_key_scope::common,
+     .key_order = 8,
      .run = [](PinWindow& w, const PinCommandCall&) { return undo_or_redo(w, true); }},
     {.id = "redo",
      .key = SettingKeyId::inapp_redo,
      .key_scopes = pin_key_scope::common,
+     .key_order = 9,
      .run = [](PinWindow& w, const PinCommandCall&) { return undo_or_redo(w, false); }},
     {.id = "delete",
      .key = SettingKeyId::inapp_delete,
      .key_scopes = pin_key_scope::edit,
+     .key_order = 1,
      .run = taken<[](PinWindow& w, const PinCommandCall&) {
          CanvasView* view = w.canvas_view();
          if (view && view->scene() && view->smart_edit())
@@ -374,6 +397,7 @@ const PinCommand COMMANDS[] = {
     {.id = "thumbnail",
      .key = SettingKeyId::inapp_thumbnail,
      .key_scopes = pin_key_scope::normal,
+     .key_order = 3,
      .mouse = true,
      .run = taken<[](PinWindow& w, const PinCommandCall&) {
          if (!refused_by_lock(w, "move"))
@@ -381,6 +405,10 @@ const PinCommand COMMANDS[] = {
      }>},
     {.id = "close", .mouse = true, .run = taken<close_unless_locked>},
     {.id = "reset", .mouse = true, .run = taken<reset_unless_locked>},
+    // The bindings offer it only while recognised text is selected.
+    {.id = "copy_text",
+     .mouse = true,
+     .run = taken<[](PinWindow& w, const PinCommandCall&) { w.recognition().copy_selection(); }>},
     // A right click that no binding takes.
     {.id = PIN_RIGHT_CLICK_COMMAND, .mouse = true, .run = taken<menu_at_pointer>},
 };
@@ -423,12 +451,23 @@ QStringList pin_command_key_ids()
     return ids;
 }
 
+std::vector<const PinCommand*> pin_key_commands(unsigned scope)
+{
+    std::vector<const PinCommand*> commands;
+    for (const PinCommand& command : pin_commands())
+        if (command.key_scopes & scope)
+            commands.push_back(&command);
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const PinCommand* a, const PinCommand* b) { return a->key_order < b->key_order; });
+    return commands;
+}
+
 bool run_pin_key_commands(PinWindow& window, unsigned scope, const std::function<bool(const QString&)>& matches)
 {
-    for (const PinCommand& command : pin_commands()) {
-        if (!(command.key_scopes & scope) || !matches(pin_key_id(*command.key)))
+    for (const PinCommand* command : pin_key_commands(scope)) {
+        if (!matches(pin_key_id(*command->key)))
             continue;
-        if (command.run(window, {}))
+        if (command->run(window, {}))
             return true;
     }
     return false;

@@ -2,8 +2,8 @@
 // The pin window's commands, written once: each command's name, its text in the context menu and
 // when the menu shows it, the in-app key that runs it (a row of the settings key table) and which
 // key handling reads that key, the mouse action it answers and what it runs. The context menu,
-// the two in-app shortcut handlers, the window's own key handling and the mouse bindings all walk
-// this one table, so a new pin command is one row here. GUI thread.
+// the two in-app shortcut handlers and the mouse bindings all walk this one table, so a new pin
+// command is one row here. GUI thread.
 
 #include "pin/pin_context_menu.h"
 #include "settings/setting_keys.h"
@@ -16,19 +16,19 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace velqa {
 
 class PinWindow;
 
-// Which key handling runs a command by its key; a command whose key has none of them only shows
-// the key's text in the menu (the key runs another command there).
+// Which shortcut handler runs a command by its key; a command whose key has none of them only
+// shows the key's text in the menu (the key runs another command there).
 namespace pin_key_scope {
 constexpr unsigned shown_only = 0;
 constexpr unsigned common = 1; // both shortcut handlers
 constexpr unsigned normal = 2; // the shortcut handler of a pin that shows its content
 constexpr unsigned edit = 4;   // the shortcut handler of a pin in drawing mode
-constexpr unsigned window = 8; // the window's own key handling while it has the focus
 } // namespace pin_key_scope
 
 // What a command runs with: the menu's state when the menu runs it, the pointer's global
@@ -49,6 +49,9 @@ struct PinCommand {
     const char* label = nullptr;
     std::optional<SettingKeyId> key = {};
     unsigned key_scopes = pin_key_scope::shown_only;
+    // Where the key comes among the keys of its scope: a handler tries them from the lowest up,
+    // which is not the menu's order.
+    int key_order = 0;
     bool mouse = false;
     // A separator goes before the row when this holds.
     PinShown separator_before = nullptr;
@@ -69,7 +72,7 @@ struct PinCommand {
 // The mouse command of a right click that no binding takes: the menu.
 inline constexpr const char* PIN_RIGHT_CLICK_COMMAND = "context_menu";
 
-// The commands, the menu's rows in the menu's order; a key handling tries its keys in this order.
+// The commands, the menu's rows in the menu's order.
 std::span<const PinCommand> pin_commands();
 // A command by its name, the submenus' rows as well; none for an unknown name.
 const PinCommand* find_pin_command(QStringView id);
@@ -79,8 +82,10 @@ QString pin_key_id(SettingKeyId key);
 // Every in-app shortcut id the table names.
 QStringList pin_command_key_ids();
 
-// Runs the first command of the scope whose key matches; false when none matched or the ones
-// that matched passed the key on.
+// The commands whose key the scope's handler runs, in the order it tries them.
+std::vector<const PinCommand*> pin_key_commands(unsigned scope);
+// Runs the first command of the scope, in its key order, whose key matches; false when none
+// matched or the ones that matched passed the key on.
 bool run_pin_key_commands(PinWindow& window, unsigned scope, const std::function<bool(const QString&)>& matches);
 // Runs the command of a mouse action (nothing for an action without one).
 void run_pin_mouse_command(PinWindow& window, QStringView action, std::optional<QPoint> global);

@@ -44,8 +44,7 @@ QPoint global_of(const QMouseEvent* event)
 
 bool pin_mouse_action_offered(const MouseActionSpec& row)
 {
-    // Copying selected text counts only while recognised text is selected; pins select none yet.
-    return row.kind != QLatin1String("wheel") && row.id != QLatin1String("copy_text");
+    return row.kind != QLatin1String("wheel");
 }
 
 PinMouseBindings::PinMouseBindings(PinMouseHost& host) : host_(host)
@@ -66,6 +65,9 @@ std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const Q
 {
     for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
         if (!pin_mouse_action_offered(row))
+            continue;
+        // Without selected text the click is another binding's, or the pin's own.
+        if (row.id == QLatin1String("copy_text") && !host_.has_selected_text())
             continue;
         if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(host_.settings_store(), row.id), event, token))
             return row.id;

@@ -1,9 +1,9 @@
 #pragma once
 // The user's mouse bindings of a pin: which click, double click or drag of which button with
-// which modifiers runs a pin action (close, reset size, thumbnail, a thumbnail region, dragging
-// the content out). A press that some binding may take is held until it is clear whether it is
-// a click, a double click or a drag; a single click whose button also has a double-click action
-// waits for the double-click interval. GUI thread.
+// which modifiers runs a pin action (close, reset size, thumbnail, copying the selected text, a
+// thumbnail region, dragging the content out). A press that some binding may take is held until
+// it is clear whether it is a click, a double click or a drag; a single click whose button also
+// has a double-click action waits for the double-click interval. GUI thread.
 
 #include <QPoint>
 #include <QPointer>

@@ -65,6 +65,8 @@ class PinMouseHost {
     virtual bool is_closing() const = 0;
     virtual bool drawing_active() const = 0;
     virtual bool in_thumbnail_mode() const = 0;
+    // Recognised text is selected on the pin (what the click copying it needs).
+    virtual bool has_selected_text() const = 0;
     virtual ToolSettingsManager* settings_store() const = 0;
     virtual CanvasView* canvas_view() const = 0;
     virtual QWidget* host_widget() = 0;

@@ -234,6 +234,12 @@ bool PinRecognisedText::copy_selection()
     return selection && selection->copy_selection();
 }
 
+bool PinRecognisedText::clear_selection()
+{
+    PinTextSelection* selection = ocr_->selection();
+    return selection && selection->clear_selection();
+}
+
 QString PinRecognisedText::selected_text() const
 {
     const PinTextSelection* selection = ocr_->selection();
@@ -245,10 +251,6 @@ bool PinRecognisedText::handle_selection_key(QKeyEvent* event)
     PinTextSelection* selection = ocr_->selection();
     if (host_.drawing_active() || !selection)
         return false;
-    if (event->key() == Qt::Key_Escape)
-        return selection->clear_selection();
-    if (event->matches(QKeySequence::Copy))
-        return selection->copy_selection();
     return selection->handle_key(event);
 }
 

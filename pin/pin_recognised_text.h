@@ -37,6 +37,8 @@ class PinRecognisedText {
     bool handle_selection_key(QKeyEvent* event);
     // Copies the selected text; false when nothing of it is selected.
     bool copy_selection();
+    // Takes the selection away; false when nothing was selected.
+    bool clear_selection();
     // The text selected on the pin; empty when none is.
     QString selected_text() const;
     // The recognised-text switch of image and text pins, and its pause while a thumbnail.

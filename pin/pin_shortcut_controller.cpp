@@ -112,7 +112,9 @@ bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
         return true;
     if (!is_escape(event))
         return false;
-    pin->request_close(QStringLiteral("key_close"));
+    // Escape takes back a selection of the recognised text before it closes the pin.
+    if (!pin->recognition().clear_selection())
+        pin->request_close(QStringLiteral("key_close"));
     return true;
 }
 
@@ -126,7 +128,8 @@ bool PinEditShortcutHandler::handle_key(QInputEvent* event)
     if (run_keys(*pin, event, pin_key_scope::common))
         return true;
     if (is_escape(event)) {
-        pin->leave_annotation_mode();
+        if (!pin->recognition().clear_selection())
+            pin->leave_annotation_mode();
         return true;
     }
     if (run_keys(*pin, event, pin_key_scope::edit))

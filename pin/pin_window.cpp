@@ -17,7 +17,6 @@
 #include "pin/pin_drag_out.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
-#include "pin/pin_inapp_key.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_output.h"
@@ -881,42 +880,23 @@ bool PinWindow::handle_zoom_key(QKeyEvent* event)
     return false;
 }
 
+// What the view does with the keys the pin's shortcut handlers passed on: Select All over the
+// recognised text or the file cards, Enter on the cards, Escape out of drawing. Every in-app key
+// of the pin is the handlers' alone, so that a key the handlers pass on (in a thumbnail, on a
+// click-through pin) runs nothing here either.
 bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (closing_)
         return false;
     if (recognition_->handle_selection_key(event))
         return true;
-    if (event->key() == Qt::Key_Escape) {
-        if (drawing_active_) {
-            leave_annotation_mode();
-            return true;
-        }
-        request_close(QStringLiteral("key_close"));
+    if (drawing_active_) {
+        if (event->key() != Qt::Key_Escape)
+            return false;
+        leave_annotation_mode();
         return true;
     }
-    if (drawing_active_)
-        return false;
-    if (in_thumbnail_mode() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
-        return false;
-    if (content_->handle_key(event))
-        return true;
-    if (event->matches(QKeySequence::Undo) && canvas_ && canvas_->undo_stack()) {
-        canvas_->undo_stack()->undo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Redo) && canvas_ && canvas_->undo_stack()) {
-        canvas_->undo_stack()->redo();
-        return true;
-    }
-    if (run_pin_key_commands(*this, pin_key_scope::window,
-                             [this, event](const QString& id) { return matches_inapp_key(event, settings_, id); }))
-        return true;
-    if (event->matches(QKeySequence::Copy)) {
-        output_->copy_content();
-        return true;
-    }
-    return handle_zoom_key(event);
+    return content_->handle_key(event);
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)

@@ -222,7 +222,7 @@ class PinWindow : public QWidget,
     bool drawing_mode() const override { return drawing_active_; }
     bool thumbnail_mode() const override { return in_thumbnail_mode(); }
     bool click_through() const override { return click_through_; }
-    bool has_animation() const override { return false; }
+    bool has_animation() const override { return content_ && content_->animation(); }
     void set_hover_buttons(bool close_shown, bool toolbar_shown) override;
     bool pointer_over_window() const override;
     ToolSettingsManager* settings() const override { return settings_; }
@@ -237,6 +237,7 @@ class PinWindow : public QWidget,
     PinOCRManager* ocr_manager() const override;
     QImage ocr_image() const override;
     bool copy_selected_text() override;
+    bool has_selected_text() const override;
     void copy_text(const QString& plain, const QString& html) override;
     void run_menu_row(const PinCommand& row, const PinMenuState& state) override;
 

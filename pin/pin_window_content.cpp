@@ -32,6 +32,8 @@ void PinWindow::set_content(const ContentMaker& make)
     // A content that is not annotated sends the toolbar away, for good.
     if (!content_->takes_annotations())
         hide_toolbar();
+    // An animation shows no toolbar, so neither its hover button.
+    update_control_buttons();
 }
 
 } // namespace velqa

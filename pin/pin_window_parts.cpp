@@ -64,6 +64,11 @@ bool PinWindow::copy_selected_text()
     return recognition_->copy_selection();
 }
 
+bool PinWindow::has_selected_text() const
+{
+    return recognition_ && !recognition_->selected_text().isEmpty();
+}
+
 void PinWindow::copy_text(const QString& plain, const QString& html)
 {
     output_->copy_text_to_clipboard(plain, html);

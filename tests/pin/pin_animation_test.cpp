@@ -1,6 +1,7 @@
 // Animated pins on the test desktop: probing and the private copy (with a planted link in its
 // place), playback by the file's delays and loop count, stepping both ways and the labels of the
 // menu, and what leaves the pin as a file (clipboard link, quick save, atomic replacement).
+#include "canvas/canvas_view.h"
 #include "pin/animation_file_output.h"
 #include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -72,6 +76,8 @@ class AnimatedPins : public ::testing::Test {
     {
         PinManager::instance()->close_all();
         settings->set_save_path_override(QString());
+        for (const char* key : {"pin_hover_buttons", "pin_auto_toolbar"})
+            settings->set_value(QString::fromLatin1(key), settings->key_default(QString::fromLatin1(key)));
     }
 
     PinWindow* pin_file(const QString& path)
@@ -268,6 +274,22 @@ TEST_F(AnimatedPins, TheSameFilePinnedTwiceIsPointedOutAndIsNoImageDuplicate)
     EXPECT_EQ(pin_file(gif), first);
     EXPECT_EQ(PinManager::instance()->count(), 1);
     EXPECT_EQ(PinManager::instance()->find_image_pin(first->content().animation()->source().first_frame), nullptr);
+}
+
+TEST_F(AnimatedPins, UnderThePointerOnlyTheCloseButtonShowsAndNoKeyBringsAToolbar)
+{
+    settings->set_value(QStringLiteral("pin_hover_buttons"), true);
+    settings->set_value(QStringLiteral("pin_auto_toolbar"), false);
+    PinWindow* pin = pin_file(gif);
+    ASSERT_TRUE(pin && pin->content().animation());
+    const QPoint inside = pin->mapToGlobal(QPoint(pin->width() / 2, pin->height() / 2));
+    QCursor::setPos(inside);
+    EXPECT_TRUE(wait_until([&] { return pin->close_button()->isVisible(); }));
+    EXPECT_FALSE(pin->toolbar_button()->isVisible()) << "an animated pin takes no toolbar";
+    QTest::keyClick(pin->canvas_view(), Qt::Key_Space);
+    EXPECT_FALSE(pin->toolbar_visible());
+    QCursor::setPos(3000, 900);
+    EXPECT_TRUE(wait_until([&] { return !pin->close_button()->isVisible(); }));
 }
 
 TEST_F(AnimatedPins, CopyingTheAnimationPutsAFreshLinkAndTheBytesOnTheClipboard)

@@ -1,6 +1,7 @@
 // The pin window's command table walked whole: every command is reached by the menu, a key or a
 // mouse binding and runs something; every key the shortcut handlers load and every key a menu row
-// shows has a command that runs it; every mouse action a binding may fire has its command.
+// shows has a command that runs it, at a place of its own among its handler's keys; every mouse
+// action a binding may fire has its command.
 #include "pin/pin_commands.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_shortcut_controller.h"
@@ -80,6 +81,21 @@ TEST(PinCommands, EveryKeyIdHasItsCommand)
     // The key rows named are the settings table's in-app shortcuts.
     for (const QString& id : pin_command_key_ids())
         EXPECT_TRUE(id.startsWith(QLatin1String("inapp_"))) << id.toStdString();
+}
+
+// A handler tries the keys of its scope by their place; two rows at one place, or a row left at
+// the default place, would leave their order to the menu's.
+TEST(PinCommands, EveryKeyOfAScopeHasAPlaceOfItsOwn)
+{
+    for (const unsigned scope : {pin_key_scope::common, pin_key_scope::normal, pin_key_scope::edit}) {
+        SCOPED_TRACE(scope);
+        QSet<int> places;
+        for (const PinCommand* c : pin_key_commands(scope)) {
+            EXPECT_GT(c->key_order, 0) << c->id;
+            EXPECT_FALSE(places.contains(c->key_order)) << c->id;
+            places.insert(c->key_order);
+        }
+    }
 }
 
 TEST(PinCommands, EveryMouseActionABindingFiresHasItsCommand)

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QPointer>
 #include <QTest>
 
 #include <stdexcept>
@@ -55,6 +56,8 @@ class PinSelection : public ::testing::Test {
     void TearDown() override
     {
         driver.button(1, false);
+        driver.button(2, false);
+        settings_store()->set_value(QStringLiteral("mouse_pin_copy_text"), QString());
         PinManager::instance()->close_all();
         RecognizeThread::stop_all(30000);
         RecognizeThread::set_service({});
@@ -224,6 +227,47 @@ TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClea
     EXPECT_TRUE(wait_until([&] { return pin->pos() == start + QPoint(40, 30); }, 5000)) << pin->pos().x();
     EXPECT_FALSE(layout().has_selection());
     EXPECT_EQ(copied(), QString()) << "with nothing selected the copy key copies the image";
+}
+
+TEST_F(PinSelection, EscapeFirstClearsTheSelectionAndOnlyTheNextOneClosesThePin)
+{
+    const auto [block, first] = find_word(QStringLiteral("World"));
+    ASSERT_GE(block, 0) << layout().full_text(QStringLiteral("|")).toStdString();
+    drag_over(block, first, 5);
+    ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
+    QPointer<PinWindow> guard(pin);
+    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
+    EXPECT_FALSE(layout().has_selection());
+    ASSERT_TRUE(guard && !pin->is_closing()) << "the pin and its annotations stay";
+    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
+    EXPECT_TRUE(!guard || pin->is_closing());
+}
+
+// The user's "Copy Selected Text" mouse action, bound to the middle button.
+TEST_F(PinSelection, TheCopySelectedTextClickCopiesTheSelectionAndPassesOnWithoutOne)
+{
+    settings_store()->set_value(QStringLiteral("mouse_pin_copy_text"), QStringLiteral("middle"));
+    const auto [block, first] = find_word(QStringLiteral("World"));
+    ASSERT_GE(block, 0) << layout().full_text(QStringLiteral("|")).toStdString();
+    const QPoint beside = pin->mapToGlobal(QPoint(pin->width() - 60, pin->height() / 2));
+    const auto middle_click = [&] {
+        move(beside);
+        const int before = releases.count;
+        driver.button(2, true);
+        driver.button(2, false);
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return releases.count > before; }, 5000));
+    };
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    middle_click();
+    EXPECT_EQ(QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("untouched"));
+
+    drag_over(block, first, 5);
+    ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
+    middle_click();
+    EXPECT_EQ(QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("World"));
+    EXPECT_TRUE(layout().has_selection()) << "copying keeps the selection";
 }
 
 TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
