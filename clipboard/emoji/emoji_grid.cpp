@@ -309,8 +309,11 @@ void EmojiGrid::mouseReleaseEvent(QMouseEvent* event)
     if (pressed < 0)
         return;
     update_cell(pressed);
-    if (cell_at(rounded_point(event->position())) == pressed)
-        emit activated(cells_[pressed].emoji);
+    if (cell_at(rounded_point(event->position())) != pressed)
+        return;
+    // A copy: a receiver that records the emoji lays the grid out anew while the signal runs.
+    const QString emoji = cells_[pressed].emoji;
+    emit activated(emoji);
 }
 
 void EmojiGrid::resizeEvent(QResizeEvent* event)
