@@ -1,8 +1,8 @@
 // The history window driven through XTest on the test desktop, as a user's pointer and keys
 // reach it: the selection bar's buttons and its place between the filter row and the search row,
-// the setting panel's "Add Content" row and transparency slider, the filter toggle on the emoji
-// page and the emoji chosen there, Left and Right between groups, and the type-filter menu as the
-// X server shows it.
+// a right click on marked rows, the setting panel's "Add Content" row and transparency slider, the
+// filter toggle on the emoji page and the emoji chosen there, Left and Right between groups, and
+// the type-filter menu as the X server shows it.
 #include "clipboard/emoji/emoji_category_strip.h"
 #include "clipboard/emoji/emoji_grid.h"
 #include "clipboard/emoji/emoji_images.h"
@@ -278,6 +278,59 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     EXPECT_EQ(filter_toggle->toolTip(), "Open filters");
     click(filter_toggle);
     EXPECT_TRUE(wait_until([&] { return shown.search()->filter_row()->isVisible(); }));
+}
+
+// A right click on one of two or more marked rows opens the marked items' menu and keeps every
+// mark; on an unmarked row, or on the only marked one, it toggles that row's mark as a left click
+// does while marking.
+TEST_F(HistoryWindowDesktop, ARightClickOnOneOfSeveralMarkedRowsOpensTheMarkedMenu)
+{
+    const qint64 oldest = add(QStringLiteral("oldest text"));
+    const qint64 older = add(QStringLiteral("older text"));
+    const qint64 newest = add(QStringLiteral("newest text"));
+    const struct {
+        const char* what;
+        QList<qint64> marked;
+        qint64 clicked;
+        bool menu;
+        QList<qint64> marked_after; // in list order
+    } cases[] = {
+        {"a marked row of two", {newest, older}, older, true, {newest, older}},
+        {"an unmarked row beside two marked", {newest, older}, oldest, false, {newest, older, oldest}},
+        {"the only marked row", {older}, older, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipboardWindow& shown = open(3);
+        for (const qint64 id : c.marked)
+            shown.selection()->toggle_mark(id);
+        QStringList menu_labels;
+        QList<qint64> marked_during_menu;
+        QTimer menu_driver;
+        on_every_turn(menu_driver, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            menu_labels = entry_texts(menu);
+            marked_during_menu = shown.selection()->marked_ids();
+            menu->close();
+            return true;
+        });
+        const int row = shown.selection()->row_of(c.clicked);
+        QListWidget* list = shown.list();
+        click_at(list->viewport(), list->visualItemRect(list->item(row)).center(), 3);
+        if (c.menu) {
+            ASSERT_TRUE(wait_until([&] { return !menu_labels.isEmpty(); })) << "no menu opened";
+            EXPECT_EQ(menu_labels, marked_menu_texts(shown, c.marked)) << "the marked items' menu";
+            EXPECT_EQ(marked_during_menu, c.marked_after);
+        } else {
+            EXPECT_TRUE(wait_until([&] { return shown.selection()->marked_ids() == c.marked_after; }));
+            EXPECT_TRUE(menu_labels.isEmpty()) << "a menu opened";
+        }
+        EXPECT_EQ(shown.selection()->marked_ids(), c.marked_after);
+        menu_driver.stop();
+        window.reset();
+    }
 }
 
 // The emoji chosen is the one pasted and put first among the recently used, by a click and by
