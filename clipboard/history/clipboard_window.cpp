@@ -283,7 +283,6 @@ void ClipboardWindow::showEvent(QShowEvent* event)
     PreviewPopup::instance()->set_enabled(true);
     setWindowOpacity(0.0);
     shortcut_handler_->reload_bindings();
-    search_->update_placeholder();
     ShortcutManager::instance()->register_handler(shortcut_handler_.get());
     reset_drag_state();
     selection_->reset();
