@@ -169,7 +169,9 @@ void EmojiGrid::set_cursor(std::optional<int> index)
         update_cell(*previous);
     if (cursor_) {
         update_cell(*cursor_);
-        emit cursor_moved(cells_[*cursor_].rect);
+        // A copy, as activation hands over: a receiver may lay the grid out anew.
+        const QRect rect = cells_[*cursor_].rect;
+        emit cursor_moved(rect);
     }
 }
 
