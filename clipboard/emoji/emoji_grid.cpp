@@ -169,7 +169,9 @@ void EmojiGrid::set_cursor(std::optional<int> index)
         update_cell(*previous);
     if (cursor_) {
         update_cell(*cursor_);
-        emit cursor_moved(cells_[*cursor_].rect);
+        // A copy, as activation hands over: a receiver may lay the grid out anew.
+        const QRect rect = cells_[*cursor_].rect;
+        emit cursor_moved(rect);
     }
 }
 
@@ -309,8 +311,11 @@ void EmojiGrid::mouseReleaseEvent(QMouseEvent* event)
     if (pressed < 0)
         return;
     update_cell(pressed);
-    if (cell_at(rounded_point(event->position())) == pressed)
-        emit activated(cells_[pressed].emoji);
+    if (cell_at(rounded_point(event->position())) != pressed)
+        return;
+    // A copy: a receiver that records the emoji lays the grid out anew while the signal runs.
+    const QString emoji = cells_[pressed].emoji;
+    emit activated(emoji);
 }
 
 void EmojiGrid::resizeEvent(QResizeEvent* event)

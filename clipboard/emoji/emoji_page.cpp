@@ -316,10 +316,13 @@ bool EmojiPage::handle_navigation_key(int key, bool auto_repeat)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!cursor && !searching())
+        if (!cursor && !searching()) {
             grid_->set_cursor(0);
-        else if (!grid_->cells().isEmpty())
-            emit emoji_activated(grid_->cells()[cursor.value_or(0)].emoji);
+        } else if (!grid_->cells().isEmpty()) {
+            // A copy, as the grid's click hands over: recording it rebuilds the cells.
+            const QString emoji = grid_->cells()[cursor.value_or(0)].emoji;
+            emit emoji_activated(emoji);
+        }
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:

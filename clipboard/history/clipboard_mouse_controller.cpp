@@ -190,6 +190,8 @@ bool ClipboardMouseController::on_release(QMouseEvent* event)
             return true;
         if (event->modifiers() == Qt::ShiftModifier)
             selection_->select_range_to(*id);
+        else if (opens_marked_menu(event, *id))
+            commands_.show_item_menu_at(*id, list_->mapFromGlobal(event->globalPosition().toPoint()));
         else
             selection_->toggle_mark(*id);
         return true;
@@ -205,6 +207,14 @@ bool ClipboardMouseController::on_release(QMouseEvent* event)
     }
     run_action(action, *id, event->globalPosition().toPoint());
     return true;
+}
+
+bool ClipboardMouseController::opens_marked_menu(QMouseEvent* event, qint64 id) const
+{
+    // A right click on one of several marked rows asks what to do with all of them; the item menu
+    // opened there shows the marked-items menu. Toggling would drop the row from the very
+    // selection the click was meant for.
+    return event->button() == Qt::RightButton && selection_->mark_count() >= 2 && selection_->marked_ids().contains(id);
 }
 
 bool ClipboardMouseController::apply_marking(QMouseEvent* event, const QString& token, qint64 id)

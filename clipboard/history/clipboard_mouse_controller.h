@@ -73,6 +73,8 @@ class ClipboardMouseController : public QObject {
     bool on_press(QMouseEvent* event, bool double_click);
     bool on_release(QMouseEvent* event);
     bool on_move(QMouseEvent* event);
+    // A right click on a row that is one of two or more marked: the marked-items menu, not a mark.
+    bool opens_marked_menu(QMouseEvent* event, qint64 id) const;
     // The mark a left click with exactly Ctrl or Shift makes, when no mouse action claims it.
     bool apply_marking(QMouseEvent* event, const QString& token, qint64 id);
     std::optional<qint64> item_at(const QPoint& position) const;

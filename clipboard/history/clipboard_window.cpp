@@ -24,6 +24,7 @@
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
@@ -158,7 +159,9 @@ void ClipboardWindow::setup_ui()
     container_layout->setContentsMargins(0, 0, 0, 0);
     container_layout->setSpacing(0);
     auto* content = new QWidget(main_container_);
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The content widget alone, by its class: a bare rule would reach every widget below it, and
+    // through them the tool tips and the dialogs they open, which then lose their grounds.
+    set_class_style_sheet(content, QStringLiteral("background: transparent;"));
     auto* content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(0, 0, 0, 0);
     content_layout->setSpacing(0);
@@ -283,7 +286,6 @@ void ClipboardWindow::showEvent(QShowEvent* event)
     PreviewPopup::instance()->set_enabled(true);
     setWindowOpacity(0.0);
     shortcut_handler_->reload_bindings();
-    search_->update_placeholder();
     ShortcutManager::instance()->register_handler(shortcut_handler_.get());
     reset_drag_state();
     selection_->reset();

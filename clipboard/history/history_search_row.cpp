@@ -6,8 +6,6 @@
 #include "clipboard/item_row_assets.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
 #include "core/global_constants.h"
-#include "input/inapp_binding_text.h"
-#include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/fluent_icon.h"
@@ -257,7 +255,7 @@ void HistorySearchRow::update_search_mode()
     // list's) and the filter toggle shows or hides the page's category strip instead.
     const bool emoji = emoji_mode_;
     filter_row_->setVisible(!emoji && filters_open_);
-    update_placeholder();
+    edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kSearchRowContext));
     selection_->search_keys_enabled = !emoji;
     emoji_toggle_->setChecked(emoji);
     if (emoji) {
@@ -269,20 +267,6 @@ void HistorySearchRow::update_search_mode()
         filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kSearchRowContext));
     }
     restyle_filter_row();
-}
-
-void HistorySearchRow::update_placeholder()
-{
-    if (emoji_mode_) {
-        edit_->setPlaceholderText(tr("Search emoji", kSearchRowContext));
-        return;
-    }
-    // The list has the keys when the window opens and its letters and digits paste rows, so a
-    // word typed at once would paste one: the box names the key that takes the typing to it.
-    const QString key =
-        inapp_shortcut_display_text(ToolSettingsManager::instance()->inapp_shortcut(INAPP_CLIPBOARD_SEARCH));
-    edit_->setPlaceholderText(key.isEmpty() ? tr("Search", kSearchRowContext)
-                                            : tr("Search (%1)", kSearchRowContext).arg(key));
 }
 
 void HistorySearchRow::on_filter_toggle_clicked(bool on)

@@ -65,8 +65,6 @@ class HistorySearchRow : public QObject {
     void validate_date_range();
     bool search_pending() const;
     void update_search_mode();
-    // "Search" with the key that moves the focus here; re-read on every show, like the keys.
-    void update_placeholder();
     // Focus moves from the search box to the list, and back.
     void toggle_focus(QWidget* list);
     // The date edits and their calendars take their own mouse events, not the frame's move.

@@ -165,7 +165,8 @@ void HistoryWindowParts::set_emoji_search(const QString& text)
         emoji_page_->set_search_text(text);
 }
 
-void HistoryWindowParts::paste_emoji(const QString& emoji)
+// By value: recording the emoji rebuilds the page's grid, whose cells a caller may hand in.
+void HistoryWindowParts::paste_emoji(QString emoji)
 {
     emoji_page_->record_recent(emoji);
     ToolSettingsManager::instance()->store_value(QStringLiteral("clipboard/emoji_recent"), emoji_page_->recent());

@@ -75,7 +75,7 @@ class HistoryWindowParts : public QObject {
     void on_settings_changed(const QSet<QString>& keys);
 
   private:
-    void paste_emoji(const QString& emoji);
+    void paste_emoji(QString emoji);
     QString group_bar_style(const Theme& theme) const;
 
     HistoryPartsHost& host_;

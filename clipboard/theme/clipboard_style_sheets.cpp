@@ -224,10 +224,12 @@ QString menu_style(const Theme& theme)
                     {"QMenu", {"background: %1;", "border: 1px solid %2;", "border-radius: %3;", "padding: %3;"}},
                     {"QMenu::item", {"padding: %4 %5;", "color: %6;"}},
                     {"QMenu::item:selected", {"background: %7;"}},
+                    // Without its own colour a row that cannot run reads like the others.
+                    {"QMenu::item:disabled", {"color: %8;"}},
                     {"QMenu::separator", {"height: 1px;", "background: %2;", "margin: %3 %4;"}},
                 }),
                 {theme.colors.background, theme.colors.border, px(4), px(8), px(20), theme.colors.text_primary,
-                 theme.colors.hover});
+                 theme.colors.hover, theme.colors.text_disabled});
 }
 
 QString quick_edit_style(const Theme& theme)

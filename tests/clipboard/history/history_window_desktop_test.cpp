@@ -1,8 +1,10 @@
 // The history window driven through XTest on the test desktop, as a user's pointer and keys
 // reach it: the selection bar's buttons and its place between the filter row and the search row,
-// the setting panel's "Add Content" row and transparency slider, the filter toggle on the emoji page, Left and Right
-// between groups, and the type-filter menu as the X server shows it.
+// a right click on marked rows, the setting panel's "Add Content" row and transparency slider, the
+// filter toggle on the emoji page and the emoji chosen there, Left and Right between groups, and
+// the type-filter menu as the X server shows it.
 #include "clipboard/emoji/emoji_category_strip.h"
+#include "clipboard/emoji/emoji_grid.h"
 #include "clipboard/emoji/emoji_images.h"
 #include "clipboard/emoji/emoji_page.h"
 #include "clipboard/history/clipboard_controller.h"
@@ -20,6 +22,7 @@
 #include "input/shortcut_manager.h"
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/x11_driver.h"
 #include "ui/ui_scale_manager.h"
@@ -108,7 +111,8 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
 
     // Pressed only once the X server has the widget under the pointer, aimed again while the
     // window manager still moves the window: a click aimed too early would land elsewhere.
-    void click_at(const QWidget* widget, QPoint local)
+    // x_button: 1 left, 3 right.
+    void click_at(const QWidget* widget, QPoint local, int x_button = 1)
     {
         // A pointer already resting there when the window mapped sends no move: each try moves
         // it off and back. The window's own position, which follows the window manager's
@@ -123,9 +127,29 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
         })) << "the pointer never reached the widget at "
             << at.x() << "," << at.y() << ", window at " << widget->window()->x() << "," << widget->window()->y()
             << "; under the pointer: " << under_pointer(at);
-        driver.button(1, true);
-        driver.button(1, false);
+        driver.button(x_button, true);
+        driver.button(x_button, false);
         driver.sync();
+    }
+
+    // The texts of a menu's entries, its separators left out.
+    static QStringList entry_texts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        return texts;
+    }
+
+    // What the marked items' menu shows for these marks.
+    static QStringList marked_menu_texts(const ClipboardWindow& shown, const QList<qint64>& ids)
+    {
+        QStringList texts;
+        for (const MenuAction& action : shown.controller()->marked_menu_actions(ids))
+            if (!action.separator)
+                texts << ClipboardWindow::translate_menu_text(action.label);
+        return texts;
     }
 
     // Runs handle on each turn of the event loop, also inside a menu's or dialog's own loop,
@@ -175,19 +199,13 @@ TEST_F(HistoryWindowDesktop, TheSelectionBarSitsAboveTheSearchRowAndItsButtonsSa
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return false;
-        for (const QAction* action : menu->actions())
-            if (!action->isSeparator())
-                shown_labels << action->text();
+        shown_labels = entry_texts(menu);
         menu->close();
         return true;
     });
     click(bar->more_button());
     ASSERT_TRUE(wait_until([&] { return !shown_labels.isEmpty(); }));
-    QStringList expected;
-    for (const MenuAction& action : shown.controller()->marked_menu_actions({newer, older}))
-        if (!action.separator)
-            expected << ClipboardWindow::translate_menu_text(action.label);
-    EXPECT_EQ(shown_labels, expected);
+    EXPECT_EQ(shown_labels, marked_menu_texts(shown, {newer, older}));
     EXPECT_EQ(shown.selection()->mark_count(), 2) << "the menu closed without a choice";
 
     // "Save" writes the marked items into the folder the user picks and leaves multi-select.
@@ -260,6 +278,105 @@ TEST_F(HistoryWindowDesktop, OnTheEmojiPageTheFilterToggleShowsAndHidesTheCatego
     EXPECT_EQ(filter_toggle->toolTip(), "Open filters");
     click(filter_toggle);
     EXPECT_TRUE(wait_until([&] { return shown.search()->filter_row()->isVisible(); }));
+}
+
+// A right click on one of two or more marked rows opens the marked items' menu and keeps every
+// mark; on an unmarked row, or on the only marked one, it toggles that row's mark as a left click
+// does while marking.
+TEST_F(HistoryWindowDesktop, ARightClickOnOneOfSeveralMarkedRowsOpensTheMarkedMenu)
+{
+    const qint64 oldest = add(QStringLiteral("oldest text"));
+    const qint64 older = add(QStringLiteral("older text"));
+    const qint64 newest = add(QStringLiteral("newest text"));
+    const struct {
+        const char* what;
+        QList<qint64> marked;
+        qint64 clicked;
+        bool menu;
+        QList<qint64> marked_after; // in list order
+    } cases[] = {
+        {"a marked row of two", {newest, older}, older, true, {newest, older}},
+        {"an unmarked row beside two marked", {newest, older}, oldest, false, {newest, older, oldest}},
+        {"the only marked row", {older}, older, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipboardWindow& shown = open(3);
+        for (const qint64 id : c.marked)
+            shown.selection()->toggle_mark(id);
+        QStringList menu_labels;
+        QList<qint64> marked_during_menu;
+        QTimer menu_driver;
+        on_every_turn(menu_driver, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            menu_labels = entry_texts(menu);
+            marked_during_menu = shown.selection()->marked_ids();
+            menu->close();
+            return true;
+        });
+        const int row = shown.selection()->row_of(c.clicked);
+        QListWidget* list = shown.list();
+        click_at(list->viewport(), list->visualItemRect(list->item(row)).center(), 3);
+        if (c.menu) {
+            ASSERT_TRUE(wait_until([&] { return !menu_labels.isEmpty(); })) << "no menu opened";
+            EXPECT_EQ(menu_labels, marked_menu_texts(shown, c.marked)) << "the marked items' menu";
+            EXPECT_EQ(marked_during_menu, c.marked_after);
+        } else {
+            EXPECT_TRUE(wait_until([&] { return shown.selection()->marked_ids() == c.marked_after; }));
+            EXPECT_TRUE(menu_labels.isEmpty()) << "a menu opened";
+        }
+        EXPECT_EQ(shown.selection()->marked_ids(), c.marked_after);
+        menu_driver.stop();
+        window.reset();
+    }
+}
+
+// The emoji chosen is the one pasted and put first among the recently used, by a click and by
+// Enter, also when it is not first there: remembering it lays the grid out anew before the paste.
+TEST_F(HistoryWindowDesktop, TheChosenEmojiIsPastedWhereverItStandsInTheGrid)
+{
+    // None of them opens the first group, so choosing that group's first emoji adds a recent one.
+    const QStringList recent{QStringLiteral("🐶"), QStringLiteral("🍎"), QStringLiteral("🚗")};
+    const struct {
+        const char* what;
+        int cell; // in grid order: the recently used first
+        bool by_enter;
+    } cases[] = {
+        {"the second recent emoji, clicked", 1, false},
+        {"the first group's first emoji, clicked", 3, false},
+        {"the second recent emoji, by Enter", 1, true},
+        {"the first group's first emoji, by Enter", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings()->store_value(QStringLiteral("clipboard/emoji_recent"), recent);
+        ClipboardWindow& shown = open(0);
+        click(shown.search()->emoji_toggle());
+        ASSERT_TRUE(wait_until([&] { return shown.parts()->emoji_mode(); }));
+        EmojiGrid* grid = shown.parts()->emoji_page()->grid();
+        ASSERT_TRUE(wait_until([&] { return grid->cells().size() > c.cell && grid->hasFocus(); }));
+        ASSERT_EQ(grid->sections().front().emojis, recent);
+        const QString chosen = grid->cells()[c.cell].emoji;
+        if (c.by_enter) {
+            // Down puts the cursor on the first cell; Right walks on through the cells.
+            driver.tap(XK_Down);
+            for (int step = 0; step < c.cell; ++step)
+                driver.tap(XK_Right);
+            driver.sync();
+            ASSERT_TRUE(wait_until([&] { return grid->cursor() == c.cell; }));
+            driver.tap(XK_Return);
+            driver.sync();
+        } else {
+            click_at(grid, grid->cells()[c.cell].rect.center());
+        }
+        EXPECT_TRUE(wait_until([&] { return velqa::test::read_clipboard("UTF8_STRING") == chosen.toUtf8(); }))
+            << "pasted " << velqa::test::read_clipboard("UTF8_STRING").toStdString() << " for " << chosen.toStdString();
+        EXPECT_EQ(settings()->clipboard_emoji_recent().value(0), chosen);
+        EXPECT_EQ(grid->sections().front().emojis.value(0), chosen);
+        window.reset();
+    }
 }
 
 TEST_F(HistoryWindowDesktop, LeftAndRightInTheListSwitchGroups)

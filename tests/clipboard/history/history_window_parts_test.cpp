@@ -20,6 +20,7 @@
 #include "log_capture.h"
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "wait_until.h"
 
@@ -85,26 +86,39 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     EXPECT_FALSE(parts()->emoji_mode());
     EXPECT_EQ(stack()->currentWidget(), window->list());
     EXPECT_TRUE(window->search()->edit()->text().isEmpty());
-    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search (CTRL+F)");
+    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search");
     EXPECT_TRUE(window->search()->filter_row()->isVisible()) << "the filters come back as they were";
 }
 
-TEST_F(WindowParts, TheSearchBoxNamesTheKeyThatTakesTheTypingFromThePickKeys)
+// The search box says "Search" in each interface language, whatever key takes the typing to it,
+// and "Search emoji" while the emoji page borrows it.
+TEST_F(WindowParts, TheSearchBoxsPlaceholderIsSearchInEveryLanguage)
 {
-    // The list has the keys on opening and letters paste rows: the box says which key to press
-    // before typing a word, and follows the binding at the next opening.
-    EXPECT_EQ(window->search()->edit()->placeholderText(), "Search (CTRL+F)");
     const struct {
-        const char* binding;
-        const char* placeholder;
-    } cases[] = {{"alt+s", "Search (ALT+S)"}, {"", "Search"}, {"ctrl+f", "Search (CTRL+F)"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.binding);
-        world().settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QString::fromLatin1(c.binding));
+        const char* language;
+        const char* history;
+        const char* emoji;
+    } cases[] = {
+        {"en", "Search", "Search emoji"}, {"zh", "搜索", "搜索表情"},    {"zh_TW", "搜尋", "搜尋表情符號"},
+        {"ja", "検索", "絵文字を検索"},   {"ko", "검색", "이모지 검색"},
+    };
+    for (const char* binding : {"ctrl+f", "alt+s", ""}) {
+        world().settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QString::fromLatin1(binding));
         window->hide();
         window->show();
-        EXPECT_EQ(window->search()->edit()->placeholderText(), QString::fromLatin1(c.placeholder));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.language) + " with the search key \"" + binding + "\"");
+            ASSERT_TRUE(velqa::set_language(QString::fromLatin1(c.language)));
+            EXPECT_EQ(window->search()->edit()->placeholderText(), QString::fromUtf8(c.history));
+            window->search()->emoji_toggle()->click();
+            ASSERT_TRUE(parts()->emoji_mode());
+            EXPECT_EQ(window->search()->edit()->placeholderText(), QString::fromUtf8(c.emoji));
+            window->search()->emoji_toggle()->click();
+            ASSERT_FALSE(parts()->emoji_mode());
+        }
     }
+    velqa::set_language(QStringLiteral("en"));
+    world().settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QStringLiteral("ctrl+f"));
 }
 
 TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOverAtOnce)
