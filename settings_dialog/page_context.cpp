@@ -133,6 +133,12 @@ void PageContext::run_refreshes() const
         refresh();
 }
 
+bool PageContext::refreshing() const
+{
+    return std::any_of(refresh_states_.begin(), refresh_states_.end(),
+                       [](const QPointer<PageRefreshState>& state) { return state && state->busy(); });
+}
+
 void PageContext::set_clipboard_size_refresh(std::function<void()> refresh)
 {
     clipboard_size_refresh_ = std::move(refresh);

@@ -244,6 +244,7 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     NavigationInterface* navigation = nullptr;
     // The sections of the shown page as sub-items of its navigation item.
     PageOutline* outline = nullptr;
+    QWidget* left_panel = nullptr;
     QWidget* right_area = nullptr;
     QLabel* page_title = nullptr;
     SettingsSearchBox* search_box = nullptr;
@@ -257,6 +258,10 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void setup_ui();
     void setup_outline();
     void apply_dialog_style_sheet();
+    // The colours of text and scroll bars, set on the navigation panel and on each page.
+    static QString themed_part_style_sheet();
+    // A built page keeps its colours and text styles in step with the theme.
+    static void follow_theme_on_page(QWidget* page);
     void apply_theme();
     void apply_page_title_style();
     void apply_view_state(const SettingsViewState& state);
