@@ -327,6 +327,7 @@ class SpecialPastePart : public SettingsPage {
     {
     }
     const QWidget* anchor() const override { return anchor_; }
+    QString save_name() const override { return kEntriesName; }
     void load(const ToolSettingsManager&) override {}
     void snapshot(QVariantMap& values) const override
     {
