@@ -17,6 +17,8 @@
 #include "welcome/wizard_theme.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -35,7 +37,26 @@ class FailingHotkeyPage : public HotkeyPage {
     void save() override { throw std::runtime_error("store refused"); }
 };
 
-class Wizard : public WizardFixture {};
+class Wizard : public WizardFixture {
+  protected:
+    // Runs look on a shown wizard in each of the languages at 100 % and at 150 %; the scale is
+    // back at 100 % afterwards.
+    template <typename Look> void in_languages_and_scales(std::initializer_list<const char*> languages, Look look)
+    {
+        for (const int percent : {100, 150}) {
+            for (const char* language : languages) {
+                SCOPED_TRACE(std::to_string(percent) + " % " + language);
+                DialogScaleManager::instance()->set_percent(percent);
+                set_language(QString::fromLatin1(language));
+                WelcomeWizard wizard(*settings);
+                wizard.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+                look(wizard);
+            }
+        }
+        DialogScaleManager::instance()->set_percent(100);
+    }
+};
 
 TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
 {
@@ -82,36 +103,79 @@ TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
 // need, and every choice of a combo box fits it whole (the mouse page's narrow modifier boxes).
 TEST_F(Wizard, EveryPageShowsItsTextsWholeInEveryLanguageAndScale)
 {
-    for (const int percent : {100, 150}) {
-        for (const char* language : {"en", "ja", "zh", "ko", "zh_TW"}) {
-            SCOPED_TRACE(std::to_string(percent) + " % " + language);
-            DialogScaleManager::instance()->set_percent(percent);
-            set_language(QString::fromLatin1(language));
-            WelcomeWizard wizard(*settings);
-            wizard.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
-            for (int page = 0; page < 5; ++page) {
-                wizard.steps[page]->clicked(page);
-                QApplication::processEvents();
-                for (QLabel* label : wizard.pages[page]->findChildren<QLabel*>()) {
-                    if (!label->isVisibleTo(&wizard) || !label->wordWrap() || label->text().isEmpty())
-                        continue;
-                    SCOPED_TRACE(label->text().toStdString());
-                    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-                }
-                for (ComboBox* combo : wizard.pages[page]->findChildren<ComboBox*>()) {
-                    if (!combo->isVisibleTo(&wizard))
-                        continue;
-                    const int room = combo->text_rect().width();
-                    for (int item = 0; item < combo->count(); ++item) {
-                        SCOPED_TRACE(combo->itemText(item).toStdString());
-                        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), room);
-                    }
+    in_languages_and_scales({"en", "ja", "zh", "ko", "zh_TW"}, [](WelcomeWizard& wizard) {
+        for (int page = 0; page < 5; ++page) {
+            wizard.steps[page]->clicked(page);
+            QApplication::processEvents();
+            for (QLabel* label : wizard.pages[page]->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(&wizard) || !label->wordWrap() || label->text().isEmpty())
+                    continue;
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            }
+            for (ComboBox* combo : wizard.pages[page]->findChildren<ComboBox*>()) {
+                if (!combo->isVisibleTo(&wizard))
+                    continue;
+                const int room = combo->text_rect().width();
+                for (int item = 0; item < combo->count(); ++item) {
+                    SCOPED_TRACE(combo->itemText(item).toStdString());
+                    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), room);
                 }
             }
         }
-    }
-    DialogScaleManager::instance()->set_percent(100);
+    });
+}
+
+// The mouse page's two columns of gesture boxes and the hint under them stay inside the page's
+// column: nothing is cut at its right edge, the two columns keep apart, and in each editor the
+// modifier box, the "+" and the gesture box stand side by side.
+TEST_F(Wizard, TheMousePageKeepsItsBoxesAndHintInsideItsColumn)
+{
+    in_languages_and_scales({"en", "ja"}, [](WelcomeWizard& wizard) {
+        wizard.steps[2]->clicked(2);
+        BasePage* page = wizard.pages[2];
+        const QWidget* column = page->content_scroll->viewport();
+        const auto across = [column](const QWidget* widget) {
+            const int left = widget->mapTo(column, QPoint(0, 0)).x();
+            return std::pair{left, left + widget->width()};
+        };
+        const QList<MouseBindingEditor*> editors = page->findChildren<MouseBindingEditor*>();
+        ASSERT_EQ(editors.size(), 8);
+        // The boxes learn their font once polished, and the rows lay out again over a few
+        // turns of the loop: the page is looked at once two looks in a row agree.
+        QList<QRect> last;
+        ASSERT_TRUE(wait_until([&] {
+            QList<QRect> now{page->content_panel->geometry()};
+            for (const MouseBindingEditor* editor : editors)
+                now << QRect(editor->mapTo(column, QPoint(0, 0)), editor->size()) << editor->modifier_combo->geometry()
+                    << editor->action_combo->geometry();
+            const bool settled = now == last;
+            last = now;
+            return settled;
+        }));
+        for (int i = 0; i < editors.size(); ++i) {
+            const MouseBindingEditor* editor = editors[i];
+            SCOPED_TRACE(editor->objectName().toStdString());
+            const auto [left, right] = across(editor);
+            EXPECT_GE(left, 0);
+            EXPECT_LE(right, column->width()) << "wider than the page's column";
+            if (i % 2 == 1) {
+                EXPECT_LT(across(editors[i - 1]).second, left) << "the two columns overlap";
+            }
+            const QWidget* plus = editor->layout()->itemAt(1)->widget();
+            EXPECT_LE(editor->modifier_combo->geometry().right(), plus->geometry().left());
+            EXPECT_LE(plus->geometry().right(), editor->action_combo->geometry().left());
+            EXPECT_LE(editor->action_combo->geometry().right(), editor->width() - 1);
+            const QString shown = editor->action_combo->currentText();
+            EXPECT_LE(editor->action_combo->fontMetrics().horizontalAdvance(shown),
+                      editor->action_combo->text_rect().width())
+                << shown.toStdString();
+        }
+        const auto* hint = page->findChild<QLabel*>(QStringLiteral("WizardMouseHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_LE(across(hint).second, column->width()) << "the hint is wider than the column";
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    });
 }
 
 TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)
