@@ -3,6 +3,7 @@
 // the interface language switched from the first page.
 #include "tests/welcome/wizard_fixture.h"
 
+#include "core/global_constants.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
@@ -16,6 +17,7 @@
 #include "welcome/welcome_wizard.h"
 #include "welcome/wizard_theme.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -47,8 +49,10 @@ class Wizard : public WizardFixture {
             for (const char* language : languages) {
                 SCOPED_TRACE(std::to_string(percent) + " % " + language);
                 DialogScaleManager::instance()->set_percent(percent);
-                set_language(QString::fromLatin1(language));
+                // The wizard starts in the stored language.
+                settings->set_value(QStringLiteral("language"), QString::fromLatin1(language));
                 WelcomeWizard wizard(*settings);
+                ASSERT_EQ(current_language_code(), QString::fromLatin1(language));
                 wizard.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
                 look(wizard);
@@ -99,8 +103,20 @@ TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
     EXPECT_EQ(wizard.current_index, 3);
 }
 
+// Whether every choice of a gesture box reads whole in its list, which may be wider than the box.
+bool list_shows_every_choice(ComboBox* box)
+{
+    box->showPopup();
+    const bool shown = wait_until([box] { return box->view()->isVisible(); });
+    const bool whole = shown && box->view()->sizeHintForColumn(0) <= box->view()->viewport()->width();
+    box->hidePopup();
+    return whole;
+}
+
 // Each page in each language and scale: no wrapped text is squeezed below the height its lines
 // need, and every choice of a combo box fits it whole (the mouse page's narrow modifier boxes).
+// The mouse page's gesture boxes are as narrow as its two columns make them: there the choice
+// shown fits the box, and a longer one reads whole in the box's list.
 TEST_F(Wizard, EveryPageShowsItsTextsWholeInEveryLanguageAndScale)
 {
     in_languages_and_scales({"en", "ja", "zh", "ko", "zh_TW"}, [](WelcomeWizard& wizard) {
@@ -117,9 +133,18 @@ TEST_F(Wizard, EveryPageShowsItsTextsWholeInEveryLanguageAndScale)
                 if (!combo->isVisibleTo(&wizard))
                     continue;
                 const int room = combo->text_rect().width();
+                const auto* editor = qobject_cast<const MouseBindingEditor*>(combo->parentWidget());
+                const bool gesture = editor && combo == editor->action_combo;
+                bool list_checked = false;
                 for (int item = 0; item < combo->count(); ++item) {
                     SCOPED_TRACE(combo->itemText(item).toStdString());
-                    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), room);
+                    const int width = combo->fontMetrics().horizontalAdvance(combo->itemText(item));
+                    if (!gesture || item == combo->currentIndex()) {
+                        EXPECT_LE(width, room);
+                    } else if (width > room && !list_checked) {
+                        EXPECT_TRUE(list_shows_every_choice(combo));
+                        list_checked = true;
+                    }
                 }
             }
         }
