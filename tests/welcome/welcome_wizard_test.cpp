@@ -217,16 +217,28 @@ TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)
     EXPECT_TRUE(stored("app/welcome_wizard_done").toString().isEmpty()) << "closing after Skip saves nothing again";
 }
 
-TEST_F(Wizard, EscapeLeavesWithoutSaving)
+// Escape saves no page; the language and the theme of the first page were stored as they were
+// chosen, and they stay.
+TEST_F(Wizard, EscapeLeavesWithoutSavingAndKeepsTheFirstPagesChoices)
 {
     WelcomeWizard wizard(*settings);
     wizard.show();
     ASSERT_TRUE(wait_until([&] { return wizard.isVisible(); }));
+    auto* first = qobject_cast<WelcomePage*>(wizard.pages[0]);
+    ASSERT_NE(first, nullptr);
+    first->theme_combo->setCurrentIndex(first->theme_combo->findData(QStringLiteral("dark")));
+    first->language_combo->setCurrentIndex(first->language_combo->findData(QStringLiteral("en")));
+    auto* mouse = qobject_cast<MouseShortcutPage*>(wizard.pages[2]);
+    ASSERT_NE(mouse, nullptr);
+    mouse->entries.first().second->set_binding(QStringLiteral("ctrl+dragright"));
     QTest::keyClick(&wizard, Qt::Key_Escape);
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_FALSE(wizard.finished);
     EXPECT_EQ(stored("app/has_run_before").toBool(), false);
     EXPECT_FALSE(stored("app/quick_capture_pin").isValid());
+    EXPECT_FALSE(stored("app/quick_capture_copy").isValid());
+    EXPECT_EQ(stored("app/ui_theme_mode").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored("app/language").toString(), QStringLiteral("en"));
 }
 
 TEST_F(Wizard, TheCloseButtonSavesLikeSkip)
