@@ -36,7 +36,7 @@ void PageContext::bind_setting(SettingBinding binding, QWidget* control)
         binding.name = binding.key;
         binding.fallback = settings()->defaults().value(binding.key);
     } else {
-        register_named_control(binding.name, control);
+        register_named_control(binding.control_name.isEmpty() ? binding.name : binding.control_name, control);
         const QVariant value = binding.read ? binding.read(*settings())
                                             : settings()->value(binding.key, settings()->defaults().value(binding.key));
         show_setting(binding.adapter, control, value, binding.fallback);

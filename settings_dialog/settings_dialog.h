@@ -12,6 +12,7 @@
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/page_context.h"
+#include "settings_dialog/save_order.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
@@ -56,21 +57,6 @@ class SettingsSearchBox;
 class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
-
-// One write of a save: a binding or a part, where its page and its order put it. The binding is
-// a copy: a write that runs an event loop (a message) may let a page rebuild its bindings.
-struct SaveWriter {
-    std::optional<SettingBinding> binding;
-    SettingsPage* part = nullptr;
-    SaveOrder order;
-    int page = 0;
-    int sequence = 0;
-    // The keys and names a later write's order may name.
-    QStringList names;
-};
-// The writers in save order: by phase, page and sequence, each moved right after the last writer
-// it names in its order's after list.
-std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers);
 
 struct SettingsViewState {
     int page = 0;

@@ -243,6 +243,7 @@ NOT_TEMPLATES = {
     "截图、钉图、剪贴板、翻译和屏幕标注各设一个快捷键。": "interface text of the welcome wizard, looked up with tr",
     "截图、钉图和剪贴板窗口里的鼠标操作，可以在设置的「鼠标快捷键」页调整。": "interface text of the welcome wizard, looked up with tr",
     "把托盘图标从「^」里拖到任务栏上，就能一直看到它。": "interface text of the welcome wizard, looked up with tr",
+    "托盘图标在面板的通知区域里；如果它被收起来了，可以在面板的系统托盘设置里让它一直显示。": "interface text of the welcome wizard, looked up with tr",
     "按住修饰键拖出一个框，松开即可钉图、复制、识别文字或翻译。": "interface text of the welcome wizard, looked up with tr",
     "按住修饰键拖动鼠标框选，松开就直接完成动作，不用先按截图快捷键。": "interface text of the welcome wizard, looked up with tr",
     "欢迎使用Velqa 👋": "interface text of the welcome wizard, looked up with tr",

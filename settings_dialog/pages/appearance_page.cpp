@@ -92,8 +92,6 @@ SettingBinding language_setting()
     };
     // The page's reset keeps the language: a switch rebuilds every window.
     binding.resettable = false;
-    // What the switch rebuilds reads the save's other settings, so they are written first.
-    binding.order.phase = SavePhase::last;
     return binding;
 }
 
