@@ -36,12 +36,14 @@ enum class ControlAdapter {
 };
 
 // What a write may reach besides the store: the window for its messages and the two flags the
-// application reads after the save.
+// application reads after the save. A new interface language is stored in its row and switched
+// to once every row is stored, so what the switch rebuilds reads the whole save.
 struct SaveContext {
     ToolSettingsManager& store;
     QWidget* window;
     bool& language_changed;
     bool& dialog_scale_changed;
+    QString& language_to_switch_to;
 };
 
 struct SettingBinding {

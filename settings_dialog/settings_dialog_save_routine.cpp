@@ -63,7 +63,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     dialog_scale_changed = false;
     language_changed = false;
 
-    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
+    QString language_to_switch_to;
+    const SaveContext context{*settings, this, language_changed, dialog_scale_changed, language_to_switch_to};
     for (const SaveWriter& writer : save_writers()) {
         if (writer.part) {
             // What a part refuses or finds unchanged reaches no later write and is not reported.
@@ -80,6 +81,11 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         else
             settings->set_value(binding.key, value);
     }
+
+    // Its listeners (the tray, the clipboard windows, the translation windows) read the rest of
+    // the save as it is now stored.
+    if (!language_to_switch_to.isEmpty())
+        set_language(language_to_switch_to);
 
     applied_keys = changed;
     if (!changed.isEmpty()) {

@@ -87,7 +87,7 @@ SettingBinding language_setting()
         context.store.store_value(QStringLiteral("app/language"), code);
         if (code != old_code) {
             context.language_changed = true;
-            set_language(code);
+            context.language_to_switch_to = code;
         }
     };
     // The page's reset keeps the language: a switch rebuilds every window.

@@ -35,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -320,20 +321,25 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
     make_dialog();
     dialog->build_page(kAppearanceSaveOrder);
     dialog->build_page(kLogSaveOrder);
+    dialog->build_page(kClipboardPage);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     QComboBox* language = dialog->page_context()->combo_control(QStringLiteral("language_combo"));
     QComboBox* retention = dialog->page_context()->combo_control(QStringLiteral("log_retention_combo"));
+    QSpinBox* limit = dialog->page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"));
     ASSERT_NE(language, nullptr);
     ASSERT_NE(retention, nullptr);
+    ASSERT_NE(limit, nullptr);
     const int other_language = language->currentIndex() == 0 ? 1 : 0;
     const int other_retention = retention->currentIndex() == 0 ? 1 : 0;
     const int retention_days = retention->itemData(other_retention).toInt();
     ASSERT_NE(retention_days, settings->log_retention_days());
+    const int history_limit = limit->value() == limit->maximum() ? limit->value() - 1 : limit->value() + 1;
     language->setCurrentIndex(other_language);
     retention->setCurrentIndex(other_retention);
-    // What the rebuilt windows read when the switch reaches them: the log page comes after the
-    // appearance page, and its setting is in the same save.
+    limit->setValue(history_limit);
+    // What the rebuilt windows read when the switch reaches them: the same save's settings, the
+    // one whose row comes before the language's and the one whose row comes after it.
     // The test program runs on the source texts under the code it started with.
     struct RestoreLanguage {
         QString code;
@@ -344,12 +350,16 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
         }
     } restore{running};
     std::optional<int> seen_days;
-    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed,
-                                            [&] { seen_days = settings->log_retention_days(); });
+    std::optional<int> seen_limit;
+    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed, [&] {
+        seen_days = settings->log_retention_days();
+        seen_limit = settings->clipboard_history_limit();
+    });
     dialog->flush_pending_save();
     QObject::disconnect(listening);
     ASSERT_TRUE(seen_days.has_value()) << "the save switched the language";
     EXPECT_EQ(*seen_days, retention_days);
+    EXPECT_EQ(seen_limit, std::optional<int>(history_limit));
 }
 
 // Every page built, the writes of a save run in this order: the conflict check before anything is
