@@ -16,12 +16,13 @@ constexpr int kBarContrast = 64;
 constexpr int kMaxMeanStep = 40;
 
 struct Line {
-    const QImage& grey;
-    bool across_rows; // bars stand upright: a line is a row segment
+    const uchar* bits;
+    qsizetype stride;
+    bool across_rows; // a line is a row segment (across upright bars); otherwise a column segment
     int from = 0;     // first and last pixel along the line
     int to = 0;
 
-    int pixel(int line, int i) const { return across_rows ? grey.constScanLine(line)[i] : grey.constScanLine(i)[line]; }
+    int pixel(int line, int i) const { return across_rows ? bits[line * stride + i] : bits[i * stride + line]; }
     bool has_bars(int line) const
     {
         int low = 255, high = 0;
@@ -48,7 +49,8 @@ QRect linear_code_extent(const QImage& grey, const QRect& band, const QRect& wit
     if (box.isEmpty())
         return box;
     const bool across_rows = box.width() >= box.height();
-    const Line line{grey, across_rows, across_rows ? box.left() : box.top(), across_rows ? box.right() : box.bottom()};
+    const Line line{grey.constBits(), grey.bytesPerLine(), across_rows, across_rows ? box.left() : box.top(),
+                    across_rows ? box.right() : box.bottom()};
     const int first = across_rows ? within.top() : within.left();
     const int last = across_rows ? within.bottom() : within.right();
     int start = across_rows ? box.top() : box.left();
@@ -57,8 +59,20 @@ QRect linear_code_extent(const QImage& grey, const QRect& band, const QRect& wit
         --start;
     while (end < last && line.has_bars(end + 1) && line.alike(end + 1, end))
         ++end;
-    return across_rows ? QRect(box.left(), start, box.width(), end - start + 1)
-                       : QRect(start, box.top(), end - start + 1, box.height());
+    // Across the bars: the band runs from the first bar to the last along its own line, and a code
+    // turned a little reaches past its ends with the corners of its bars. The extent grows while
+    // the next line along the bars, over their length, still holds marks.
+    const Line along{grey.constBits(), grey.bytesPerLine(), !across_rows, start, end};
+    int low = across_rows ? box.left() : box.top();
+    int high = across_rows ? box.right() : box.bottom();
+    const int least = across_rows ? within.left() : within.top();
+    const int most = across_rows ? within.right() : within.bottom();
+    while (low > least && along.has_bars(low - 1))
+        --low;
+    while (high < most && along.has_bars(high + 1))
+        ++high;
+    return across_rows ? QRect(low, start, high - low + 1, end - start + 1)
+                       : QRect(start, low, end - start + 1, high - low + 1);
 }
 
 } // namespace velqa
