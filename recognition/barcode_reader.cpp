@@ -95,6 +95,9 @@ struct ReaderHints {
     ZXing::DecodeHints matrix = matrix_hints();
     ZXing::DecodeHints linear = linear_hints();
     ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
+    ZXing::DecodeHints matrix_but_qr = matrix_hints().setFormats(
+        ZXing::BarcodeFormat::Aztec | ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::MaxiCode |
+        ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::MicroQRCode);
 };
 
 // One call of the library over an area of a sheet; the codes in the sheet's pixels.
@@ -180,30 +183,17 @@ bool same_symbol(const Placed& a, const Placed& b)
            (a.place + reach).intersects(b.place + reach);
 }
 
-// Another text of the same symbology over a symbol already read is a misreading of it: what a
-// copy too small for its bars leaves, or a slanted code's corners beside it. The library drops
-// the weaker of two such readings in one call; here the first read wins, and the plain reads of
-// the picture come before every other.
-bool misreads(const Placed& kept, const Placed& later)
-{
-    return kept.code.format == later.code.format && kept.place.intersects(later.place);
-}
-
-enum class Reading { added, known, misread };
-
+// The symbols read, each once, in the order of their first readings.
 struct Symbols {
     std::vector<Placed> kept;
 
-    Reading add(const Placed& next)
+    // Whether the reading is of a symbol not read yet.
+    bool add(const Placed& next)
     {
-        for (const Placed& symbol : kept) {
-            if (same_symbol(symbol, next))
-                return Reading::known;
-            if (misreads(symbol, next))
-                return Reading::misread;
-        }
+        if (std::any_of(kept.begin(), kept.end(), [&](const Placed& symbol) { return same_symbol(symbol, next); }))
+            return false;
         kept.push_back(next);
-        return Reading::added;
+        return true;
     }
 };
 
@@ -211,7 +201,7 @@ struct Symbols {
 constexpr std::size_t kMaxCodes = 255;
 
 // An area of a sheet to read for matrix symbols, for one linear code, or both; where the last read
-// of its place found several QR codes, in tiles as well (below). The whole of a picture of very
+// of its place found QR codes, with QR codes read in tiles (below). The whole of a picture of very
 // many regions is read for matrix symbols alone, once.
 struct Area {
     QRect rect;
@@ -222,20 +212,29 @@ struct Area {
 };
 
 // The library pairs up at most a few hundred sets of three alike finder patterns per image, so in
-// an area of many QR codes of one size it may return only some of them. Where a read found
-// several, what is left of its area is read again in overlapping tiles three codes wide as well,
-// each code whole in one of them and each tile holding few, for QR codes only (a tile's edge cuts
-// other symbols into pieces that could read as shorter codes). Tiles are not made smaller than
-// this, so that tiny codes do not make thousands of them.
+// an area of many QR codes of one size it may return only some of them. Where a read found QR
+// codes, what is left of its area is read for them in overlapping tiles three codes wide, each
+// code whole in one of them and each tile holding few (a tile's edge cuts other symbols into
+// pieces that could read as shorter codes, so the tiles look for QR codes only, and the area
+// whole for the other matrix symbols). Tiles are not made smaller than this, so that tiny codes
+// do not make thousands of them.
 constexpr int kMinTile = 160;
-constexpr int kTiledQrCodes = 2;
+
+int tile_side(const Area& area)
+{
+    return std::max(kMinTile, int(std::ceil(3 * area.qr_side)));
+}
+
+bool tiled(const Area& area)
+{
+    const int tile = tile_side(area);
+    return area.qr_side > 0 && (area.rect.width() > tile || area.rect.height() > tile);
+}
 
 void add_qr_tiles(const CodeSheet* sheet, const Area& area, const ReaderHints& hints, std::vector<Read>& reads)
 {
     const QRect& whole = area.rect;
-    const int tile = std::max(kMinTile, int(std::ceil(3 * area.qr_side)));
-    if (area.qr_side <= 0 || (whole.width() <= tile && whole.height() <= tile))
-        return;
+    const int tile = tile_side(area);
     const int step = std::max(1, tile - int(std::ceil(1.2 * area.qr_side)));
     for (int top = whole.top(); top <= whole.bottom(); top += step) {
         for (int left = whole.left(); left <= whole.right(); left += step) {
@@ -251,40 +250,31 @@ void add_qr_tiles(const CodeSheet* sheet, const Area& area, const ReaderHints& h
 
 // What the reads of one area found that was not known yet.
 struct Finds {
-    bool painted = false; // a code, new or known, was painted over
+    bool painted = false; // a code, new or read before, was painted over
     bool linear = false;
     bool matrix = false;
-    bool single = false; // a Data Matrix, Aztec or MaxiCode symbol, of which a read returns only one
-    int qr_codes = 0;
     double qr_side = 0;
 
-    void note(const BarcodeResult& code, const QPolygonF& outline)
+    void note(const Placed& reading, bool linear_read)
     {
-        static const QLatin1String kSingles[] = {QLatin1String("DataMatrix"), QLatin1String("Aztec"),
-                                                 QLatin1String("MaxiCode")};
-        if (code.format == QLatin1String("QRCode")) {
-            const QRectF box = outline.boundingRect();
+        (linear_read ? linear : matrix) = true;
+        if (reading.code.format == QLatin1String("QRCode")) {
+            const QRectF box = reading.outline.boundingRect();
             qr_side = std::max({qr_side, box.width(), box.height()});
-            ++qr_codes;
         }
-        single = single || std::find(std::begin(kSingles), std::end(kSingles), code.format) != std::end(kSingles);
     }
 };
 
-// A read for one linear code that found one may leave more: read what is left for linear codes
-// again. A read for matrix symbols returns every one the library sees but a single Data Matrix or
-// Aztec symbol, and only one near the middle of its area: read what is left for matrix symbols
-// again after one of those, or when what is left is a smaller area with a middle of its own.
-constexpr double kSmallerArea = 0.75;
-
-Area area_left(const QRect& left, const Area& read, const Finds& finds)
+// What is left of an area once its codes are painted over is read again where that can find
+// more: for linear codes after a linear code (a read returns one), for matrix symbols after a
+// matrix symbol (a read returns only some of a crowded area's, and a single Data Matrix or Aztec
+// symbol).
+Area area_left(const QRect& left, const Finds& finds)
 {
-    const bool smaller =
-        double(left.width()) * left.height() <= kSmallerArea * double(read.rect.width()) * double(read.rect.height());
     Area area{left};
     area.linear = finds.linear;
-    area.matrix = finds.single || ((finds.linear || finds.matrix) && smaller);
-    area.qr_side = finds.qr_codes >= kTiledQrCodes ? finds.qr_side : 0;
+    area.matrix = finds.matrix;
+    area.qr_side = finds.qr_side;
     return area;
 }
 
@@ -321,11 +311,14 @@ void read_passes(const std::vector<Pass*>& passes, Symbols& symbols, const Reade
             for (const Area& area : pass->areas) {
                 owners.push_back({pass, &area});
                 first.push_back(reads.size());
+                const bool tiles = area.matrix && tiled(area);
                 if (area.matrix)
-                    reads.push_back({pass->sheet.get(), area.rect, &hints.matrix, false});
+                    reads.push_back(
+                        {pass->sheet.get(), area.rect, tiles ? &hints.matrix_but_qr : &hints.matrix, false});
                 if (area.linear)
                     reads.push_back({pass->sheet.get(), area.rect, &hints.linear, true});
-                add_qr_tiles(pass->sheet.get(), area, hints, reads);
+                if (tiles)
+                    add_qr_tiles(pass->sheet.get(), area, hints, reads);
             }
         }
         if (reads.empty())
@@ -340,19 +333,16 @@ void read_passes(const std::vector<Pass*>& passes, Symbols& symbols, const Reade
                     readings[group].push_back({placed(reads[r], std::move(code)), reads[r].linear});
             }
         }
-        // Each group's codes in the order of its reads, painted over unless they misread one kept.
+        // Each group's codes in the order of its reads, painted over.
         std::vector<Finds> finds(owners.size());
         for (std::size_t group = 0; group < owners.size(); ++group) {
             for (const auto& [reading, linear] : readings[group]) {
-                const Reading outcome = symbols.kept.size() < kMaxCodes ? symbols.add(reading) : Reading::misread;
-                if (outcome == Reading::misread)
-                    continue;
+                if (symbols.kept.size() >= kMaxCodes)
+                    break;
                 blank_outline(*owners[group].first->sheet, reading.outline);
                 finds[group].painted = true;
-                if (outcome == Reading::known)
-                    continue;
-                (linear ? finds[group].linear : finds[group].matrix) = true;
-                finds[group].note(reading.code, reading.outline);
+                if (symbols.add(reading))
+                    finds[group].note(reading, linear);
             }
         }
         std::vector<std::vector<Area>> next(passes.size());
@@ -367,8 +357,8 @@ void read_passes(const std::vector<Pass*>& passes, Symbols& symbols, const Reade
             std::vector<Area>& to_read =
                 next[std::size_t(std::find(passes.begin(), passes.end(), pass) - passes.begin())];
             for (const QRect& left : code_regions(pass->sheet->grey, pass->sheet->page, area->rect)) {
-                const Area again = area_left(left, *area, finds[group]);
-                if (again.matrix || again.linear || again.qr_side > 0)
+                const Area again = area_left(left, finds[group]);
+                if (again.matrix || again.linear)
                     to_read.push_back(again);
                 else
                     pass->unexplained.push_back(left);

@@ -18,7 +18,7 @@ constexpr int kMaxMeanStep = 40;
 struct Line {
     const uchar* bits;
     qsizetype stride;
-    bool across_rows; // a line is a row segment (across upright bars); otherwise a column segment
+    bool across_rows; // bars stand upright: a line is a row segment
     int from = 0;     // first and last pixel along the line
     int to = 0;
 
@@ -59,20 +59,8 @@ QRect linear_code_extent(const QImage& grey, const QRect& band, const QRect& wit
         --start;
     while (end < last && line.has_bars(end + 1) && line.alike(end + 1, end))
         ++end;
-    // Across the bars: the band runs from the first bar to the last along its own line, and a code
-    // turned a little reaches past its ends with the corners of its bars. The extent grows while
-    // the next line along the bars, over their length, still holds marks.
-    const Line along{grey.constBits(), grey.bytesPerLine(), !across_rows, start, end};
-    int low = across_rows ? box.left() : box.top();
-    int high = across_rows ? box.right() : box.bottom();
-    const int least = across_rows ? within.left() : within.top();
-    const int most = across_rows ? within.right() : within.bottom();
-    while (low > least && along.has_bars(low - 1))
-        --low;
-    while (high < most && along.has_bars(high + 1))
-        ++high;
-    return across_rows ? QRect(low, start, high - low + 1, end - start + 1)
-                       : QRect(start, low, end - start + 1, high - low + 1);
+    return across_rows ? QRect(box.left(), start, box.width(), end - start + 1)
+                       : QRect(start, box.top(), end - start + 1, box.height());
 }
 
 } // namespace velqa

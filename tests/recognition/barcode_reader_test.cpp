@@ -172,6 +172,24 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAFullPage)
     EXPECT_EQ(texts(codes), expected);
 }
 
+// Forty small QR codes of two pixels a module packed closer than the margins that set regions
+// apart: one region, of which the library returns a single code; every one read once, in order.
+TEST(BarcodeDecode, ReadsEveryCodeOfARegionPackedWithSmallQrCodes)
+{
+    std::vector<QImage> pictures;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("packed code %1").arg(i);
+        const test::RenderedCode code{{QStringLiteral("qrencode"), QStringLiteral("-s"), QStringLiteral("2"),
+                                       QStringLiteral("-m"), QStringLiteral("4"), text},
+                                      ""};
+        pictures.push_back(test::render(code));
+        ASSERT_FALSE(pictures.back().isNull());
+        expected << text;
+    }
+    EXPECT_EQ(texts(decode_barcodes(test::lay_out(pictures, 8, 0))), expected);
+}
+
 // Symbols the library finds alone but missed beside others, or never read: each page gives
 // exactly its codes, once each.
 TEST(BarcodeDecode, ReadsEveryCodeOfAPageOfMixedSymbols)
