@@ -13,8 +13,6 @@ namespace {
 // Marks are looked at in cells of this many pixels a side: a cell holds a mark when any of its
 // pixels does, which keeps the grouping cheap on a 4K capture.
 constexpr int kCell = 4;
-// How far from the page a pixel's grey level must be to count as a mark.
-constexpr int kInkContrast = 64;
 // The smallest region that can hold a code (a Micro QR of one pixel per module is 11 by 11).
 constexpr int kMinSide = 10;
 

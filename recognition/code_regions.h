@@ -24,6 +24,8 @@ std::vector<QRect> code_regions(const QImage& grey);
 std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within);
 
 inline constexpr int kRegionGap = 24;
+// How far from the page a pixel's grey level must be to count as a mark.
+inline constexpr int kInkContrast = 64;
 inline constexpr int kRegionMargin = 8;
 // More regions than this make the reading read the picture whole for matrix symbols.
 inline constexpr int kMaxRegions = 128;

@@ -22,8 +22,6 @@ constexpr double kDarkShare = 0.4;
 // levels.
 constexpr double kSoftShare = 0.05;
 constexpr int kSoftDistance = 48;
-// How far from the page a pixel's grey level must be to count as a mark.
-constexpr int kMarkContrast = 64;
 
 using Histogram = std::array<int, 256>;
 
@@ -185,7 +183,7 @@ AreaLook look_at(const CodeSheet& sheet, const QRect& area)
             for (int y = top; y < top + kSolidSide && solid; ++y) {
                 const uchar* row = sheet.grey.constScanLine(y);
                 for (int x = left; x < left + kSolidSide && solid; ++x)
-                    solid = std::abs(int(row[x]) - sheet.page) > kMarkContrast;
+                    solid = std::abs(int(row[x]) - sheet.page) > kInkContrast;
             }
             look.coarse = solid;
         }
