@@ -26,6 +26,8 @@ struct SharedDatabase {
     // Whoever takes both locks takes lock first.
     std::mutex reader_lock;
     std::unique_ptr<Connection> reader;
+    // Items the opening removed of an import that never finished (its process ended mid-way).
+    std::int64_t unfinished_import_removed = 0;
 };
 
 // Runs work on the reader under its lock, or on the connection under lock when there is none.
