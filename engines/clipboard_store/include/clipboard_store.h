@@ -167,7 +167,7 @@ typedef int32_t (*VqClipboardImportAsk)(bool removing, uint64_t done, uint64_t t
  * failure, removes exactly what the import added (VQ_CLIPBOARD_REFUSED "import cancelled", or
  * the failure's message); what the user did meanwhile stays. A leave, or the process ending
  * mid-way, keeps the steps done until the next opening of the database, which removes them (the
- * import is whole or it is not there). A group no group is named like is made as an ordinary
+ * import is whole or it is not there; see below). A group no group is named like is made as an ordinary
  * group (of several of one name the last takes the rows); a row its group refuses is skipped; a
  * text the history holds untitled is that item, and stays in a group it is in. A row with a null
  * or non-UTF-8 group name or content fails the call before anything is written; a second import
@@ -176,9 +176,14 @@ typedef int32_t (*VqClipboardImportAsk)(bool removing, uint64_t done, uint64_t t
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
                                 VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
                                 char* err, size_t err_len);
-/* What the opening of this handle removed of an import that never finished (its process ended
- * mid-way): the items and groups undone, 0 when there was none. */
-int64_t pyclipboard_unfinished_import_removed(const VqClipboard* store);
+/* An import that never finished (its process ended mid-way) is removed by the next opening of
+ * the database, on a thread of the handle's own and in steps like a cancel's removal, so that the
+ * opening returns at once and the store is used meanwhile; an import started on the handle waits
+ * for it first, and closing the handle stops it after its step (the next opening goes on with
+ * it). found: the items and groups to undo that the opening found, 0 when there was none;
+ * removing: whether that removal still runs. */
+int64_t pyclipboard_unfinished_import_found(const VqClipboard* store);
+bool pyclipboard_unfinished_import_removing(const VqClipboard* store);
 
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len);
 int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,

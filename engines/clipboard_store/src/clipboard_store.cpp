@@ -170,17 +170,17 @@ VqClipboard* open_store(const char* path_arg)
     auto database = std::make_shared<cs::SharedDatabase>();
     database->path = *path;
     database->connection = cs::open_history_database(*path);
-    try {
-        database->unfinished_import_removed = static_cast<std::int64_t>(cs::remove_unfinished_import(*database));
-    } catch (const cs::StoreError&) {
-        // Tried again at the next opening; the history works on meanwhile.
-    }
     database->reader = cs::open_history_reader(*path);
-    auto* store = new VqClipboard;
+    auto store = std::make_unique<VqClipboard>();
     store->path = *path;
     store->database = std::move(database);
     store->history_limit = std::make_shared<std::atomic<std::int64_t>>(0);
-    return store;
+    try {
+        store->unfinished_import = cs::UnfinishedImportRemoval::start_if_needed(store->database);
+    } catch (const cs::StoreError&) {
+        // Tried again at the next opening; the history works on meanwhile.
+    }
+    return store.release();
 }
 
 std::string page_json(const std::vector<cs::ItemRecord>& items)
@@ -688,7 +688,8 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
                     return cs::ImportAnswer::go_on;
                 }
             };
-            const cs::ImportCounts counts = cs::import_rows(*store->database, imported, at_top, asked);
+            const cs::ImportCounts counts =
+                cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
             if (out_counts) {
                 *out_counts = {counts.added, counts.merged, counts.skipped};
             }
@@ -696,9 +697,17 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
     });
 }
 
-int64_t pyclipboard_unfinished_import_removed(const VqClipboard* store)
+int64_t pyclipboard_unfinished_import_found(const VqClipboard* store)
 {
-    return engine::guarded<int64_t>(0, [&] { return store ? store->database->unfinished_import_removed : 0; });
+    return engine::guarded<int64_t>(0, [&]() -> int64_t {
+        return store && store->unfinished_import ? static_cast<int64_t>(store->unfinished_import->found()) : 0;
+    });
+}
+
+bool pyclipboard_unfinished_import_removing(const VqClipboard* store)
+{
+    return engine::guarded(false,
+                           [&] { return store && store->unfinished_import && store->unfinished_import->running(); });
 }
 
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len)

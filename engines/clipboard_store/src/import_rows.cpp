@@ -195,9 +195,87 @@ std::uint64_t remove_journal(SharedDatabase& database, const StepBudget& step, c
 
 } // namespace
 
-ImportCounts import_rows(SharedDatabase& database, const std::vector<ImportRow>& rows, bool at_top,
-                         const ImportAsk& ask, const StepBudget& step)
+UnfinishedImportRemoval::UnfinishedImportRemoval(std::shared_ptr<SharedDatabase> database, std::uint64_t found)
+    : database_(std::move(database)), found_(found)
 {
+}
+
+std::shared_ptr<UnfinishedImportRemoval>
+UnfinishedImportRemoval::start_if_needed(std::shared_ptr<SharedDatabase> database, const StepBudget& step)
+{
+    std::optional<ImportClaim> claim(std::in_place, database->path);
+    if (!claim->held()) {
+        return nullptr; // an import of another process that still runs
+    }
+    std::uint64_t found = 0;
+    {
+        std::lock_guard guard(database->lock);
+        found = import_journal_size(*database->connection);
+    }
+    if (found == 0) {
+        return nullptr;
+    }
+    std::shared_ptr<UnfinishedImportRemoval> removal(new UnfinishedImportRemoval(std::move(database), found));
+    removal->claim_ = std::move(claim);
+    removal->thread_ = std::thread([self = removal.get(), step] { self->run(step); });
+    return removal;
+}
+
+UnfinishedImportRemoval::~UnfinishedImportRemoval()
+{
+    stop_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void UnfinishedImportRemoval::run(const StepBudget& step)
+{
+    try {
+        remove_journal(*database_, step, [this](bool, std::uint64_t done, std::uint64_t) {
+            undone_ = done;
+            return stop_ ? ImportAnswer::leave : ImportAnswer::go_on;
+        });
+    } catch (const std::exception&) {
+        // Stopped, or the database failed: the next opening removes the rest.
+    }
+    std::lock_guard guard(lock_);
+    claim_.reset();
+    ended_ = true;
+    ended_changed_.notify_all();
+}
+
+bool UnfinishedImportRemoval::running() const
+{
+    std::lock_guard guard(lock_);
+    return !ended_;
+}
+
+ImportAnswer UnfinishedImportRemoval::wait(const ImportAsk& ask)
+{
+    std::unique_lock guard(lock_);
+    while (!ended_changed_.wait_for(guard, std::chrono::milliseconds(50), [this] { return ended_; })) {
+        guard.unlock();
+        const ImportAnswer answer = answer_of(ask, true, undone_, found_);
+        guard.lock();
+        if (answer != ImportAnswer::go_on) {
+            return answer;
+        }
+    }
+    return ImportAnswer::go_on;
+}
+
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+{
+    switch (removal ? removal->wait(ask) : ImportAnswer::go_on) {
+    case ImportAnswer::go_on:
+        break;
+    case ImportAnswer::cancel:
+        refuse("import cancelled"); // nothing was added yet
+    case ImportAnswer::leave:
+        refuse("import interrupted");
+    }
     const ImportClaim claim(database.path);
     if (!claim.held()) {
         refuse("another import is running");
@@ -231,21 +309,6 @@ ImportCounts import_rows(SharedDatabase& database, const std::vector<ImportRow>&
         }
     }
     return import.counts();
-}
-
-std::uint64_t remove_unfinished_import(SharedDatabase& database, const StepBudget& step)
-{
-    const ImportClaim claim(database.path);
-    if (!claim.held()) {
-        return 0; // an import of another process that still runs
-    }
-    {
-        std::lock_guard guard(database.lock);
-        if (!import_unfinished(*database.connection)) {
-            return 0;
-        }
-    }
-    return remove_journal(database, step, {});
 }
 
 } // namespace velqa::clipboard_store

@@ -7,10 +7,15 @@
 #include "import_journal.h"
 #include "store_handle.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqa::clipboard_store {
@@ -42,20 +47,52 @@ using ImportAsk = std::function<ImportAnswer(bool removing, std::uint64_t done, 
 // The step of an import or of its removal.
 inline constexpr StepBudget kImportStep{2000, std::chrono::milliseconds(50)};
 
+// The removal of an unfinished import that an opening found (its process ended mid-way), on a
+// thread of its own and in steps, as a cancel's removal runs: the opening returns at once and the
+// store is read and written meanwhile. It holds the database's import claim while it runs.
+class UnfinishedImportRemoval {
+  public:
+    // Started when the journal holds an import and no live import claims the database; else none.
+    static std::shared_ptr<UnfinishedImportRemoval> start_if_needed(std::shared_ptr<SharedDatabase> database,
+                                                                    const StepBudget& step = kImportStep);
+    // Stops it after its current step and waits for it: the rest goes at the next opening.
+    ~UnfinishedImportRemoval();
+    UnfinishedImportRemoval(const UnfinishedImportRemoval&) = delete;
+    UnfinishedImportRemoval& operator=(const UnfinishedImportRemoval&) = delete;
+
+    // The journal's entries when it started.
+    std::uint64_t found() const { return found_; }
+    bool running() const;
+    // Waits for its end, asking between two looks (removing, with its progress); the first answer
+    // other than go_on ends the wait and is returned.
+    ImportAnswer wait(const ImportAsk& ask);
+
+  private:
+    UnfinishedImportRemoval(std::shared_ptr<SharedDatabase> database, std::uint64_t found);
+    void run(const StepBudget& step);
+
+    std::shared_ptr<SharedDatabase> database_;
+    std::optional<ImportClaim> claim_;
+    std::uint64_t found_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> undone_{0};
+    mutable std::mutex lock_;
+    std::condition_variable ended_changed_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
 // The rows in file order within each group. A group named by no group is made as an ordinary
 // group; of several groups of one name the last takes the rows. A row its group refuses (a launch
 // group and a text that is neither a link nor a path, a filter group and any text) is skipped. A
 // text the history already holds untitled is that item: in a group it stays where it is, and a
-// text given twice is moved once. Each step takes the store lock for itself. Throws StoreError:
+// text given twice is moved once. Each step takes the store lock for itself. A removal of an
+// unfinished import that this handle's opening started is waited for first. Throws StoreError:
 // "another import is running" (refused) while another holds the database's claim; after a
 // cancel, once the removal is done, "import cancelled" (refused); after a leave, "import
 // interrupted" (refused); on a failure, its message, once the removal is done. A leftover of an
 // import whose process ended is removed before anything is added.
-ImportCounts import_rows(SharedDatabase& database, const std::vector<ImportRow>& rows, bool at_top,
-                         const ImportAsk& ask, const StepBudget& step = kImportStep);
-
-// Removes what an unfinished import left, in steps, when no live import holds the claim; the
-// entries undone.
-std::uint64_t remove_unfinished_import(SharedDatabase& database, const StepBudget& step = kImportStep);
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step = kImportStep);
 
 } // namespace velqa::clipboard_store

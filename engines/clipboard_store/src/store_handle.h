@@ -26,8 +26,6 @@ struct SharedDatabase {
     // Whoever takes both locks takes lock first.
     std::mutex reader_lock;
     std::unique_ptr<Connection> reader;
-    // Items the opening removed of an import that never finished (its process ended mid-way).
-    std::int64_t unfinished_import_removed = 0;
 };
 
 // Runs work on the reader under its lock, or on the connection under lock when there is none.
@@ -60,8 +58,15 @@ ProcessState& process_state();
 
 } // namespace velqa::clipboard_store
 
+namespace velqa::clipboard_store {
+class UnfinishedImportRemoval;
+}
+
 struct VqClipboard {
     std::string path;
     std::shared_ptr<velqa::clipboard_store::SharedDatabase> database;
     std::shared_ptr<std::atomic<std::int64_t>> history_limit;
+    // Removing what an import that never finished had added, when the opening found one; it goes
+    // (stopped after its step) before the database.
+    std::shared_ptr<velqa::clipboard_store::UnfinishedImportRemoval> unfinished_import;
 };

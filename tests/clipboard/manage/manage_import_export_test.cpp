@@ -9,6 +9,7 @@
 #include "clipboard/manage/manage_import_export.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "clipboard_store.h"
 #include "file_size_limit.h"
 #include "handshake.h"
 #include "home_scope.h"
@@ -537,6 +538,7 @@ TEST_F(ImportExportPage, TheProgramsExitClosesARunningImportsWindowAndStopsIt)
     EXPECT_FALSE(modal_left);
     // What the stopped import had stored goes at the next start, here the store's next opening.
     ASSERT_TRUE(manager().reopen(manager().database_path().value_or(QString())));
+    ASSERT_TRUE(wait_until([] { return !pyclipboard_unfinished_import_removing(manager().backend().get()); }, 60000));
     EXPECT_EQ(manager().groups().size(), groups_before);
     EXPECT_EQ(all_items().size(), items_before) << "the import ran on after the exit";
 }

@@ -1,8 +1,10 @@
 // Shared by the import's tests: the flat import call with its answers as a function, rows of
-// generated texts, a history to import into, and what a user sees of a store.
+// generated texts, a history to import into, what a user sees of a store, and the wait for the
+// removal an opening starts.
 #pragma once
 
 #include "store_test_support.h"
+#include "wait_until.h"
 
 #include <functional>
 #include <string>
@@ -81,6 +83,12 @@ inline void fill(OpenStore& store)
     bool now_pinned = false;
     ASSERT_EQ(pyclipboard_toggle_pin(store.get(), pinned, &now_pinned, nullptr, 0), VQ_CLIPBOARD_OK);
     store.add("newest loose");
+}
+
+// Waits, within a bound, for the removal of an unfinished import that the store's opening started.
+inline bool removal_ended(VqClipboard* store)
+{
+    return velqa::test::wait_until([store] { return !pyclipboard_unfinished_import_removing(store); }, 60000);
 }
 
 } // namespace velqa::clipboard_store::testing

@@ -143,7 +143,7 @@ TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
     const ImportResult live = import_into(store.get(), file.rows, false, [&](bool, uint64_t, uint64_t) {
         if (++asked == 1) {
             OpenStore second(path);
-            EXPECT_EQ(pyclipboard_unfinished_import_removed(second.get()), 0);
+            EXPECT_EQ(pyclipboard_unfinished_import_found(second.get()), 0);
             const ImportResult refused = import_into(second.get(), {{"A", "other", nullptr}});
             EXPECT_EQ(refused.status, VQ_CLIPBOARD_REFUSED);
             EXPECT_EQ(refused.message, "another import is running");
@@ -167,12 +167,23 @@ TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
         });
         EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
         EXPECT_EQ(result.message, "import interrupted");
-        EXPECT_EQ(pyclipboard_unfinished_import_removed(left.get()), 0);
+        EXPECT_EQ(pyclipboard_unfinished_import_found(left.get()), 0);
     }
     RawDatabase left_raw(left_path);
-    EXPECT_NE(seen(left_raw), before) << "the steps done stay until the next opening";
+    const std::string left_seen = seen(left_raw);
+    EXPECT_NE(left_seen, before) << "the steps done stay until the next opening";
+    // An opening closed at once stops its removal after a step, or before one; the next goes on.
+    {
+        OpenStore closed_at_once(left_path);
+        EXPECT_GT(pyclipboard_unfinished_import_found(closed_at_once.get()), 0);
+    }
     OpenStore reopened(left_path);
-    EXPECT_GT(pyclipboard_unfinished_import_removed(reopened.get()), 0);
+    // An import on the reopened handle waits for the removal, then runs whole.
+    const ImportResult after = import_into(reopened.get(), {{"A", "imported after the removal", nullptr}});
+    ASSERT_EQ(after.status, VQ_CLIPBOARD_OK) << after.message;
+    EXPECT_FALSE(pyclipboard_unfinished_import_removing(reopened.get())) << "the import did not wait for the removal";
+    EXPECT_EQ(left_raw.query("SELECT COUNT(*) FROM clipboard WHERE content = 'imported after the removal'"), "1");
+    left_raw.exec("DELETE FROM clipboard WHERE content = 'imported after the removal'");
     EXPECT_EQ(seen(left_raw), before);
 }
 

@@ -196,7 +196,8 @@ TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
             }
             OpenStore reopened(path);
             ASSERT_NE(reopened.get(), nullptr) << reopened.open_error();
-            EXPECT_GT(pyclipboard_unfinished_import_removed(reopened.get()), 0);
+            EXPECT_GT(pyclipboard_unfinished_import_found(reopened.get()), 0);
+            ASSERT_TRUE(removal_ended(reopened.get()));
             RawDatabase raw(path);
             EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
             EXPECT_EQ(seen(raw), before);
