@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace velqa::clipboard_store {
 
@@ -22,6 +23,7 @@ class FairLock {
             return;
         }
         ++waiting_;
+        waited_ = true;
         turn_.wait(guard, [&] { return serving_ == ticket; });
         --waiting_;
     }
@@ -50,12 +52,20 @@ class FairLock {
         }
     }
 
+    // Whether a caller had to wait for the lock since the last time this was asked.
+    bool take_waited()
+    {
+        std::lock_guard guard(state_);
+        return std::exchange(waited_, false);
+    }
+
   private:
     std::mutex state_;
     std::condition_variable turn_;
     std::uint64_t next_ = 0;    // the ticket the next caller draws
     std::uint64_t serving_ = 0; // the ticket that holds the lock, or may take it
     std::uint32_t waiting_ = 0;
+    bool waited_ = false;
 };
 
 } // namespace velqa::clipboard_store

@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kPrefix = "导入失败: ";
 constexpr std::int64_t kImportKeyStep = 1000;
+// The pause after a step that someone waited for. A caller making several calls in a row (the
+// history window being shown reads its first page, its groups, its counts) would otherwise wait
+// a whole step again for each call after the first; on a single file, where the reads share the
+// store's lock, that made the window take three times as long to show.
+constexpr std::chrono::milliseconds kGiveWay{10};
 
 struct TargetGroup {
     std::int64_t id = 0;
@@ -29,6 +34,13 @@ std::string rule_sub_kind(const std::string& kind)
 ImportAnswer answer_of(const ImportAsk& ask, bool removing, std::uint64_t done, std::uint64_t total)
 {
     return ask ? ask(removing, done, total) : ImportAnswer::go_on;
+}
+
+void give_way(SharedDatabase& database)
+{
+    if (database.lock.take_waited()) {
+        std::this_thread::sleep_for(kGiveWay);
+    }
 }
 
 class Import {
@@ -187,6 +199,7 @@ std::uint64_t remove_journal(SharedDatabase& database, const StepBudget& step, c
                 return undone;
             }
         }
+        give_way(database);
         if (answer_of(ask, true, undone, total) == ImportAnswer::leave) {
             refuse("import interrupted");
         }
@@ -298,6 +311,7 @@ ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* remo
         if (import.done()) {
             break;
         }
+        give_way(database);
         switch (answer_of(ask, false, import.rows_done(), rows.size())) {
         case ImportAnswer::go_on:
             break;
