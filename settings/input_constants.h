@@ -71,20 +71,6 @@ inline InAppKeySpec inapp_key_row(const QString& id, const char* label)
     return {id, label, QString()};
 }
 
-inline const std::vector<InAppKeySpec> CAPTURE_INAPP_KEYS = {
-    inapp_key_row(QStringLiteral("inapp_confirm"), "Copy to Clipboard"),
-    inapp_key_row(QStringLiteral("inapp_pin"), "Pin to Screen"),
-    inapp_key_row(QStringLiteral("inapp_save"), "Save to File"),
-    inapp_key_row(QStringLiteral("inapp_quick_save"), "Quick Save"),
-    inapp_key_row(QStringLiteral("inapp_upload"), "Upload"),
-    inapp_key_row(QStringLiteral("inapp_delete"), "Delete Selected"),
-    inapp_key_row(QStringLiteral("inapp_restore_last_region"), "Restore Last Region"),
-    inapp_key_row(QStringLiteral("inapp_zoom_in"), "Magnifier Zoom In"),
-    inapp_key_row(QStringLiteral("inapp_zoom_out"), "Magnifier Zoom Out"),
-    inapp_key_row(QStringLiteral("inapp_translate"), "Screenshot Translate"),
-    inapp_key_row(QStringLiteral("inapp_text_recognize"), "Recognize Text"),
-};
-
 inline const std::vector<InAppKeySpec> PIN_INAPP_KEYS = {
     inapp_key_row(QStringLiteral("inapp_copy_pin"), "Copy Pinned Image"),
     inapp_key_row(QStringLiteral("inapp_copy_pin_text"), "Copy All Text"),
@@ -105,11 +91,6 @@ inline const QString INAPP_CLIPBOARD_EDIT_PASTE = QStringLiteral("inapp_clipboar
 
 inline const std::vector<InAppKeySpec> CLIPBOARD_QUICK_EDIT_KEYS = {
     inapp_key_row(INAPP_CLIPBOARD_QUICK_EDIT, "Quick Edit"),
-};
-inline const std::vector<InAppKeySpec> CLIPBOARD_EDIT_KEYS = {
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE, "Save Edit"),
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE_PASTE, "Save and Paste"),
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_PASTE, "Paste Without Saving"),
 };
 inline const std::vector<InAppKeySpec> CLIPBOARD_SEARCH_KEYS = {
     inapp_key_row(INAPP_CLIPBOARD_SEARCH, "Search"),
@@ -179,7 +160,6 @@ inline const std::set<QString> SCREEN_ANNOTATION_PAGE_KEYS = {
     QStringLiteral("screen_annotation_hide_toolbar_in_captures"),
 };
 
-inline const QString NUDGE_KEYS_ICON = QStringLiteral("移动窗口.svg");
 inline const QString MANAGE_MODELS_ITEM = QStringLiteral("manage_models");
 inline const QString PPOCR_MODEL_ITEM_PREFIX = QStringLiteral("ppocr_rust:");
 
