@@ -13,7 +13,7 @@ struct AnimationSource;
 
 class AnimationPinContent : public ImagePinContent {
   public:
-    AnimationPinContent(PinContentHost& host, AnimationSource source, QPixmap first);
+    AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first);
     ~AnimationPinContent() override;
 
     PinAnimation* animation() const override { return animation_; }

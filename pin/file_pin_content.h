@@ -15,7 +15,7 @@ class PinFileSelection;
 
 class FilePinContent : public PinContent {
   public:
-    FilePinContent(PinContentHost& host, const PinFileCard& card, QPixmap first);
+    FilePinContent(const PinContext& context, const PinFileCard& card, QPixmap first);
     ~FilePinContent() override;
 
     const PinFileCard* file_card() const override { return card_.get(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The pin window's commands, written once: each command's name, its text in the context menu and
 // when the menu shows it, the in-app key that runs it (a row of the settings key table) and which
-// key handling reads that key, the mouse action it answers and what it runs. The context menu,
-// the two in-app shortcut handlers and the mouse bindings all walk this one table, so a new pin
-// command is one row here. GUI thread.
+// key handling reads that key, the mouse action it answers and what it runs on the window's parts.
+// The context menu, the two in-app shortcut handlers and the mouse bindings all walk this one
+// table, so a new pin command is one row here. GUI thread.
 
 #include "pin/pin_context_menu.h"
 #include "settings/setting_keys.h"
@@ -20,7 +20,7 @@
 
 namespace velqa {
 
-class PinWindow;
+struct PinParts;
 
 // Which shortcut handler runs a command by its key; a command whose key has none of them only
 // shows the key's text in the menu (the key runs another command there).
@@ -40,7 +40,7 @@ struct PinCommandCall {
 
 using PinShown = bool (*)(const PinMenuState&);
 // False when the command passed the input on (another handling may take it).
-using PinRun = bool (*)(PinWindow&, const PinCommandCall&);
+using PinRun = bool (*)(PinParts&, const PinCommandCall&);
 
 struct PinCommand {
     // The command's name; a mouse command's is the action id of the pin's mouse action table.
@@ -86,8 +86,8 @@ QStringList pin_command_key_ids();
 std::vector<const PinCommand*> pin_key_commands(unsigned scope);
 // Runs the first command of the scope, in its key order, whose key matches; false when none
 // matched or the ones that matched passed the key on.
-bool run_pin_key_commands(PinWindow& window, unsigned scope, const std::function<bool(const QString&)>& matches);
+bool run_pin_key_commands(PinParts& parts, unsigned scope, const std::function<bool(const QString&)>& matches);
 // Runs the command of a mouse action (nothing for an action without one).
-void run_pin_mouse_command(PinWindow& window, QStringView action, std::optional<QPoint> global);
+void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global);
 
 } // namespace velqa

@@ -13,7 +13,7 @@ class PinTextContent;
 
 class TextPinContent : public PinContent {
   public:
-    TextPinContent(PinContentHost& host, std::unique_ptr<PinTextContent> page);
+    TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page);
     ~TextPinContent() override;
 
     const PinTextContent* text() const override { return page_.get(); }
