@@ -6,6 +6,7 @@
 #include "pin/pin_context.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_pixels.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
@@ -53,7 +54,109 @@ ToolSettingsManager* settings_of(const PinContext& context)
     return context.settings ? context.settings : ToolSettingsManager::instance();
 }
 
+// The animation's own calls, on the pin's content.
+AnimationPinContent& animation_of(PinParts& p)
+{
+    return *p.context.content->animation_content();
+}
+
+PinAnimation& playback_of(PinParts& p)
+{
+    return *p.context.content->animation();
+}
+
+bool not_a_text_pin_animated(const PinMenuState& s)
+{
+    return !s.text_pin && s.kind == 1;
+}
+
+const PinCommand ANIMATION_PIN_ROWS[] = {
+    {.id = "copy_animation",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy animation"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 40,
+     .shown = not_a_text_pin_animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { animation_of(p).copy_animation(); }>},
+    {.id = "copy_current_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy current frame"),
+     .menu = PIN_MENU,
+     .menu_place = 50,
+     .shown = not_a_text_pin_animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { animation_of(p).copy_current_frame(); }>},
+    {.id = "pause",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Pause"),
+     .menu = PIN_MENU,
+     .menu_place = 110,
+     .separator_before = pin_shown::animated,
+     .shown = pin_shown::animated,
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.paused ? velqa::tr("Play", ANIMATION_CONTENT_CONTEXT)
+                             : velqa::tr("Pause", ANIMATION_CONTENT_CONTEXT);
+         },
+     .run = taken<[](PinParts& p, const PinCommandCall& c) { playback_of(p).set_paused(!c.state.paused); }>},
+    {.id = "next_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Next frame"),
+     .menu = PIN_MENU,
+     .menu_place = 120,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).step_frames(1); }>},
+    {.id = "previous_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Previous frame"),
+     .menu = PIN_MENU,
+     .menu_place = 130,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).step_frames(-1); }>},
+    {.id = "faster",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Faster"),
+     .menu = PIN_MENU,
+     .menu_place = 140,
+     .separator_before = pin_shown::animated,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(1); }>},
+    {.id = "slower",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Slower"),
+     .menu = PIN_MENU,
+     .menu_place = 150,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(-1); }>},
+    {.id = "normal_speed",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Normal speed"),
+     .menu = PIN_MENU,
+     .menu_place = 160,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(0); }>},
+    // Lines of information: they run nothing.
+    {.id = "speed",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Speed: %1"),
+     .menu = PIN_MENU,
+     .menu_place = 170,
+     .shown = pin_shown::animated,
+     .enabled = [](const PinMenuState&) { return false; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return velqa::tr("Speed: %1", ANIMATION_CONTENT_CONTEXT).arg(animation_speed_text(s.speed));
+         }},
+    {.id = "frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Frame: %1"),
+     .menu = PIN_MENU,
+     .menu_place = 180,
+     .shown = pin_shown::animated,
+     .enabled = [](const PinMenuState&) { return false; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return velqa::tr("Frame: %1", ANIMATION_CONTENT_CONTEXT)
+                 .arg(animation_frame_text(s.frame_number, s.frame_count));
+         }},
+};
+
 } // namespace
+
+std::span<const PinCommand> AnimationPinContent::commands()
+{
+    return ANIMATION_PIN_ROWS;
+}
 
 AnimationPinContent::AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first)
     : ImagePinContent(context, PinPixels::make(first, first.toImage(), false))

@@ -9,6 +9,8 @@
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 
@@ -23,7 +25,23 @@ namespace {
 const char* const FILE_CONTENT_CONTEXT = "PinWindow";
 constexpr int kIndicatorMs = 2000;
 
+const PinCommand FILE_PIN_ROWS[] = {
+    {.id = "copy_cards_image",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy image"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .key_shown = [](const PinMenuState& s) { return !s.has_selection; },
+     .menu = PIN_MENU,
+     .menu_place = 60,
+     .shown = [](const PinMenuState& s) { return s.kind == 2; },
+     .run = run_on<&PinParts::output, &PinOutput::copy_image>},
+};
+
 } // namespace
+
+std::span<const PinCommand> FilePinContent::commands()
+{
+    return FILE_PIN_ROWS;
+}
 
 FilePinContent::FilePinContent(const PinContext& context, const PinFileCard& card, QPixmap first)
     : PinContent(context, std::move(first)), card_(std::make_unique<PinFileCard>(card)),

@@ -27,8 +27,6 @@ namespace velqa {
 
 namespace {
 
-const char* const CONTEXT_MENU_CONTEXT = "PinWindow";
-
 QString label_with_shortcut(const QString& label, const QString& shortcut_id)
 {
     ToolSettingsManager* settings = ToolSettingsManager::instance();
@@ -56,15 +54,15 @@ QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
 void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinParts* parts, const PinMenuState& state)
 {
     for (const PinCommand& row : rows) {
-        if (!row.label)
+        if (row.menu != PIN_MENU)
             continue;
         if (row.separator_before && row.separator_before(state))
             menu->addSeparator();
-        if (!row.shown(state))
+        if (row.shown && !row.shown(state))
             continue;
-        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.label, CONTEXT_MENU_CONTEXT);
+        QString text = row.text_of ? row.text_of(state) : row.label.translated();
         if (row.key && (!row.key_shown || row.key_shown(state)))
-            text = label_with_shortcut(text, pin_key_id(*row.key));
+            text = label_with_shortcut(text, command_key_id(*row.key));
         if (!row.children.empty()) {
             auto* submenu = new QMenu(text, menu);
             submenu->setStyleSheet(menu->styleSheet());
@@ -73,7 +71,7 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinParts* parts, co
             menu->addMenu(submenu);
             continue;
         }
-        if (row.disabled) {
+        if (row.enabled && !row.enabled(state)) {
             add_disabled_menu_text(menu, text);
             continue;
         }
@@ -92,7 +90,7 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinParts* parts, co
 
 QString pin_menu_label(const QString& label, SettingKeyId shortcut)
 {
-    return label_with_shortcut(label, pin_key_id(shortcut));
+    return label_with_shortcut(label, command_key_id(shortcut));
 }
 
 PinMenuState pin_menu_state(const PinParts& parts)

@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "pin/pin_content.h"
 #include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
 #include "save/image_delivery.h"
@@ -23,7 +24,49 @@ namespace {
 const char* const OUTPUT_LOG_TAG = "PinWindow";
 const char* const OUTPUT_CONTEXT = "PinWindow";
 
+const PinCommand OUTPUT_ROWS[] = {
+    {.id = "copy",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 70,
+     .shown = [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
+     .run = run_on<&PinParts::output, &PinOutput::copy_content>},
+    {.id = "save",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Save as"),
+     .key = SettingKeyId::inapp_save,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 3,
+     .menu = PIN_MENU,
+     .menu_place = 80,
+     .shown = pin_shown::always,
+     .run = run_on<&PinParts::output, &PinOutput::save>},
+    {.id = "quick_save",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Quick save"),
+     .key = SettingKeyId::inapp_quick_save,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 4,
+     .menu = PIN_MENU,
+     .menu_place = 90,
+     .shown = pin_shown::not_thumbnail,
+     .run = run_on<&PinParts::output, &PinOutput::quick_save>},
+    {.id = "upload",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Upload"),
+     .key = SettingKeyId::inapp_upload,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 5,
+     .menu = PIN_MENU,
+     .menu_place = 100,
+     .shown = [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
+     .run = run_on<&PinParts::output, &PinOutput::upload>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinOutput::commands()
+{
+    return OUTPUT_ROWS;
+}
 
 // The pin's copy action: the content's own copy (the selected files, the animation file, a text
 // pin's text), else the image.

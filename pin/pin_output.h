@@ -5,6 +5,8 @@
 // pin's rendered image goes, through the editor's own dialogs, quick save and upload. Owned by its
 // pin window, over the pin's context. GUI thread.
 
+#include "pin/pin_commands.h"
+
 class QString;
 
 namespace velqa {
@@ -18,6 +20,8 @@ void copy_text_to_clipboard(const PinContext& context, const QString& text, cons
 class PinOutput {
   public:
     explicit PinOutput(const PinContext& context);
+    // The rows of the copy (of an image), save, quick save and upload.
+    static std::span<const PinCommand> commands();
 
     // The copy action: the content's own copy (the selected files, the animation file, a text
     // pin's text), else the image.

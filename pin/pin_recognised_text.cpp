@@ -5,6 +5,8 @@
 #include "pin/pin_content.h"
 #include "pin/pin_context.h"
 #include "pin/pin_ocr_manager.h"
+#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
 #include "pin/text_pin_jobs.h"
 #include "pin/text_pin_placement.h"
@@ -29,7 +31,78 @@ namespace {
 const char* const RECOGNISED_TEXT_LOG_TAG = "PinWindow";
 const char* const RECOGNISED_TEXT_CONTEXT = "PinWindow";
 
+const PinCommand RECOGNITION_ROWS[] = {
+    // A text pin is text already and a thumbnail recognises nothing: their key passes on.
+    {.id = "pin_as_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Pin as text"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Pin as Text"),
+     .icon = "文字.svg",
+     .page = {ShortcutGroup::pinned_window, 8},
+     .key = SettingKeyId::inapp_pin_text_mode,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 4,
+     .menu = PIN_MENU,
+     .menu_place = 220,
+     .shown = pin_shown::image_pin,
+     .run =
+         [](PinParts& p, const PinCommandCall&) {
+             if (p.context.content->text() || p.context.modes.thumbnail)
+                 return false;
+             p.recognition->pin_as_text();
+             return true;
+         }},
+    // A thumbnail selects no text: the key passes on.
+    {.id = "text_selection",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Text selection"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Text Selection"),
+     .icon = "选择.svg",
+     .page = {ShortcutGroup::pinned_window, 9},
+     .key = SettingKeyId::inapp_pin_text_selection,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 5,
+     .menu = PIN_MENU,
+     .menu_place = 310,
+     .shown = pin_shown::shown_image_pin,
+     .checked = [](const PinMenuState& s) { return s.text_selection; },
+     .run =
+         [](PinParts& p, const PinCommandCall&) {
+             if (p.context.modes.thumbnail)
+                 return false;
+             p.recognition->toggle_selection();
+             return true;
+         }},
+    // Selected recognised text goes first, else what the menu's copy row copies.
+    {.id = "copy_selection",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy Pinned Image"),
+     .icon = "copy.svg",
+     .page = {ShortcutGroup::pinned_window, 1},
+     .key = SettingKeyId::inapp_copy_pin,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 1,
+     .run = taken<[](PinParts& p, const PinCommandCall&) {
+         if (!p.context.ocr->copy_selection())
+             p.output->copy_content();
+     }>},
+    {.id = "copy_all_text",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy All Text"),
+     .icon = "文字识别.svg",
+     .page = {ShortcutGroup::pinned_window, 2},
+     .key = SettingKeyId::inapp_copy_pin_text,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 2,
+     .run = run_on<&PinParts::recognition, &PinRecognisedText::copy_all_text>},
+    // The bindings offer it only while recognised text is selected.
+    {.id = "copy_text",
+     .mouse = "copy_text",
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.ocr->copy_selection(); }>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinRecognisedText::commands()
+{
+    return RECOGNITION_ROWS;
+}
 
 PinRecognisedText::PinRecognisedText(const PinContext& context, std::unique_ptr<PinOCRManager> ocr,
                                      TextPinMaker& text_pins)

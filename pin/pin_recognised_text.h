@@ -5,6 +5,8 @@
 // pin by the pins' owner. Owned by its pin window, which hands it its recognition, over the pin's
 // context. GUI thread.
 
+#include "pin/pin_commands.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -37,6 +39,8 @@ class PinRecognisedText {
   public:
     PinRecognisedText(const PinContext& context, std::unique_ptr<PinOCRManager> ocr, TextPinMaker& text_pins);
     ~PinRecognisedText();
+    // The rows of the recognised text: pin as text, the selection's switch, its copies.
+    static std::span<const PinCommand> commands();
     PinRecognisedText(const PinRecognisedText&) = delete;
     PinRecognisedText& operator=(const PinRecognisedText&) = delete;
 

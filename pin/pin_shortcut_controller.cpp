@@ -69,7 +69,7 @@ bool handle_zoom_key(PinWindow& pin, QKeyEvent* event)
 const QStringList& pin_shortcut_ids()
 {
     static const QStringList ids = [] {
-        QStringList list = pin_command_key_ids();
+        QStringList list = command_key_ids(pin_commands());
         for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs())
             list << spec.settings_key;
         return list;
@@ -108,7 +108,7 @@ void PinHandlerBase::reload_bindings(const InAppShortcutReader& read)
     key_bindings_ = load_inapp_key_bindings(pin_shortcut_ids(), read);
     middle_bindings_ = load_inapp_middle_click_bindings(pin_shortcut_ids(), read);
     // A middle-button size reset is the pin's own mouse action, whose default follows this key.
-    middle_bindings_.remove(pin_key_id(SettingKeyId::inapp_pin_reset_size));
+    middle_bindings_.remove(command_key_id(SettingKeyId::inapp_pin_reset_size));
 }
 
 bool PinHandlerBase::matches(QInputEvent* event, const QString& id) const
@@ -126,7 +126,10 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 
 bool PinHandlerBase::run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const
 {
-    return run_pin_key_commands(pin.parts(), scope, [this, event](const QString& id) { return matches(event, id); });
+    CommandPress press;
+    press.key = event_key(event);
+    press.matches = [this, event](SettingKeyId key) { return matches(event, command_key_id(key)); };
+    return run_pin_key_commands(pin.parts(), scope, press);
 }
 
 bool PinNormalShortcutHandler::handle_key(QInputEvent* event)

@@ -5,6 +5,7 @@
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
 #include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 
 #include <QCursor>
 
@@ -23,7 +24,35 @@ int rounded_away(double value)
     return static_cast<int>(std::round(value));
 }
 
+const PinCommand THUMBNAIL_ROWS[] = {
+    {.id = "thumbnail_mode",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Thumbnail mode"),
+     .key = SettingKeyId::inapp_thumbnail,
+     .menu = PIN_MENU,
+     .menu_place = 330,
+     .shown = pin_shown::always,
+     .checked = [](const PinMenuState& s) { return s.thumbnail; },
+     .run = run_on<&PinParts::thumbnail, &PinThumbnailState::toggle>},
+    {.id = "thumbnail",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Thumbnail"),
+     .icon = "缩略图.svg",
+     .page = {ShortcutGroup::pinned_window, 4},
+     .key = SettingKeyId::inapp_thumbnail,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 3,
+     .mouse = "thumbnail",
+     .run = taken<[](PinParts& p, const PinCommandCall&) {
+         if (!p.context.lock_refuses(QStringLiteral("move")))
+             p.thumbnail->toggle();
+     }>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinThumbnailState::commands()
+{
+    return THUMBNAIL_ROWS;
+}
 
 void PinThumbnailState::enter(std::optional<QRectF> region)
 {

@@ -5,6 +5,8 @@
 // by as much as the thumbnail was moved. The mode is the context's: this part is the one that
 // writes it. Owned by its pin window. GUI thread.
 
+#include "pin/pin_commands.h"
+
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -20,6 +22,8 @@ class PinContext;
 class PinThumbnailState {
   public:
     explicit PinThumbnailState(PinContext& context) : context_(context) {}
+    // The rows of the mode: the menu's switch, its key and its mouse action.
+    static std::span<const PinCommand> commands();
 
     int side() const { return side_; }
     QPointF scene_center() const { return scene_center_; }

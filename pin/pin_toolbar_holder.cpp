@@ -2,6 +2,7 @@
 
 #include "pin/pin_content.h"
 #include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_pixels.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_window_translation.h"
@@ -53,7 +54,29 @@ void show_control_button(QPushButton* button, bool shown)
         button->raise();
 }
 
+const PinCommand TOOLBAR_ROWS[] = {
+    {.id = "toolbar",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Toolbar"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Toolbar"),
+     .icon = "切换工具栏.svg",
+     .page = {ShortcutGroup::pinned_window, 5},
+     .key = SettingKeyId::inapp_toggle_toolbar,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 6,
+     .menu = PIN_MENU,
+     .menu_place = 250,
+     .separator_before = pin_shown::always,
+     .shown = pin_shown::takes_toolbar,
+     .checked = [](const PinMenuState& s) { return s.toolbar_visible; },
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.toolbar->rule().toggle_toolbar(); }>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinToolbarHolder::commands()
+{
+    return TOOLBAR_ROWS;
+}
 
 PinToolbarHolder::PinToolbarHolder(PinContext& context, PinOutput& output, PinWindowTranslation& translation)
     : context_(context), output_(output), translation_(translation), rule_(context, *this, &context.window)

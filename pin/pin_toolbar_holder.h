@@ -4,6 +4,7 @@
 // shows and let go once the pin was left alone with it hidden; the context names it while it is
 // there. Owned by its pin window. GUI thread.
 
+#include "pin/pin_commands.h"
 #include "pin/pin_toolbar_auto_hide.h"
 
 class QPushButton;
@@ -20,6 +21,8 @@ class PinToolbarHolder : public PinToolbarHost {
   public:
     PinToolbarHolder(PinContext& context, PinOutput& output, PinWindowTranslation& translation);
     ~PinToolbarHolder();
+    // The row of the toolbar's switch.
+    static std::span<const PinCommand> commands();
     PinToolbarHolder(const PinToolbarHolder&) = delete;
     PinToolbarHolder& operator=(const PinToolbarHolder&) = delete;
 

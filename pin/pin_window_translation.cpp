@@ -9,6 +9,7 @@
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_translator.h"
 #include "recognition/pin_text_selection.h"
@@ -24,6 +25,7 @@ namespace velqa {
 namespace {
 
 const char* const TRANSLATION_TAG = "Translate";
+const char* const TRANSLATION_CONTEXT = "PinWindow";
 
 int translation_rounded(double value)
 {
@@ -36,7 +38,46 @@ BackgroundItem* background_of(const PinContext& context)
     return canvas && canvas->scene() ? canvas->scene()->background_item() : nullptr;
 }
 
+const PinCommand TRANSLATION_ROWS[] = {
+    {.id = "translate",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Translate (Text Recognition)"),
+     .menu = PIN_MENU,
+     .menu_place = 190,
+     .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && !s.translation_active; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.text_pin ? velqa::tr("Translate", TRANSLATION_CONTEXT)
+                               : velqa::tr("Translate (Text Recognition)", TRANSLATION_CONTEXT);
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::translate>},
+    {.id = "translation_view",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Show original image"),
+     .menu = PIN_MENU,
+     .menu_place = 200,
+     .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && s.translation_active; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.showing_untranslated ? velqa::tr("Show translation", TRANSLATION_CONTEXT)
+                                           : velqa::tr("Show original image", TRANSLATION_CONTEXT);
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::toggle_translation_view>},
+    {.id = "stop_translating",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Stop translating"),
+     .menu = PIN_MENU,
+     .menu_place = 210,
+     .shown =
+         [](const PinMenuState& s) {
+             return pin_shown::shown_image_pin(s) && s.translation_active && s.translation_busy;
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::stop_overlay_translation>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinWindowTranslation::commands()
+{
+    return TRANSLATION_ROWS;
+}
 
 PinWindowTranslation::PinWindowTranslation(const PinContext& context)
     : context_(context), translator_(std::make_unique<PinTranslator>(&context.window, context.settings))
@@ -99,7 +140,7 @@ void PinWindowTranslation::start_ocr_for_translation()
         return;
     }
     log_warning("无法启动钉图 OCR 识别", TRANSLATION_TAG);
-    translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", "PinWindow"));
+    translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", TRANSLATION_CONTEXT));
 }
 
 bool PinWindowTranslation::show_overlay_translation()

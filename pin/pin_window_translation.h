@@ -4,6 +4,8 @@
 // for the size the pin shows, each owned here. Text pins always use the window; file and animated
 // pins have no translation. Owned by its pin window, over the pin's context. GUI thread.
 
+#include "pin/pin_commands.h"
+
 #include <QList>
 
 #include <memory>
@@ -21,6 +23,8 @@ class PinWindowTranslation {
   public:
     explicit PinWindowTranslation(const PinContext& context);
     ~PinWindowTranslation();
+    // The rows of the translate command and of the layer painted over the image.
+    static std::span<const PinCommand> commands();
     PinWindowTranslation(const PinWindowTranslation&) = delete;
     PinWindowTranslation& operator=(const PinWindowTranslation&) = delete;
 

@@ -6,6 +6,7 @@
 #include "pin/pin_drag_out.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
 #include "pin/text_pin_jobs.h"
 
@@ -13,6 +14,44 @@
 #include <QTransform>
 
 namespace velqa {
+
+namespace {
+
+const PinCommand TEXT_PIN_ROWS[] = {
+    {.id = "copy_page_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy text"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 10,
+     .shown = pin_shown::text_pin,
+     .run = run_on<&PinParts::output, &PinOutput::copy_content>},
+    {.id = "copy_plain_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy plain text"),
+     .menu = PIN_MENU,
+     .menu_place = 20,
+     .shown = pin_shown::text_pin,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.content->text_page()->copy_plain_text(); }>},
+    {.id = "copy_page_image",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy image"),
+     .menu = PIN_MENU,
+     .menu_place = 30,
+     .shown = pin_shown::text_pin,
+     .run = run_on<&PinParts::output, &PinOutput::copy_image>},
+    {.id = "keep_formatting",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Keep text formatting"),
+     .menu = PIN_MENU,
+     .menu_place = 320,
+     .shown = [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
+     .checked = [](const PinMenuState& s) { return s.keep_formatting; },
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.content->text_page()->toggle_formatting(); }>},
+};
+
+} // namespace
+
+std::span<const PinCommand> TextPinContent::commands()
+{
+    return TEXT_PIN_ROWS;
+}
 
 TextPinContent::TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page)
     : PinContent(context), page_(std::move(page))
