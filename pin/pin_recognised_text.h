@@ -44,7 +44,6 @@ class PinRecognisedText {
     PinRecognisedText(const PinRecognisedText&) = delete;
     PinRecognisedText& operator=(const PinRecognisedText&) = delete;
 
-    PinOCRManager* ocr_manager() const { return ocr_.get(); }
     // The whole text copied, recognised first when nothing is loaded yet.
     void copy_all_text();
     // A text pin of the recognised text beside this pin, recognised first when needed.

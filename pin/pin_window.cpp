@@ -109,10 +109,10 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     zoom_scale_ = first.zoom;
     setGeometry(first.rect);
 
-    // "Pin as text" opens its pin through the pins' owner.
-    parts_.recognition = std::make_unique<PinRecognisedText>(context_, std::make_unique<PinOCRManager>(context_),
-                                                             *PinManager::instance());
-    context_.ocr = parts_.recognition->ocr_manager();
+    // The recognised text owns the recognition; "Pin as text" opens its pin through the pins' owner.
+    auto ocr = std::make_unique<PinOCRManager>(context_);
+    context_.ocr = ocr.get();
+    parts_.recognition = std::make_unique<PinRecognisedText>(context_, std::move(ocr), *PinManager::instance());
     parts_.output = std::make_unique<PinOutput>(context_);
     parts_.translation = std::make_unique<PinWindowTranslation>(context_);
     parts_.toolbar = std::make_unique<PinToolbarHolder>(context_, *parts_.output, *parts_.translation);

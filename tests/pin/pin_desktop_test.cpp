@@ -167,9 +167,8 @@ TEST_F(Pins, TheFocusMovingBetweenTwoPinsRepaintsNoThirdPin)
     // Shown, and their recognition on opening (which draws its text layer) come and gone.
     for (PinWindow* shown : {first, second, third})
         ASSERT_TRUE(wait_until([&] {
-            return shown->windowHandle() && shown->windowHandle()->isExposed() &&
-                   shown->parts().recognition->ocr_manager()->selection() &&
-                   !shown->parts().recognition->ocr_manager()->is_running();
+            return shown->windowHandle() && shown->windowHandle()->isExposed() && shown->context().ocr->selection() &&
+                   !shown->context().ocr->is_running();
         }));
     first->activateWindow();
     ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == first; }));

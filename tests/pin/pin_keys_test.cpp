@@ -174,8 +174,7 @@ class PinKeys : public ::testing::Test {
     PinWindow* pin(Mode mode)
     {
         PinWindow* made = PinManager::instance()->create_pin(plain_picture(), QPoint(300, 300), settings);
-        EXPECT_TRUE(
-            wait_until([&] { return made->isVisible() && made->parts().recognition->ocr_manager()->has_text(); }));
+        EXPECT_TRUE(wait_until([&] { return made->isVisible() && made->context().ocr->has_text(); }));
         auto* rect = new RectItem(QRectF(40, 80, 120, 60), QPen(Qt::blue, 3), 0);
         made->context().canvas->scene()->addItem(rect);
         made->zoom_to(0.5, 0, 0);

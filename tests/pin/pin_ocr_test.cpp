@@ -53,14 +53,14 @@ TEST_F(PinText, APinOfRenderedTextIsRecognisedByItselfAndCopiedWhole)
 {
     const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
     PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
-    ASSERT_TRUE(wait_until([&] { return pin->parts().recognition->ocr_manager()->has_text(); }, 60000));
-    const QStringList rows = without_spaces(pin->parts().recognition->ocr_manager()->text().split(QLatin1Char('\n')));
+    ASSERT_TRUE(wait_until([&] { return pin->context().ocr->has_text(); }, 60000));
+    const QStringList rows = without_spaces(pin->context().ocr->text().split(QLatin1Char('\n')));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("HelloWorld"), QStringLiteral("今天天气很好")}));
 
     settings_store()->set_value(QStringLiteral("ocr_layout_mode"), QStringLiteral("multiline"));
     QGuiApplication::clipboard()->clear();
     pin->parts().recognition->copy_all_text();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), pin->parts().recognition->ocr_manager()->text());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), pin->context().ocr->text());
     EXPECT_EQ(pin->context().indicator->text(), QStringLiteral("Text copied"));
 
     // The copy is the text as the recognition window formats it, not the rows as they came.
@@ -76,12 +76,12 @@ TEST_F(PinText, WithAutomaticRecognitionOffTheTextIsRecognisedWhenFirstAskedFor)
     settings_store()->set_value(QStringLiteral("ocr_enabled"), false);
     const QImage page = render_page({QStringLiteral("Hello World")}, 420, 110, 40);
     PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
-    EXPECT_FALSE(pin->parts().recognition->ocr_manager()->request_recognition(false)); // the automatic start is off
-    EXPECT_FALSE(pin->parts().recognition->ocr_manager()->is_running());
+    EXPECT_FALSE(pin->context().ocr->request_recognition(false)); // the automatic start is off
+    EXPECT_FALSE(pin->context().ocr->is_running());
 
     QGuiApplication::clipboard()->clear();
     pin->parts().recognition->copy_all_text();
-    EXPECT_TRUE(pin->parts().recognition->ocr_manager()->is_running());
+    EXPECT_TRUE(pin->context().ocr->is_running());
     ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 60000));
     EXPECT_EQ(without_spaces({QGuiApplication::clipboard()->text()}), QStringList{QStringLiteral("HelloWorld")});
 }
@@ -90,7 +90,7 @@ TEST_F(PinText, AClosedPinDropsItsRecognition)
 {
     const QImage page = render_page({QStringLiteral("Hello World")}, 420, 110, 40);
     QPointer<PinWindow> pin = PinManager::instance()->create_pin(page, QPoint(200, 200), settings_store());
-    ASSERT_TRUE(wait_until([&] { return pin->parts().recognition->ocr_manager()->is_running(); }));
+    ASSERT_TRUE(wait_until([&] { return pin->context().ocr->is_running(); }));
     pin->close_pin();
     EXPECT_TRUE(wait_until([&] { return pin.isNull() && RecognizeThread::live_threads().isEmpty(); }, 60000));
 }
@@ -116,7 +116,7 @@ TEST_F(PinText, PinAsTextWaitsForTheTextThenPinsItBesideThePinOnce)
     PinWindow* text = other_pin(pin);
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE((text->context().content->text() != nullptr));
-    EXPECT_EQ(text->context().content->text()->plain_text, pin->parts().recognition->ocr_manager()->text());
+    EXPECT_EQ(text->context().content->text()->plain_text, pin->context().ocr->text());
     EXPECT_FALSE(text->context().content->text()->is_rich);
     EXPECT_EQ(text->frameGeometry().left(), pin->frameGeometry().right() + 13);
     EXPECT_EQ(text->frameGeometry().top(), pin->frameGeometry().top());
@@ -136,7 +136,7 @@ TEST_F(PinText, PinAsTextOnAnEmptyImageSaysNothingWasRecognised)
     QImage blank(200, 100, QImage::Format_RGB32);
     blank.fill(Qt::white);
     PinWindow* pin = PinManager::instance()->create_pin(blank, QPoint(200, 200), settings_store());
-    ASSERT_TRUE(wait_until([&] { return pin->parts().recognition->ocr_manager()->is_running(); }));
+    ASSERT_TRUE(wait_until([&] { return pin->context().ocr->is_running(); }));
     pin->parts().recognition->pin_as_text();
     ASSERT_TRUE(
         wait_until([&] { return pin->context().indicator->text() == QLatin1String("No text was recognized"); }, 60000));

@@ -49,9 +49,8 @@ class PinSelection : public ::testing::Test {
                                       {}});
         const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
         pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
-        ASSERT_TRUE(
-            wait_until([&] { return pin->parts().recognition->ocr_manager()->has_text() && pin->isVisible(); }, 60000));
-        selection = pin->parts().recognition->ocr_manager()->selection();
+        ASSERT_TRUE(wait_until([&] { return pin->context().ocr->has_text() && pin->isVisible(); }, 60000));
+        selection = pin->context().ocr->selection();
         ASSERT_NE(selection, nullptr);
         pin->context().view->viewport()->installEventFilter(&releases);
     }
@@ -295,7 +294,7 @@ TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
         if (step.indicator) {
             EXPECT_EQ(pin->context().indicator->text(), QString::fromLatin1(step.indicator));
         }
-        EXPECT_EQ(pin->parts().recognition->ocr_manager()->selection_allowed(), step.selects);
+        EXPECT_EQ(pin->context().ocr->selection_allowed(), step.selects);
         EXPECT_EQ(selection->is_enabled(), step.selects);
     }
 }
