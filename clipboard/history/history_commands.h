@@ -21,7 +21,8 @@
 
 namespace velqa::clipboard {
 
-// What the commands ask of the history window: each an action on items the window holds.
+// What the commands and the list's mouse ask of the history window's side: each an action on
+// items the window holds. The window's own frame is not it: the controller's side answers it.
 class HistoryCommandHost {
   public:
     // The whole item of the list's cursor row; none without a cursor or a loaded row.
@@ -83,6 +84,11 @@ class HistoryCommandHost {
     virtual bool marks_held() const = 0;
     // The loaded item at a row of the list, for the pick keys.
     virtual std::optional<qint64> loaded_id_at(int row) const = 0;
+
+    // The mouse. The row the list holds for a clicked item; none when it is no longer loaded.
+    virtual std::optional<ClipboardItem> clicked_item(qint64 id) const = 0;
+    // A left press moved far enough: the item goes out by drag and drop.
+    virtual void drag_item_out(qint64 id) = 0;
 
   protected:
     ~HistoryCommandHost() = default;

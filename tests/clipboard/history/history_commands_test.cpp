@@ -71,6 +71,8 @@ class RecordingHost final : public HistoryCommandHost {
     {
         return row < loaded_rows ? std::optional<qint64>(100 + row) : std::nullopt;
     }
+    std::optional<ClipboardItem> clicked_item(qint64 id) const override { return test::menu_item(id, "text", "", "x"); }
+    void drag_item_out(qint64 id) override { note("drag_item_out", id); }
 
   private:
     void note(const QString& call, qint64 a = 0, qint64 b = 0)
