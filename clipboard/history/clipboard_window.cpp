@@ -2,6 +2,7 @@
 // geometry and the window-level events.
 #include "clipboard/history/clipboard_window.h"
 
+#include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_item_delegate.h"
@@ -87,6 +88,15 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     connect_controller();
     connect(this, &ClipboardWindow::new_item_received, this,
             [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
+    // The data folder's move closes the store: a shown window closes first, and any window reloads
+    // the data open after it when it shows.
+    const ClipboardDataNotifier* data = &ClipboardDataNotifier::instance();
+    connect(data, &ClipboardDataNotifier::data_closing, this, [this] {
+        if (isVisible())
+            close();
+    });
+    connect(data, &ClipboardDataNotifier::data_reopened, this,
+            [this] { refresh_if_visible(QStringLiteral("Clipboard storage")); });
     can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
     setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();
