@@ -3,27 +3,77 @@
 #include "annotation/annotation_view.h"
 #include "annotation/screen_annotation.h"
 #include "canvas/edit/smart_edit_controller.h"
-#include "input/shortcut_matching.h"
-#include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QInputEvent>
 
 namespace velqa {
 
-ScreenAnnotationShortcutHandler::ScreenAnnotationShortcutHandler(ScreenAnnotation* annotation) : annotation_(annotation)
+namespace screen_annotation_commands_table {
+
+using State = ScreenAnnotationKeyState;
+using screen_annotation_key_scope::drawing;
+using screen_annotation_key_scope::typing;
+
+// A held tool key selects its tool once; the repeats are swallowed.
+template <SettingKeyId key> bool choose_tool(ScreenAnnotation& annotation, const State& s)
 {
-    QStringList ids = {QStringLiteral("inapp_undo"), QStringLiteral("inapp_redo"), QStringLiteral("inapp_delete")};
-    for (const ToolShortcutSpec& row : annotation_tool_shortcut_specs()) {
-        if (row.tool != QLatin1String("cursor") && !ScreenAnnotation::annotation_tools().contains(row.tool))
-            continue;
-        ids.append(row.settings_key);
-        tool_rows_.emplace_back(row.settings_key, row.tool);
-    }
-    ToolSettingsManager* settings = ToolSettingsManager::instance();
-    const InAppShortcutReader read = [settings](const QString& id) { return settings->inapp_shortcut(id); };
-    keys_ = load_inapp_key_bindings(ids, read);
-    middle_clicks_ = load_inapp_middle_click_bindings(ids, read);
+    if (!s.repeat)
+        annotation.select_tool(tool_of_key(key));
+    return true;
+}
+
+template <SettingKeyId key> constexpr ScreenAnnotationCommand tool_row(const char* id)
+{
+    return {.id = id, .key = key, .key_scopes = drawing, .run = choose_tool<key>};
+}
+
+constexpr int ESCAPE_KEYS[] = {Qt::Key_Escape};
+
+// The tools are the pointer and those the layer draws with (ScreenAnnotation::annotation_tools).
+const ScreenAnnotationCommand COMMANDS[] = {
+    {.id = "pointer",
+     .fixed_keys = ESCAPE_KEYS,
+     .key_scopes = drawing | typing,
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.select_tool(QStringLiteral("cursor")); }>},
+    {.id = "undo",
+     .key = SettingKeyId::inapp_undo,
+     .key_scopes = drawing,
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.undo(); }>},
+    {.id = "redo",
+     .key = SettingKeyId::inapp_redo,
+     .key_scopes = drawing,
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.redo(); }>},
+    {.id = "delete",
+     .key = SettingKeyId::inapp_delete,
+     .key_scopes = drawing,
+     .run = taken<[](ScreenAnnotation& a, const State&) {
+         if (AnnotationView* view = a.view())
+             view->smart_edit()->delete_current_item(false, false);
+     }>},
+    tool_row<SettingKeyId::inapp_tool_cursor>("tool_cursor"),
+    tool_row<SettingKeyId::inapp_tool_pen>("tool_pen"),
+    tool_row<SettingKeyId::inapp_tool_highlighter>("tool_highlighter"),
+    tool_row<SettingKeyId::inapp_tool_arrow>("tool_arrow"),
+    tool_row<SettingKeyId::inapp_tool_number>("tool_number"),
+    tool_row<SettingKeyId::inapp_tool_rect>("tool_rect"),
+    tool_row<SettingKeyId::inapp_tool_ellipse>("tool_ellipse"),
+    tool_row<SettingKeyId::inapp_tool_text>("tool_text"),
+    tool_row<SettingKeyId::inapp_tool_eraser>("tool_eraser"),
+};
+
+} // namespace screen_annotation_commands_table
+
+std::span<const ScreenAnnotationCommand> screen_annotation_commands()
+{
+    return screen_annotation_commands_table::COMMANDS;
+}
+
+ScreenAnnotationShortcutHandler::ScreenAnnotationShortcutHandler(ScreenAnnotation* annotation)
+    : annotation_(annotation), bindings_(command_key_ids(screen_annotation_commands()), [](const QString& id) {
+          return ToolSettingsManager::instance()->inapp_shortcut(id);
+      })
+{
 }
 
 bool ScreenAnnotationShortcutHandler::owns_widget(QWidget* window)
@@ -36,41 +86,15 @@ bool ScreenAnnotationShortcutHandler::is_active()
     return annotation_->mode() == ScreenAnnotation::Drawing;
 }
 
-bool ScreenAnnotationShortcutHandler::matches(QInputEvent* event, const QString& id) const
-{
-    return shortcut_matches(event, id, keys_, middle_clicks_);
-}
-
 bool ScreenAnnotationShortcutHandler::handle_key(QInputEvent* event)
 {
-    if (event_key(event) == Qt::Key_Escape) {
-        annotation_->select_tool(QStringLiteral("cursor"));
-        return true;
-    }
+    // The text being typed into takes every key but Escape.
     AnnotationView* view = annotation_->view();
-    if (view != nullptr && view->editing_text_item() != nullptr)
-        return false; // the text being typed into takes the key
-    if (matches(event, QStringLiteral("inapp_undo"))) {
-        annotation_->undo();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_redo"))) {
-        annotation_->redo();
-        return true;
-    }
-    if (matches(event, QStringLiteral("inapp_delete"))) {
-        if (view != nullptr)
-            view->smart_edit()->delete_current_item(false, false);
-        return true;
-    }
-    for (const auto& [action, tool] : tool_rows_) {
-        if (!matches(event, action))
-            continue;
-        if (!event_is_auto_repeat(event))
-            annotation_->select_tool(tool);
-        return true;
-    }
-    return false;
+    const unsigned scopes = view != nullptr && view->editing_text_item() != nullptr
+                                ? screen_annotation_key_scope::typing
+                                : screen_annotation_key_scope::drawing;
+    const ScreenAnnotationKeyState state{event_is_auto_repeat(event)};
+    return run_key_commands(screen_annotation_commands(), scopes, bindings_.press(event), *annotation_, state, state);
 }
 
 } // namespace velqa

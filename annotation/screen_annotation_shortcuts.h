@@ -1,20 +1,36 @@
 #pragma once
-// The in-app keys of screen annotation while it draws: Escape back to the pointer, undo, redo,
-// delete, and the tool keys of the annotation tools. A text being typed into keeps every key
-// but Escape. GUI thread.
+// The in-app keys of screen annotation while it draws, written once as the rows of its command
+// table: Escape back to the pointer, undo, redo, delete, and the keys of the tools the layer
+// draws with. A text being typed into keeps every key but Escape. Their keys are the editor's
+// as well, so the In-App Shortcuts page shows them with the editor's rows. GUI thread.
 
-#include "input/inapp_binding_text.h"
+#include "input/command.h"
 #include "input/shortcut_handler.h"
 
-#include <QHash>
 #include <QString>
 
-#include <utility>
-#include <vector>
+#include <span>
 
 namespace velqa {
 
 class ScreenAnnotation;
+
+// What the keys decide on, taken when the press comes.
+struct ScreenAnnotationKeyState {
+    // A key held down repeats.
+    bool repeat = false;
+};
+
+// Every press while the layer draws, and what runs while a text is typed into.
+namespace screen_annotation_key_scope {
+constexpr unsigned drawing = 1;
+constexpr unsigned typing = 2;
+} // namespace screen_annotation_key_scope
+
+using ScreenAnnotationCommand = Command<ScreenAnnotation, ScreenAnnotationKeyState, ScreenAnnotationKeyState>;
+
+// The rows in the order the handler tries them.
+std::span<const ScreenAnnotationCommand> screen_annotation_commands();
 
 class ScreenAnnotationShortcutHandler : public ShortcutHandler {
   public:
@@ -26,15 +42,9 @@ class ScreenAnnotationShortcutHandler : public ShortcutHandler {
     bool handle_mouse(QInputEvent* event) override { return handle_key(event); }
     QString name() override { return QStringLiteral("ScreenAnnotation"); }
 
-    const std::vector<std::pair<QString, QString>>& tool_rows() const { return tool_rows_; }
-
   private:
-    bool matches(QInputEvent* event, const QString& id) const;
-
     ScreenAnnotation* annotation_;
-    QHash<QString, InAppKeyBinding> keys_;
-    QHash<QString, InAppMouseBinding> middle_clicks_;
-    std::vector<std::pair<QString, QString>> tool_rows_; // action id, tool id
+    CommandBindings bindings_;
 };
 
 } // namespace velqa

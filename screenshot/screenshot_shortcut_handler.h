@@ -1,20 +1,19 @@
 #pragma once
-// The keyboard and middle-button shortcuts of an open capture editor: confirm, pin, undo and
-// redo, delete, the last region, magnifier zoom, translation and recognition, save, quick save
-// and upload, the tools by letter and the pointer moved pixel by pixel. While a text annotation
-// is being typed into, every key without Ctrl or Alt belongs to the text; only Esc is taken, and
-// it ends the typing. Bindings are read once, when the handler is built. GUI thread.
+// The keyboard and middle-button shortcuts of an open capture editor: the rows of the editor's
+// command table (screenshot/screenshot_commands.h) walked over each press, which run on the
+// window through ScreenshotCommandHost, and the finishing mouse action bound to the middle
+// button. While a text annotation is being typed into, every key without Ctrl or Alt belongs to
+// the text; only Esc is taken, and it ends the typing. Bindings are read once, when the handler
+// is built. GUI thread.
 
-#include "input/inapp_binding_text.h"
+#include "input/command.h"
 #include "input/shortcut_handler.h"
+#include "screenshot/screenshot_commands.h"
 
 #include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-
-#include <utility>
-#include <vector>
 
 class QKeyEvent;
 
@@ -23,7 +22,7 @@ namespace velqa {
 class ScreenshotWindow;
 class ToolSettingsManager;
 
-class ScreenshotShortcutHandler : public ShortcutHandler {
+class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotCommandHost {
   public:
     ScreenshotShortcutHandler(ScreenshotWindow* window, const ToolSettingsManager& settings);
 
@@ -37,18 +36,28 @@ class ScreenshotShortcutHandler : public ShortcutHandler {
     void detach() { window_ = nullptr; }
 
   private:
-    bool matches(QInputEvent* event, const QString& id) const;
-    bool confirmed() const;
-    bool magnifier_on() const;
-    bool restore_last_region();
-    bool run_finishing_key(QInputEvent* event, bool repeat);
-    bool switch_tool(QInputEvent* event, bool repeat);
-    bool move_cursor(int key, Qt::KeyboardModifiers modifiers);
+    ScreenshotKeyState key_state(QInputEvent* event) const;
+
+    // ScreenshotCommandHost
+    void close_session() override;
+    void end_text_edit() override;
+    bool restore_last_region() override;
+    void copy_selection() override;
+    void pin_selection() override;
+    void undo() override;
+    void redo() override;
+    void delete_current_item() override;
+    void translate_selection() override;
+    void recognize_text() override;
+    void run_finishing_action(const QString& action) override;
+    void zoom_magnifier(int step) override;
+    void choose_tool(const QString& tool) override;
+    void move_pointer(QPoint step) override;
+    void cycle_colour_format() override;
+    bool copy_colour() override;
 
     QPointer<ScreenshotWindow> window_;
-    std::vector<std::pair<QString, QString>> tool_shortcuts_; // settings key, tool id
-    QHash<QString, InAppKeyBinding> key_bindings_;
-    QHash<QString, InAppMouseBinding> middle_click_bindings_;
+    CommandBindings bindings_;
     QHash<int, QPoint> cursor_move_keys_;
 };
 

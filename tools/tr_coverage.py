@@ -6,6 +6,9 @@ concatenated lines and both sides of a ?:), a named constant, or a text that tra
 through a table row field, a pair's .first/.second, a function parameter, a local or a function
 that returns it. Helpers that only forward to tr (QString text(const char* s) { return tr(s,
 kContext); }) count as tr, and QT_TRANSLATE_NOOP("Context", "source") marks text tables too.
+A command row's texts are VELQA_COMMAND_TEXT("Context", "source") (input/command.h), each with
+the context it is translated in; one written otherwise (a context or text that is not a literal,
+a CommandText made without the macro) is reported, so a new command's label cannot slip past.
 Every such (context, source) must have a <message> in each resources/translations/app_<code>.xml.
 A call whose text cannot be traced is reported as well, so no window slips through untranslated.
 
@@ -13,6 +16,7 @@ Prints one line per missing (file, context, source), and per malformed or repeat
 exits with 1 when anything is missing.
 
     tools/tr_coverage.py [--root DIR] [--translations DIR] [--folders ui input ...]
+    tools/tr_coverage.py --self-test      plants untranslated and unmarked command texts
 
 Adding an entry: put a <message> into the <context> of that name (make the <context> if the file
 has none yet) in all five files, the same source text in each:
@@ -43,6 +47,12 @@ CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + STRING + r')|(?:\b([A-
 MARKED_CONSTANT = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
 CONSTANT_NAME = re.compile(r'k[A-Z]|[A-Z][A-Z0-9_]*$')  # kContext, TRAY_CONTEXT: not a local's name
 NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
+# A command's text (input/command.h): its context and source, both literals.
+COMMAND_TEXT = re.compile(r'VELQA_COMMAND_TEXT\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
+COMMAND_TEXT_USE = re.compile(r'(?<!#define )\bVELQA_COMMAND_TEXT\s*\(')
+# The macro's own definition, continued lines and all; the one place that may spell the mark.
+COMMAND_TEXT_DEFINITION = re.compile(r'#define\s+VELQA_COMMAND_TEXT\b(?:[^\n]*\\\n)*[^\n]*')
+COMMAND_TEXT_MARK = re.compile(r'\bCommandText\s*::\s*Marked\b')
 # tr(source, context) and tr_n(source, context, count), whose count picks the numerus form.
 TR_OPEN = re.compile(r'(?<![\w.>:])(?:velqa::)?tr(_n)?\s*\(')
 # QString text(const char* source) { return tr(source, kContext); } and its members' form.
@@ -499,6 +509,34 @@ def marked_contexts(tree, path):
         {'"' + c + '"' for c in contexts}
 
 
+def command_texts(path, text, root, unresolved):
+    """The (context, source) of the file's command texts; those the check cannot read go to
+    unresolved: a command text must be VELQA_COMMAND_TEXT with two literals."""
+    found = set(COMMAND_TEXT.findall(text))
+    definitions = [m.span() for m in COMMAND_TEXT_DEFINITION.finditer(text)]
+
+    def where(offset):
+        return f"{path.relative_to(root)}:{text.count(chr(10), 0, offset) + 1}"
+
+    for match in COMMAND_TEXT_USE.finditer(text):
+        if any(start <= match.start() < end for start, end in definitions):
+            continue
+        call = text[match.start():closing(text, match.end() - 1)]
+        if not COMMAND_TEXT.fullmatch(call) and unresolved is not None:
+            unresolved.append(f"{where(match.start())}: {' '.join(call.split())} (a command text takes two literals)")
+    for match in COMMAND_TEXT_MARK.finditer(text):
+        if not any(start <= match.start() < end for start, end in definitions) and unresolved is not None:
+            unresolved.append(f"{where(match.start())}: a command text made without VELQA_COMMAND_TEXT")
+    return found
+
+
+def translates_command_text(tree, path, offset, source, context):
+    """CommandText::translated hands its own source and context to tr; its texts are the
+    VELQA_COMMAND_TEXT markers, traced where the rows write them."""
+    enclosing = tree.enclosing(path, offset)
+    return bool(enclosing) and enclosing[0] == "translated" and (source, context) == ("source_", "context_")
+
+
 def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
     files = {path: strip_comments(path.read_text(encoding="utf-8", errors="replace"))
              for path in source_files(root, folders)}
@@ -518,6 +556,8 @@ def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
                 continue  # the file marks the rows it feeds to tr with QT_TRANSLATE_NOOP
             if tree.enclosing(path, offset) and tree.enclosing(path, offset)[0] == "tr":
                 continue  # velqa::tr itself
+            if translates_command_text(tree, path, offset, source, context):
+                continue
             if not sources or not contexts:
                 if unresolved is not None:
                     line = text.count("\n", 0, offset) + 1
@@ -525,6 +565,8 @@ def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
                 continue
             found |= {(c, unescape(s)) for c in contexts for s in sources if s and s != RETRANSLATED}
         for context, source in NOOP.findall(text):
+            found.add((context, unescape(source)))
+        for context, source in command_texts(path, text, root, unresolved):
             found.add((context, unescape(source)))
     return found
 
@@ -560,6 +602,88 @@ def malformed(path):
     return problems
 
 
+def report(root, folders, translations):
+    """One line per missing, malformed or untraceable text; empty when all is well."""
+    unresolved = []
+    wanted = code_texts(root, folders, unresolved)
+    files = sorted(translations.glob("app_*.xml"))
+    if not files:
+        return [f"no translation files in {translations}"]
+    lines = [f"cannot trace the text of {line}" for line in unresolved]
+    for path in files:
+        lines += [f"{path.name}\t{problem}" for problem in malformed(path)]
+        have = file_texts(path)
+        lines += [f"{path.name}\t{context}\t{source}" for context, source in sorted(wanted - have)]
+    return lines
+
+
+PLANTED_ROWS = """
+#include "input/command.h"
+const char* const kPlantedContext = "SettingsDialog";
+const PlantedCommand kPlantedRows[] = {
+    {.id = "known", .label = VELQA_COMMAND_TEXT("SettingsDialog", "Known Label")},
+    {.id = "split",
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog",
+                                      "Known Page Label")},
+    %s
+};
+QString CommandText::translated() const
+{
+    return velqa::tr(source_, context_);
+}
+"""
+PLANTED_FILE = """<?xml version="1.0" encoding="utf-8"?>
+<TS version="2.1" language="%s">
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Known Label</source>
+        <translation>Known</translation>
+    </message>
+    <message>
+        <source>Known Page Label</source>
+        <translation>Known page</translation>
+    </message>
+</context>
+</TS>
+"""
+
+
+def self_test():
+    """Plants command rows in a scratch tree: a row whose label has no translation, one whose
+    context is not a literal, one whose text bypasses the macro, and a translate call outside
+    CommandText::translated; each must be reported, and the tree of translated rows must pass."""
+    import tempfile
+    cases = [
+        ("", []),
+        ('{.id = "new", .label = VELQA_COMMAND_TEXT("SettingsDialog", "Planted Label")},',
+         ["SettingsDialog\tPlanted Label"]),
+        ('{.id = "named", .label = VELQA_COMMAND_TEXT(kPlantedContext, "Named")},',
+         ["VELQA_COMMAND_TEXT(kPlantedContext,"]),
+        ('{.id = "bypass", .label = CommandText(CommandText::Marked(), "SettingsDialog", "Bypass")},',
+         ["made without VELQA_COMMAND_TEXT"]),
+        ('};\nQString other(const CommandText& t) { return velqa::tr(t.source(), t.context()); }\nint x[] = {',
+         ["cannot trace the text of screenshot/planted_commands.cpp"]),
+    ]
+    failed = 0
+    for row, expected in cases:
+        with tempfile.TemporaryDirectory() as scratch:
+            root = pathlib.Path(scratch)
+            (root / "screenshot").mkdir()
+            (root / "screenshot" / "planted_commands.cpp").write_text(PLANTED_ROWS % row, encoding="utf-8")
+            translations = root / "translations"
+            translations.mkdir()
+            for code in ("en", "zh"):
+                (translations / f"app_{code}.xml").write_text(PLANTED_FILE % code, encoding="utf-8")
+            lines = report(root, ["screenshot"], translations)
+        unmatched = [want for want in expected if not any(want in line for line in lines)]
+        if unmatched or (not expected and lines) or (expected and len(lines) < len(expected)):
+            print(f"tr_coverage self-test: planting {row or 'nothing'!r} reported {lines}, expected {expected}",
+                  file=sys.stderr)
+            failed += 1
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = pathlib.Path(__file__).resolve().parent.parent
@@ -567,31 +691,19 @@ def main():
     parser.add_argument("--translations", type=pathlib.Path)
     parser.add_argument("--folders", nargs="+", default=list(SOURCE_DIRS), help="source folders to scan")
     parser.add_argument("--list", action="store_true", help="print every interface text found and stop")
+    parser.add_argument("--self-test", action="store_true", help="check the check on planted command rows")
     args = parser.parse_args()
+    if args.self_test:
+        return self_test()
     folder = args.translations or args.root / "resources" / "translations"
-    unresolved = []
-    wanted = code_texts(args.root, args.folders, unresolved)
     if args.list:
-        for context, source in sorted(wanted):
+        for context, source in sorted(code_texts(args.root, args.folders, [])):
             print(f"{context}\t{source}")
         return 0
-    files = sorted(folder.glob("app_*.xml"))
-    if not files:
-        print(f"no translation files in {folder}", file=sys.stderr)
-        return 1
-    missing = 0
-    for line in unresolved:
-        print(f"cannot trace the text of {line}")
-        missing += 1
-    for path in files:
-        for problem in malformed(path):
-            print(f"{path.name}\t{problem}")
-            missing += 1
-        have = file_texts(path)
-        for context, source in sorted(wanted - have):
-            print(f"{path.name}\t{context}\t{source}")
-            missing += 1
-    return 1 if missing else 0
+    lines = report(args.root, args.folders, folder)
+    for line in lines:
+        print(line)
+    return 1 if lines else 0
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 
 #include "clipboard/history/popup_placement.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
-#include "settings/input_constants.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/text_edit.h"
@@ -30,7 +29,66 @@ QPushButton* make_button(QWidget* parent)
     return button;
 }
 
+using QuickEditChoice = std::optional<QuickEditEnding>;
+
+template <QuickEditEnding ending> bool quick_edit_ends_with(QuickEditChoice& chosen, const NoCommandState&)
+{
+    chosen = ending;
+    return true;
+}
+
+constexpr unsigned kQuickEditEditorKeys = 1;
+constexpr int kQuickEditCancelKeys[] = {Qt::Key_Escape};
+
+// In the order the editor's keys try them; the buttons show the first three.
+const QuickEditCommand kQuickEditCommands[] = {
+    {.id = "save_and_paste",
+     .label = VELQA_COMMAND_TEXT("ClipboardQuickEdit", "Save and Paste"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Save and Paste"),
+     .icon = FluentIcon::Send,
+     .page = {ShortcutGroup::clipboard_window, 3},
+     .key = SettingKeyId::inapp_clipboard_edit_save_paste,
+     .key_scopes = kQuickEditEditorKeys,
+     .run = quick_edit_ends_with<QuickEditEnding::save_and_paste>},
+    {.id = "save",
+     .label = VELQA_COMMAND_TEXT("ClipboardQuickEdit", "Save"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Save Edit"),
+     .icon = FluentIcon::Save,
+     .page = {ShortcutGroup::clipboard_window, 2},
+     .key = SettingKeyId::inapp_clipboard_edit_save,
+     .key_scopes = kQuickEditEditorKeys,
+     .run = quick_edit_ends_with<QuickEditEnding::save>},
+    {.id = "paste",
+     .label = VELQA_COMMAND_TEXT("ClipboardQuickEdit", "Paste"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Paste Without Saving"),
+     .icon = FluentIcon::Paste,
+     .page = {ShortcutGroup::clipboard_window, 4},
+     .key = SettingKeyId::inapp_clipboard_edit_paste,
+     .key_scopes = kQuickEditEditorKeys,
+     .run = quick_edit_ends_with<QuickEditEnding::paste>},
+    // Taken also when no edit is open.
+    {.id = "cancel",
+     .fixed_keys = kQuickEditCancelKeys,
+     .key_scopes = kQuickEditEditorKeys,
+     .run = quick_edit_ends_with<QuickEditEnding::cancel>},
+};
+
+const QuickEditCommand& quick_edit_command(const char* id)
+{
+    return *find_command(quick_edit_commands(), QString::fromLatin1(id));
+}
+
 } // namespace
+
+std::span<const QuickEditCommand> quick_edit_commands()
+{
+    return kQuickEditCommands;
+}
+
+std::vector<ShortcutRow> quick_edit_shortcut_rows()
+{
+    return shortcut_rows(quick_edit_commands());
+}
 
 QuickEditPopup::QuickEditPopup(QWidget* window, InAppShortcutReader read_shortcut)
     : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -57,9 +115,11 @@ QuickEditPopup::QuickEditPopup(QWidget* window, InAppShortcutReader read_shortcu
     button_row_->addWidget(save_paste_button_);
     layout_->addLayout(button_row_);
 
-    connect(save_button_, &QPushButton::clicked, this, [this] { finish(Ending::save); });
-    connect(paste_button_, &QPushButton::clicked, this, [this] { finish(Ending::paste); });
-    connect(save_paste_button_, &QPushButton::clicked, this, [this] { finish(Ending::save_and_paste); });
+    buttons_ = {{save_button_, &quick_edit_command("save")},
+                {paste_button_, &quick_edit_command("paste")},
+                {save_paste_button_, &quick_edit_command("save_and_paste")}};
+    for (const auto& [button, command] : buttons_)
+        connect(button, &QPushButton::clicked, this, [this, command] { run_command(*command); });
 }
 
 void QuickEditPopup::open(const ClipboardItem& item, QPoint anchor, const QRect& window_frame, const Theme& theme)
@@ -71,8 +131,7 @@ void QuickEditPopup::open(const ClipboardItem& item, QPoint anchor, const QRect&
     ++session_;
     editor_->setPlainText(item.content);
     editor_->moveCursor(QTextCursor::End);
-    key_bindings_ = load_inapp_key_bindings(
-        {INAPP_CLIPBOARD_EDIT_SAVE, INAPP_CLIPBOARD_EDIT_SAVE_PASTE, INAPP_CLIPBOARD_EDIT_PASTE}, read_shortcut_);
+    bindings_ = CommandBindings(command_key_ids(quick_edit_commands()), read_shortcut_);
     set_texts(item);
     apply_look(theme);
     move(popup_position(size(), anchor, window_frame, QStringLiteral("left")));
@@ -85,20 +144,17 @@ void QuickEditPopup::open(const ClipboardItem& item, QPoint anchor, const QRect&
 void QuickEditPopup::commit()
 {
     if (editing_)
-        finish(Ending::dismissed);
+        finish(QuickEditEnding::dismissed);
 }
 
 void QuickEditPopup::set_texts(const ClipboardItem& item)
 {
-    const auto tool_tip = [this](const QString& id) {
-        return read_shortcut_ ? inapp_shortcut_display_text(read_shortcut_(id)) : QString();
-    };
-    save_button_->setText(velqa::tr("Save", kQuickEditContext));
-    paste_button_->setText(velqa::tr("Paste", kQuickEditContext));
-    save_paste_button_->setText(velqa::tr("Save and Paste", kQuickEditContext));
-    save_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_SAVE));
-    paste_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_PASTE));
-    save_paste_button_->setToolTip(tool_tip(INAPP_CLIPBOARD_EDIT_SAVE_PASTE));
+    // Each button shows its command's text and, as its tool tip, its key's binding.
+    for (const auto& [button, command] : buttons_) {
+        button->setText(command->label.translated());
+        button->setToolTip(read_shortcut_ ? inapp_shortcut_display_text(read_shortcut_(command_key_id(*command->key)))
+                                          : QString());
+    }
     const bool has_html = item.html_content && !item.html_content->isEmpty();
     hint_->setText(has_html ? velqa::tr("Formatting will be removed", kQuickEditContext) : QString());
     hint_->setVisible(!hint_->text().isEmpty());
@@ -116,36 +172,37 @@ void QuickEditPopup::apply_look(const Theme& theme)
     resize(ui_px(420), ui_px(240));
 }
 
-void QuickEditPopup::finish(Ending ending)
+void QuickEditPopup::finish(QuickEditEnding ending)
 {
     if (!editing_)
         return;
     QuickEditResult result;
     result.item_id = item_id_;
-    if (ending != Ending::cancel)
+    if (ending != QuickEditEnding::cancel)
         result.text = editor_->toPlainText();
-    result.paste = ending == Ending::paste || ending == Ending::save_and_paste;
-    result.save = ending != Ending::paste;
-    result.dismissed = ending == Ending::dismissed;
+    result.paste = ending == QuickEditEnding::paste || ending == QuickEditEnding::save_and_paste;
+    result.save = ending != QuickEditEnding::paste;
+    result.dismissed = ending == QuickEditEnding::dismissed;
     editing_ = false;
     hide();
     emit finished(result);
 }
 
+void QuickEditPopup::run_command(const QuickEditCommand& command)
+{
+    QuickEditChoice chosen;
+    command.run(chosen, {});
+    if (chosen)
+        finish(*chosen);
+}
+
 bool QuickEditPopup::handle_key(QKeyEvent* event)
 {
-    const QHash<QString, InAppMouseBinding> no_clicks;
-    if (shortcut_matches(event, INAPP_CLIPBOARD_EDIT_SAVE_PASTE, key_bindings_, no_clicks)) {
-        finish(Ending::save_and_paste);
-    } else if (shortcut_matches(event, INAPP_CLIPBOARD_EDIT_SAVE, key_bindings_, no_clicks)) {
-        finish(Ending::save);
-    } else if (shortcut_matches(event, INAPP_CLIPBOARD_EDIT_PASTE, key_bindings_, no_clicks)) {
-        finish(Ending::paste);
-    } else if (event->key() == Qt::Key_Escape) {
-        finish(Ending::cancel);
-    } else {
+    QuickEditChoice chosen;
+    if (!run_key_commands(quick_edit_commands(), kQuickEditEditorKeys, bindings_.press(event), chosen, NoCommandState{},
+                          NoCommandState{}))
         return false;
-    }
+    finish(*chosen);
     return true;
 }
 
@@ -159,7 +216,7 @@ bool QuickEditPopup::eventFilter(QObject* watched, QEvent* event)
         // Checked on the next pass: a focus change inside the popup settles before it.
         QTimer::singleShot(0, this, [this, session = session_] {
             if (editing_ && session == session_ && !editor_->hasFocus())
-                finish(Ending::dismissed);
+                finish(QuickEditEnding::dismissed);
         });
     }
     return false;

@@ -6,14 +6,16 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/theme/clipboard_theme.h"
-#include "input/inapp_binding_text.h"
+#include "input/command.h"
 #include "input/shortcut_matching.h"
 
-#include <QHash>
 #include <QMetaType>
 #include <QWidget>
 
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -33,6 +35,18 @@ struct QuickEditResult {
     bool save = false;      // the window stores only a text that differs from the content
     bool dismissed = false; // ended by focus loss or the window hiding, not by a command
 };
+
+// How a quick edit ends.
+enum class QuickEditEnding { save, save_and_paste, paste, cancel, dismissed };
+
+// The popup's commands: its buttons' texts and the keys its editor takes, which the In-App
+// Shortcuts page shows in the group "Clipboard Window". A row chooses the ending.
+using QuickEditCommand = Command<std::optional<QuickEditEnding>, NoCommandState, NoCommandState>;
+
+// The rows in the order the editor's keys try them.
+std::span<const QuickEditCommand> quick_edit_commands();
+// The rows the In-App Shortcuts page shows.
+std::vector<ShortcutRow> quick_edit_shortcut_rows();
 
 class QuickEditPopup : public QWidget {
     Q_OBJECT
@@ -56,9 +70,9 @@ class QuickEditPopup : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    enum class Ending { save, save_and_paste, paste, cancel, dismissed };
-
-    void finish(Ending ending);
+    void finish(QuickEditEnding ending);
+    // A button's command: the ending its row chooses.
+    void run_command(const QuickEditCommand& command);
     bool handle_key(QKeyEvent* event);
     void set_texts(const ClipboardItem& item);
     void apply_look(const Theme& theme);
@@ -68,10 +82,12 @@ class QuickEditPopup : public QWidget {
     QPushButton* save_button_ = nullptr;
     QPushButton* paste_button_ = nullptr;
     QPushButton* save_paste_button_ = nullptr;
+    // Each button with the command it runs and shows.
+    std::vector<std::pair<QPushButton*, const QuickEditCommand*>> buttons_;
     QVBoxLayout* layout_ = nullptr;
     QHBoxLayout* button_row_ = nullptr;
     InAppShortcutReader read_shortcut_;
-    QHash<QString, InAppKeyBinding> key_bindings_;
+    CommandBindings bindings_;
     qint64 item_id_ = 0;
     bool editing_ = false;
     // Counts edits, so a focus check scheduled during one edit never ends the next.

@@ -141,6 +141,10 @@ TEST_F(QuickEditTest, ShortcutsAreTheBindingsReadAtOpen)
     EXPECT_TRUE(results_.isEmpty()) << "the old binding reaches the editor";
     EXPECT_TRUE(popup_->is_editing());
     EXPECT_NE(button("Save")->toolTip(), button("Paste")->toolTip());
+    // Each button shows the binding of the key that ends the edit as it does.
+    EXPECT_EQ(button("Save")->toolTip(), QStringLiteral("CTRL+S"));
+    EXPECT_EQ(button("Paste")->toolTip(), QStringLiteral("ALT+ENTER"));
+    EXPECT_EQ(button("Save and Paste")->toolTip(), QStringLiteral("CTRL+SHIFT+ENTER"));
     QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(results_.size(), 1);
     expect_result(results_[0], 3, {QStringLiteral("a"), false, true, false});

@@ -1,0 +1,92 @@
+#include "input/command.h"
+
+#include "settings/action_tables.h"
+#include "ui/i18n.h"
+
+#include <algorithm>
+
+namespace velqa {
+
+QString CommandText::translated() const
+{
+    return source_ ? velqa::tr(source_, context_) : QString();
+}
+
+IconArg command_icon(const CommandIcon& icon)
+{
+    if (const FluentIcon* fluent = std::get_if<FluentIcon>(&icon))
+        return *fluent;
+    if (const char* const* file = std::get_if<const char*>(&icon))
+        return QString::fromUtf8(*file);
+    return {};
+}
+
+CommandText shortcut_group_title(ShortcutGroup group)
+{
+    switch (group) {
+    case ShortcutGroup::screenshot_window:
+        return VELQA_COMMAND_TEXT("ShortcutTabs", "Screenshot Window");
+    case ShortcutGroup::annotation_tools:
+        return VELQA_COMMAND_TEXT("ShortcutTabs", "Annotation Tools");
+    case ShortcutGroup::pinned_window:
+        return VELQA_COMMAND_TEXT("ShortcutTabs", "Pinned Window");
+    case ShortcutGroup::clipboard_window:
+        return VELQA_COMMAND_TEXT("ShortcutTabs", "Clipboard Window");
+    case ShortcutGroup::none:
+        break;
+    }
+    return {};
+}
+
+QString command_key_id(SettingKeyId key)
+{
+    const std::string_view name = setting_key_rows()[static_cast<std::size_t>(key)].key;
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+CommandBindings::CommandBindings(const QStringList& ids, const InAppShortcutReader& read)
+    : keys_(load_inapp_key_bindings(ids, read)), middle_clicks_(load_inapp_middle_click_bindings(ids, read))
+{
+}
+
+bool CommandBindings::matches(QInputEvent* event, SettingKeyId key) const
+{
+    return shortcut_matches(event, command_key_id(key), keys_, middle_clicks_);
+}
+
+CommandPress CommandBindings::press(QInputEvent* event, std::function<bool(SettingKeyId)> in_set) const
+{
+    CommandPress press;
+    press.key = event_key(event);
+    press.matches = [this, event](SettingKeyId key) { return matches(event, key); };
+    press.in_set = std::move(in_set);
+    return press;
+}
+
+std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> windows)
+{
+    std::vector<ShortcutGroupRows> groups;
+    for (const ShortcutGroup group : {ShortcutGroup::screenshot_window, ShortcutGroup::annotation_tools,
+                                      ShortcutGroup::pinned_window, ShortcutGroup::clipboard_window}) {
+        ShortcutGroupRows gathered{group, shortcut_group_title(group), {}};
+        for (const std::vector<ShortcutRow>& rows : windows)
+            for (const ShortcutRow& row : rows)
+                if (row.place.group == group)
+                    gathered.rows.push_back(row);
+        std::stable_sort(gathered.rows.begin(), gathered.rows.end(),
+                         [](const ShortcutRow& a, const ShortcutRow& b) { return a.place.order < b.place.order; });
+        groups.push_back(std::move(gathered));
+    }
+    return groups;
+}
+
+QString tool_of_key(SettingKeyId key)
+{
+    const QString id = command_key_id(key);
+    for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs())
+        if (spec.settings_key == id)
+            return spec.tool;
+    return {};
+}
+
+} // namespace velqa

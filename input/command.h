@@ -1,0 +1,259 @@
+#pragma once
+// A window's commands, written once each: one row per command with its name, its texts (the
+// menu's or a button's, and the In-App Shortcuts page's where that differs), the page's icon and
+// place, the in-app key that runs it (a row of the settings key table, fixed keys, or a key set a
+// setting chooses) with the key handlings (scopes) that run it, the mouse action it answers, when
+// it shows, is enabled or checked, its text when it follows the state, a separator before it, its
+// submenu, and what it runs over the window's context. Every window that has in-app keys or a
+// context menu keeps one table of these rows; its key handling walks the table with
+// run_key_commands, and the In-App Shortcuts page reads each table's key rows through
+// shortcut_rows without knowing the window. GUI thread.
+
+#include "input/shortcut_matching.h"
+#include "settings/setting_keys.h"
+#include "ui/kit/fluent_icon.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+class QInputEvent;
+
+namespace velqa {
+
+// An interface text of a command with the context it is translated in. Only VELQA_COMMAND_TEXT
+// makes one, so that tools/tr_coverage.py finds every command's text with its context.
+class CommandText {
+  public:
+    struct Marked {
+        explicit Marked() = default;
+    };
+
+    constexpr CommandText() = default;
+    constexpr CommandText(Marked, const char* context, const char* source) : context_(context), source_(source) {}
+
+    constexpr const char* context() const { return context_; }
+    // The English source text; none for no text.
+    constexpr const char* source() const { return source_; }
+    constexpr explicit operator bool() const { return source_ != nullptr; }
+    // The text in the interface's language.
+    QString translated() const;
+
+  private:
+    const char* context_ = nullptr;
+    const char* source_ = nullptr;
+};
+
+#define VELQA_COMMAND_TEXT(context, source)                                                                            \
+    ::velqa::CommandText(::velqa::CommandText::Marked(), context, QT_TRANSLATE_NOOP(context, source))
+
+// The icon of a key row on the In-App Shortcuts page: one of the kit's icons, or an SVG file of
+// the program's icon resources (UTF-8 name).
+using CommandIcon = std::variant<std::monostate, FluentIcon, const char*>;
+IconArg command_icon(const CommandIcon& icon);
+
+// The groups of the In-App Shortcuts page, in the page's order. A group may gather the rows of
+// several windows (the clipboard window's and its quick-edit popup's).
+enum class ShortcutGroup { none, screenshot_window, annotation_tools, pinned_window, clipboard_window };
+// The group's title (context "ShortcutTabs").
+CommandText shortcut_group_title(ShortcutGroup group);
+
+// Where the page shows a command's key: its group, and its place among the group's rows
+// (1 first). A key that several rows share is shown by one of them.
+struct ShortcutPlace {
+    ShortcutGroup group = ShortcutGroup::none;
+    int order = 0;
+};
+
+// The entry type of a window without computed submenus.
+struct NoMenuEntry {};
+// The state and the call of a window whose commands decide on nothing and need no more.
+struct NoCommandState {};
+
+// One command of a window whose rows run over Context, decide from State and run with Call; a
+// submenu computed from the state is a list of the window's menu entries (MenuEntry).
+template <typename Context, typename State, typename Call, typename MenuEntry = NoMenuEntry> struct Command {
+    using Shown = bool (*)(const State&);
+    // False when the command passed its input on (a later row, or the window itself, may take it).
+    using Run = bool (*)(Context&, const Call&);
+
+    // The command's name; a family's prefix. A mouse command's may be its mouse action's id.
+    const char* id = nullptr;
+    // The command's text: the menu's, a button's, or the page's when page_label is none.
+    CommandText label = {};
+    // The In-App Shortcuts page's text of the key where it differs from the label.
+    CommandText page_label = {};
+    // The page's icon of the key.
+    CommandIcon icon = {};
+    // Where the page shows the key; none: another row shows it, or the page does not.
+    ShortcutPlace page = {};
+
+    // The in-app key from the settings, fixed keys (any modifiers; a row's enabled rule may ask
+    // for fewer), or the keys of a set the setting chooses (the press knows them). A submenu's
+    // rows take no keys.
+    std::optional<SettingKeyId> key = {};
+    std::span<const int> fixed_keys = {};
+    std::optional<SettingKeyId> key_set = {};
+    // The window's key handlings that run it (a set of the window's scope bits); none: the key
+    // only shows its text in the menu.
+    unsigned key_scopes = 0;
+    // When a menu row shows its key's text; always without it.
+    Shown key_shown = nullptr;
+    // The id of the mouse action of settings/action_tables.cpp it answers.
+    const char* mouse = nullptr;
+
+    // Which of the window's menus shows it (the window numbers them); 0: none.
+    int menu = 0;
+    // A family of ids built at run time from the id as prefix; the rest must pass takes_rest
+    // when it is given.
+    bool family = false;
+    bool (*takes_rest)(QStringView rest) = nullptr;
+    // A separator goes before the row when this holds. A row without a text and with this is a
+    // separator of its own.
+    Shown separator_before = nullptr;
+    // Shown at all; always without it.
+    Shown shown = nullptr;
+    // Runs at all: the menu greys it out otherwise, and a key or a mouse action passes over it;
+    // always without it.
+    Shown enabled = nullptr;
+    // A checkable row, ticked when this holds.
+    Shown checked = nullptr;
+    // The row's text when it follows the state, translated.
+    QString (*text_of)(const State&) = nullptr;
+    // A submenu of these rows, or one computed from the state (an empty one drops the row).
+    std::span<const Command> children = {};
+    QList<MenuEntry> (*submenu)(const State&) = nullptr;
+
+    Run run = nullptr;
+};
+
+// A row's run that always takes its input: action(context, call) and true.
+template <auto action, typename Context, typename Call> bool taken(Context& context, const Call& call)
+{
+    action(context, call);
+    return true;
+}
+
+// The in-app shortcut id of a key of the key table, as the settings store names it.
+QString command_key_id(SettingKeyId key);
+
+// A row by its name, the submenus' rows as well; none for an unknown name.
+template <typename Row> const Row* find_command(std::span<const Row> rows, QStringView id)
+{
+    for (const Row& row : rows) {
+        if (id == QLatin1String(row.id))
+            return &row;
+        if (const Row* child = find_command(row.children, id))
+            return child;
+    }
+    return nullptr;
+}
+
+// Every in-app shortcut id the rows' keys name, in row order, each once.
+template <typename Row> QStringList command_key_ids(std::span<const Row> rows)
+{
+    QStringList ids;
+    for (const Row& row : rows)
+        if (row.key && !ids.contains(command_key_id(*row.key)))
+            ids << command_key_id(*row.key);
+    return ids;
+}
+
+// What a key handling knows of one input event.
+struct CommandPress {
+    // The event's key (velqa::event_key); none for a mouse event.
+    int key = 0;
+    // Whether the event is the user's binding of a key of the key table.
+    std::function<bool(SettingKeyId key)> matches;
+    // Whether the event is one of the keys of the set the setting chooses.
+    std::function<bool(SettingKeyId setting)> in_set;
+};
+
+// The user's bindings of a table's keys, keys and middle clicks, read once.
+class CommandBindings {
+  public:
+    CommandBindings() = default;
+    CommandBindings(const QStringList& ids, const InAppShortcutReader& read);
+
+    bool matches(QInputEvent* event, SettingKeyId key) const;
+    // The press of an event for a walk over the table.
+    CommandPress press(QInputEvent* event, std::function<bool(SettingKeyId)> in_set = {}) const;
+
+  private:
+    QHash<QString, InAppKeyBinding> keys_;
+    QHash<QString, InAppMouseBinding> middle_clicks_;
+};
+
+// Whether a row's key, fixed keys or key set take the press.
+template <typename Row> bool command_takes(const Row& row, const CommandPress& press)
+{
+    if (row.key)
+        return press.matches && press.matches(*row.key);
+    if (row.key_set)
+        return press.in_set && press.in_set(*row.key_set);
+    for (const int key : row.fixed_keys)
+        if (key == press.key)
+            return true;
+    return false;
+}
+
+// Runs, in row order, the rows of the scopes whose key takes the press and that are enabled,
+// until one takes it; false when none did.
+template <typename Context, typename State, typename Call, typename MenuEntry>
+bool run_key_commands(std::span<const Command<Context, State, Call, MenuEntry>> rows, unsigned scopes,
+                      const CommandPress& press, Context& context, const State& state, const Call& call)
+{
+    for (const Command<Context, State, Call, MenuEntry>& row : rows) {
+        if (!(row.key_scopes & scopes) || !command_takes(row, press))
+            continue;
+        if (row.enabled && !row.enabled(state))
+            continue;
+        if (row.run(context, call))
+            return true;
+    }
+    return false;
+}
+
+// A key row of the In-App Shortcuts page, read from a window's commands.
+struct ShortcutRow {
+    SettingKeyId key;
+    CommandText label;
+    CommandIcon icon;
+    ShortcutPlace place;
+};
+
+// The rows of a window's commands that the page shows, in row order.
+template <typename Row> std::vector<ShortcutRow> shortcut_rows(std::span<const Row> rows)
+{
+    std::vector<ShortcutRow> out;
+    for (const Row& row : rows)
+        if (row.key && row.page.group != ShortcutGroup::none)
+            out.push_back({*row.key, row.page_label ? row.page_label : row.label, row.icon, row.page});
+    return out;
+}
+
+// One group of the page with its rows gathered from every window's commands, in the page's order.
+struct ShortcutGroupRows {
+    ShortcutGroup group;
+    CommandText title;
+    std::vector<ShortcutRow> rows;
+};
+
+// Every group of the page, in order, from the rows of the windows' commands.
+std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> windows);
+
+// The annotation tool that a tool key of the key table chooses (annotation_tool_shortcut_specs);
+// empty for another key.
+QString tool_of_key(SettingKeyId key);
+
+} // namespace velqa
