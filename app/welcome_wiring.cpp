@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 namespace velqa {
 namespace {
 
@@ -46,6 +48,11 @@ void MainApp::run_welcome_wizard()
     if (preparing_update_)
         return;
     log_info("向导请求：隐藏设置窗口并注销热键", "MainApp");
+    // The settings window the wizard was opened from comes back where it was once the wizard has
+    // ended, showing what the wizard stored; a language chosen in the wizard rebuilds it hidden.
+    std::optional<SettingsViewState> reopen;
+    if (settings_window_ && settings_window_->isVisible())
+        reopen = settings_window_->capture_view_state();
     if (settings_window_)
         settings_window_->hide();
     ShortcutManager::instance()->unregister_all();
@@ -58,6 +65,11 @@ void MainApp::run_welcome_wizard()
     apply_game_mode_setting();
     update_hotkey(false);
     set_quick_capture_suspended(false);
+    if (reopen && !preparing_update_) {
+        preload_settings_window();
+        settings_window_->restore_view_state(*reopen);
+        show_settings_window();
+    }
     log_info("向导完成，热键已恢复", "MainApp");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // How a program window takes shortcuts from the shortcut manager. Not a QObject; a handler is
-// unregistered before it is destroyed. GUI thread only.
+// unregistered before it is destroyed, and may be destroyed right after, also from inside a call
+// the manager is making to it: the manager never touches a handler once it is unregistered.
+// GUI thread only.
 
 #include <QString>
 

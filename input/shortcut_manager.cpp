@@ -294,11 +294,11 @@ bool ShortcutManager::offer_to_candidates(const char* operation, const std::func
 bool ShortcutManager::dispatch_hotkey(int id, const std::function<void()>& callback)
 {
     return offer_to_candidates("handle_hotkey", [&](ShortcutHandler* handler) {
+        const QString name = handler->name(); // the call may end the handler
         if (!handler->handle_hotkey(id, callback))
             return false;
-        log_debug(
-            {"系统热键被 {handler_name} 拦截 (id={hotkey_id})", {{"handler_name", handler->name()}, {"hotkey_id", id}}},
-            "Shortcut");
+        log_debug({"系统热键被 {handler_name} 拦截 (id={hotkey_id})", {{"handler_name", name}, {"hotkey_id", id}}},
+                  "Shortcut");
         return true;
     });
 }
@@ -352,9 +352,10 @@ bool ShortcutManager::is_hotkey_available(const QString& text)
 
 void ShortcutManager::register_handler(ShortcutHandler* handler)
 {
-    if (!handler || std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end())
+    const auto same = [handler](const std::shared_ptr<Registration>& r) { return r->handler == handler; };
+    if (!handler || std::any_of(handlers_.begin(), handlers_.end(), same))
         return;
-    handlers_.push_back(handler);
+    handlers_.push_back(std::make_shared<Registration>(Registration{handler}));
     log_debug({"注册 handler: {handler_name}，当前共 {handler_count} 个",
                {{"handler_name", handler->name()}, {"handler_count", int(handlers_.size())}}},
               "Shortcut");
@@ -362,11 +363,37 @@ void ShortcutManager::register_handler(ShortcutHandler* handler)
 
 void ShortcutManager::unregister_handler(ShortcutHandler* handler)
 {
-    const auto it = std::find(handlers_.begin(), handlers_.end(), handler);
+    const auto it = std::find_if(handlers_.begin(), handlers_.end(),
+                                 [handler](const std::shared_ptr<Registration>& r) { return r->handler == handler; });
     if (it == handlers_.end())
         return;
+    (*it)->live = false;
     handlers_.erase(it);
     log_debug({"注销 handler: {handler_name}", {{"handler_name", handler->name()}}}, "Shortcut");
+}
+
+bool ShortcutManager::walk_handlers(const char* operation, const std::function<bool(ShortcutHandler*)>& wanted,
+                                    const std::function<bool(ShortcutHandler*)>& call)
+{
+    const std::vector<std::shared_ptr<Registration>> snapshot = handlers_;
+    for (const std::shared_ptr<Registration>& registration : snapshot) {
+        if (!registration->live)
+            continue;
+        ShortcutHandler* handler = registration->handler;
+        // Taken now: once the handler is asked, its registration may end before the log needs it.
+        const QString name = handler->name();
+        try {
+            if (!wanted(handler) || !registration->live)
+                continue;
+            if (call(handler))
+                return true;
+        } catch (const std::exception& e) {
+            log_exception(
+                e, LogMessage(QStringLiteral("ShortcutManager: %1.%2").arg(name, QString::fromLatin1(operation))),
+                true);
+        }
+    }
+    return false;
 }
 
 bool ShortcutManager::try_handlers(QWidget* window, const char* operation,
@@ -374,32 +401,18 @@ bool ShortcutManager::try_handlers(QWidget* window, const char* operation,
 {
     if (!window)
         return false;
-    const std::vector<ShortcutHandler*> snapshot = handlers_;
-    for (ShortcutHandler* handler : snapshot) {
-        try {
-            if (!handler->owns_widget(window) || !handler->is_active())
-                continue;
-            QWidget* previous = dispatch_widget_;
-            dispatch_widget_ = window;
-            bool accepted = false;
-            try {
-                accepted = call(handler);
-            } catch (...) {
-                dispatch_widget_ = previous;
-                throw;
-            }
-            dispatch_widget_ = previous;
-            if (accepted)
-                return true;
-        } catch (const std::exception& e) {
-            log_exception(
-                e,
-                LogMessage(
-                    QStringLiteral("ShortcutManager: %1.%2").arg(handler->name(), QString::fromLatin1(operation))),
-                true);
-        }
-    }
-    return false;
+    const auto owns = [window](ShortcutHandler* handler) {
+        return handler->owns_widget(window) && handler->is_active();
+    };
+    return walk_handlers(operation, owns, [&](ShortcutHandler* handler) {
+        // Restored on the way out, also past an exception: a nested dispatch ends with the outer window.
+        struct Restore {
+            QWidget*& slot;
+            QWidget* previous;
+            ~Restore() { slot = previous; }
+        } restore{dispatch_widget_, std::exchange(dispatch_widget_, window)};
+        return call(handler);
+    });
 }
 
 QList<QWidget*> ShortcutManager::candidate_windows() const
@@ -446,10 +459,11 @@ bool ShortcutManager::filter_key(QObject* watched, QEvent* event)
     if (leave_key_to_text_input(key))
         return false;
     return try_handlers(widget->window(), "handle_key", [key](ShortcutHandler* handler) {
+        const QString name = handler->name(); // the key may close the handler's window
+        const int key_code = event_key(key);
         if (!handler->handle_key(key))
             return false;
-        log_debug({"按键被 {handler_name} 消费 (key=0x{key_hex:X})",
-                   {{"handler_name", handler->name()}, {"key_hex", event_key(key)}}},
+        log_debug({"按键被 {handler_name} 消费 (key=0x{key_hex:X})", {{"handler_name", name}, {"key_hex", key_code}}},
                   "Shortcut");
         return true;
     });
@@ -465,10 +479,11 @@ bool ShortcutManager::filter_inapp_mouse(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         middle_press_consumed_ = try_handlers(widget->window(), "handle_mouse", [mouse](ShortcutHandler* handler) {
+            const QString name = handler->name(); // the click may close the handler's window
+            const int button = int(mouse->button());
             if (!handler->handle_mouse(mouse))
                 return false;
-            log_debug({"鼠标键被 {handler_name} 消费 (button={button})",
-                       {{"handler_name", handler->name()}, {"button", int(mouse->button())}}},
+            log_debug({"鼠标键被 {handler_name} 消费 (button={button})", {{"handler_name", name}, {"button", button}}},
                       "Shortcut");
             return true;
         });
@@ -579,10 +594,10 @@ void ShortcutManager::trigger_mouse_hotkey(const QString& token)
 bool ShortcutManager::dispatch_mouse_hotkey(const QString& token, const std::function<void()>& callback)
 {
     return offer_to_candidates("handle_mouse_hotkey", [&](ShortcutHandler* handler) {
+        const QString name = handler->name(); // the call may end the handler
         if (!handler->handle_mouse_hotkey(token, callback))
             return false;
-        log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})",
-                   {{"handler_name", handler->name()}, {"token", token}}},
+        log_debug({"鼠标侧键热键被 {handler_name} 拦截 (token={token})", {{"handler_name", name}, {"token", token}}},
                   "Shortcut");
         return true;
     });
@@ -593,17 +608,9 @@ void ShortcutManager::on_captured_key(const QStringList& modifiers, int vk)
     const std::optional<QString> text = format_hotkey(hotkey_modifier_bits(modifiers), vk);
     if (!text)
         return;
-    const std::vector<ShortcutHandler*> snapshot = handlers_;
-    for (ShortcutHandler* handler : snapshot) {
-        try {
-            if (handler->is_active() && handler->handle_captured_key(*text))
-                return;
-        } catch (const std::exception& e) {
-            log_exception(
-                e, LogMessage(QStringLiteral("ShortcutManager: %1.%2").arg(handler->name(), "handle_captured_key")),
-                true);
-        }
-    }
+    walk_handlers(
+        "handle_captured_key", [](ShortcutHandler* handler) { return handler->is_active(); },
+        [&text](ShortcutHandler* handler) { return handler->handle_captured_key(*text); });
 }
 
 } // namespace velqa

@@ -124,9 +124,22 @@ class ShortcutManager : public QObject {
     bool filter_key(QObject* watched, QEvent* event);
     bool filter_inapp_mouse(QObject* watched, QEvent* event);
 
+    // One registration: live from register_handler to unregister_handler. A dispatch walks a copy
+    // of these and touches a handler only while its registration lives, since the owner may free
+    // a handler as soon as it has unregistered it, also from inside the call that offers it a key
+    // or from a nested dispatch under that call (a modal dialog's loop).
+    struct Registration {
+        ShortcutHandler* handler = nullptr;
+        bool live = true;
+    };
+    // Offers to each live registered handler accepted by wanted, in registration order, until
+    // call accepts; an exception of a handler is logged with the operation's name.
+    bool walk_handlers(const char* operation, const std::function<bool(ShortcutHandler*)>& wanted,
+                       const std::function<bool(ShortcutHandler*)>& call);
+
     std::shared_ptr<platform::GlobalHotkeys> platform_hotkeys_;
     InputHubAccess hub_access_;
-    std::vector<ShortcutHandler*> handlers_;
+    std::vector<std::shared_ptr<Registration>> handlers_;
     std::map<int, HotkeyEntry> hotkeys_;
     int next_hotkey_id_ = 1;
     bool paused_by_user_ = false;

@@ -622,7 +622,7 @@ void ScrollCaptureWindow::recognize_text()
 
 void ScrollCaptureWindow::cancel()
 {
-    log_info(LogMessage("已取消长截图"), kScrollCaptureTag);
+    log_info(LogMessage("[ERROR] 取消长截图"), kScrollCaptureTag);
     frame_count_ = 0;
     teardown();
     emit cancelled();

@@ -12,6 +12,7 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velqa::model_installer {
@@ -221,7 +222,11 @@ std::string source_file_name(const fs::path& path)
 void copy_model_file(const fs::path& folder, const std::string& name, const fs::path& source)
 {
     std::error_code ec;
-    fs::copy_file(source, folder / name, fs::copy_options::overwrite_existing, ec);
+    // A folder named where a model file goes would only be "Invalid argument" to the copy.
+    if (is_plain_directory(source))
+        ec = std::make_error_code(std::errc::is_a_directory);
+    else
+        fs::copy_file(source, folder / name, fs::copy_options::overwrite_existing, ec);
     if (ec)
         fail("复制 " + source.string() + " 失败: " + ec.message());
 }

@@ -36,6 +36,12 @@ QString& models_override()
     return *folder;
 }
 
+QMutex& runtime_mutex()
+{
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
+}
+
 QByteArray models_dir_utf8()
 {
     return native_path_utf8(models_dir());
@@ -98,6 +104,14 @@ QString onnx_runtime_path()
     return in_models;
 }
 
+void load_onnx_runtime(const QString& path)
+{
+    std::array<char, ERROR_BUFFER_SIZE> error{};
+    QMutexLocker lock(&runtime_mutex());
+    if (!ppocr_init_runtime(native_path_utf8(path).constData(), error.data(), error.size()))
+        throw std::runtime_error(error_text(error.data(), error.size()).toStdString());
+}
+
 QJsonObject model_catalog()
 {
     char* text = ppocr_catalog_json();
@@ -140,8 +154,18 @@ void clean_model_staging()
         ppocr_clean_staging(models_dir_utf8().constData());
 }
 
+std::optional<QJsonObject> model_in_folder(const QString& folder)
+{
+    const QFileInfo info(QDir::cleanPath(folder));
+    return object_of(
+        ppocr_model_in_folder(native_path_utf8(info.absolutePath()).constData(), info.fileName().toUtf8().constData()));
+}
+
 QJsonObject import_model(const QString& name, const QString& det, const QString& rec, const QString& dict)
 {
+    // Without a recognition run before (none can run before a first model is installed) nothing
+    // has loaded the runtime that the load check needs.
+    load_onnx_runtime(onnx_runtime_path());
     std::array<char, ERROR_BUFFER_SIZE> error{};
     const QByteArray dict_path = native_path_utf8(dict);
     char* text = ppocr_import_model(models_dir_utf8().constData(), name.toUtf8().constData(),

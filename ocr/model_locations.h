@@ -22,6 +22,10 @@ QString models_dir();
 void set_models_dir_override(const QString& folder);
 QString user_runtime_path();
 QString onnx_runtime_path();
+// Loads the ONNX Runtime library at path unless one is loaded already; every caller goes through
+// here, since the library's loading is not safe from two threads at once. Throws
+// std::runtime_error with the library's message.
+void load_onnx_runtime(const QString& path);
 
 QJsonObject model_catalog();
 std::optional<QJsonObject> find_catalog_model(const QString& id);
@@ -30,7 +34,11 @@ QJsonArray installed_models(const QString& folder);
 std::optional<QJsonObject> find_installed_model(const QString& id);
 std::optional<QJsonObject> preferred_installed_model();
 void clean_model_staging();
-// Both throw std::runtime_error with the library's message.
+// The installed-model record the library reads from a model folder anywhere (its model.json and
+// the files it names); none when the folder holds no readable model.
+std::optional<QJsonObject> model_in_folder(const QString& folder);
+// Both throw std::runtime_error with the library's message. The import loads the runtime first
+// (onnx_runtime_path), since it runs the models once.
 QJsonObject import_model(const QString& name, const QString& det, const QString& rec, const QString& dict);
 void delete_model(const QString& id);
 

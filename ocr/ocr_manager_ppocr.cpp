@@ -81,9 +81,8 @@ QString ppocr_model_fingerprint(const QJsonObject& model)
 
 PpocrEngineOwner create_ppocr_engine(const QString& runtime_path, const PpocrModelFiles& files)
 {
+    load_onnx_runtime(runtime_path);
     ErrorBuffer error{};
-    if (!ppocr_init_runtime(native_path_utf8(runtime_path).constData(), error.data(), error.size()))
-        throw library_error(error);
     const QByteArray dict = native_path_utf8(files.dict);
     PpocrEngine* engine =
         ppocr_engine_new(native_path_utf8(files.det).constData(), native_path_utf8(files.rec).constData(),

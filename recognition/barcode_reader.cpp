@@ -1,7 +1,7 @@
 #include "recognition/barcode_reader.h"
 
-#include "recognition/code_levels.h"
 #include "recognition/code_regions.h"
+#include "recognition/code_sheet.h"
 #include "recognition/linear_extent.h"
 
 #include <ZXing/Content.h>
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -25,11 +26,11 @@ namespace code_reading {
 constexpr int kMaxSide = 65535;
 
 // The reader library of this version aborts the process (an assertion in its Result::operator==)
-// whenever one of its calls holds two readings of linear codes with the same content: one code
-// seen at full size and scaled down, seen along rows and along columns, or two alike codes on
-// one page. Matrix symbols compare by position before that point. So the whole picture is read
-// for matrix symbols only, and linear codes are read in each region on its own, one code per
-// call: a call that can return a single code never compares two.
+// whenever one of its calls holds two readings of linear codes with the same content: two alike
+// labels side by side, or, on a picture of 500 pixels and more, one code read at two of the sizes
+// it scales the picture to. Matrix symbols compare by position before that point. So the single
+// call over the picture with every symbology cannot be made: matrix symbols are read with all its
+// options, linear codes one per call (a call that can return a single code never compares two).
 ZXing::DecodeHints base_hints()
 {
     // The library has no inverted pass of its own in this version: decode_barcodes runs it.
@@ -90,19 +91,27 @@ ZXing::ImageView view_of(const QImage& grey, const QRect& area)
                             area.height(), ZXing::ImageFormat::Lum, stride, 1);
 }
 
-// One call of the library over an area of one grey copy; the codes in the copy's pixels.
+struct ReaderHints {
+    ZXing::DecodeHints matrix = matrix_hints();
+    ZXing::DecodeHints linear = linear_hints();
+    ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
+    ZXing::DecodeHints matrix_but_qr = matrix_hints().setFormats(
+        ZXing::BarcodeFormat::Aztec | ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::MaxiCode |
+        ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::MicroQRCode);
+};
+
+// One call of the library over an area of a sheet; the codes in the sheet's pixels.
 struct Read {
-    const QImage* grey;
+    const CodeSheet* sheet;
     QRect area;
     const ZXing::DecodeHints* hints;
-    QTransform to_picture; // from the copy's pixels to the picture's
-    bool linear = false;   // the read looks for one linear code
+    bool linear = false; // the read looks for one linear code
 };
 
 std::vector<BarcodeResult> run_read(const Read& read)
 {
     std::vector<BarcodeResult> codes;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(*read.grey, read.area), *read.hints)) {
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view_of(read.sheet->grey, read.area), *read.hints)) {
         BarcodeResult code = to_result(result);
         code.corners.translate(read.area.topLeft());
         codes.push_back(std::move(code));
@@ -110,9 +119,9 @@ std::vector<BarcodeResult> run_read(const Read& read)
     return codes;
 }
 
-// The reads are independent library calls on pixels nobody writes: a few threads share them,
-// taking the next one in turn. Each read's codes keep their place, so the merge below sees
-// them in the order of the reads whatever thread ran which.
+// The reads of a round are independent library calls on pixels nobody writes meanwhile: a few
+// threads share them, taking the next one in turn. Each read's codes keep their place, so the
+// merge sees them in the order of the reads whatever thread ran which.
 constexpr unsigned kMaxThreads = 4;
 
 std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads)
@@ -144,176 +153,27 @@ std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads
     return found;
 }
 
-// The library pairs up at most a few hundred sets of three alike finder patterns per image, so
-// on a page of many QR codes of one size it may return a single one of them. Once a reading has
-// found QR codes, the image is read again in overlapping tiles three codes wide, each code whole
-// in one of them and each tile holding few codes, for QR codes only (a tile's edge cuts other
-// symbols into pieces that could read as shorter codes). Tiles are not made smaller than this,
-// so that tiny codes do not make thousands of them.
-constexpr int kMinTile = 160;
-
-// Tiles over a read's area once that read found QR codes.
-void add_qr_tiles(const Read& read, const std::vector<BarcodeResult>& found, const ZXing::DecodeHints& qr_hints,
-                  std::vector<Read>& tiles)
-{
-    double side = 0;
-    for (const BarcodeResult& code : found) {
-        if (code.format != QLatin1String("QRCode"))
-            continue;
-        const QRectF box = code.corners.boundingRect();
-        side = std::max({side, box.width(), box.height()});
-    }
-    const QRect& whole = read.area;
-    const int tile = std::max(kMinTile, int(std::ceil(3 * side)));
-    if (side <= 0 || (whole.width() <= tile && whole.height() <= tile))
-        return;
-    const int step = std::max(1, tile - int(std::ceil(1.2 * side)));
-    for (int top = whole.top(); top <= whole.bottom(); top += step) {
-        for (int left = whole.left(); left <= whole.right(); left += step) {
-            const QRect area = QRect(left, top, tile, tile) & whole;
-            tiles.push_back({read.grey, area, &qr_hints, read.to_picture, false});
-            if (area.right() == whole.right())
-                break;
-        }
-        if (top + tile > whole.bottom())
-            break;
-    }
-}
-
-// A region read for one linear code may hold more of them, closer together than the margins
-// that set regions apart (labels one above the other). Once a read found one, the parts of its
-// area before and after the code's bars are read again, for a few rounds.
-constexpr int kBesideRounds = 4;
-constexpr int kMinBeside = 8; // the fewest lines across bars worth a read
-constexpr int kMarkContrast = 64;
-
-// Whether anything is printed in the area: a blank part needs no read.
-bool has_marks(const QImage& grey, const QRect& area)
-{
-    int low = 255, high = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        const auto [lo, hi] = std::minmax_element(row + area.left(), row + area.right() + 1);
-        low = std::min(low, int(*lo));
-        high = std::max(high, int(*hi));
-    }
-    return high - low >= kMarkContrast;
-}
-
-// The bars of the first linear code a read found, in the read's copy.
-QRect bars_of(const Read& read, const std::vector<BarcodeResult>& found)
-{
-    return linear_code_extent(*read.grey, found.front().corners.boundingRect().toAlignedRect(), read.area);
-}
-
-// Labels beside each other lie the same way: the parts beside an upright code are read along
-// rows only, which halves what a part without a code costs.
-std::vector<Read> reads_beside(const std::vector<Read>& reads, const std::vector<std::vector<BarcodeResult>>& found,
-                               const ZXing::DecodeHints& upright_hints)
-{
-    std::vector<Read> beside;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        if (found[i].empty())
-            continue;
-        const QRect& area = reads[i].area;
-        const QRect bars = bars_of(reads[i], found[i]);
-        if (bars.isEmpty())
-            continue;
-        const bool upright = bars.width() >= bars.height();
-        const QRect parts[] = {
-            upright ? QRect(QPoint(area.left(), area.top()), QPoint(area.right(), bars.top() - 1))
-                    : QRect(QPoint(area.left(), area.top()), QPoint(bars.left() - 1, area.bottom())),
-            upright ? QRect(QPoint(area.left(), bars.bottom() + 1), QPoint(area.right(), area.bottom()))
-                    : QRect(QPoint(bars.right() + 1, area.top()), QPoint(area.right(), area.bottom())),
-        };
-        for (const QRect& part : parts) {
-            if (part.width() >= kMinBeside && part.height() >= kMinBeside && has_marks(*reads[i].grey, part))
-                beside.push_back(
-                    {reads[i].grey, part, upright ? &upright_hints : reads[i].hints, reads[i].to_picture, true});
-        }
-    }
-    return beside;
-}
-
-struct ReaderHints {
-    ZXing::DecodeHints matrix = matrix_hints();
-    ZXing::DecodeHints linear = linear_hints();
-    ZXing::DecodeHints linear_upright = linear_hints().setTryRotate(false);
-    ZXing::DecodeHints qr = matrix_hints().setFormats(ZXing::BarcodeFormat::QRCode);
-};
-
-// An area of one copy in both polarities, for one linear code and for every matrix symbol.
-void add_area_reads(const CodeLevel& copy, const QRect& area, const QTransform& to_picture, const ReaderHints& hints,
-                    std::vector<Read>& reads)
-{
-    for (const QImage* pass : {&copy.grey, &copy.inverted}) {
-        reads.push_back({pass, area, &hints.matrix, to_picture, false});
-        reads.push_back({pass, area, &hints.linear, to_picture, true});
-    }
-}
-
-// Each region of a copy on its own (read whole, the library finds only one Data Matrix or Aztec
-// symbol in a picture, and only near its middle). A copy of more regions than that is read whole
-// for matrix symbols as well, and its largest regions for linear codes.
-void add_region_reads(const CodeLevel& level, const std::vector<QRect>& regions, const ReaderHints& hints,
-                      std::vector<Read>& reads)
-{
-    const QTransform to_picture = QTransform::fromScale(level.factor, level.factor);
-    if (int(regions.size()) > kMaxRegions) {
-        for (const QImage* pass : {&level.grey, &level.inverted})
-            reads.push_back({pass, pass->rect(), &hints.matrix, to_picture, false});
-    }
-    for (std::size_t i = 0; i < regions.size() && int(i) < kMaxRegions; ++i)
-        add_area_reads(level, regions[i], to_picture, hints, reads);
-}
-
-// A small code of one or two pixels a module, softened by scaling, misses the detectors'
-// patterns by a pixel here and there; enlarged smoothly to twice its size it meets them.
-// Regions no longer than this are read enlarged as well.
-constexpr int kSmallRegion = 320;
-
-struct EnlargedRegion {
-    CodeLevel copy;
-    QTransform to_picture;
-};
-
-std::vector<EnlargedRegion> enlarged_regions(const QImage& grey, const std::vector<QRect>& regions)
-{
-    std::vector<EnlargedRegion> enlarged;
-    for (std::size_t i = 0; i < regions.size() && int(i) < kMaxRegions; ++i) {
-        const QRect& region = regions[i];
-        if (std::max(region.width(), region.height()) > kSmallRegion)
-            continue;
-        EnlargedRegion crop;
-        crop.copy = code_level(grey.copy(region)
-                                   .scaled(region.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                   .convertToFormat(QImage::Format_Grayscale8),
-                               1);
-        crop.to_picture = QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(region.left(), region.top());
-        enlarged.push_back(std::move(crop));
-    }
-    return enlarged;
-}
-
-// One reading and the place of its symbol in the picture's pixels: a linear code's bars (the
-// library gives a thin band across them), a matrix symbol's outline.
+// One reading, where its symbol lies in the picture (a linear code's bars, the library giving a
+// thin band across them; a matrix symbol's outline) and the same outline on its sheet.
 struct Placed {
-    BarcodeResult code;
+    BarcodeResult code; // corners in the picture's pixels
     QRectF place;
+    QPolygonF outline;
 };
 
 Placed placed(const Read& read, BarcodeResult code)
 {
-    QRectF place = code.corners.boundingRect();
+    QPolygonF outline = code.corners;
     if (read.linear)
-        place = QRectF(linear_code_extent(*read.grey, place.toAlignedRect(), read.area));
-    code.corners = read.to_picture.map(code.corners);
-    return {std::move(code), read.to_picture.mapRect(place)};
+        outline = QPolygonF(
+            QRectF(linear_code_extent(read.sheet->grey, code.corners.boundingRect().toAlignedRect(), read.area)));
+    const QTransform& to_picture = read.sheet->to_picture;
+    code.corners = to_picture.map(code.corners);
+    return {std::move(code), to_picture.map(outline).boundingRect(), std::move(outline)};
 }
 
-// Readings of one symbol from two regions, two copies or two passes: the same symbology and
-// text where the places overlap or lie within this many pixels of each other. Alike labels
-// printed apart stay two.
+// Readings of one symbol from two reads: the same symbology and text where the places overlap or
+// lie within this many pixels of each other. Alike labels printed apart stay two.
 constexpr double kAdjoin = 4;
 
 bool same_symbol(const Placed& a, const Placed& b)
@@ -323,26 +183,279 @@ bool same_symbol(const Placed& a, const Placed& b)
            (a.place + reach).intersects(b.place + reach);
 }
 
-// Another text of the same symbology over a symbol already read is a misreading of it: a copy
-// too small for its bars, or a code without a check character read along a slant. The picture's
-// own reads come first, so the reading kept is the one made at the finest size.
-bool misreads(const Placed& kept, const Placed& later)
+// The symbols read, each once, in the order of their first readings.
+struct Symbols {
+    std::vector<Placed> kept;
+
+    // Whether the reading is of a symbol not read yet.
+    bool add(const Placed& next)
+    {
+        if (std::any_of(kept.begin(), kept.end(), [&](const Placed& symbol) { return same_symbol(symbol, next); }))
+            return false;
+        kept.push_back(next);
+        return true;
+    }
+};
+
+// The library stops after this many codes, and so does the reading.
+constexpr std::size_t kMaxCodes = 255;
+
+// An area of a sheet to read for matrix symbols, for one linear code, or both; where the last read
+// of its place found QR codes, with QR codes read in tiles (below). The whole of a picture of very
+// many regions is read for matrix symbols alone, once.
+struct Area {
+    QRect rect;
+    bool matrix = true;
+    bool linear = true;
+    double qr_side = 0; // the largest of the QR codes found there last, in sheet pixels
+    bool once = false;
+};
+
+// The library pairs up at most a few hundred sets of three alike finder patterns per image, so in
+// an area of many QR codes of one size it may return only some of them. Where a read found QR
+// codes, what is left of its area is read for them in overlapping tiles three codes wide, each
+// code whole in one of them and each tile holding few (a tile's edge cuts other symbols into
+// pieces that could read as shorter codes, so the tiles look for QR codes only, and the area
+// whole for the other matrix symbols). Tiles are not made smaller than this, so that tiny codes
+// do not make thousands of them.
+constexpr int kMinTile = 160;
+
+int tile_side(const Area& area)
 {
-    return kept.code.format == later.code.format && kept.place.intersects(later.place);
+    return std::max(kMinTile, int(std::ceil(3 * area.qr_side)));
 }
 
-// The first reading of each symbol, its place grown by every later reading of it.
-void merge(std::vector<Placed>& codes, Placed next)
+bool tiled(const Area& area)
 {
-    for (Placed& kept : codes) {
-        if (same_symbol(kept, next)) {
-            kept.place |= next.place;
-            return;
+    const int tile = tile_side(area);
+    return area.qr_side > 0 && (area.rect.width() > tile || area.rect.height() > tile);
+}
+
+void add_qr_tiles(const CodeSheet* sheet, const Area& area, const ReaderHints& hints, std::vector<Read>& reads)
+{
+    const QRect& whole = area.rect;
+    const int tile = tile_side(area);
+    const int step = std::max(1, tile - int(std::ceil(1.2 * area.qr_side)));
+    for (int top = whole.top(); top <= whole.bottom(); top += step) {
+        for (int left = whole.left(); left <= whole.right(); left += step) {
+            const QRect part = QRect(left, top, tile, tile) & whole;
+            reads.push_back({sheet, part, &hints.qr, false});
+            if (part.right() == whole.right())
+                break;
         }
-        if (misreads(kept, next))
-            return;
+        if (top + tile > whole.bottom())
+            break;
     }
-    codes.push_back(std::move(next));
+}
+
+// What the reads of one area found that was not known yet.
+struct Finds {
+    bool painted = false; // a code, new or read before, was painted over
+    bool linear = false;
+    bool matrix = false;
+    double qr_side = 0;
+
+    void note(const Placed& reading, bool linear_read)
+    {
+        (linear_read ? linear : matrix) = true;
+        if (reading.code.format == QLatin1String("QRCode")) {
+            const QRectF box = reading.outline.boundingRect();
+            qr_side = std::max({qr_side, box.width(), box.height()});
+        }
+    }
+};
+
+// What is left of an area once its codes are painted over is read again where that can find
+// more: for linear codes after a linear code (a read returns one), for matrix symbols after a
+// matrix symbol (a read returns only some of a crowded area's, and a single Data Matrix or Aztec
+// symbol).
+Area area_left(const QRect& left, const Finds& finds)
+{
+    Area area{left};
+    area.linear = finds.linear;
+    area.matrix = finds.matrix;
+    area.qr_side = finds.qr_side;
+    return area;
+}
+
+// One copy of the picture read area by area. A read returns at most one linear code (the library
+// of this version aborts the process, an assertion in its Result::operator==, when one call holds
+// two readings of linear codes with the same content: two alike labels side by side, or one code
+// seen at two sizes), and only some of the matrix symbols of a crowded area. So every code a read
+// finds is painted over on the sheet and what is left of the area is read again while that can
+// find more: codes side by side, one above the other or alike are each read once.
+struct Pass {
+    std::unique_ptr<CodeSheet> sheet;
+    std::vector<Area> areas;        // to read in the next round
+    std::vector<QRect> unexplained; // what is left of areas whose reads found nothing more
+};
+
+Pass pass_over(CodeSheet sheet, const std::vector<QRect>& areas)
+{
+    Pass pass{std::make_unique<CodeSheet>(std::move(sheet)), {}, {}};
+    for (const QRect& rect : areas)
+        pass.areas.push_back({rect});
+    return pass;
+}
+
+// Rounds of reads until no pass has an area left; each round's reads of every pass run together.
+constexpr int kMaxRounds = 32;
+
+void read_passes(const std::vector<Pass*>& passes, Symbols& symbols, const ReaderHints& hints)
+{
+    for (int round = 0; round < kMaxRounds && symbols.kept.size() < kMaxCodes; ++round) {
+        std::vector<Read> reads;
+        std::vector<std::pair<Pass*, const Area*>> owners; // the pass and area of each group of reads
+        std::vector<std::size_t> first;                    // each group's first read
+        for (Pass* pass : passes) {
+            for (const Area& area : pass->areas) {
+                owners.push_back({pass, &area});
+                first.push_back(reads.size());
+                const bool tiles = area.matrix && tiled(area);
+                if (area.matrix)
+                    reads.push_back(
+                        {pass->sheet.get(), area.rect, tiles ? &hints.matrix_but_qr : &hints.matrix, false});
+                if (area.linear)
+                    reads.push_back({pass->sheet.get(), area.rect, &hints.linear, true});
+                if (tiles)
+                    add_qr_tiles(pass->sheet.get(), area, hints, reads);
+            }
+        }
+        if (reads.empty())
+            return;
+        first.push_back(reads.size());
+        std::vector<std::vector<BarcodeResult>> found = run_reads(reads);
+        // Every reading is placed before any is painted over: a linear code's place follows its bars.
+        std::vector<std::vector<std::pair<Placed, bool>>> readings(owners.size()); // and whether linear
+        for (std::size_t group = 0; group < owners.size(); ++group) {
+            for (std::size_t r = first[group]; r < first[group + 1]; ++r) {
+                for (BarcodeResult& code : found[r])
+                    readings[group].push_back({placed(reads[r], std::move(code)), reads[r].linear});
+            }
+        }
+        // Each group's codes in the order of its reads, painted over.
+        std::vector<Finds> finds(owners.size());
+        for (std::size_t group = 0; group < owners.size(); ++group) {
+            for (const auto& [reading, linear] : readings[group]) {
+                if (symbols.kept.size() >= kMaxCodes)
+                    break;
+                blank_outline(*owners[group].first->sheet, reading.outline);
+                finds[group].painted = true;
+                if (symbols.add(reading))
+                    finds[group].note(reading, linear);
+            }
+        }
+        std::vector<std::vector<Area>> next(passes.size());
+        for (std::size_t group = 0; group < owners.size(); ++group) {
+            const auto [pass, area] = owners[group];
+            if (area->once)
+                continue;
+            if (!finds[group].painted) {
+                pass->unexplained.push_back(area->rect);
+                continue;
+            }
+            std::vector<Area>& to_read =
+                next[std::size_t(std::find(passes.begin(), passes.end(), pass) - passes.begin())];
+            for (const QRect& left : code_regions(pass->sheet->grey, pass->sheet->page, area->rect)) {
+                const Area again = area_left(left, finds[group]);
+                if (again.matrix || again.linear)
+                    to_read.push_back(again);
+                else
+                    pass->unexplained.push_back(left);
+            }
+        }
+        for (std::size_t p = 0; p < passes.size(); ++p)
+            passes[p]->areas = std::move(next[p]);
+    }
+}
+
+// The plain reading: the picture as it is, each region that blank margins set apart (read whole,
+// the library finds only one Data Matrix or Aztec symbol in a picture, and only near its middle).
+// A picture of more regions than that is read whole for matrix symbols as well, and its largest
+// regions in full.
+Pass plain_pass(QImage grey)
+{
+    CodeSheet sheet = whole_sheet(std::move(grey));
+    std::vector<QRect> regions = code_regions(sheet.grey, sheet.page, sheet.grey.rect());
+    const bool crowded = int(regions.size()) > kMaxRegions;
+    if (crowded)
+        regions.resize(kMaxRegions);
+    Pass pass = pass_over(std::move(sheet), regions);
+    if (crowded)
+        pass.areas.push_back({pass.sheet->grey.rect(), true, false, 0, true});
+    return pass;
+}
+
+// Regions no longer than this are read enlarged when the plain reading left them soft and
+// unexplained.
+constexpr int kSmallRegion = 320;
+// Copies are halved down to a quarter of the picture, while their shorter side keeps this many
+// pixels.
+constexpr int kMaxLevelFactor = 4;
+constexpr int kMinLevelSide = 48;
+
+// The regions of a halved sheet that hold the given areas of the sheet it was made from.
+std::vector<QRect> halved_areas(const CodeSheet& half, const std::vector<QRect>& areas)
+{
+    std::vector<QRect> held;
+    for (const QRect& region : code_regions(half.grey, half.page, half.grey.rect())) {
+        const bool holds = std::any_of(areas.begin(), areas.end(), [&](const QRect& area) {
+            return region.intersects(QRect(area.topLeft() / 2, area.size() / 2));
+        });
+        if (holds)
+            held.push_back(region);
+    }
+    return held;
+}
+
+// Reads beyond the plain one, only where the plain reading left marks unexplained and only those
+// that can find something there: the grey levels inverted where the marks stand on dark ground,
+// a soft small region enlarged, and copies halved, with what is left of them, where the marks are
+// coarse. Each copy's reads, too, paint over what they find and read again.
+void read_more(Pass& plain, Symbols& symbols, const ReaderHints& hints)
+{
+    std::vector<std::unique_ptr<Pass>> passes;
+    const auto keep = [&passes](CodeSheet sheet, const std::vector<QRect>& areas) {
+        return passes.emplace_back(std::make_unique<Pass>(pass_over(std::move(sheet), areas))).get();
+    };
+    const CodeSheet* level = plain.sheet.get();
+    std::vector<QRect> left = plain.unexplained;
+    for (int factor = 1; !left.empty() && symbols.kept.size() < kMaxCodes; factor *= 2) {
+        std::vector<Pass*> round;
+        std::vector<QRect> dark, coarse;
+        for (const QRect& area : left) {
+            const AreaLook look = look_at(*level, area);
+            if (look.dark)
+                dark.push_back(area);
+            if (look.coarse)
+                coarse.push_back(area);
+            if (factor == 1 && look.soft && std::max(area.width(), area.height()) <= kSmallRegion) {
+                CodeSheet enlarged = enlarged_sheet(*level, area);
+                const QRect whole = enlarged.grey.rect();
+                if (look.dark)
+                    round.push_back(keep(inverted_sheet(enlarged), {whole}));
+                round.push_back(keep(std::move(enlarged), {whole}));
+            }
+        }
+        if (!dark.empty())
+            round.insert(round.begin(), keep(inverted_sheet(*level), dark));
+        Pass* half = nullptr;
+        const QSize size = level->grey.size();
+        if (!coarse.empty() && factor * 2 <= kMaxLevelFactor &&
+            std::min(size.width(), size.height()) / 2 >= kMinLevelSide) {
+            CodeSheet halved = halved_sheet(*level);
+            const std::vector<QRect> held = halved_areas(halved, coarse);
+            half = keep(std::move(halved), held);
+            round.push_back(half);
+        }
+        if (round.empty())
+            return;
+        read_passes(round, symbols, hints);
+        if (!half)
+            return;
+        level = half->sheet.get();
+        left = half->unexplained;
+    }
 }
 
 // The reading's order of places: rows from top to bottom, left to right in a row.
@@ -393,54 +506,16 @@ void check_readable(const QImage& grey)
         throw std::invalid_argument("Maximum image width/height is 65535");
 }
 
-std::vector<BarcodeResult> decode(const QImage& grey)
+std::vector<BarcodeResult> decode(QImage grey)
 {
     const ReaderHints hints;
-    // The picture at its size and smaller: a code too large to read at one size reads at another.
-    const std::vector<CodeLevel> levels = code_levels(grey);
-    std::vector<Read> reads;
-    std::vector<EnlargedRegion> enlarged;
-    for (const CodeLevel& level : levels) {
-        const std::vector<QRect> regions = code_regions(level.grey);
-        add_region_reads(level, regions, hints, reads);
-        if (level.factor == 1)
-            enlarged = enlarged_regions(level.grey, regions);
-    }
-    // The small regions enlarged, after the picture's own reads, whose places are finer.
-    for (const EnlargedRegion& crop : enlarged)
-        add_area_reads(crop.copy, crop.copy.grey.rect(), crop.to_picture, hints, reads);
-    std::vector<std::vector<BarcodeResult>> found = run_reads(reads);
-    std::vector<Read> tiles;
-    for (std::size_t i = 0; i < reads.size(); ++i)
-        add_qr_tiles(reads[i], found[i], hints.qr, tiles);
-    // Each read's codes, then the tiles' (which only add codes a read's area held too many of),
-    // then the linear codes beside the ones found, round by round.
-    std::vector<std::vector<BarcodeResult>> tiled = run_reads(tiles);
-    std::vector<Read> done = reads;
-    done.insert(done.end(), tiles.begin(), tiles.end());
-    std::move(tiled.begin(), tiled.end(), std::back_inserter(found));
-    std::vector<Read> linear_reads;
-    std::vector<std::vector<BarcodeResult>> linear_found;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        if (reads[i].linear) {
-            linear_reads.push_back(reads[i]);
-            linear_found.push_back(found[i]);
-        }
-    }
-    for (int round = 0; round < kBesideRounds && !linear_reads.empty(); ++round) {
-        linear_reads = reads_beside(linear_reads, linear_found, hints.linear_upright);
-        linear_found = run_reads(linear_reads);
-        done.insert(done.end(), linear_reads.begin(), linear_reads.end());
-        found.insert(found.end(), linear_found.begin(), linear_found.end());
-    }
-    std::vector<Placed> symbols;
-    for (std::size_t i = 0; i < done.size(); ++i) {
-        for (BarcodeResult& code : found[i])
-            merge(symbols, placed(done[i], std::move(code)));
-    }
+    Symbols symbols;
+    Pass plain = plain_pass(std::move(grey));
+    read_passes({&plain}, symbols, hints);
+    read_more(plain, symbols, hints);
     std::vector<BarcodeResult> codes;
     std::vector<QRectF> places;
-    for (Placed& symbol : symbols) {
+    for (Placed& symbol : symbols.kept) {
         codes.push_back(std::move(symbol.code));
         places.push_back(symbol.place);
     }
@@ -453,9 +528,11 @@ std::vector<BarcodeResult> decode(const QImage& grey)
 
 std::vector<BarcodeResult> decode_barcodes(const QImage& image)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     code_reading::check_readable(grey);
-    return code_reading::decode(grey);
+    // The reading paints over the codes it finds in its own copy: handed over, not shared, the
+    // converted pixels need no second one.
+    return code_reading::decode(std::move(grey));
 }
 
 std::vector<BarcodeResult> order_barcodes(std::vector<BarcodeResult> codes)

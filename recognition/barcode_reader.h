@@ -20,17 +20,17 @@ struct BarcodeResult {
     QPolygonF corners; // the position quadrilateral in pixels of the scanned image
 };
 
-// Every code in the image, in reading order. The picture and copies of it at a half and a
-// quarter of its size (code_levels) are each split into the regions that blank margins set
-// apart (code_regions); each region is read on its own, as it is and with its grey levels
-// inverted (light codes on dark ground), for one linear code and for every matrix symbol, and
-// small regions once more at twice their size. A region holding QR codes is read again over
-// overlapping tiles (the library returns only some codes of a page full of them), and the parts
-// of a region beside a linear code found in it are read for more. Readings of one symbol (same
-// symbology and text, places that overlap or touch) are one result; the order follows where the
-// symbols lie, a linear code's whole bars rather than the reader's band across them. Throws
-// std::invalid_argument for an image without pixels, of zero size or wider or taller than 65535
-// pixels.
+// Every code in the image, in reading order. The plain reading reads each region that blank
+// margins set apart (code_regions) for every matrix symbol and for one linear code, paints over
+// each code it finds and reads what is left again while that can find more: every code one call
+// of the library would return, and those it cannot (codes alike, or more than it returns of one
+// kind), each read once. Only where marks are left unexplained, further reads that can find
+// more there: the grey levels inverted on dark ground, small softened regions enlarged, coarse
+// marks halved and quartered (code_sheet). Readings of one symbol (same symbology and text,
+// places that overlap or touch) are one result, and the first reading of a place is kept over
+// another text of its symbology; the order follows where the symbols lie, a linear code's whole
+// bars rather than the reader's band across them. Throws std::invalid_argument for an image
+// without pixels, of zero size or wider or taller than 65535 pixels.
 std::vector<BarcodeResult> decode_barcodes(const QImage& image);
 
 // Reading order over the codes' bounding rectangles: sorted by top, a code joins the current

@@ -13,8 +13,6 @@ namespace {
 // Marks are looked at in cells of this many pixels a side: a cell holds a mark when any of its
 // pixels does, which keeps the grouping cheap on a 4K capture.
 constexpr int kCell = 4;
-// How far from the page a pixel's grey level must be to count as a mark.
-constexpr int kInkContrast = 64;
 // The smallest region that can hold a code (a Micro QR of one pixel per module is 11 by 11).
 constexpr int kMinSide = 10;
 
@@ -25,26 +23,26 @@ struct CellGrid {
     bool at(int x, int y) const { return ink[std::size_t(y) * width + x] != 0; }
 };
 
-CellGrid ink_cells(const QImage& grey, int page)
+CellGrid ink_cells(const QImage& grey, int page, const QRect& within)
 {
     CellGrid grid;
-    grid.width = (grey.width() + kCell - 1) / kCell;
-    grid.height = (grey.height() + kCell - 1) / kCell;
+    grid.width = (within.width() + kCell - 1) / kCell;
+    grid.height = (within.height() + kCell - 1) / kCell;
     grid.ink.assign(std::size_t(grid.width) * grid.height, 0);
-    // A lookup of which grey levels are marks keeps the loop over every pixel to a load and an or.
-    std::array<unsigned char, 256> is_ink{};
-    for (int level = 0; level < 256; ++level)
-        is_ink[std::size_t(level)] = std::abs(level - page) > kInkContrast ? 1 : 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
+    // A mark lies outside [page - kInkContrast, page + kInkContrast]: one unsigned comparison of
+    // its distance from the lower end, so that the loop over every pixel stays free of branches.
+    const int low = page - kInkContrast;
+    const auto mark = [low](uchar level) { return unsigned(int(level) - low) > unsigned(2 * kInkContrast); };
+    const int whole_cells = within.width() / kCell;
+    for (int y = 0; y < within.height(); ++y) {
+        const uchar* row = grey.constScanLine(within.top() + y) + within.left();
         unsigned char* cells = grid.ink.data() + std::size_t(y / kCell) * grid.width;
-        for (int cx = 0; cx < grid.width; ++cx) {
-            const int end = std::min(grey.width(), (cx + 1) * kCell);
-            unsigned char ink = 0;
-            for (int x = cx * kCell; x < end; ++x)
-                ink |= is_ink[row[x]];
-            cells[cx] |= ink;
+        for (int cx = 0; cx < whole_cells; ++cx) {
+            const uchar* p = row + cx * kCell;
+            cells[cx] |= (mark(p[0]) | mark(p[1]) | mark(p[2]) | mark(p[3])) ? 1 : 0;
         }
+        for (int x = whole_cells * kCell; x < within.width(); ++x)
+            cells[whole_cells] |= mark(row[x]) ? 1 : 0;
     }
     return grid;
 }
@@ -70,41 +68,83 @@ std::vector<unsigned char> spread(const std::vector<unsigned char>& cells, int c
     return out;
 }
 
+// A row's stretch of grown cells, the bounds of the ink cells in it, and its group.
+struct Run {
+    int y = 0;
+    int first = 0; // first and last cell
+    int last = 0;
+    int ink_left = 0, ink_right = -1; // the ink cells' first and last column, none when right < left
+    int group = 0;
+};
+
+int root_of(std::vector<int>& parent, int i)
+{
+    while (parent[std::size_t(i)] != i)
+        i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+    return i;
+}
+
 // The bounding cells of the ink in each group: the ink grown by half the gap in every
-// direction, so that ink cells at most the gap apart touch, then split into touching groups.
+// direction, so that ink cells at most the gap apart touch, then split into touching groups
+// (stretches of a row that touch one in the row above, corners included). Groups come in the
+// order of their first cell, row by row.
 std::vector<QRect> cell_groups(const CellGrid& grid)
 {
     const int reach = ((kRegionGap + kCell - 1) / kCell + 1) / 2;
     const std::vector<unsigned char> grown = spread(spread(grid.ink, grid.width, grid.height, 1, grid.width, reach),
                                                     grid.height, grid.width, grid.width, 1, reach);
-    std::vector<int> group(grown.size(), -1);
-    std::vector<QRect> groups;
-    std::vector<int> stack;
-    for (int start = 0; start < int(grown.size()); ++start) {
-        if (!grown[std::size_t(start)] || group[std::size_t(start)] >= 0)
-            continue;
-        const int id = int(groups.size());
-        QRect box;
-        group[std::size_t(start)] = id;
-        stack.assign(1, start);
-        while (!stack.empty()) {
-            const int cell = stack.back();
-            stack.pop_back();
-            const int cx = cell % grid.width;
-            const int cy = cell / grid.width;
-            if (grid.ink[std::size_t(cell)])
-                box |= QRect(cx, cy, 1, 1);
-            for (int y = std::max(0, cy - 1); y <= std::min(grid.height - 1, cy + 1); ++y) {
-                for (int x = std::max(0, cx - 1); x <= std::min(grid.width - 1, cx + 1); ++x) {
-                    const int next = y * grid.width + x;
-                    if (grown[std::size_t(next)] && group[std::size_t(next)] < 0) {
-                        group[std::size_t(next)] = id;
-                        stack.push_back(next);
-                    }
-                }
+    std::vector<Run> runs;
+    std::vector<int> parent;
+    std::size_t above = 0; // the first run of the row above
+    for (int y = 0; y < grid.height; ++y) {
+        const std::size_t row_start = runs.size();
+        std::size_t touching = above; // the row above's first run that may still touch
+        const unsigned char* row = grown.data() + std::size_t(y) * grid.width;
+        const unsigned char* ink = grid.ink.data() + std::size_t(y) * grid.width;
+        for (int x = 0; x < grid.width;) {
+            if (!row[x]) {
+                ++x;
+                continue;
             }
+            Run run;
+            run.y = y;
+            run.first = x;
+            while (x < grid.width && row[x]) {
+                if (ink[x]) {
+                    if (run.ink_right < run.ink_left)
+                        run.ink_left = x;
+                    run.ink_right = x;
+                }
+                ++x;
+            }
+            run.last = x - 1;
+            run.group = int(parent.size());
+            parent.push_back(run.group);
+            // Both rows' stretches run from left to right: those above that end before this one
+            // begins touch no later one either.
+            while (touching < row_start && runs[touching].last + 1 < run.first)
+                ++touching;
+            for (std::size_t a = touching; a < row_start && runs[a].first <= run.last + 1; ++a) {
+                const int one = root_of(parent, runs[a].group), other = root_of(parent, run.group);
+                parent[std::size_t(std::max(one, other))] = std::min(one, other);
+            }
+            runs.push_back(run);
         }
-        groups.push_back(box);
+        above = row_start;
+    }
+    // Each group under its smallest run, which is its first: the groups in the order they start.
+    std::vector<int> index(parent.size(), -1);
+    std::vector<QRect> groups;
+    for (const Run& run : runs) {
+        const int root = root_of(parent, run.group);
+        if (index[std::size_t(root)] < 0) {
+            index[std::size_t(root)] = int(groups.size());
+            groups.emplace_back();
+        }
+        if (run.ink_right >= run.ink_left) {
+            QRect& box = groups[std::size_t(index[std::size_t(root)])];
+            box |= QRect(run.ink_left, run.y, run.ink_right - run.ink_left + 1, 1);
+        }
     }
     return groups;
 }
@@ -113,23 +153,45 @@ std::vector<QRect> cell_groups(const CellGrid& grid)
 
 int page_level(const QImage& grey)
 {
-    std::array<qint64, 256> counts{};
-    for (int y = 0; y < grey.height(); ++y) {
+    // Every second pixel of every second row: the page covers most of a capture, and the sample
+    // finds it as surely at a quarter of the cost. Four counts taken in turn keep a run of one
+    // level from making every step wait for the one before.
+    std::array<std::array<qint64, 256>, 4> counts{};
+    for (int y = 0; y < grey.height(); y += 2) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            ++counts[row[x]];
+        int x = 0;
+        for (; x + 6 < grey.width(); x += 8) {
+            ++counts[0][row[x]];
+            ++counts[1][row[x + 2]];
+            ++counts[2][row[x + 4]];
+            ++counts[3][row[x + 6]];
+        }
+        for (; x < grey.width(); x += 2)
+            ++counts[0][row[x]];
     }
-    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    for (int level = 0; level < 256; ++level)
+        counts[0][std::size_t(level)] +=
+            counts[1][std::size_t(level)] + counts[2][std::size_t(level)] + counts[3][std::size_t(level)];
+    return int(std::max_element(counts[0].begin(), counts[0].end()) - counts[0].begin());
 }
 
 std::vector<QRect> code_regions(const QImage& grey)
 {
-    const CellGrid grid = ink_cells(grey, page_level(grey));
+    return code_regions(grey, page_level(grey), grey.rect());
+}
+
+std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within)
+{
+    const QRect area = within & grey.rect();
+    if (area.isEmpty())
+        return {};
+    const CellGrid grid = ink_cells(grey, page, area);
     std::vector<QRect> regions;
     for (const QRect& cells : cell_groups(grid)) {
-        const QRect pixels(cells.left() * kCell, cells.top() * kCell, cells.width() * kCell, cells.height() * kCell);
-        const QRect region =
-            pixels.adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin) & grey.rect();
+        const QRect pixels =
+            QRect(cells.left() * kCell, cells.top() * kCell, cells.width() * kCell, cells.height() * kCell)
+                .translated(area.topLeft());
+        const QRect region = pixels.adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin) & area;
         if (pixels.width() >= kMinSide && pixels.height() >= kMinSide)
             regions.push_back(region);
     }

@@ -19,12 +19,18 @@ namespace velqa {
 // left out; the largest come first.
 std::vector<QRect> code_regions(const QImage& grey);
 
+// The same within one area of the picture, with the page's grey level given: the regions that are
+// left of an area once the codes read in it are painted over.
+std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within);
+
 inline constexpr int kRegionGap = 24;
+// How far from the page a pixel's grey level must be to count as a mark.
+inline constexpr int kInkContrast = 64;
 inline constexpr int kRegionMargin = 8;
 // More regions than this make the reading read the picture whole for matrix symbols.
 inline constexpr int kMaxRegions = 128;
 
-// The commonest grey level of a Format_Grayscale8 picture.
+// The commonest grey level of a Format_Grayscale8 picture, over a sample of its pixels.
 int page_level(const QImage& grey);
 
 } // namespace velqa

@@ -16,12 +16,13 @@ constexpr int kBarContrast = 64;
 constexpr int kMaxMeanStep = 40;
 
 struct Line {
-    const QImage& grey;
+    const uchar* bits;
+    qsizetype stride;
     bool across_rows; // bars stand upright: a line is a row segment
     int from = 0;     // first and last pixel along the line
     int to = 0;
 
-    int pixel(int line, int i) const { return across_rows ? grey.constScanLine(line)[i] : grey.constScanLine(i)[line]; }
+    int pixel(int line, int i) const { return across_rows ? bits[line * stride + i] : bits[i * stride + line]; }
     bool has_bars(int line) const
     {
         int low = 255, high = 0;
@@ -48,7 +49,8 @@ QRect linear_code_extent(const QImage& grey, const QRect& band, const QRect& wit
     if (box.isEmpty())
         return box;
     const bool across_rows = box.width() >= box.height();
-    const Line line{grey, across_rows, across_rows ? box.left() : box.top(), across_rows ? box.right() : box.bottom()};
+    const Line line{grey.constBits(), grey.bytesPerLine(), across_rows, across_rows ? box.left() : box.top(),
+                    across_rows ? box.right() : box.bottom()};
     const int first = across_rows ? within.top() : within.left();
     const int last = across_rows ? within.bottom() : within.right();
     int start = across_rows ? box.top() : box.left();

@@ -187,6 +187,12 @@ void publish(const QList<ClipboardPayload>& payloads)
         for (const ClipboardPayload& payload : payloads)
             data->setData(payload.mime_type, payload.data);
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        // The X server refuses the selection to a request older than another program's copy
+        // made meanwhile: then nothing was copied, and the log must not say otherwise.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
+            log_warning("复制到剪切板失败: 另一个程序同时复制了内容", "Clipboard");
+            return;
+        }
     }
     ClipboardKeeper::instance().published();
     log_info("已复制到剪切板 (PNG + DIBV5)", "Clipboard");

@@ -50,7 +50,9 @@ bool ScreenshotShortcutHandler::owns_widget(QWidget* widget)
 
 bool ScreenshotShortcutHandler::is_active()
 {
-    return window_ && !window_->is_session_ended() && window_->isVisible() && !find_app_modal_window(nullptr);
+    // The editor's own dialogs (the save dialog) are modal to the editor only, and their keys
+    // come here as keys of the editor's window: Escape there cancels the dialog, not the capture.
+    return window_ && !window_->is_session_ended() && window_->isVisible() && !find_app_modal_window(window_);
 }
 
 ScreenshotKeyState ScreenshotShortcutHandler::key_state(QInputEvent* event) const

@@ -93,6 +93,11 @@ const QWidget* GlobalHotkeyEditors::anchor() const
     return anchor_;
 }
 
+QString GlobalHotkeyEditors::save_name() const
+{
+    return QStringLiteral("global_hotkey_editors");
+}
+
 void GlobalHotkeyEditors::load(const ToolSettingsManager& store)
 {
     for (const Row& row : rows_) {

@@ -47,6 +47,7 @@ class GlobalHotkeyEditors : public SettingsPage {
     QStringList shown_bindings(const QString& function) const;
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

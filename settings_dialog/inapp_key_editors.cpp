@@ -60,6 +60,11 @@ const QWidget* InAppKeyEditors::anchor() const
     return anchor_;
 }
 
+QString InAppKeyEditors::save_name() const
+{
+    return QStringLiteral("inapp_key_editors");
+}
+
 void InAppKeyEditors::load(const ToolSettingsManager& store)
 {
     for (const InAppEditor& entry : entries_) {

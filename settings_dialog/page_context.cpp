@@ -36,7 +36,7 @@ void PageContext::bind_setting(SettingBinding binding, QWidget* control)
         binding.name = binding.key;
         binding.fallback = settings()->defaults().value(binding.key);
     } else {
-        register_named_control(binding.name, control);
+        register_named_control(binding.control_name.isEmpty() ? binding.name : binding.control_name, control);
         const QVariant value = binding.read ? binding.read(*settings())
                                             : settings()->value(binding.key, settings()->defaults().value(binding.key));
         show_setting(binding.adapter, control, value, binding.fallback);
@@ -131,6 +131,12 @@ void PageContext::run_refreshes() const
 {
     for (const std::function<void()>& refresh : refreshes_)
         refresh();
+}
+
+bool PageContext::refreshing() const
+{
+    return std::any_of(refresh_states_.begin(), refresh_states_.end(),
+                       [](const QPointer<PageRefreshState>& state) { return state && state->busy(); });
 }
 
 void PageContext::set_clipboard_size_refresh(std::function<void()> refresh)

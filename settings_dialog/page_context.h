@@ -29,6 +29,8 @@ class QStackedWidget;
 
 namespace velqa {
 
+class PageRefreshState;
+
 class SettingCard;
 class SettingCardGroup;
 class SwitchSettingCard;
@@ -129,6 +131,8 @@ class PageContext : public QObject {
     template <typename Loader, typename Applier>
     std::function<void()> add_external_refresh(Loader loader, Applier applier);
     void run_refreshes() const;
+    // Some refresh is scheduled or waits for its loader (the benchmarks wait for the window to rest).
+    bool refreshing() const;
     // The clipboard page's disk-use refresh, run alone, after delay_ms or at once.
     void set_clipboard_size_refresh(std::function<void()> refresh);
     void schedule_clipboard_size_refresh(int delay_ms);
@@ -182,6 +186,7 @@ class PageContext : public QObject {
     int bound_count_ = 0;
     QMap<QString, QPointer<QWidget>> named_controls_;
     std::vector<std::function<void()>> refreshes_;
+    std::vector<QPointer<PageRefreshState>> refresh_states_;
     std::function<void()> clipboard_size_refresh_;
     int loading_depth_ = 0;
 };

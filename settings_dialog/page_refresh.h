@@ -21,10 +21,21 @@
 
 namespace velqa {
 
-template <typename T> class PageRefresh : public QObject {
+// What every refresh answers whatever it loads: whether a run is scheduled or under way.
+class PageRefreshState : public QObject {
+  public:
+    using QObject::QObject;
+    bool busy() const { return scheduled_ || running_; }
+
+  protected:
+    bool scheduled_ = false;
+    bool running_ = false;
+};
+
+template <typename T> class PageRefresh : public PageRefreshState {
   public:
     PageRefresh(std::function<T()> loader, std::function<void(const T&)> applier, QObject* parent)
-        : QObject(parent), loader_(std::move(loader)), applier_(std::move(applier))
+        : PageRefreshState(parent), loader_(std::move(loader)), applier_(std::move(applier))
     {
     }
 
@@ -89,8 +100,6 @@ template <typename T> class PageRefresh : public QObject {
 
     std::function<T()> loader_;
     std::function<void(const T&)> applier_;
-    bool scheduled_ = false;
-    bool running_ = false;
     bool rerun_ = false;
 };
 
@@ -101,6 +110,7 @@ std::function<void()> PageContext::add_external_refresh(Loader loader, Applier a
     auto* refresh = new PageRefresh<T>(std::function<T()>(std::move(loader)),
                                        std::function<void(const T&)>(std::move(applier)), this);
     QPointer<PageRefresh<T>> guard(refresh);
+    refresh_states_.emplace_back(refresh);
     std::function<void()> run = [guard] {
         if (guard)
             guard->request();

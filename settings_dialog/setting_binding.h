@@ -1,14 +1,14 @@
 #pragma once
 // One setting shown by one control, bound where its page builds the control: the control's name
 // (the name the save cycle compares and reports), its settings key, how the control shows and
-// gives a value, how the value is read from and written to the store, what a page reset puts in
-// and what its write must follow in a save. The dialog's load, snapshot, save and
-// reset each walk the bindings once, so a new setting is its key row and one line of its page.
+// gives a value, how the value is read from and written to the store and what a page reset puts
+// in; where its write falls in a save is its name's row in the save order (save_order.h). The
+// dialog's load, snapshot, save and reset each walk the bindings once, so a new setting is its key
+// row, one line of its page and its name in the save order.
 // GUI thread only.
 
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,30 +35,15 @@ enum class ControlAdapter {
     mouse_binding,  // a mouse binding editor: its binding text
 };
 
-// Where a write falls in a save. Writes keep the order of their pages and, within a page, the
-// order they were bound in; the few whose write reads or sends what another one writes say so
-// here, so that order is data on the write and not a list of every step.
-enum class SavePhase {
-    // Before anything is written: the names it refuses reach no write.
-    check,
-    write,
-    // After every other write: what it switches reads the others' new values.
-    last,
-};
-
-struct SaveOrder {
-    SavePhase phase = SavePhase::write;
-    // The keys or names of the writes this one follows wherever their pages put them.
-    QStringList after;
-};
-
 // What a write may reach besides the store: the window for its messages and the two flags the
-// application reads after the save.
+// application reads after the save. A new interface language is stored in its row and switched
+// to once every row is stored, so what the switch rebuilds reads the whole save.
 struct SaveContext {
     ToolSettingsManager& store;
     QWidget* window;
     bool& language_changed;
     bool& dialog_scale_changed;
+    QString& language_to_switch_to;
 };
 
 struct SettingBinding {
@@ -70,7 +55,9 @@ struct SettingBinding {
     QString name;
     QString key;
     ControlAdapter adapter = ControlAdapter::toggle;
-    SaveOrder order;
+    // The name the search and the tests find the control by, when it is not name: a colour swatch
+    // whose setting a save compares and reports by the setting's own name.
+    QString control_name;
     // The value the control shows after a load; empty: the value at key.
     Read read;
     // The write of a changed value; empty: written by key.

@@ -5,6 +5,7 @@
 #include "settings_dialog/page_outline.h"
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
+#include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_title_bar.h"
@@ -128,6 +129,7 @@ void SettingsDialog::setup_ui()
     main_layout->setSpacing(0);
 
     auto* left = new QWidget(this);
+    left_panel = left;
     left->setObjectName(QStringLiteral("SettingsLeftPanel"));
     left->setFixedWidth(dialog_px(246));
     auto* left_layout = new QVBoxLayout(left);
@@ -189,24 +191,48 @@ void SettingsDialog::apply_page_title_style()
 
 void SettingsDialog::apply_dialog_style_sheet()
 {
-    const QString sheet =
+    // The window's own sheet is the same in both themes: a sheet set on the window re-polishes
+    // every widget of every page, shown or hidden, which made a theme switch take half a second.
+    // The colours go on the navigation panel and on each page, which restyles when it shows.
+    set_style_sheet_if_changed(
+        this,
         QStringLiteral("#SettingsDialog { background: transparent; border: none; }\n"
                        "QWidget#SettingsRightArea { background: transparent; border: none; }\n"
                        "QWidget#SettingsLeftPanel { background: transparent; border: none; border-radius: 12px; }\n"
-                       "QLabel { color: %1; }\n"
-                       "QStackedWidget { background: transparent; }\n")
-            .arg(settings_palette().text_primary) +
-        scroll_bar_style_sheet() +
-        QStringLiteral("\nQScrollBar::handle:vertical:disabled { background: transparent; }");
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
+                       "QStackedWidget { background: transparent; }\n"));
+    if (left_panel)
+        set_style_sheet_if_changed(left_panel, themed_part_style_sheet());
+}
+
+QString SettingsDialog::themed_part_style_sheet()
+{
+    return QStringLiteral("QLabel { color: %1; }\n").arg(settings_palette().text_primary) + scroll_bar_style_sheet() +
+           QStringLiteral("\nQScrollBar::handle:vertical:disabled { background: transparent; }");
+}
+
+void SettingsDialog::follow_theme_on_page(QWidget* page)
+{
+    // The page's own rules (its scroll area's) stay in front of the themed ones.
+    const QString own = page->styleSheet();
+    const auto restyle = [page, own] {
+        set_style_sheet_if_changed(page, own + QLatin1Char('\n') + themed_part_style_sheet());
+        reapply_text_styles(page);
+    };
+    restyle();
+    follow_theme(page, restyle);
 }
 
 void SettingsDialog::apply_theme()
 {
     apply_title_bar_metrics();
     apply_dialog_style_sheet();
-    reapply_text_styles(this);
+    // The pages restyle themselves, the hidden ones when they are next shown.
+    QList<QWidget*> frame = findChildren<QWidget*>();
+    frame.prepend(this);
+    for (QWidget* widget : frame) {
+        if (!pages->isAncestorOf(widget))
+            reapply_text_style(widget);
+    }
     apply_page_title_style();
     update();
 }

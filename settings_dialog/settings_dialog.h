@@ -12,6 +12,7 @@
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/page_context.h"
+#include "settings_dialog/save_order.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page.h"
@@ -56,21 +57,6 @@ class SettingsSearchBox;
 class SwitchSettingCard;
 class ToolSettingsManager;
 class ValueSlider;
-
-// One write of a save: a binding or a part, where its page and its order put it. The binding is
-// a copy: a write that runs an event loop (a message) may let a page rebuild its bindings.
-struct SaveWriter {
-    std::optional<SettingBinding> binding;
-    SettingsPage* part = nullptr;
-    SaveOrder order;
-    int page = 0;
-    int sequence = 0;
-    // The keys and names a later write's order may name.
-    QStringList names;
-};
-// The writers in save order: by phase, page and sequence, each moved right after the last writer
-// it names in its order's after list.
-std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers);
 
 struct SettingsViewState {
     int page = 0;
@@ -244,6 +230,7 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     NavigationInterface* navigation = nullptr;
     // The sections of the shown page as sub-items of its navigation item.
     PageOutline* outline = nullptr;
+    QWidget* left_panel = nullptr;
     QWidget* right_area = nullptr;
     QLabel* page_title = nullptr;
     SettingsSearchBox* search_box = nullptr;
@@ -257,6 +244,10 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void setup_ui();
     void setup_outline();
     void apply_dialog_style_sheet();
+    // The colours of text and scroll bars, set on the navigation panel and on each page.
+    static QString themed_part_style_sheet();
+    // A built page keeps its colours and text styles in step with the theme.
+    static void follow_theme_on_page(QWidget* page);
     void apply_theme();
     void apply_page_title_style();
     void apply_view_state(const SettingsViewState& state);

@@ -65,6 +65,7 @@ void SettingsDialog::build_page(int page)
         pages->insertWidget(page, result);
         if (current == page)
             pages->setCurrentIndex(page);
+        follow_theme_on_page(result);
         adopt_page(result);
         add_new_values_to_baseline();
         if (outline) {

@@ -1,6 +1,6 @@
 // The save routine: writes back exactly the changed names of one commit, each binding and part
-// in the order of its page and of its binding there, unless its order says what it follows, and
-// records what it acted on for the effects that subscribe to settings_applied.
+// in the row of the save order that names it, and records what it acted on for the effects that
+// subscribe to settings_applied.
 #include "settings_dialog/settings_dialog.h"
 
 #include "core/global_constants.h"
@@ -22,8 +22,6 @@
 #include <QStackedWidget>
 
 #include <algorithm>
-#include <numeric>
-#include <tuple>
 
 namespace velqa {
 
@@ -32,39 +30,6 @@ namespace {
 const QString kTag = QStringLiteral("Settings");
 
 } // namespace
-
-std::vector<SaveWriter> ordered_save_writers(std::vector<SaveWriter> writers)
-{
-    std::stable_sort(writers.begin(), writers.end(), [](const SaveWriter& a, const SaveWriter& b) {
-        return std::tie(a.order.phase, a.page, a.sequence) < std::tie(b.order.phase, b.page, b.sequence);
-    });
-    // Each turn takes the first waiting writer that follows none of the others still waiting, so a
-    // writer goes right after the last one it follows and otherwise keeps its place; a cycle, which
-    // no page makes, is broken at its first writer. The turns move indices, not the writers, whose
-    // bindings are heavy to shift.
-    const auto follows = [&writers](std::size_t writer, std::size_t other) {
-        const SaveWriter& before = writers[other];
-        return other != writer && std::any_of(before.names.begin(), before.names.end(), [&](const QString& n) {
-                   return writers[writer].order.after.contains(n);
-               });
-    };
-    std::vector<std::size_t> waiting(writers.size());
-    std::iota(waiting.begin(), waiting.end(), std::size_t{0});
-    std::vector<SaveWriter> ordered;
-    ordered.reserve(writers.size());
-    while (!waiting.empty()) {
-        auto next = std::find_if(waiting.begin(), waiting.end(), [&](std::size_t writer) {
-            return writers[writer].order.after.isEmpty() ||
-                   std::none_of(waiting.begin(), waiting.end(),
-                                [&](std::size_t other) { return follows(writer, other); });
-        });
-        if (next == waiting.end())
-            next = waiting.begin();
-        ordered.push_back(std::move(writers[*next]));
-        waiting.erase(next);
-    }
-    return ordered;
-}
 
 int SettingsDialog::page_of(const QWidget* control) const
 {
@@ -81,17 +46,14 @@ std::vector<SaveWriter> SettingsDialog::save_writers() const
     std::vector<SaveWriter> writers;
     for (const SettingBinding& binding : context_->bindings()) {
         if (binding.control)
-            writers.push_back({binding, nullptr, binding.order, page_of(binding.control), binding.sequence,
-                               QStringList{binding.name, binding.key}});
+            writers.push_back(
+                {binding, nullptr, binding.name, binding.key_only, page_of(binding.control), binding.sequence});
     }
     for (const PageContext::AdoptedPart& adopted : context_->parts()) {
         SettingsPage* part = adopted.part.get();
         if (!part->anchor())
             continue;
-        QVariantMap shown;
-        part->snapshot(shown);
-        writers.push_back(
-            {std::nullopt, part, part->save_order(), page_of(part->anchor()), adopted.sequence, shown.keys()});
+        writers.push_back({std::nullopt, part, part->save_name(), false, page_of(part->anchor()), adopted.sequence});
     }
     return ordered_save_writers(std::move(writers));
 }
@@ -101,7 +63,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
     dialog_scale_changed = false;
     language_changed = false;
 
-    const SaveContext context{*settings, this, language_changed, dialog_scale_changed};
+    QString language_to_switch_to;
+    const SaveContext context{*settings, this, language_changed, dialog_scale_changed, language_to_switch_to};
     for (const SaveWriter& writer : save_writers()) {
         if (writer.part) {
             // What a part refuses or finds unchanged reaches no later write and is not reported.
@@ -119,13 +82,16 @@ void SettingsDialog::save_all(QSet<QString>& changed)
             settings->set_value(binding.key, value);
     }
 
+    // Its listeners (the tray, the clipboard windows, the translation windows) read the rest of
+    // the save as it is now stored.
+    if (!language_to_switch_to.isEmpty())
+        set_language(language_to_switch_to);
+
     applied_keys = changed;
     if (!changed.isEmpty()) {
-        // The settings as the settings file names them, not the controls that showed them.
-        const QSet<QString> saved = applied_settings();
-        QStringList keys(saved.begin(), saved.end());
-        std::sort(keys.begin(), keys.end());
-        log_info({"设置已保存: {keys}", {{"keys", keys.join(QStringLiteral(", "))}}}, kTag);
+        QStringList names(changed.begin(), changed.end());
+        std::sort(names.begin(), names.end());
+        log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
     }
 }
 

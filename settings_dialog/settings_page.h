@@ -22,8 +22,9 @@ class SettingsPage {
     virtual ~SettingsPage() = default;
 
     virtual const QWidget* anchor() const = 0;
-    // Where its apply falls in a save; by default where its page put it, as a binding's write.
-    virtual SaveOrder save_order() const { return {}; }
+    // The name the save order lists its apply under (save_order.h); empty for a part that writes
+    // nothing, which no row needs to name.
+    virtual QString save_name() const { return {}; }
     // Shows the stored state; every load of the dialog runs it.
     virtual void load(const ToolSettingsManager& store) = 0;
     // Adds its names and values, compared with the baseline the dialog keeps.

@@ -99,6 +99,11 @@ const QWidget* VoiceChoice::anchor() const
     return group_;
 }
 
+QString VoiceChoice::save_name() const
+{
+    return kVoiceSelectionName;
+}
+
 void VoiceChoice::load(const ToolSettingsManager& store)
 {
     show(store.speech_voices());

@@ -33,6 +33,7 @@ class VoiceChoice : public SettingsPage {
     QStringList sorted() const;
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

@@ -33,6 +33,7 @@ template <typename T> class WorkingCopy : public SettingsPage {
     void set(T value) { value_ = std::move(value); }
 
     const QWidget* anchor() const override { return anchor_; }
+    QString save_name() const override { return name_; }
     void load(const ToolSettingsManager& store) override { value_ = access_.load(store); }
     void snapshot(QVariantMap& values) const override { values.insert(name_, access_.compared(value_)); }
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override

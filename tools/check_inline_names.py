@@ -40,7 +40,7 @@ def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     places = defaultdict(list)
     for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if d not in FREE and not d.startswith(".")]
+        dirs[:] = [d for d in dirs if d not in FREE and not d.startswith((".", "build"))]
         for name in files:
             if not name.endswith((".h", ".hpp")):
                 continue

@@ -73,7 +73,7 @@ class Tree:
         for folder, dirs, names in os.walk(self.root):
             rel_folder = os.path.relpath(folder, self.root)
             if rel_folder == ".":
-                dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+                dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
                 rel_folder = ""
             for name in names:
                 found.add(os.path.join(rel_folder, name).replace(os.sep, "/"))
@@ -106,7 +106,7 @@ class Order:
     def module_of(self, path):
         """The table folder a path belongs to; "" for free folders; None for an unlisted folder."""
         top = path.split("/", 1)[0]
-        if top in FREE or top in NOT_CODE or "/" not in path:
+        if top in FREE or top in NOT_CODE or top.startswith("build") or "/" not in path:
             return ""
         best = None
         for folder in self.rank:

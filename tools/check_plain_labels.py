@@ -72,7 +72,7 @@ def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     found = 0
     for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if not (folder == root and d in FREE) and not d.startswith(".")]
+        dirs[:] = [d for d in dirs if not (folder == root and (d in FREE or d.startswith("build"))) and not d.startswith(".")]
         for name in files:
             if not name.endswith((".h", ".cpp")):
                 continue

@@ -58,7 +58,7 @@ def check(root):
     for folder, dirs, files in os.walk(root):
         rel_folder = os.path.relpath(folder, root).replace(os.sep, "/")
         if rel_folder == ".":
-            dirs[:] = [d for d in dirs if not d.startswith(".") and d not in FREE]
+            dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d not in FREE]
             continue
         for file_name in files:
             if not file_name.endswith(SOURCE_SUFFIXES) or call is None:

@@ -185,7 +185,7 @@ def tree_headers(root, digests):
     """Every header of the tree, for units the build did not compile (no dependency log)."""
     found = []
     for folder, dirs, names in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "build")
+        dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")))
         found += [digests.of(os.path.join(folder, n)) for n in sorted(names) if n.endswith((".h", ".hpp", ".inc", ".def"))]
     return found
 

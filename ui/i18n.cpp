@@ -246,7 +246,7 @@ QString tr(const QString& source_text, const char* context)
 bool set_language(const QString& code)
 {
     if (!supported_languages().contains(code)) {
-        log_warning({"不支持的语言: \"{lang_code}\"", {{"lang_code", code}}}, kTag);
+        log_warning({"不支持的语言: {lang_code}", {{"lang_code", code}}}, kTag);
         return false;
     }
     auto* app = QCoreApplication::instance();

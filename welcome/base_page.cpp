@@ -8,6 +8,8 @@
 #include "welcome/looping_demo.h"
 #include "welcome/wizard_theme.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
@@ -40,6 +42,23 @@ bool offers(QObject* object, const char* signature)
 {
     return object->metaObject()->indexOfMethod(signature) >= 0;
 }
+
+// A wheel over a box of the page that has not the focus scrolls the page, as over any other row.
+class PageWheelFilter : public QObject {
+  public:
+    explicit PageWheelFilter(QScrollArea* area) : QObject(area), area_(area) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* box = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !box || box->hasFocus())
+            return false;
+        QCoreApplication::sendEvent(area_->viewport(), event);
+        return true;
+    }
+
+  private:
+    QScrollArea* area_;
+};
 
 } // namespace
 
@@ -150,6 +169,13 @@ void BasePage::build_body()
     content_scroll->setWidgetResizable(true);
     content_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_scroll->setWidget(content_panel);
+    // The column scrolls, so a box changes its choice by the wheel only once a click or Tab gave
+    // it the focus; the wheel alone no longer gives it.
+    auto* wheel = new PageWheelFilter(content_scroll);
+    for (QComboBox* box : content_panel->findChildren<QComboBox*>()) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(wheel);
+    }
     // A gap between the rows and the scroll bar, only while there is one.
     connect(content_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int maximum) { content_layout->setContentsMargins(0, 0, maximum > 0 ? dialog_px(8) : 0, 0); });

@@ -4,6 +4,7 @@
 #include "core/environment.h"
 #include "core/logger.h"
 #include "platform/base/desktop_entries.h"
+#include "platform/integration.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/plain_label.h"
 #include "ui/ui_scale_manager.h"
@@ -117,7 +118,11 @@ void FinishIllus::build_content()
 
 QString FinishIllus::caption_text() const
 {
-    return welcome_tr("把托盘图标从「^」里拖到任务栏上，就能一直看到它。");
+    // Where the tray icon goes to stay in sight, in the words of the system it runs on: the
+    // taskbar's hidden icons on Windows, the panel's system tray elsewhere.
+    if (platform::integration().capabilities().windows_build_number != 0)
+        return welcome_tr("把托盘图标从「^」里拖到任务栏上，就能一直看到它。");
+    return welcome_tr("托盘图标在面板的通知区域里；如果它被收起来了，可以在面板的系统托盘设置里让它一直显示。");
 }
 
 FinishPage::FinishPage(ToolSettingsManager& settings, QWidget* parent)

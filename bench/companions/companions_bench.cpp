@@ -14,7 +14,9 @@
 #include "canvas/selection_model.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
+#include "platform/clipboard.h"
 #include "platform/input_hooks.h"
+#include "platform/integration.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/magnifier_widget.h"
 #include "screenshot/quick_capture_controller.h"
@@ -160,10 +162,21 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// A copy that names its saved file is served by the platform's clipboard owner rather than Qt's,
+// so the X selection may belong to either.
 bool clipboard_has_our_image()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat("image/png");
+    const bool ours = QGuiApplication::clipboard()->ownsClipboard() || platform::integration().clipboard()->owns();
+    return ours && data && data->hasFormat("image/png");
+}
+
+// Takes the selection from whichever owner held the last round's copy, so that only the next
+// copy can end the wait.
+void take_clipboard_back()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("companions bench"));
+    wait_until([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000);
 }
 
 double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
@@ -175,7 +188,7 @@ double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
     QuickCaptureController controller(nullptr, &host, &hub);
     controller.apply_bindings();
     wait_until([&] { return hub.hooks_installed(); }, 5000);
-    QGuiApplication::clipboard()->clear();
+    take_clipboard_back();
     test::X11Driver input;
     bench::hold_gesture(input, controller, region);
     settle();
@@ -191,7 +204,7 @@ double quick_capture_ms(ToolSettingsManager* settings, const QRect& region)
 
 double editor_copy_ms(ToolSettingsManager* settings, const QRect& region)
 {
-    QGuiApplication::clipboard()->clear();
+    take_clipboard_back();
     // The copy closes the window, which deletes itself.
     QPointer<ScreenshotWindow> window = new ScreenshotWindow(settings, {}, std::nullopt);
     wait_until([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);

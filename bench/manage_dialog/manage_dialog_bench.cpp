@@ -81,7 +81,7 @@ int import_benchmark(ClipboardManager& manager, const QTemporaryDir& folder, int
     });
     watch.start(1);
     since_tick.start();
-    // As the dialog runs it: read, parsed and stored on the task's worker in one transaction.
+    // As the dialog runs it: read, parsed and stored on the task's worker in short steps.
     CsvImportTask task(manager.backend(), file, false);
     const auto start = Clock::now();
     double total_ms = 0;
@@ -96,7 +96,7 @@ int import_benchmark(ClipboardManager& manager, const QTemporaryDir& folder, int
     QCoreApplication::exec();
     watch.stop();
     task.wait();
-    const int imported = task.outcome().count;
+    const int imported = int(task.outcome().added);
     std::printf("\nimport of %d rows into a history of %d on the import worker: %.0f ms (%.3f ms a row), "
                 "longest GUI stall %lld ms; %d imported\n",
                 rows, limit, total_ms, total_ms / rows, static_cast<long long>(longest_gap), imported);

@@ -1,7 +1,7 @@
 // Barcode reading on a 4K capture with 1, 10 and 50 QR codes: one Grayscale8 conversion (the
 // floor), the reader library's own pass over the whole picture with all its symbologies (the
 // single call the library offers, which pages of only QR codes survive), decode_barcodes whole
-// (its reads of every region in both polarities, the tiles and the reading order), and the
+// (its reads of every region and of what is left there, the tiles and the reading order), and the
 // PNG load plus decode_barcodes, which is what a reader program pays per file. run.sh times
 // ZXingReader and zbarimg on the same files.
 //   recognition_barcode_bench images <dir>

@@ -4,6 +4,7 @@
 // its palette alone (the peer). Target: under 500 ms. Prints the median of each and the
 // longest switch of velqa's.
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_dialog.h"
 #include "ui/ui_theme_manager.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -60,10 +62,22 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void settle()
+// Lets the event loop turn, and waits (bounded) until the windows' refreshes of outside state
+// (speech voices, OCR engines, …) have shown their answers, so that none lands inside a switch.
+void settle(std::initializer_list<const SettingsDialog*> windows = {})
 {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto refreshing = [&windows] {
+        return std::any_of(windows.begin(), windows.end(), [](const SettingsDialog* window) {
+            const auto* context = window->findChild<PageContext*>();
+            return context && context->refreshing();
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (refreshing() && clock.elapsed() < 20000);
 }
 
 // A plain widget tree of `count` widgets in rows of label, button, combo and check box.
@@ -116,7 +130,7 @@ int main(int argc, char** argv)
         SettingsDialog shown(&settings, settings.hotkey());
         shown.build_all_pages();
         shown.show();
-        settle();
+        settle({&shown, &hidden});
         widgets = static_cast<int>(shown.findChildren<QWidget*>().size());
         for (int i = 0; i < kRepeats * 2; ++i) {
             const bool light = i % 2 == 0;
@@ -125,7 +139,7 @@ int main(int argc, char** argv)
             });
             if (light)
                 velqa_ms.push_back(ms);
-            settle();
+            settle({&shown, &hidden});
         }
     }
     std::vector<double> peer_ms;

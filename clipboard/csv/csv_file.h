@@ -70,9 +70,9 @@ QByteArray read_file_bytes(const QString& path, qint64 max_bytes = kCsvImportByt
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding);
 // The rows of an import file in file order, decoded with the first import encoding that fits,
-// each cell unguarded; rows without a group name or content are left out. Throws CsvError,
-// CsvCancelled soon after stop says so.
-QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop = {});
+// each cell unguarded; rows without a group name or content are left out (their number in
+// left_out, blank lines not counted). Throws CsvError, CsvCancelled soon after stop says so.
+QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop = {}, qsizetype* left_out = nullptr);
 
 // Throws CsvError "<the runtime's text for error_number>: <path with native separators>".
 [[noreturn]] void raise_file_error(int error_number, const QString& path);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -67,7 +68,7 @@ QByteArray read_file_bytes(const QString& path, qint64 max_bytes, const CsvStop&
     }
 }
 
-QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop)
+QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop, qsizetype* left_out)
 {
     const QByteArray bytes = read_file_bytes(path, kCsvImportByteLimit, stop);
     QString text;
@@ -81,16 +82,23 @@ QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop)
     if (!records.isEmpty())
         records.removeFirst(); // the header, whatever it holds
     QList<ImportRow> rows;
+    qsizetype dropped = 0;
     for (const QStringList& record : std::as_const(records)) {
-        if (record.size() < 2)
-            continue;
         const auto cell = [&record](qsizetype at) {
             return at < record.size() ? csv_unguard_cell(record[at]) : QString();
         };
         ImportRow row{cell(2).trimmed(), cell(1), cell(0).trimmed()};
-        if (!row.group_name.isEmpty() && !row.content.isEmpty())
+        if (record.size() >= 2 && !row.group_name.isEmpty() && !row.content.isEmpty()) {
             rows.append(std::move(row));
+            continue;
+        }
+        // A blank line is no row at all; anything else the user wrote is a row left out.
+        if (std::any_of(record.cbegin(), record.cend(),
+                        [](const QString& field) { return !field.trimmed().isEmpty(); }))
+            ++dropped;
     }
+    if (left_out)
+        *left_out = dropped;
     return rows;
 }
 

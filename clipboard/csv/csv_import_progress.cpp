@@ -26,6 +26,7 @@ QString text(const char* source)
 
 CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent) : FluentDialog(parent), task_(task)
 {
+    setWindowModality(Qt::WindowModal);
     setWindowTitle(text("Import from CSV"));
     status_ = new BodyLabel(text("Reading the file…"), body);
     bar_ = new QProgressBar(body);
@@ -35,6 +36,13 @@ CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent) : Flu
     body_layout->addWidget(status_);
     body_layout->addSpacing(dialog_px(8));
     body_layout->addWidget(bar_);
+    body_layout->addSpacing(dialog_px(8));
+    auto* rule = new CaptionLabel(text("Cancel removes everything this import has added. If velqa ends before the "
+                                       "import is done, its next start removes what was added."),
+                                  body);
+    rule->setWordWrap(true);
+    rule->setMaximumWidth(dialog_px(360));
+    body_layout->addWidget(rule);
     cancel_ = new PushButton(text("Cancel"), this);
     connect(cancel_, &QPushButton::clicked, this, &CsvImportProgress::reject);
     setFooterButtons({}, {cancel_});
@@ -42,6 +50,7 @@ CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent) : Flu
 
     connect(task, &CsvImportTask::rows_read, this, [this](qint64 total) { show_progress(0, total); });
     connect(task, &CsvImportTask::progressed, this, &CsvImportProgress::show_progress);
+    connect(task, &CsvImportTask::removing, this, &CsvImportProgress::show_removal);
     connect(task, &CsvImportTask::finished, this, &QDialog::accept);
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -59,7 +68,7 @@ void CsvImportProgress::closeEvent(QCloseEvent* event)
         FluentDialog::closeEvent(event); // as Cancel: the window stays until the task has stopped
         return;
     }
-    task_->cancel();
+    task_->stop();
     done(QDialog::Rejected);
     event->accept();
 }
@@ -75,9 +84,16 @@ void CsvImportProgress::show_progress(qint64 done, qint64 total)
                          .replace(QLatin1String("{total}"), QString::number(total)));
 }
 
+void CsvImportProgress::show_removal(qint64 done, qint64 total)
+{
+    bar_->setRange(0, 1000);
+    bar_->setValue(total > 0 ? int(done * 1000 / total) : 0);
+}
+
 void CsvImportProgress::reject()
 {
-    // Closing asks the task to stop; the window goes once it has, so nothing runs on unseen.
+    // Closing asks the task to remove what it added; the window goes once it has, so nothing
+    // runs on unseen.
     task_->cancel();
     cancel_->setEnabled(false);
     status_->setText(text("Cancelling…"));

@@ -1,8 +1,10 @@
 #pragma once
 // The window an import from CSV shows while its task runs: the rows stored so far against the
-// rows of the file, and Cancel, which asks the task to stop and waits for it (the history is then
-// as it was). It closes itself when the task has ended, and at once when the program quits (the
-// task is then stopped, and no window may hold the exit). GUI thread.
+// rows of the file, what a cancel or an interruption leaves, and Cancel, which asks the task to
+// remove what it added and waits for it (the history is then as it was). It is modal to the
+// window it was opened over alone, so the history window stays usable meanwhile. It closes
+// itself when the task has ended, and at once when the program quits (the task is then stopped,
+// its removal left to the next start, and no window may hold the exit). GUI thread.
 
 #include "ui/kit/fluent_dialog.h"
 
@@ -29,6 +31,7 @@ class CsvImportProgress : public FluentDialog {
 
   private:
     void show_progress(qint64 done, qint64 total);
+    void show_removal(qint64 done, qint64 total);
 
     CsvImportTask* task_;
     QLabel* status_ = nullptr;

@@ -11,7 +11,7 @@ CsvImportTask::CsvImportTask(std::shared_ptr<VqClipboard> store, QString path, b
 
 CsvImportTask::~CsvImportTask()
 {
-    cancel();
+    stop();
     wait();
 }
 
@@ -25,6 +25,11 @@ void CsvImportTask::cancel()
     cancelled_ = true;
 }
 
+void CsvImportTask::stop()
+{
+    stopped_ = true;
+}
+
 void CsvImportTask::wait()
 {
     if (worker_.joinable())
@@ -35,20 +40,31 @@ void CsvImportTask::run()
 {
     // The outcome is written before finished is emitted and read only after it arrives.
     try {
-        const QList<ImportRow> rows = read_import_csv(path_, [this] { return cancelled_.load(); });
+        qsizetype left_out = 0;
+        const QList<ImportRow> rows = read_import_csv(
+            path_, [this] { return cancelled_.load() || stopped_.load(); }, &left_out);
+        left_out_ = left_out;
         const qint64 total = rows.size();
         emit rows_read(total);
         if (rows.isEmpty()) {
             no_rows_ = true;
+        } else if (stopped_) {
+            outcome_.interrupted = true;
         } else if (cancelled_) {
             outcome_.cancelled = true;
         } else {
-            outcome_ = import_rows(store_, rows, at_top_, [this, total](quint64 done) {
-                emit progressed(qint64(done), total);
-                return cancelled_.load();
+            outcome_ = import_rows(store_, rows, at_top_, [this](bool removing, quint64 done, quint64 total) {
+                if (stopped_)
+                    return ImportStep::leave;
+                if (removing)
+                    emit this->removing(qint64(done), qint64(total));
+                else
+                    emit progressed(qint64(done), qint64(total));
+                return cancelled_ ? ImportStep::cancel : ImportStep::go_on;
             });
         }
     } catch (const CsvCancelled&) {
+        // Nothing was stored yet.
         outcome_.cancelled = true;
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());

@@ -26,7 +26,7 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 }
 
 ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList<ImportRow>& rows, bool at_top,
-                          const ImportStop& stop)
+                          const ImportAsk& ask)
 {
     ImportOutcome outcome;
     if (!store) {
@@ -50,34 +50,45 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList
         }
         native.push_back({group, content, title});
     }
-    struct Asked {
-        const ImportStop& stop;
-        bool stopped = false;
-    } asked{stop};
-    const auto ask = [](std::uint64_t done, void* user) {
-        auto* self = static_cast<Asked*>(user);
-        self->stopped = self->stop && self->stop(done);
-        return self->stopped;
+    const auto answer = [](bool removing, std::uint64_t done, std::uint64_t total, void* user) -> std::int32_t {
+        const ImportAsk& asked = *static_cast<const ImportAsk*>(user);
+        switch (asked ? asked(removing, done, total) : ImportStep::go_on) {
+        case ImportStep::go_on:
+            break;
+        case ImportStep::cancel:
+            return VQ_CLIPBOARD_IMPORT_CANCEL;
+        case ImportStep::leave:
+            return VQ_CLIPBOARD_IMPORT_LEAVE;
+        }
+        return VQ_CLIPBOARD_IMPORT_GO_ON;
     };
-    std::int64_t count = 0;
+    VqClipboardImportCounts counts{};
     std::array<char, store_call::kErrorBufferSize> err{};
-    const std::int32_t status = pyclipboard_import_rows(store.get(), native.data(), native.size(), at_top, ask, &asked,
-                                                        &count, err.data(), err.size());
-    if (asked.stopped) {
+    const std::int32_t status = pyclipboard_import_rows(store.get(), native.data(), native.size(), at_top, answer,
+                                                        const_cast<ImportAsk*>(&ask), &counts, err.data(), err.size());
+    if (status == VQ_CLIPBOARD_OK) {
+        outcome.added = counts.added;
+        outcome.merged = counts.merged;
+        outcome.skipped = counts.skipped;
+        return outcome;
+    }
+    // The store's own words for the two ends its caller asked for.
+    const QString message = store_call::error_text(err.data(), err.size());
+    if (status == VQ_CLIPBOARD_REFUSED && message == QLatin1String("import cancelled")) {
         outcome.cancelled = true;
-    } else if (status != VQ_CLIPBOARD_OK) {
-        outcome.error = store_call::error_text(err.data(), err.size());
-        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
+    } else if (status == VQ_CLIPBOARD_REFUSED && message == QLatin1String("import interrupted")) {
+        outcome.interrupted = true;
     } else {
-        outcome.count = int(count);
+        outcome.error = message;
+        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
     }
     return outcome;
 }
 
-int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)
+ImportOutcome import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)
 {
     const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
-    return import_rows(manager.backend(), rows, at_top, {}).count;
+    return import_rows(manager.backend(), rows, at_top, {});
 }
 
 } // namespace velqa::clipboard

@@ -18,16 +18,24 @@ namespace velqa::clipboard {
 
 class ClipboardManager;
 
-// How an import ended: the items that ended in their group, or a stop, or the store's failure;
-// after a stop or a failure the history is as it was.
+// How an import ended: its rows added as new items, merged into items the history already held,
+// skipped by their group; or a cancel (what it added is removed again), an interruption (what it
+// added stays until the next opening of the store removes it), or the store's failure (what it
+// added is removed).
 struct ImportOutcome {
-    int count = 0;
+    qint64 added = 0;
+    qint64 merged = 0;
+    qint64 skipped = 0;
     bool cancelled = false;
+    bool interrupted = false;
     QString error;
-    bool succeeded() const { return !cancelled && error.isEmpty(); }
+    bool succeeded() const { return !cancelled && !interrupted && error.isEmpty(); }
 };
-// Asked every few hundred rows, on the importing thread, with the rows done; true stops.
-using ImportStop = std::function<bool(quint64 done)>;
+// The answer between two steps of an import or of its removal.
+enum class ImportStep { go_on, cancel, leave };
+// Asked on the importing thread between two steps (the store is free then): while importing
+// with the rows done of all rows, while removing with the entries undone of all to undo.
+using ImportAsk = std::function<ImportStep(bool removing, quint64 done, quint64 total)>;
 
 // Group name, content and title (empty when unset) of every non-empty text item of every group,
 // groups in the store's order, each read in pages of page_size items.
@@ -38,12 +46,13 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 // takes the rows. A row whose group refuses its text (a launch group and a text that is neither a
 // link nor a path, a filter group and any text) is skipped before anything is stored. A text the
 // history already holds untitled is that item: in a group it stays where it is, and a text given
-// twice is moved once. All of it is one transaction of the store: every row, or none. Runs on any
-// thread (the store's lock is held throughout); at_top as "clipboard/group_add_position" says.
+// twice is moved once. The store commits it in short steps marked as one import, so the history
+// is read and copies are stored between them; a cancel or a failure removes what it added, an
+// interruption leaves that to the store's next opening. Runs on any thread; at_top as
+// "clipboard/group_add_position" says.
 ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList<ImportRow>& rows, bool at_top,
-                          const ImportStop& stop);
-// The same on the manager's store, at the end the settings name; the number of items that ended
-// in their group, 0 when the import failed.
-int import_rows(ClipboardManager& manager, const QList<ImportRow>& rows);
+                          const ImportAsk& ask);
+// The same on the manager's store, at the end the settings name, to its end.
+ImportOutcome import_rows(ClipboardManager& manager, const QList<ImportRow>& rows);
 
 } // namespace velqa::clipboard

@@ -7,7 +7,9 @@
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_dialog.h"
+#include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
@@ -43,6 +45,7 @@ const EncodingChoice kEncodings[] = {
 };
 
 constexpr int kExportPageSize = 500;
+const QString kTransferTag = QStringLiteral("ClipboardCsv");
 const char* const kCsvFilter = QT_TRANSLATE_NOOP("ManageDialog", "CSV Files (*.csv);;All Files (*)");
 
 } // namespace
@@ -149,14 +152,37 @@ void ManageImportExport::export_csv()
         if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
             encoding = encoding_box_->currentData().toString();
         write_csv_file(path, {tr_text("Group"), tr_text("Content"), tr_text("Title")}, rows, encoding);
+        log_info(LogMessage("已导出 {count} 条内容到 CSV 文件 ({encoding}): {path}",
+                            {{QStringLiteral("count"), qint64(rows.size())},
+                             {QStringLiteral("encoding"), encoding},
+                             {QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+                 kTransferTag);
         StandardDialog::showMessage(window_, tr_text("Export Successful"),
                                     tr_text("Exported {count} items to CSV file.")
                                         .replace(QLatin1String("{count}"), QString::number(rows.size())));
     } catch (const std::exception& error) {
+        log_error(LogMessage("导出 CSV 失败: {e}", {{QStringLiteral("e"), QString::fromUtf8(error.what())}}),
+                  kTransferTag);
         StandardDialog::showMessage(
             window_, tr_text("Export Failed"),
             tr_text("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
     }
+}
+
+QString import_summary(qint64 added, qint64 merged, qint64 skipped, qint64 left_out)
+{
+    const auto tr_text = &ManageDialog::tr_text;
+    QStringList sentences{tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(added))};
+    if (merged > 0)
+        sentences << velqa::tr_n("%n row(s) matched items already in the history and were merged into them.",
+                                 "ManageDialog", int(merged));
+    if (skipped > 0)
+        sentences << velqa::tr_n("%n row(s) were skipped: their group does not take such text.", "ManageDialog",
+                                 int(skipped));
+    if (left_out > 0)
+        sentences << velqa::tr_n("%n row(s) were skipped: they name no group or hold no text.", "ManageDialog",
+                                 int(left_out));
+    return sentences.join(QLatin1Char('\n'));
 }
 
 void ManageImportExport::import_csv()
@@ -176,29 +202,43 @@ void ManageImportExport::import_csv()
         // leaves every event loop) leaves no message, and the task's going stops it at once.
         ended = progress.exec() == QDialog::Accepted;
     }
-    if (!ended)
+    if (!ended) {
+        log_info(LogMessage("CSV 导入被中断，已导入的内容在下次启动时移除"), kTransferTag);
         return;
+    }
     task.wait();
     if (task.found_no_rows()) {
+        log_info(LogMessage("CSV 文件中没有可导入的行: {left_out} 行未读入",
+                            {{QStringLiteral("left_out"), task.rows_left_out()}}),
+                 kTransferTag);
         StandardDialog::showMessage(window_, tr_text("Import Failed"), tr_text("No valid data found in CSV file."));
         return;
     }
     const ImportOutcome& outcome = task.outcome();
     if (outcome.cancelled) {
+        log_info(LogMessage("CSV 导入已取消，已导入的内容已移除"), kTransferTag);
         StandardDialog::showMessage(window_, tr_text("Import from CSV"),
                                     tr_text("Import cancelled. The history is unchanged."));
         return;
     }
     if (!outcome.error.isEmpty()) {
+        log_error(LogMessage("CSV 导入失败: {e}", {{QStringLiteral("e"), outcome.error}}), kTransferTag);
         StandardDialog::showMessage(
             window_, tr_text("Import Failed"),
             tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
         return;
     }
+    if (outcome.interrupted)
+        return; // stopped from outside while the window was going; nothing to tell
+    log_info(LogMessage("CSV 导入完成: 新增 {added} 条，合并 {merged} 条，跳过 {skipped} 条，{left_out} 行未读入",
+                        {{QStringLiteral("added"), outcome.added},
+                         {QStringLiteral("merged"), outcome.merged},
+                         {QStringLiteral("skipped"), outcome.skipped},
+                         {QStringLiteral("left_out"), task.rows_left_out()}}),
+             kTransferTag);
     emit imported();
-    StandardDialog::showMessage(
-        window_, tr_text("Import Successful"),
-        tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.count)));
+    StandardDialog::showMessage(window_, tr_text("Import Successful"),
+                                import_summary(outcome.added, outcome.merged, outcome.skipped, task.rows_left_out()));
 }
 
 } // namespace velqa::clipboard

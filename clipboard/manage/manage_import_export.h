@@ -27,6 +27,10 @@ class ClipboardManager;
 // controls to the returned layout.
 std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description);
 
+// The message of a finished import: the items added, then, each when there is any, the rows
+// merged into items the history held, those their group refused and those the file left out.
+QString import_summary(qint64 added, qint64 merged, qint64 skipped, qint64 left_out);
+
 class ManageImportExport : public QObject {
     Q_OBJECT
   public:

@@ -110,14 +110,6 @@ MouseBindingEditor::MouseBindingEditor(const QString& kind, QWidget* parent) : Q
     apply_text_style(plus, 14, false, QString(), true);
     layout->addWidget(plus);
     layout->addWidget(action_combo, 1);
-    // Two equal halves whatever the texts, so that the boxes of rows one under another line up;
-    // the editor's hint makes the halves wide enough.
-    for (ComboBox* box : {modifier_combo, action_combo}) {
-        QSizePolicy policy = box->sizePolicy();
-        policy.setHorizontalPolicy(QSizePolicy::Ignored);
-        box->setSizePolicy(policy);
-        box->installEventFilter(this);
-    }
     if (is_global) {
         connect(modifier_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_modifier_changed);
         connect(action_combo, &QComboBox::currentIndexChanged, this, &MouseBindingEditor::on_action_changed);
@@ -138,9 +130,19 @@ void MouseBindingEditor::retranslate()
     updateGeometry();
 }
 
-void MouseBindingEditor::set_least_width(int dialog_pixels)
+void MouseBindingEditor::fit_every_choice(int least_width)
 {
-    least_width_ = dialog_pixels;
+    // Two equal halves whatever the texts, so that the boxes of rows one under another line up;
+    // the editor's hint makes the halves wide enough.
+    if (!least_width_) {
+        for (ComboBox* box : {modifier_combo, action_combo}) {
+            QSizePolicy policy = box->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            box->setSizePolicy(policy);
+            box->installEventFilter(this);
+        }
+    }
+    least_width_ = least_width;
     updateGeometry();
 }
 
@@ -177,14 +179,18 @@ bool MouseBindingEditor::eventFilter(QObject* watched, QEvent* event)
 QSize MouseBindingEditor::sizeHint() const
 {
     const QSize natural = QWidget::sizeHint();
+    if (!least_width_)
+        return natural;
     const QMargins margins = layout()->contentsMargins();
     const int plus = layout()->itemAt(1)->sizeHint().width();
     const int width = 2 * half_width() + plus + 2 * layout()->spacing() + margins.left() + margins.right();
-    return {std::max(width, dialog_px(least_width_)), natural.height()};
+    return {std::max(width, dialog_px(*least_width_)), natural.height()};
 }
 
 QSize MouseBindingEditor::minimumSizeHint() const
 {
+    if (!least_width_)
+        return QWidget::minimumSizeHint();
     return {sizeHint().width(), QWidget::minimumSizeHint().height()};
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velqa {
@@ -35,10 +36,11 @@ class MouseBindingEditor : public QWidget {
     void set_binding(const QString& text);
     // The boxes' texts in the interface language now in force; the choice stays.
     void retranslate();
-    // Never narrower than this (in dialog pixels), and wider where a choice needs it.
-    void set_least_width(int dialog_pixels);
-    // Wide enough for the longest choice of any kind in both halves: editors of one window
-    // stand in one column whatever their kinds.
+    // Sizes the editor for a column of editors of every kind (the settings page's rows): two
+    // equal halves, each wide enough for the longest choice of any kind, and never narrower
+    // than least_width dialog pixels in all. Without it the boxes take what their layout gives
+    // them, as any box does (the wizard's two columns).
+    void fit_every_choice(int least_width);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -52,9 +54,10 @@ class MouseBindingEditor : public QWidget {
   private:
     int half_width() const;
     void on_modifier_changed();
-    QString kind_;
-    int least_width_ = 0;
     void on_action_changed();
+    QString kind_;
+    // Set by fit_every_choice: the least width in dialog pixels.
+    std::optional<int> least_width_;
 };
 
 } // namespace velqa

@@ -5,6 +5,7 @@
 #include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
+#include "ocr/ui/model_messages.h"
 #include "ocr/ui/model_row.h"
 #include "ocr/ui/ppocr_import_form.h"
 #include "ui/i18n.h"
@@ -188,7 +189,7 @@ void PpocrModelDialog::on_downloads_changed()
 {
     rebuild_rows();
     if (!downloads->error.isEmpty())
-        status_label->setText(downloads->error);
+        status_label->setText(model_message_text(downloads->error));
     else if (downloads->start_failed)
         status_label->setText(tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
     else if (downloads->succeeded)
@@ -365,7 +366,7 @@ void PpocrModelDialog::confirm_delete(const QJsonObject& record)
         delete_model(id);
     } catch (const std::exception& error) {
         StandardDialog::showMessage(this, tr("Could not delete the model", PPOCR_MODEL_CONTEXT),
-                                    QString::fromUtf8(error.what()));
+                                    model_message_text(QString::fromUtf8(error.what())));
         return;
     }
     if (id == added_id)
@@ -420,7 +421,7 @@ void PpocrModelDialog::import_local(const QString& name, const QString& det, con
     } catch (const std::exception& refused) {
         importing = false;
         rebuild_rows();
-        status_label->setText(QString::fromUtf8(refused.what()));
+        status_label->setText(model_message_text(QString::fromUtf8(refused.what())));
     }
 }
 
@@ -431,7 +432,8 @@ void PpocrModelDialog::on_import_done(const QJsonObject& record, const QString& 
     rebuild_rows();
     if (record.isEmpty()) {
         show_resting_status();
-        StandardDialog::showMessage(this, tr("Could not add the model", PPOCR_MODEL_CONTEXT), error);
+        StandardDialog::showMessage(this, tr("Could not add the model", PPOCR_MODEL_CONTEXT),
+                                    model_message_text(error));
         return;
     }
     status_label->setText(tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(record.value(QStringLiteral("name")).toString()));

@@ -180,6 +180,8 @@ class LinuxClipboardWatch::Impl {
 
     void handle(xcb_generic_event_t* event)
     {
+        // Each event is the watch's to free: a change notice comes for every copy made anywhere.
+        std::unique_ptr<xcb_generic_event_t, void (*)(void*)> owned(event, std::free);
         if (fixes_event_ && event->response_type == fixes_event_) {
             auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
             if (notify->selection == selection_) {
@@ -193,10 +195,8 @@ class LinuxClipboardWatch::Impl {
         }
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_SELECTION_NOTIFY || type == XCB_PROPERTY_NOTIFY) {
-            pending_.emplace_back(event, std::free);
-            return;
+            pending_.push_back(std::move(owned));
         }
-        std::free(event);
     }
 
     void pump()

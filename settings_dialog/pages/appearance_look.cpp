@@ -30,9 +30,6 @@ QVariant appearance_look_opaque(const QColor& color)
 SettingBinding appearance_look_binding(const char* name, const char* key, ControlAdapter adapter)
 {
     SettingBinding binding = key_binding(QString::fromLatin1(name), QString::fromLatin1(key), adapter);
-    // The interface theme is switched before the rest of the look, wherever its page puts it.
-    if (binding.key != QLatin1String("ui_theme_mode"))
-        binding.order.after = QStringList{QStringLiteral("ui_theme_mode")};
     binding.imported = [key = binding.key](const ToolSettingsManager& store) {
         return configured_appearance_value(store, key);
     };
@@ -108,7 +105,8 @@ SettingBinding dialog_scale_setting()
 
 SettingBinding theme_color_setting()
 {
-    SettingBinding binding = appearance_look_binding("_theme_color_btn", "theme_color", ControlAdapter::color);
+    SettingBinding binding = appearance_look_binding("theme_color", "theme_color", ControlAdapter::color);
+    binding.control_name = QStringLiteral("_theme_color_btn");
     binding.read = [](const ToolSettingsManager&) -> QVariant { return AppearanceSettings::instance().theme_color; };
     binding.write = [](const SaveContext&, const QVariant& value) {
         AppearanceSettings::instance().set_theme_color(value.value<QColor>());
@@ -121,7 +119,8 @@ SettingBinding theme_color_setting()
 
 SettingBinding mask_color_setting()
 {
-    SettingBinding binding = appearance_look_binding("_mask_color_btn", "mask_color", ControlAdapter::color);
+    SettingBinding binding = appearance_look_binding("mask_color", "mask_color", ControlAdapter::color);
+    binding.control_name = QStringLiteral("_mask_color_btn");
     // The store keeps red, green and blue only; the overlay adds its own alpha.
     binding.read = [](const ToolSettingsManager&) {
         return appearance_look_opaque(AppearanceSettings::instance().mask_color);

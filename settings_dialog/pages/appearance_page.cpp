@@ -87,13 +87,11 @@ SettingBinding language_setting()
         context.store.store_value(QStringLiteral("app/language"), code);
         if (code != old_code) {
             context.language_changed = true;
-            set_language(code);
+            context.language_to_switch_to = code;
         }
     };
     // The page's reset keeps the language: a switch rebuilds every window.
     binding.resettable = false;
-    // What the switch rebuilds reads the save's other settings, so they are written first.
-    binding.order.phase = SavePhase::last;
     return binding;
 }
 

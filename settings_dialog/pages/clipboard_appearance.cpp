@@ -58,9 +58,6 @@ SettingBinding clipboard_look_number(std::shared_ptr<const ClipboardLookHooks> l
 {
     SettingBinding binding =
         key_binding(QString::fromLatin1(name), QString::fromLatin1(key), ControlAdapter::combo_data);
-    // The theme's apply sees that a number changed and sends the theme first, so the window
-    // restyles with the whole new look.
-    binding.order.after = QStringList{kClipboardAppearanceThemeName};
     binding.read = [stored](const ToolSettingsManager& store) -> QVariant { return (store.*stored)(); };
     const QString where = QString::fromLatin1(path);
     binding.write = [look, stored, where, notify](const SaveContext& context, const QVariant& value) {
@@ -118,6 +115,11 @@ void ClipboardThemeChoice::choose(const QString& id)
 const QWidget* ClipboardThemeChoice::anchor() const
 {
     return button_;
+}
+
+QString ClipboardThemeChoice::save_name() const
+{
+    return kClipboardAppearanceThemeName;
 }
 
 void ClipboardThemeChoice::load(const ToolSettingsManager& store)

@@ -48,6 +48,7 @@ class ClipboardThemeChoice : public SettingsPage {
     void choose(const QString& id);
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

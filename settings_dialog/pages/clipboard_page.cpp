@@ -16,6 +16,7 @@
 #include "clipboard/storage/clipboard_data_location.h"
 #include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/storage/storage_paths.h"
+#include "platform/integration.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/page_context.h"
 #include "ui/i18n.h"
@@ -235,14 +236,23 @@ void add_location_card(PageContext* context, SettingCardGroup* group)
     group->addSettingCard(card);
 }
 
+// The description names the sync folders of the system the program runs on.
+QString single_file_description()
+{
+    if (platform::integration().capabilities().windows_build_number != 0)
+        return settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                             "Recommended when the data folder is in OneDrive or another sync folder: "
+                                             "the database stays one complete file. Saving is slightly slower."));
+    return settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                         "Recommended when the data folder is in Nextcloud, Dropbox or another sync "
+                                         "folder: the database stays one complete file. Saving is slightly slower."));
+}
+
 void add_single_file_card(PageContext* context, SettingCardGroup* group)
 {
-    auto* card = new SwitchSettingCard(
-        resolve_icon(FluentIcon::Document), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Single-File Database")),
-        settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
-                                      "Recommended when the data folder is in OneDrive or another sync folder: the "
-                                      "database stays one complete file. Saving is slightly slower.")),
-        group);
+    auto* card = new SwitchSettingCard(resolve_icon(FluentIcon::Document),
+                                       settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Single-File Database")),
+                                       single_file_description(), group);
     context->register_named_control(QString::fromLatin1(kSingleFileToggleName), card);
     sync_single_file_switch(card);
     QObject::connect(card, &SwitchSettingCard::checkedChanged, context,
@@ -327,6 +337,7 @@ class SpecialPastePart : public SettingsPage {
     {
     }
     const QWidget* anchor() const override { return anchor_; }
+    QString save_name() const override { return kEntriesName; }
     void load(const ToolSettingsManager&) override {}
     void snapshot(QVariantMap& values) const override
     {

@@ -44,7 +44,7 @@ class MouseConflictCheck : public SettingsPage {
     std::function<std::vector<ShortcutConflict>()> collect;
 
     const QWidget* anchor() const override;
-    SaveOrder save_order() const override { return {SavePhase::check, {}}; }
+    QString save_name() const override { return QStringLiteral("mouse_conflict_check"); }
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

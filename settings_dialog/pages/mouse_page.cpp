@@ -176,7 +176,7 @@ void add_mouse_shortcut_row(PageContext* context, SettingCardGroup* group, const
     if (auto* title = qobject_cast<QLabel*>(layout->itemAt(layout->count() - 1)->widget()))
         title->setWordWrap(true);
     auto* editor = new MouseBindingEditor(row.kind, card);
-    editor->set_least_width(320);
+    editor->fit_every_choice(320);
     editor->setSizePolicy(QSizePolicy::Fixed, editor->sizePolicy().verticalPolicy());
     editor->set_binding(section.binding(context->settings(), row.id));
     context->bind_setting(mouse_row_binding(section.table.settings_key(row)), editor);

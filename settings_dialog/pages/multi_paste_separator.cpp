@@ -116,6 +116,11 @@ const QWidget* SeparatorChoice::anchor() const
     return combo_ && edit_ ? combo_.data() : nullptr;
 }
 
+QString SeparatorChoice::save_name() const
+{
+    return kSeparatorName;
+}
+
 void SeparatorChoice::load(const ToolSettingsManager& store)
 {
     show(store.clipboard_multi_paste_separator());

@@ -31,6 +31,7 @@ class SeparatorChoice : public SettingsPage {
     QString value() const;
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

@@ -274,6 +274,11 @@ const QWidget* OcrEngineSetting::anchor() const
     return combo_;
 }
 
+QString OcrEngineSetting::save_name() const
+{
+    return kEngineCombo;
+}
+
 void OcrEngineSetting::load(const ToolSettingsManager& store)
 {
     if (context_)

@@ -57,6 +57,7 @@ class OcrEngineSetting : public SettingsPage {
     OcrEngineSetting(PageContext* context, QComboBox* combo);
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

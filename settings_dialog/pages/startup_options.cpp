@@ -96,6 +96,11 @@ const QWidget* StartupOptions::anchor() const
     return autostart_;
 }
 
+QString StartupOptions::save_name() const
+{
+    return kStartupOptionsAutostartName;
+}
+
 void StartupOptions::load(const ToolSettingsManager& store)
 {
     // A live sign-in start switch shows the system's own state in the toggle.

@@ -41,6 +41,7 @@ class StartupOptions : public SettingsPage {
     void apply_to_system(ToolSettingsManager& store);
 
     const QWidget* anchor() const override;
+    QString save_name() const override;
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

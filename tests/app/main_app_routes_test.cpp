@@ -6,6 +6,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "core/environment.h"
+#include "core/global_constants.h"
 #include "gif/gif_composer.h"
 #include "gif/gif_record_window.h"
 #include "longshot/scroll_capture_window.h"
@@ -23,13 +24,16 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/update/scripted_helper.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/inputs.h"
 #include "update/release_info.h"
 #include "update/update_controller.h"
 #include "update/update_dialog.h"
 #include "update/updater_cache.h"
 #include "update/updater_process.h"
 #include "welcome/finish_page.h"
+#include "welcome/welcome_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -320,12 +324,44 @@ TEST(WelcomeWizardEntry, TheSettingsWindowsRequestRunsItWithTheHotkeysOff)
     EXPECT_TRUE(hotkeys_off) << "the user's chords reach the wizard, not a capture";
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown_wizard(), nullptr);
+    EXPECT_TRUE(wait_until([&] { return settings->isVisible(); })) << "the settings window comes back";
     EXPECT_EQ(the_fakes->hotkeys->registered, registered) << "the hotkeys are back once it has closed";
     const QString text = log.text();
     EXPECT_TRUE(logged(text, "向导请求：隐藏设置窗口并注销热键",
                        "Wizard requested: hiding the settings window and unregistering hotkeys"))
         << text.toStdString();
     EXPECT_TRUE(logged(text, "向导完成，热键已恢复", "Wizard finished, hotkeys restored")) << text.toStdString();
+}
+
+// A language chosen in the wizard rebuilds the hidden settings window in it; the rebuilt window
+// comes back on the page it was left on once the wizard has ended.
+TEST(WelcomeWizardEntry, TheSettingsWindowComesBackInTheLanguageChosenInTheWizard)
+{
+    const QString running = current_language_code();
+    app().show_settings_window();
+    QPointer<SettingsDialog> before = app().settings_window();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(wait_until([&] { return before->isVisible(); }, 10000));
+    const int page = before->capture_view_state().page;
+    const QString other = running == QLatin1String("ja") ? QStringLiteral("en") : QStringLiteral("ja");
+    QTimer look;
+    look_at_wizard(look, 10, [&](WelcomeWizard& wizard) {
+        look.stop();
+        auto* welcome = qobject_cast<WelcomePage*>(wizard.pages.value(0));
+        welcome->language_combo->setCurrentIndex(welcome->language_combo->findData(other));
+        wizard.reject();
+    });
+    emit before->wizard_requested();
+    look.stop();
+    SettingsDialog* after = app().settings_window();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before.data()) << "rebuilt in the new language";
+    EXPECT_TRUE(wait_until([&] { return after->isVisible(); })) << "the settings window comes back";
+    EXPECT_EQ(after->capture_view_state().page, page);
+    EXPECT_EQ(current_language_code(), other);
+    ToolSettingsManager::instance()->set_value(QStringLiteral("language"), running);
+    set_language(running);
+    app().settings_window()->hide();
 }
 
 TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)

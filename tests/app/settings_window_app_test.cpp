@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -46,7 +47,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace velqa::test {
 namespace {
@@ -95,6 +98,58 @@ int screen_lightness(QWidget* window)
         for (int x = 0; x < screen.width(); ++x)
             sum += QColor(screen.pixel(x, y)).lightness();
     return static_cast<int>(sum / (screen.width() * screen.height()));
+}
+
+// What the screen shows where a label stands, once it shows what the window paints there: the
+// lightness of the card behind its text (the median pixel, as most of a label is background) and
+// of its text (the pixel farthest from it).
+struct TextOnScreen {
+    bool as_painted = false;
+    int background = 0;
+    int text = 0;
+};
+
+TextOnScreen text_on_screen(QWidget* window, QWidget* label)
+{
+    const QRect in_window(label->mapTo(window, QPoint(0, 0)), label->size());
+    const QRect area(window->mapToGlobal(in_window.topLeft()), in_window.size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = window->grab(in_window).toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+    TextOnScreen seen;
+    std::vector<int> lightness;
+    qint64 same = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb a = screen.pixel(x, y), b = own.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 24)
+                ++same;
+            lightness.push_back(QColor(a).lightness());
+        }
+    }
+    if (lightness.empty())
+        return seen;
+    seen.as_painted = same >= static_cast<qint64>(lightness.size()) * 98 / 100;
+    std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+    seen.background = lightness[lightness.size() / 2];
+    seen.text = *std::max_element(lightness.begin(), lightness.end(), [&seen](int a, int b) {
+        return std::abs(a - seen.background) < std::abs(b - seen.background);
+    });
+    return seen;
+}
+
+// A label of the page with a title's text style (not a caption), on screen.
+QLabel* title_label_of(QWidget* page)
+{
+    for (auto* label : page->findChildren<QLabel*>()) {
+        const QVariantList spec = label->property("_ui_theme_text_spec").toList();
+        if (spec.size() == 4 && !spec[3].toBool() && !label->text().isEmpty() && label->isVisible() &&
+            !label->visibleRegion().isEmpty())
+            return label;
+    }
+    return nullptr;
 }
 
 // A page's navigation row other than the shown one, visible in the window.
@@ -169,6 +224,8 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
     app.show_settings_window();
     SettingsDialog* settings_window = app.settings_window();
     ASSERT_TRUE(wait_until([&] { return exposed(settings_window); }));
+    // The first page is built and hidden through the switches below.
+    settings_window->show_page(5, QStringLiteral("log"));
     // Deletes itself once closed.
     QPointer<StandardDialog> message =
         StandardDialog::showNonModal(nullptr, QStringLiteral("Theme"), QStringLiteral("A message"), false);
@@ -183,6 +240,29 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
         EXPECT_TRUE(wait_until([&] { return screen_lightness(window) > 160; })) << screen_lightness(window);
     }
     message->close();
+
+    // A page that was built but hidden at a switch takes the theme when it opens: its titles are
+    // dark on light after the switch to light, and light on dark after the switch back.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        if (dark) {
+            settings_window->show_page(5, QStringLiteral("log"));
+            themes->set_mode(QStringLiteral("dark"), false);
+        }
+        settings_window->show_page(0, QStringLiteral("shortcuts"));
+        QLabel* title = nullptr;
+        QStackedWidget* pages = peer(*settings_window).pages;
+        ASSERT_TRUE(
+            wait_until([&] { return pages->currentIndex() == 0 && (title = title_label_of(pages->widget(0))); }));
+        TextOnScreen seen;
+        ASSERT_TRUE(wait_until([&] { return (seen = text_on_screen(settings_window, title)).as_painted; }));
+        if (dark)
+            EXPECT_TRUE(seen.background < 100 && seen.text > seen.background + 100)
+                << title->text().toStdString() << ": text " << seen.text << " on " << seen.background;
+        else
+            EXPECT_TRUE(seen.background > 160 && seen.text < seen.background - 100)
+                << title->text().toStdString() << ": text " << seen.text << " on " << seen.background;
+    }
     settings_window->hide();
     themes->set_mode(QStringLiteral("system"), false);
 }

@@ -227,7 +227,7 @@ TEST_F(StartupProcess, AnUnsupportedLanguageIsLoggedWithTheValueRead)
         file.write("[app]\nlanguage=en    # en, zh or ja\n");
     }
     auto resident = start_resident();
-    EXPECT_TRUE(log_text().contains(QStringLiteral("Unsupported language: \"en    # en,zh or ja\"")))
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Unsupported language: en    # en,zh or ja\n")))
         << log_text().toStdString();
 }
 

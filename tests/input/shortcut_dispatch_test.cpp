@@ -1,5 +1,6 @@
 // In-app dispatch on real widgets: keys left to text fields, the middle-button consumption,
-// matching against the binding tables and the cursor-move keys.
+// handlers released while they are being offered an event, matching against the binding tables
+// and the cursor-move keys.
 
 #include "input/shortcut_handler.h"
 #include "input/shortcut_manager.h"
@@ -15,6 +16,9 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <functional>
+#include <stdexcept>
 
 namespace velqa {
 namespace {
@@ -107,6 +111,160 @@ TEST(ShortcutDispatch, MiddlePressDecidesItsReleaseAndDoubleClick)
     EXPECT_FALSE(manager->eventFilter(w.plain, &press));
     EXPECT_EQ(handler.middles, 2);
     manager->unregister_handler(&handler);
+}
+
+// A handler whose owner frees it as soon as it is unregistered, as the editor's and the drawing
+// layer's do. The test keeps the object alive so that every call the manager makes to it after
+// the release (a touch of freed memory in the program) is counted instead.
+class ReleasedHandler : public ShortcutHandler {
+  public:
+    ReleasedHandler(QString name, QWidget* window, int& touched_after_release)
+        : name_(std::move(name)), window_(window), touched_after_release_(touched_after_release)
+    {
+    }
+    void release(ShortcutManager& manager)
+    {
+        manager.unregister_handler(this);
+        released_ = true;
+    }
+    bool owns_widget(QWidget* w) override
+    {
+        touch();
+        return w == window_;
+    }
+    bool is_active() override
+    {
+        touch();
+        return true;
+    }
+    bool handle_key(QInputEvent*) override { return offer(); }
+    bool handle_mouse(QInputEvent*) override { return offer(); }
+    bool handle_hotkey(int, const std::function<void()>&) override { return offer(); }
+    bool handle_mouse_hotkey(const QString&, const std::function<void()>&) override { return offer(); }
+    QString name() override
+    {
+        touch();
+        return name_;
+    }
+    // What the handler does when offered an event; true consumes it. Unset: it consumes.
+    std::function<bool()> on_offer;
+    int offers = 0;
+
+  private:
+    void touch()
+    {
+        if (released_)
+            ++touched_after_release_;
+    }
+    bool offer()
+    {
+        touch();
+        ++offers;
+        return on_offer ? on_offer() : true;
+    }
+    QString name_;
+    QWidget* window_;
+    int& touched_after_release_;
+    bool released_ = false;
+};
+
+// Every road into the handlers, each released during its own dispatch in every way a window's
+// teardown can: the handler that takes the key (its window closes on it), a handler later in the
+// list (a key of one window closes another), one that throws once it is gone, and the handler
+// under a nested dispatch (a modal dialog's loop) that is released by a key of that loop.
+TEST(ShortcutDispatch, AHandlerReleasedDuringItsDispatchIsNeverTouchedAgain)
+{
+    Window w;
+    const QPointF at(5, 5);
+    using Dispatch = std::function<bool(ShortcutManager&)>;
+    const struct {
+        const char* name;
+        Dispatch dispatch;
+    } roads[] = {
+        {"key",
+         [&w](ShortcutManager& m) {
+             QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+             return m.eventFilter(w.plain, &f5);
+         }},
+        {"middle button",
+         [&](ShortcutManager& m) {
+             QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+             return m.eventFilter(w.plain, &press);
+         }},
+        {"hotkey", [](ShortcutManager& m) { return m.dispatch_hotkey(1, [] {}); }},
+        {"side-button hotkey", [](ShortcutManager& m) { return m.dispatch_mouse_hotkey("mouseback", [] {}); }},
+    };
+    struct Handlers {
+        ShortcutManager& manager;
+        ReleasedHandler& first;
+        ReleasedHandler& second;
+        const Dispatch& dispatch;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Handlers&)> arrange;
+        std::vector<int> offers; // first, second, third
+    } cases[] = {
+        {"the handler that consumes releases itself",
+         [](Handlers& h) {
+             h.first.on_offer = [&h] {
+                 h.first.release(h.manager);
+                 return true;
+             };
+         },
+         {1, 0, 0}},
+        {"a declining handler releases a later one",
+         [](Handlers& h) {
+             h.first.on_offer = [&h] {
+                 h.second.release(h.manager);
+                 return false;
+             };
+         },
+         {1, 0, 1}},
+        {"a handler releases itself and throws",
+         [](Handlers& h) {
+             h.first.on_offer = [&h]() -> bool {
+                 h.first.release(h.manager);
+                 throw std::runtime_error("window gone");
+             };
+         },
+         {1, 1, 0}},
+        {"a nested dispatch releases the handler it runs under",
+         [](Handlers& h) {
+             h.first.on_offer = [&h] {
+                 if (h.first.offers > 1)
+                     return false; // inside the nested loop the dialog's key is not the window's
+                 EXPECT_TRUE(h.dispatch(h.manager));
+                 return true;
+             };
+             h.second.on_offer = [&h] {
+                 h.first.release(h.manager);
+                 return true;
+             };
+         },
+         {2, 1, 0}},
+    };
+    for (const auto& road : roads) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ": " + c.name);
+            auto manager = make_manager();
+            manager->candidate_windows_source = [&w] { return QList<QWidget*>{&w.top}; };
+            int touched = 0;
+            ReleasedHandler first("First", &w.top, touched), second("Second", &w.top, touched),
+                third("Third", &w.top, touched);
+            for (ReleasedHandler* h : {&first, &second, &third})
+                manager->register_handler(h);
+            Handlers handlers{*manager, first, second, road.dispatch};
+            c.arrange(handlers);
+            w.plain->setFocus();
+            EXPECT_TRUE(road.dispatch(*manager));
+            EXPECT_EQ(touched, 0) << "a released handler was called again";
+            EXPECT_EQ((std::vector<int>{first.offers, second.offers, third.offers}), c.offers);
+            EXPECT_EQ(manager->dispatch_widget(), nullptr);
+            for (ReleasedHandler* h : {&first, &second, &third})
+                manager->unregister_handler(h);
+        }
+    }
 }
 
 TEST(ShortcutDispatch, BindingTablesAndMatching)

@@ -11,6 +11,7 @@
 #include "save/save_image_dialog.h"
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x11_driver.h"
 #include "translation_ui/source_edit.h"
@@ -368,6 +369,22 @@ TEST(ScrollCaptureDesktop, AWindowShownOnAnotherMonitorGoesBackOverTheCapturedAr
     QPointer<ScrollCaptureWindow> guard = window;
     window->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+}
+
+// A cancel ends the session and says so in the log, at information level as the line has always
+// read.
+TEST(ScrollCaptureDesktop, ACancelIsLoggedWithItsOwnLine)
+{
+    test::LogCapture log;
+    const QRect region = QGuiApplication::primaryScreen()->geometry().adjusted(100, 100, -100, -100);
+    QPointer<ScrollCaptureWindow> window = new ScrollCaptureWindow(region, nullptr, nullptr);
+    window->show();
+    window->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Long screenshot cancelled"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[ERROR] Long screenshot cancelled"))) << lines[0].toStdString();
 }
 
 // Text-like lines on a light or a dark page, for the review pictures of a session under way.

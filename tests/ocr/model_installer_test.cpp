@@ -318,6 +318,7 @@ TEST_F(Import, FailuresLeaveNothingBehind)
         {"x", (sources / "model.onnx").string(), (sources / "dict_model.onnx").string(),
          (sources / "a" / "model.onnx").string(), "导入的文件名重复: dict_model.onnx"},
         {"x", det, "/nonexistent/rec.onnx", dict, "复制 /nonexistent/rec.onnx 失败: "},
+        {"x", (sources / "a").string(), rec, dict, "复制 " + (sources / "a").string() + " 失败: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,5 +1,5 @@
 // Pictures of the PP-OCR model dialog (models installed, a download with its speed, the import
-// form, a failure) in the light and the dark theme, for review:
+// form with files and with a model folder, a failure) in the light and the dark theme, for review:
 //   ppocr_model_dialog_gallery <folder> [100|150]   (150: the whole program at a 1.5 display scale)
 #include "ocr/download/model_downloads.h"
 #include "ocr/model_download.h"
@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     velqa::test::add_model_folder(root, "tiny",
                                   velqa::test::manifest_json("PP-OCRv6 tiny", R"(,"catalog_id":"ppocr-v6-tiny")"));
     velqa::test::add_model_folder(root, "korean", velqa::test::manifest_json("Korean (local)"));
+    velqa::test::write_file(root / "half" / "korean_det.onnx", "d");
     velqa::ModelDownloads downloads;
 
     for (const char* theme : {"light", "dark"}) {
@@ -98,6 +99,16 @@ int main(int argc, char** argv)
             form.take_file(form.det_edit, "/home/user/models/korean_det.onnx");
             form.take_file(form.rec_edit, "/home/user/models/korean_rec.onnx");
             shots.append({"Add Local Model", settled_grab(app, form)});
+        }
+        {
+            velqa::PpocrImportForm form;
+            form.take_folder(QString::fromStdString((root / "korean").string()));
+            shots.append({"A model folder taken", settled_grab(app, form)});
+        }
+        {
+            velqa::PpocrImportForm form;
+            form.take_folder(QString::fromStdString((root / "half").string()));
+            shots.append({"A folder without its recognition model", settled_grab(app, form)});
         }
         {
             velqa::PpocrModelDialog dialog(nullptr, &downloads);

@@ -5,6 +5,7 @@
 #include "ocr/download/model_downloads.h"
 #include "ocr/model_download.h"
 #include "ocr/model_locations.h"
+#include "ocr/ui/model_messages.h"
 #include "ocr/ui/model_row.h"
 #include "ocr/ui/ppocr_import_form.h"
 #include "ocr/ui/ppocr_model_dialog.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/update/scripted_helper.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/labels.h"
@@ -21,6 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +41,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace velqa::test {
 namespace {
@@ -46,26 +53,69 @@ const QString kModelId = QStringLiteral("ppocr-v6-tiny");
 
 const QByteArray kPrologue = "for last in \"$@\"; do :; done\n";
 
-// Answers the next message box with the button of that label, from inside its event loop.
-void answer_next_dialog(const QString& label)
+// Runs act on the next visible top-level window of type Window, from inside its event loop, as
+// long as the returned watch lives; a watch that is let go of stays until it has acted.
+template <class Window> QTimer* on_next_window(std::function<void(Window&)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, label] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<StandardDialog*>(widget);
-            if (dialog == nullptr || !dialog->isVisible())
+            auto* window = qobject_cast<Window*>(widget);
+            if (window == nullptr || !window->isVisible())
                 continue;
             timer->stop();
             timer->deleteLater();
-            for (const auto& entry : dialog->button_row->entries)
-                if (entry.first->text() == label)
-                    entry.first->click();
+            act(*window);
             return;
         }
     });
     timer->start();
+    return timer;
 }
+
+// Answers the next message box with the button of that label.
+void answer_next_dialog(const QString& label)
+{
+    on_next_window<StandardDialog>([label](StandardDialog& dialog) {
+        for (const auto& entry : dialog.button_row->entries)
+            if (entry.first->text() == label)
+                entry.first->click();
+    });
+}
+
+// Fills the next import form as a user would, then clicks Add when fill leaves it enabled, else
+// cancels the form.
+void on_next_import_form(const std::function<void(PpocrImportForm&)>& fill)
+{
+    on_next_window<PpocrImportForm>([fill](PpocrImportForm& form) {
+        fill(form);
+        if (form.add_button->isEnabled())
+            form.add_button->click();
+        else
+            form.reject();
+    });
+}
+
+// The text of the next message box while it lives, which it answers with its first button.
+class NextMessage {
+  public:
+    NextMessage()
+        : watch_(on_next_window<StandardDialog>([this](StandardDialog& dialog) {
+              text = dialog.text_label->text();
+              dialog.button_row->entries.front().first->click();
+          }))
+    {
+    }
+    ~NextMessage() { delete watch_.data(); }
+    NextMessage(const NextMessage&) = delete;
+    NextMessage& operator=(const NextMessage&) = delete;
+
+    QString text;
+
+  private:
+    QPointer<QTimer> watch_;
+};
 
 QList<ModelRow*> rows_of(const PpocrModelDialog& dialog)
 {
@@ -449,7 +499,7 @@ TEST_F(PpocrModelDialogTest, AnImportRefusedDuringAnUpdateSaysSoAndFreesTheDialo
     dialog.import_local("Korean", "/m/det.onnx", "/m/rec.onnx", "");
     end_update_preparation();
     EXPECT_FALSE(dialog.importing);
-    EXPECT_EQ(dialog.status_label->text(), "Application is preparing to update");
+    EXPECT_EQ(dialog.status_label->text(), "The program is preparing an update. Add the model after it has restarted.");
     EXPECT_TRUE(dialog.add_button->isEnabled());
     for (ModelRow* row : rows_of(dialog))
         EXPECT_TRUE(row->button->isEnabled());
@@ -470,6 +520,171 @@ TEST_F(PpocrModelDialogTest, AnImportThatEndsAfterItsDialogTouchesNothing)
     // The posted result arrives after the task ended; it must find no dialog to call.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+}
+
+// The model files of the set-up's PP-OCRv4 model, laid out as a user may have them.
+class LocalModelFiles {
+  public:
+    LocalModelFiles()
+    {
+        const fs::path assets = fs::path(third_party_dir().toStdString()) / "ocr-models" / "assets";
+        det = assets / "ch_PP-OCRv4_det_infer.onnx";
+        rec = assets / "ch_PP-OCRv4_rec_infer.onnx";
+        dict = assets / "ppocr_keys_v1.txt";
+        classifier = assets / "ch_ppocr_mobile_v2.0_cls_infer.onnx";
+    }
+    // A folder of the given files (source, stored name), with model.json when manifest is given.
+    QString folder(const std::string& name, const std::vector<std::pair<fs::path, std::string>>& files,
+                   const std::string& manifest = {}) const
+    {
+        const fs::path folder = root() / name;
+        fs::create_directories(folder);
+        for (const auto& [source, stored] : files)
+            fs::copy_file(source, folder / stored);
+        if (!manifest.empty())
+            write_file(folder / "model.json", manifest);
+        return QString::fromStdString(folder.string());
+    }
+    fs::path root() const { return fs::path(sources_.path().toStdString()); }
+
+    fs::path det, rec, dict, classifier;
+
+  private:
+    QTemporaryDir sources_;
+};
+
+// The way the fault was met: "Add Local Model..." with a folder, through the form, the import
+// task and the OCR engine library's real import and load check (the runtime not loaded before).
+TEST_F(PpocrModelDialogTest, AddLocalModelTakesAModelFolderOrItsFiles)
+{
+    add_usable_runtime();
+    const LocalModelFiles files;
+    struct Case {
+        const char* name; // the model's name as the dialog lists it
+        std::function<void(PpocrImportForm&)> fill;
+    };
+    const QString with_manifest =
+        files.folder("kept", {{files.det, "d.onnx"}, {files.rec, "r.onnx"}, {files.dict, "keys.txt"}},
+                     R"({"name":"Kept model","det":"d.onnx","rec":"r.onnx","dict":"keys.txt"})");
+    const QString without_manifest =
+        files.folder("PP-OCRv4 chinese", {{files.det, "ch_PP-OCRv4_det_infer.onnx"},
+                                          {files.rec, "ch_PP-OCRv4_rec_infer.onnx"},
+                                          {files.dict, "ppocr_keys_v1.txt"},
+                                          {files.classifier, "ch_ppocr_mobile_v2.0_cls_infer.onnx"}});
+    write_file(files.root() / "PP-OCRv4 chinese" / "README.txt", "not a dictionary");
+    const Case cases[] = {
+        {"Kept model", [&](PpocrImportForm& form) { form.take_folder(with_manifest); }},
+        {"PP-OCRv4 chinese", [&](PpocrImportForm& form) { form.take_folder(without_manifest); }},
+        {"Picked files",
+         [&](PpocrImportForm& form) {
+             form.name_edit->setText("Picked files");
+             form.take_file(form.det_edit, QString::fromStdString(files.det.string()));
+             form.take_file(form.rec_edit, QString::fromStdString(files.rec.string()));
+             form.take_file(form.dict_edit, QString::fromStdString(files.dict.string()));
+         }},
+    };
+    ModelDownloads downloads;
+    PpocrModelDialog dialog(nullptr, &downloads);
+    dialog.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NextMessage failure;
+        on_next_import_form(c.fill);
+        dialog.add_local();
+        ASSERT_TRUE(wait_until([&] { return !dialog.importing; }, 60000));
+        EXPECT_EQ(failure.text, QString()) << failure.text.toStdString();
+        EXPECT_EQ(dialog.status_label->text(), QString(c.name) + " is ready.");
+        EXPECT_NE(row_titled(dialog, c.name), nullptr);
+    }
+    // The stored copies: the manifest's own names, the found files (the classifier and the
+    // readme left behind) and the picked ones.
+    QStringList stored;
+    for (const QJsonValue& record : installed_models(models_dir()))
+        for (const char* key : {"det", "rec", "dict"})
+            stored << QFileInfo(record.toObject().value(key).toString()).fileName();
+    EXPECT_EQ(stored, (QStringList{"d.onnx", "r.onnx", "keys.txt", "ch_PP-OCRv4_det_infer.onnx",
+                                   "ch_PP-OCRv4_rec_infer.onnx", "ppocr_keys_v1.txt", "ch_PP-OCRv4_det_infer.onnx",
+                                   "ch_PP-OCRv4_rec_infer.onnx", "ppocr_keys_v1.txt"}));
+}
+
+// What keeps a model from being added is said in the interface language: a folder that lacks a
+// file, in the form, and the library's failure of an import, in its message box.
+TEST_F(PpocrModelDialogTest, WhatKeepsAModelOutIsSaidInTheInterfaceLanguage)
+{
+    add_usable_runtime();
+    const LocalModelFiles files;
+    const QString no_recognition = files.folder("half", {{files.det, "det.onnx"}, {files.dict, "keys.txt"}});
+    // A folder where the detection model goes, as the fault was first met.
+    const QString folder_as_file = files.folder("whole", {{files.det, "det.onnx"}, {files.rec, "rec.onnx"}});
+    struct Case {
+        const char* language;
+        const char* note;
+        const char* copy_failure; // %1: the folder
+    } cases[] = {
+        {"en", "The folder holds no recognition model: an .onnx file with “rec” in its name.",
+         "Could not copy %1: Is a directory"},
+        {"ja", "フォルダーに認識モデル（名前に “rec” を含む .onnx ファイル）がありません。",
+         "%1 をコピーできませんでした: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(set_language(c.language));
+        ModelDownloads downloads;
+        PpocrModelDialog dialog(nullptr, &downloads);
+        dialog.show();
+        QString note;
+        bool add_enabled = true;
+        on_next_import_form([&](PpocrImportForm& form) {
+            form.take_folder(no_recognition);
+            note = form.folder_note->isVisible() ? form.folder_note->text() : QString();
+            add_enabled = form.add_button->isEnabled();
+        });
+        dialog.add_local();
+        EXPECT_EQ(note, QString::fromUtf8(c.note));
+        EXPECT_FALSE(add_enabled) << "a folder without its files leaves nothing to add";
+
+        const NextMessage failure;
+        on_next_import_form([&](PpocrImportForm& form) {
+            form.name_edit->setText("Folder as file");
+            form.det_edit->setText(folder_as_file);
+            form.rec_edit->setText(QString::fromStdString(files.rec.string()));
+        });
+        dialog.add_local();
+        ASSERT_TRUE(wait_until([&] { return !dialog.importing; }, 60000));
+        EXPECT_EQ(failure.text, QString::fromUtf8(c.copy_failure).arg(folder_as_file));
+    }
+    ASSERT_TRUE(set_language("en"));
+    EXPECT_TRUE(installed_models(models_dir()).isEmpty());
+}
+
+// The library's texts as the dialog shows them: each fixed text with its parts in place, a part
+// that is a library text itself turned too, and a text the table does not know as it stands.
+TEST(ModelMessages, LibraryTextsBecomeInterfaceTexts)
+{
+    ASSERT_TRUE(set_language("en"));
+    const struct {
+        const char* library;
+        const char* shown;
+    } cases[] = {
+        {"复制 /home/u/a 失败: b 失败: c/x.onnx 失败: Invalid argument",
+         "Could not copy /home/u/a 失败: b 失败: c/x.onnx: Invalid argument"},
+        {"模型名称不能为空", "The model needs a name."},
+        {"运行库就位失败: 清单里没有本机架构的运行库",
+         "Could not put the runtime in place: the catalogue has no runtime for this machine"},
+        {"字典有 2 个字符，识别模型输出 6625 类，二者对不上",
+         "The dictionary has 2 characters but the recognition model gives 6625 classes: they do not belong together."},
+        {"文件名无效: /m/%1.onnx", "The file name cannot be used: /m/%1.onnx"},
+        {"path contains invalid UTF-8 characters", "A path contains characters that are not valid UTF-8."},
+        {"Failed to load model because protobuf parsing failed.",
+         "Failed to load model because protobuf parsing failed."},
+        {"模型名称不能为空 ", "模型名称不能为空 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model_message_text(QString::fromUtf8(c.library)), QString::fromUtf8(c.shown)) << c.library;
+    ASSERT_TRUE(set_language("zh"));
+    EXPECT_EQ(model_message_text(QString::fromUtf8("复制 /m/x 失败: Invalid argument")),
+              QString::fromUtf8("复制 /m/x 失败：Invalid argument"));
+    ASSERT_TRUE(set_language("en"));
 }
 
 } // namespace

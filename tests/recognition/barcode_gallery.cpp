@@ -1,6 +1,7 @@
 // Renders the barcode result window (three codes with one card hovered, the link card after Open
-// link, a row of linear codes, and no code found) in
-// the light and the dark theme at 100 % and 150 %, one picture each: barcode_gallery <folder>.
+// link, a row of linear codes, a page of seventeen codes in rows at its size and at half of it,
+// and no code found) in the light and the dark theme at 100 % and 150 %, one picture each:
+// barcode_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 
 #include "recognition/barcode_result_window.h"
@@ -98,6 +99,13 @@ QList<test::GalleryShot> render_all()
         BarcodeResultWindow window(rows, decode_barcodes(rows));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         shots.append({QStringLiteral("A row of linear codes"), grab_shown(&window)});
+    }
+    const QImage mixed = test::mixed_rows_page();
+    for (const double share : {1.0, 0.5}) {
+        const QImage rows = test::resized(mixed, share);
+        BarcodeResultWindow window(rows, decode_barcodes(rows));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        shots.append({QStringLiteral("Codes in rows at %1 %").arg(int(share * 100)), grab_shown(&window)});
     }
     {
         QImage empty(300, 200, QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 // Code reading over small pictures made with qrencode, zint and dmtxwrite (tests/recognition/
-// codes), the reading order over hand-made positions, and the link test.
+// codes) and with the reader library's own writer, the reading order over hand-made positions,
+// and the link test.
 #include "recognition/barcode_reader.h"
 #include "recognition/code_regions.h"
 #include "recognition/linear_extent.h"
@@ -8,6 +9,10 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
 
 #include <QImage>
 #include <QPainter>
@@ -44,6 +49,56 @@ QStringList texts(const std::vector<BarcodeResult>& codes)
     for (const BarcodeResult& c : codes)
         out << c.text;
     return out;
+}
+
+// A linear code's bars alone, `module` pixels a bar module and `height` high, drawn by the reader
+// library's writer: no quiet zone, no digits.
+QImage written_bars(ZXing::BarcodeFormat format, const char* text, int module, int height)
+{
+    const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(format).setMargin(0).encode(std::string(text), 1, 1);
+    QImage bars(bits.width() * module, height, QImage::Format_RGB32);
+    bars.fill(Qt::white);
+    QPainter painter(&bars);
+    for (int x = 0; x < bits.width(); ++x) {
+        if (bits.get(x, 0))
+            painter.fillRect(x * module, 0, module, height, Qt::black);
+    }
+    return bars;
+}
+
+// What one call of the reader library finds with the options of a plain scan: every symbology,
+// turned, downscaled, up to 255 codes. The library of this version aborts on two alike linear
+// codes in one call and, from 500 pixels on, on linear codes it reads at two sizes; so pages with
+// alike codes are not given to it, and larger ones are read at their size only.
+QStringList plain_call(const QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setTryRotate(true);
+    hints.setTryDownscale(std::min(grey.width(), grey.height()) <= 500);
+    hints.setBinarizer(ZXing::Binarizer::LocalAverage);
+    hints.setIsPure(false);
+    hints.setMaxNumberOfSymbols(255);
+    hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+    hints.setReturnErrors(false);
+    hints.setReturnCodabarStartEnd(true);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()), 1);
+    QStringList found;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints))
+        found << QString::fromStdString(result.text());
+    return found;
+}
+
+// The texts of `expected` that the reading lacks, and those it holds more than once.
+QStringList missing_or_twice(const QStringList& read, const QStringList& expected)
+{
+    QStringList wrong;
+    for (const QString& text : expected) {
+        if (read.count(text) != 1)
+            wrong << QStringLiteral("%1 x%2").arg(text).arg(read.count(text));
+    }
+    return wrong;
 }
 
 BarcodeResult box(const char* text, double left, double top, double width, double height)
@@ -115,6 +170,24 @@ TEST(BarcodeDecode, ReadsEveryCodeOfAFullPage)
     }
     const std::vector<BarcodeResult> codes = decode_barcodes(page(QSize(1540, 790), parts));
     EXPECT_EQ(texts(codes), expected);
+}
+
+// Forty small QR codes of two pixels a module packed closer than the margins that set regions
+// apart: one region, of which the library returns a single code; every one read once, in order.
+TEST(BarcodeDecode, ReadsEveryCodeOfARegionPackedWithSmallQrCodes)
+{
+    std::vector<QImage> pictures;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("packed code %1").arg(i);
+        const test::RenderedCode code{{QStringLiteral("qrencode"), QStringLiteral("-s"), QStringLiteral("2"),
+                                       QStringLiteral("-m"), QStringLiteral("4"), text},
+                                      ""};
+        pictures.push_back(test::render(code));
+        ASSERT_FALSE(pictures.back().isNull());
+        expected << text;
+    }
+    EXPECT_EQ(texts(decode_barcodes(test::lay_out(pictures, 8, 0))), expected);
 }
 
 // Symbols the library finds alone but missed beside others, or never read: each page gives
@@ -273,6 +346,104 @@ TEST(BarcodeDecode, ReadsAPageOfMixedCodesOnceAtEverySize)
             }
         }
     }
+}
+
+// A row of Codabar, Code 128, Code 39 and EAN-13 bars, and a row of four alike Code 128 labels, at
+// 1 to 3 pixels a module, from their quiet zone apart to well apart, level or staggered: each code
+// read once, numbered from left to right, and none lost that the library's single call reads on
+// the same page (it is not given the alike labels, on which it aborts).
+TEST(BarcodeDecode, ReadsEveryCodeOfARowOfLinearCodesOnce)
+{
+    struct Code {
+        ZXing::BarcodeFormat format;
+        const char* data;
+        const char* text;
+    };
+    const std::vector<Code> mixed = {{ZXing::BarcodeFormat::Codabar, "A40156B", "A40156B"},
+                                     {ZXing::BarcodeFormat::Code128, "VELQA-128", "VELQA-128"},
+                                     {ZXing::BarcodeFormat::Code39, "VELQA39", "VELQA39"},
+                                     {ZXing::BarcodeFormat::EAN13, "590123412345", "5901234123457"}};
+    const std::vector<Code> alike(4, {ZXing::BarcodeFormat::Code128, "SAME-128", "SAME-128"});
+    // Pixels between the bars of neighbours, from ten modules (the quiet zone) up, by module size.
+    const std::vector<std::pair<int, std::vector<int>>> gaps = {
+        {1, {11, 11, 11}}, {1, {16, 24, 40}}, {2, {20, 20, 20}},
+        {2, {24, 32, 48}}, {3, {30, 30, 30}}, {3, {48, 40, 60}},
+    };
+    // Pixels each code stands lower than the highest.
+    const std::vector<std::vector<int>> lifts = {{0, 0, 0, 0}, {0, 7, 0, 7}, {22, 0, 22, 22}, {0, 11, 22, 33}};
+    for (const std::vector<Code>* codes : {&mixed, &alike}) {
+        QStringList expected;
+        for (const Code& code : *codes)
+            expected << QLatin1String(code.text);
+        for (const auto& [module, gap] : gaps) {
+            for (const std::vector<int>& lift : lifts) {
+                const int height = 20 + 20 * module;
+                std::vector<QImage> bars;
+                int width = 40;
+                for (std::size_t i = 0; i < codes->size(); ++i) {
+                    bars.push_back(written_bars((*codes)[i].format, (*codes)[i].data, module, height));
+                    width += bars.back().width() + (i < gap.size() ? gap[i] : 0);
+                }
+                QImage page(width, height + 40 + 33, QImage::Format_RGB32);
+                page.fill(Qt::white);
+                QPainter painter(&page);
+                int left = 20;
+                for (std::size_t i = 0; i < bars.size(); ++i) {
+                    painter.drawImage(left, 20 + lift[i], bars[i]);
+                    left += bars[i].width() + (i < gap.size() ? gap[i] : 0);
+                }
+                painter.end();
+                const QStringList read = texts(decode_barcodes(page));
+                SCOPED_TRACE(QStringLiteral("%1 px a module, gaps %2 %3 %4, lifts %5 %6 %7 %8: read %9")
+                                 .arg(module)
+                                 .arg(gap[0])
+                                 .arg(gap[1])
+                                 .arg(gap[2])
+                                 .arg(lift[0])
+                                 .arg(lift[1])
+                                 .arg(lift[2])
+                                 .arg(lift[3])
+                                 .arg(read.join(u'|'))
+                                 .toStdString());
+                EXPECT_EQ(read, expected);
+                if (codes == &mixed) {
+                    EXPECT_EQ(missing_or_twice(read, plain_call(page)), QStringList());
+                }
+            }
+        }
+    }
+}
+
+// A page of seventeen mixed codes, two Code 128 11 pixels apart: at its size every code once in
+// reading order; at half its size, where the gaps close up and the page is one region, each code
+// at most once and every code read that the library's single call or zbarimg reads.
+TEST(BarcodeDecode, ReadsAPageOfCodesInRowsAtItsSizeAndAtHalf)
+{
+    QStringList in_order;
+    const QImage page = test::mixed_rows_page(&in_order);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(texts(decode_barcodes(page)), in_order);
+    const QImage half = test::resized(page, 0.5);
+    const QStringList read = texts(decode_barcodes(half));
+    SCOPED_TRACE("at 50 %: " + read.join(u'|').toStdString());
+    EXPECT_EQ(read.size(), QSet<QString>(read.begin(), read.end()).size());
+    EXPECT_EQ(missing_or_twice(read, plain_call(half)), QStringList());
+    QStringList zbar;
+    for (const QString& line : test::zbar_reads(half))
+        zbar << line.section(u':', 1);
+    EXPECT_FALSE(zbar.isEmpty());
+    for (const QString& text : in_order) {
+        if (zbar.contains(text)) {
+            EXPECT_TRUE(read.contains(text)) << "lacks " << text.toStdString();
+        }
+    }
+    // What is read keeps the page's order.
+    QStringList kept_order;
+    for (const QString& text : in_order) {
+        if (read.contains(text))
+            kept_order << text;
+    }
+    EXPECT_EQ(read, kept_order);
 }
 
 // Linear codes side by side whose bars differ in height: the reader's band across each lies at

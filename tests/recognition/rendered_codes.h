@@ -62,6 +62,73 @@ inline QImage lay_out(const std::vector<QImage>& pictures, int columns, int gap 
     return page;
 }
 
+// A page of codes in rows, each row's pictures top-aligned with their own gaps between them (a
+// gap after each picture but the last), rows `row_gap` apart, `border` pixels from the edges.
+struct CodeRow {
+    std::vector<QImage> pictures;
+    std::vector<int> gaps;
+};
+
+inline QImage rows_page(const std::vector<CodeRow>& rows, int row_gap = 20, int border = 20)
+{
+    int width = 0, height = border;
+    for (const CodeRow& row : rows) {
+        int row_width = 0, row_height = 0;
+        for (std::size_t i = 0; i < row.pictures.size(); ++i) {
+            row_width += row.pictures[i].width() + (i + 1 < row.pictures.size() ? row.gaps.at(i) : 0);
+            row_height = std::max(row_height, row.pictures[i].height());
+        }
+        width = std::max(width, row_width);
+        height += row_height + row_gap;
+    }
+    QImage page(width + 2 * border, height - row_gap + border, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    int top = border;
+    for (const CodeRow& row : rows) {
+        int left = border, row_height = 0;
+        for (std::size_t i = 0; i < row.pictures.size(); ++i) {
+            painter.drawImage(left, top, row.pictures[i]);
+            left += row.pictures[i].width() + (i + 1 < row.pictures.size() ? row.gaps.at(i) : 0);
+            row_height = std::max(row_height, row.pictures[i].height());
+        }
+        top += row_height + row_gap;
+    }
+    return page;
+}
+
+// Seventeen mixed codes with their quiet zones and digits in three rows, 16 pixels apart but for
+// 11 between the first two Code 128 and before the last one; `in_order` gets the texts in reading
+// order. Null when zint or qrencode is missing.
+inline QImage mixed_rows_page(QStringList* in_order = nullptr)
+{
+    const std::vector<std::vector<RenderedCode>> rows = {
+        {qrencode("https://example.org/page-one"), zint("EANX", "590123412345", "5901234123457"),
+         zint("CODE128", "VELQA-128"), zint("CODE128", "SECOND-128"), zint("DATAMATRIX", "velqa-matrix", nullptr, 3)},
+        {zint("CODE39", "VELQA39"), zint("CODABAR", "A40156B"), zint("AZTEC", "velqa-aztec", nullptr, 3),
+         zint("PDF417", "velqa-pdf417"), zint("UPCA", "03600029145", "036000291452")},
+        {zint("ITF14", "1540014128876", "15400141288763"), zint("CODE93", "VELQA93"),
+         zint("MICROQR", "velqa", nullptr, 3), qrencode("second qr text"), zint("EANX", "9638507", "96385074"),
+         zint("CODE128", "LAST-17"), zint("DATAMATRIX", "second matrix", nullptr, 3)},
+    };
+    const std::vector<std::vector<int>> gaps = {{16, 16, 11, 16}, {16, 16, 16, 16}, {16, 16, 16, 16, 11, 16}};
+    std::vector<CodeRow> page;
+    QStringList texts;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        CodeRow row{{}, gaps[r]};
+        for (const RenderedCode& code : rows[r]) {
+            row.pictures.push_back(render(code));
+            if (row.pictures.back().isNull())
+                return {};
+            texts << QString::fromUtf8(code.text);
+        }
+        page.push_back(std::move(row));
+    }
+    if (in_order)
+        *in_order = texts;
+    return rows_page(page);
+}
+
 inline QImage rotated(const QImage& picture, double degrees)
 {
     QImage out = picture.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);

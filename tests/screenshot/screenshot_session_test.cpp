@@ -457,6 +457,21 @@ TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEnds
     EXPECT_TRUE(window->scene()->selection_model()->is_confirmed());
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 
+    // Escape pressed in the dialog is the dialog's: the editor under it does not take it to end
+    // the whole capture.
+    {
+        SaveDialogAnswer escape([](SaveImageDialog* dialog) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &press);
+        });
+        ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));
+        EXPECT_EQ(escape.opened, 1);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ended->count(), 0) << "Escape cancels the dialog, not the capture";
+    EXPECT_EQ(scene_state(*window->scene()), items);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
     {
         SaveDialogAnswer save([](SaveImageDialog* dialog) { dialog->save_button()->click(); });
         ASSERT_TRUE(window->actions()->run_action(QStringLiteral("save")));

@@ -31,6 +31,7 @@
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/ui_scale_manager.h"
+#include "update/updater_cache.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -46,6 +47,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -265,52 +267,45 @@ TEST_F(SettingsEffects, ClipboardLookWritesAndTellsOnlyWhatChanged)
 
 // ---- the save order ------------------------------------------------------------------------------
 
-SaveWriter order_writer(const char* name, int page, int sequence, SavePhase phase = SavePhase::write,
-                        QStringList after = {})
+SaveWriter order_writer(const char* name, int page, int sequence, bool bound_by_key = false)
 {
     SaveWriter writer;
-    writer.order = {phase, std::move(after)};
+    writer.name = QString::fromLatin1(name);
+    writer.bound_by_key = bound_by_key;
     writer.page = page;
     writer.sequence = sequence;
-    writer.names = {QString::fromLatin1(name)};
     return writer;
 }
 
-TEST(SaveOrder, WritesFollowTheirPagesUnlessTheyNameWhatTheyFollow)
+TEST(SaveOrder, WritesRunInTheRowsThatNameThem)
 {
+    const auto row = [](QStringList names) { return SaveRow{std::move(names), false}; };
+    const std::vector<SaveRow> rows{row({"check"}), SaveRow{{}, true}, row({"a", "b"}), row({"theme"}), row({"look"})};
     struct Case {
         const char* what;
         std::vector<SaveWriter> writers;
         QStringList expected;
     };
     const Case cases[] = {
-        {"by page, then as bound",
-         {order_writer("third", 2, 3), order_writer("first", 1, 5), order_writer("second", 2, 0)},
-         {"first", "second", "third"}},
-        {"two writes after one keep their order",
-         {order_writer("font", 2, 0, SavePhase::write, {"theme"}),
-          order_writer("opacity", 2, 1, SavePhase::write, {"theme"}), order_writer("theme", 2, 2)},
-         {"theme", "font", "opacity"}},
-        {"a write moves after the one it names on a later page, no further",
-         {order_writer("look", 1, 0, SavePhase::write, {"theme"}), order_writer("between", 2, 1),
-          order_writer("theme", 3, 2), order_writer("after", 4, 3)},
-         {"between", "theme", "look", "after"}},
-        {"the check runs before every write and the last after them",
-         {order_writer("plain", 0, 0), order_writer("language", 3, 1, SavePhase::last),
-          order_writer("check", 10, 2, SavePhase::check), order_writer("tail", 12, 3)},
-         {"check", "plain", "tail", "language"}},
-        {"a chain settles",
-         {order_writer("a", 0, 0, SavePhase::write, {"b"}), order_writer("b", 1, 1, SavePhase::write, {"c"}),
-          order_writer("c", 2, 2)},
-         {"c", "b", "a"}},
-        {"naming a write already before it or absent changes nothing",
-         {order_writer("a", 0, 0), order_writer("b", 1, 1, SavePhase::write, {"a", "gone"})},
-         {"a", "b"}},
+        {"by row, whatever their pages",
+         {order_writer("look", 0, 0), order_writer("theme", 5, 1), order_writer("check", 9, 2)},
+         {"check", "theme", "look"}},
+        {"within a row as the row names them", {order_writer("b", 0, 0), order_writer("a", 3, 1)}, {"a", "b"}},
+        {"settings bound by key alone in their row, by page and binding",
+         {order_writer("a", 0, 0), order_writer("key2", 2, 1, true), order_writer("key1", 1, 5, true),
+          order_writer("key0", 2, 0, true)},
+         {"key1", "key0", "key2", "a"}},
+        {"one bound by key alone that a row names runs in that row",
+         {order_writer("theme", 0, 0, true), order_writer("key", 1, 1, true), order_writer("a", 2, 2)},
+         {"key", "a", "theme"}},
+        {"what no row names after the last row, by page",
+         {order_writer("stray2", 1, 0), order_writer("look", 4, 1), order_writer("stray1", 0, 2)},
+         {"look", "stray1", "stray2"}},
     };
     for (const Case& c : cases) {
         QStringList order;
-        for (const SaveWriter& writer : ordered_save_writers(c.writers))
-            order << writer.names.first();
+        for (const SaveWriter& writer : ordered_save_writers(c.writers, rows))
+            order << writer.name;
         EXPECT_EQ(order, c.expected) << c.what;
     }
 }
@@ -326,20 +321,25 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
     make_dialog();
     dialog->build_page(kAppearanceSaveOrder);
     dialog->build_page(kLogSaveOrder);
+    dialog->build_page(kClipboardPage);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     QComboBox* language = dialog->page_context()->combo_control(QStringLiteral("language_combo"));
     QComboBox* retention = dialog->page_context()->combo_control(QStringLiteral("log_retention_combo"));
+    QSpinBox* limit = dialog->page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"));
     ASSERT_NE(language, nullptr);
     ASSERT_NE(retention, nullptr);
+    ASSERT_NE(limit, nullptr);
     const int other_language = language->currentIndex() == 0 ? 1 : 0;
     const int other_retention = retention->currentIndex() == 0 ? 1 : 0;
     const int retention_days = retention->itemData(other_retention).toInt();
     ASSERT_NE(retention_days, settings->log_retention_days());
+    const int history_limit = limit->value() == limit->maximum() ? limit->value() - 1 : limit->value() + 1;
     language->setCurrentIndex(other_language);
     retention->setCurrentIndex(other_retention);
-    // What the rebuilt windows read when the switch reaches them: the log page comes after the
-    // appearance page, and its setting is in the same save.
+    limit->setValue(history_limit);
+    // What the rebuilt windows read when the switch reaches them: the same save's settings, the
+    // one whose row comes before the language's and the one whose row comes after it.
     // The test program runs on the source texts under the code it started with.
     struct RestoreLanguage {
         QString code;
@@ -350,12 +350,118 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
         }
     } restore{running};
     std::optional<int> seen_days;
-    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed,
-                                            [&] { seen_days = settings->log_retention_days(); });
+    std::optional<int> seen_limit;
+    const auto listening = QObject::connect(i18n_state().signals_object, &I18nSignals::language_changed, [&] {
+        seen_days = settings->log_retention_days();
+        seen_limit = settings->clipboard_history_limit();
+    });
     dialog->flush_pending_save();
     QObject::disconnect(listening);
     ASSERT_TRUE(seen_days.has_value()) << "the save switched the language";
     EXPECT_EQ(*seen_days, retention_days);
+    EXPECT_EQ(seen_limit, std::optional<int>(history_limit));
+}
+
+// Every page built, the writes of a save run in this order: the conflict check before anything is
+// written, the hotkeys, the settings bound by key alone, then each page's settings as the list
+// gives them, and the interface theme before the rest of the look. A binding or part that the
+// order does not name, or names by an old name, shows here.
+TEST_F(SaveOrderPages, EveryWriteOfThePagesRunsInItsPlace)
+{
+    const QString by_key = QStringLiteral("(bound by key)");
+    QStringList expected{"mouse_conflict_check",
+                         "global_hotkey_editors",
+                         by_key,
+                         "mouse_capture_copy",
+                         "ocr_copy_directly_toggle",
+                         "barcode_copy_single_toggle",
+                         "cross_tool_selection_toggle",
+                         "shift_line_angle_combo",
+                         "text_always_on_top_toggle",
+                         "smart_mode_combo",
+                         "smart_animation_toggle",
+                         "log_toggle",
+                         "log_level_combo",
+                         "log_retention_combo",
+                         "path_lbl",
+                         "save_toggle",
+                         "screenshot_pin_save_toggle",
+                         "screenshot_save_original_toggle",
+                         "clipboard_file_reference_toggle",
+                         "watermark_auto_toggle",
+                         "save_path_lbl",
+                         "screenshot_format_combo",
+                         "save_dialog_style_combo",
+                         "screenshot_quality_slider",
+                         "png_compression_combo",
+                         "pdf_page_size_combo",
+                         "magnifier_enabled_toggle",
+                         "magnifier_grid_toggle",
+                         "magnifier_selection_toggle",
+                         "magnifier_hint_toggle",
+                         "save_filename_patterns",
+                         "magnifier_color_formats",
+                         "ocr_enable_toggle",
+                         "ocr_engine_combo",
+                         "ocr_result_position_combo",
+                         "ocr_release_when_idle",
+                         "translation_provider_combo",
+                         "provider_fields",
+                         "translation_target_combo",
+                         "screenshot_translate_mode_combo",
+                         "split_sentences_toggle",
+                         "preserve_formatting_toggle",
+                         "translation_auto_close_toggle",
+                         "speech_voice_combos",
+                         "autostart_toggle",
+                         "show_main_window_toggle",
+                         "auto_update_toggle",
+                         "pin_auto_toolbar_toggle",
+                         "language_combo",
+                         "clipboard_special_paste_entries",
+                         "clipboard_enabled_toggle",
+                         "clipboard_history_limit_spin",
+                         "clipboard_separator",
+                         "inapp_key_editors",
+                         "cursor_move_combo",
+                         "clipboard_pick_combo",
+                         "capture_engine_combo",
+                         "engine_combo",
+                         "ignore_top_pixels_spinbox",
+                         "preload_screenshot_toggle",
+                         "preload_toolbar_toggle",
+                         "preload_ocr_toggle",
+                         "preload_settings_toggle",
+                         "preload_clipboard_toggle",
+                         "info_hide_on_drag_toggle",
+                         "_clip_theme_name",
+                         "_clip_font_combo",
+                         "_clip_opacity_combo",
+                         "_ui_theme_combo",
+                         "_ui_scale_combo",
+                         "_dialog_scale_combo",
+                         "theme_color",
+                         "mask_color",
+                         "_selection_border_combo",
+                         "_selection_handle_combo",
+                         "_selection_handle_size_combo",
+                         "_color_picker_style_combo"};
+    // Without the update helper the Other page has no automatic updates.
+    if (!updates_supported())
+        expected.removeAll(QStringLiteral("auto_update_toggle"));
+    make_dialog();
+    dialog->build_all_pages();
+    QStringList order;
+    for (const SaveWriter& writer : peer(*dialog).save_writers()) {
+        // A part that writes nothing has no place to keep.
+        if (writer.name.isEmpty() && writer.part)
+            continue;
+        const bool named = expected.contains(writer.name);
+        const QString shown = !named && writer.bound_by_key ? by_key : writer.name;
+        if (order.isEmpty() || order.last() != shown)
+            order << shown;
+    }
+    EXPECT_EQ(order, expected);
 }
 
 // ---- the conflict check -------------------------------------------------------------------------

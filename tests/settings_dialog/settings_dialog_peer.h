@@ -22,6 +22,7 @@ struct SettingsDialogPeer {
     void update_header_for_page() { dialog.update_header_for_page(); }
     void update_cached_value(const QString& name, const QVariant& value) { dialog.update_cached_value(name, value); }
     QStringList setting_titles(const QSet<QString>& names) { return dialog.setting_titles(names); }
+    std::vector<SaveWriter> save_writers() const { return dialog.save_writers(); }
 
     SettingsDialog& dialog;
     ToolSettingsManager*& settings;

@@ -1,7 +1,8 @@
 // Renders the settings window on its pages, each with its whole page shown a screenful at a time, light and
-// dark, at 100 % and 150 %: settings_pages_gallery <folder> [general|other] [--twice]. "general" (the default) shows
-// the general, hotkey, mouse-shortcut and appearance pages; "other" the log, other, developer, about, pin and screen
-// annotation pages. With --twice the pages are also pictured after the window was hidden and shown again ("_second"
+// dark, at 100 % and 150 %: settings_pages_gallery <folder> [general|other] [language] [--twice]. "general" (the
+// default) shows the general, hotkey, mouse-shortcut and appearance pages; "other" the log, other, developer, about,
+// pin and screen annotation pages. The language is "en" unless another code is given (its pictures then carry it in
+// their names). With --twice the pages are also pictured after the window was hidden and shown again ("_second"
 // pictures).
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
@@ -105,12 +106,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings_pages_gallery");
     const bool other = argc > 2 && qstrcmp(argv[2], "other") == 0;
-    const QString prefix = other ? QStringLiteral("settings_other_pages") : QStringLiteral("settings_pages");
+    const QString language = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("en");
+    QString prefix = other ? QStringLiteral("settings_other_pages") : QStringLiteral("settings_pages");
+    if (language != QLatin1String("en"))
+        prefix += QLatin1Char('_') + language;
     QDir().mkpath(folder);
     test::MemoryKitSettings settings;
     UIThemeManager::instance()->init(&settings, &app);
     DialogScaleManager::instance()->init(nullptr);
-    set_language(QStringLiteral("en"));
+    set_language(language);
     for (const char* theme : {"light", "dark"}) {
         UIThemeManager::instance()->set_mode(theme, false);
         for (int percent : {100, 150}) {

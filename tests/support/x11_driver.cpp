@@ -1,8 +1,8 @@
 #include "tests/support/x11_driver.h"
 
-#include <QByteArray>
+#include "tests/support/x11_windows.h"
 
-#include <cstring>
+#include <QByteArray>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -105,15 +105,6 @@ bool X11Driver::grab_key(std::uint32_t keysym, std::uint16_t x_modifiers)
 
 namespace {
 
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 QByteArray property_bytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
 {
     xcb_get_property_reply_t* reply =
@@ -130,8 +121,8 @@ QByteArray property_bytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t p
 
 xcb_window_t X11Driver::window_titled(const QString& title, int limit_ms)
 {
-    const xcb_atom_t client_list = intern(connection_, "_NET_CLIENT_LIST");
-    const xcb_atom_t wm_name = intern(connection_, "_NET_WM_NAME");
+    const xcb_atom_t client_list = atom_named(connection_, "_NET_CLIENT_LIST");
+    const xcb_atom_t wm_name = atom_named(connection_, "_NET_WM_NAME");
     const QByteArray wanted = title.toUtf8();
     xcb_window_t found = 0;
     const auto look = [&] {
@@ -153,7 +144,7 @@ bool X11Driver::close_window_titled(const QString& title, int limit_ms)
     const xcb_window_t found = window_titled(title, limit_ms);
     if (!found)
         return false;
-    const xcb_atom_t close = intern(connection_, "_NET_CLOSE_WINDOW");
+    const xcb_atom_t close = atom_named(connection_, "_NET_CLOSE_WINDOW");
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;

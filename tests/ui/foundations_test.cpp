@@ -1,6 +1,7 @@
 // Colour texts, tokens, theme-mode texts, scale arithmetic and persistence, the translation
 // files and the language switch: everything of the kit that runs without a display.
 #include "core/global_constants.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/color_text.h"
@@ -573,9 +574,14 @@ TEST_F(LanguageSwitch, SwitchesAnnouncesAndTranslates)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), "ja");
 
+    test::LogCapture log;
     EXPECT_FALSE(set_language("fr"));
     EXPECT_EQ(current_language_code(), "ja");
     EXPECT_EQ(changed.count(), 1);
+    const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Unsupported language"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("WARN"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Unsupported language: fr"))) << lines[0].toStdString();
 }
 
 TEST_F(LanguageSwitch, AFileBesideTheProgramComesFirst)

@@ -1,6 +1,7 @@
 // The worker process as the controller drives it, on the test desktop: a recording stopped by
 // command and read back by ffprobe, a cancel, the command-line errors and the command-channel
-// errors, each ending in its event lines and exit code.
+// errors, each ending in its event lines and exit code; the sound of the system output, also on
+// an output that rendered ahead as a first recording finds it.
 #include "tests/support/media_probe.h"
 #include "tests/support/shared_segments.h"
 #include "tests/support/test_env.h"
@@ -16,7 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -254,17 +257,25 @@ long long null_output_latency_us()
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-// A 1 kHz tone played into the test desktop's null output while it lives. An idle null output
-// buffers two seconds ahead, which a recorder would receive that late; a low-latency listener on
-// its monitor makes it play as it goes before the recording starts.
+// How the null output stands when the recording opens its monitor. Nobody listening, it renders
+// two seconds of sound ahead at a time, which a recorder opening then never receives: the output
+// a first recording meets. A low-latency listener on its monitor makes it play as it goes.
+enum class Output { rendered_ahead, playing_as_it_goes };
+
+// A 1 kHz tone played into the test desktop's null output while it lives.
 class Tone {
   public:
-    Tone()
+    explicit Tone(Output output = Output::playing_as_it_goes)
     {
         QProcess pactl;
         pactl.start("pactl", {"load-module", "module-sine", "sink=velqa_null", "frequency=1000"});
         if (pactl.waitForFinished(10000) && pactl.exitCode() == 0)
             module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        if (output == Output::rendered_ahead) {
+            // Just after it rendered most of its two seconds: the longest the output stays ahead.
+            settled_ = wait_until([] { return null_output_latency_us() > 1'500'000; }, 20000);
+            return;
+        }
         listener_.setStandardOutputFile(QProcess::nullDevice());
         listener_.start("parec", {"-d", "velqa_null.monitor", "--latency-msec=10"});
         settled_ = listener_.waitForStarted(10000) && wait_until(
@@ -276,8 +287,10 @@ class Tone {
     }
     ~Tone()
     {
-        listener_.kill();
-        listener_.waitForFinished(10000);
+        if (listener_.state() != QProcess::NotRunning) {
+            listener_.kill();
+            listener_.waitForFinished(10000);
+        }
         if (!module_.isEmpty())
             QProcess::execute("pactl", {"unload-module", module_});
     }
@@ -319,6 +332,69 @@ TEST_F(VideoRecorderWorker, SystemAudioRecordsWhatTheOutputPlays)
                                            samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2 + 24000));
     EXPECT_GT(energy_share_at(middle, 1000.0, 48000.0), 0.8);
     EXPECT_LT(energy_share_at(middle, 1500.0, 48000.0), 0.05);
+}
+
+// The stretches of at least 10 ms whose peak stays below a tenth of the track's, from the first
+// sounding 10 ms on to the last 100 ms (where the capture drains), as {from, to} in seconds; and
+// when the sound began, -1 when it never did.
+struct Silences {
+    double sound_from = -1;
+    std::vector<std::pair<double, double>> stretches;
+};
+
+Silences silences_after_first_sound(const std::vector<std::int16_t>& samples)
+{
+    constexpr std::size_t kWindow = 480;
+    std::vector<int> peaks;
+    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+        int peak = 0;
+        for (std::size_t i = at; i < at + kWindow; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        peaks.push_back(peak);
+    }
+    Silences found;
+    if (peaks.empty())
+        return found;
+    const int loud = *std::max_element(peaks.begin(), peaks.end());
+    const auto first = std::find_if(peaks.begin(), peaks.end(), [&](int peak) { return peak * 10 >= loud; });
+    if (loud == 0 || first == peaks.end())
+        return found;
+    const auto seconds = [](std::size_t window) { return double(window * kWindow) / 48000.0; };
+    found.sound_from = seconds(std::size_t(first - peaks.begin()));
+    const std::size_t end = peaks.size() > 10 ? peaks.size() - 10 : 0;
+    for (std::size_t window = std::size_t(first - peaks.begin()); window < end; ++window) {
+        if (peaks[window] * 10 >= loud)
+            continue;
+        std::size_t last = window;
+        while (last + 1 < end && peaks[last + 1] * 10 < loud)
+            ++last;
+        found.stretches.push_back({seconds(window), seconds(last + 1)});
+        window = last;
+    }
+    return found;
+}
+
+// A first recording meets an output that rendered its sound ahead; the server then reports that
+// backlog as latency for a while, which must not tear holes into the track. What the output
+// rendered before the recording opened its monitor never reaches it: the tone may begin late,
+// but once it sounds it sounds to the end.
+TEST_F(VideoRecorderWorker, AFirstRecordingKeepsTheToneWholeOnceItSounds)
+{
+    const Tone tone(Output::rendered_ahead);
+    ASSERT_TRUE(tone.playing()) << "the test desktop's sound server did not take the tone";
+    const QString output = path("first.mp4");
+    QStringList options = options_for(output);
+    options[options.indexOf("--audio") + 1] = "system";
+    Worker worker(options);
+    ASSERT_TRUE(worker.wait_for("progress", 5000)) << worker.error_output().toStdString();
+    worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
+    ASSERT_EQ(worker.finish(), 0);
+
+    const Silences found = silences_after_first_sound(decoded_audio(output));
+    ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
+    EXPECT_LT(found.sound_from, 2.5) << "the tone began later than the output's two seconds ahead";
+    for (const auto& [from, to] : found.stretches)
+        ADD_FAILURE() << "silent from " << from << " s to " << to << " s";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/mouse_binding_editor.h"
+#include "platform/fake/fake_integration.h"
 #include "settings/data_location.h"
 #include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
@@ -461,6 +462,33 @@ TEST_F(FinishPageTest, SaveWritesTheChoicesAndMakesAValidDesktopEntry)
     EXPECT_EQ(QFileInfo(link).permissions() & unix_bits, mode_0755);
     EXPECT_EQ(desktop_entry_errors(link), QString());
     set_welcome_startup_services({});
+}
+
+// The caption says where the tray icon goes to stay in sight in the words of the system it runs
+// on: Windows' taskbar and its "^", or the panel's system tray.
+TEST_F(FinishPageTest, TheCaptionNamesThisSystemsTray)
+{
+    struct Case {
+        unsigned windows_build;
+        const char* caption;
+    };
+    for (const Case& c :
+         {Case{22631, "把托盘图标从「^」里拖到任务栏上，就能一直看到它。"},
+          Case{0, "托盘图标在面板的通知区域里；如果它被收起来了，可以在面板的系统托盘设置里让它一直显示。"}}) {
+        SCOPED_TRACE(c.windows_build);
+        platform::FakeIntegration system;
+        system.windows->build_number = c.windows_build;
+        FinishPage page(*settings);
+        auto* illustration = qobject_cast<FinishIllus*>(page.illustration.data());
+        ASSERT_NE(illustration, nullptr);
+        ASSERT_NE(illustration->caption, nullptr);
+        EXPECT_EQ(illustration->caption->text(), QString::fromUtf8(c.caption));
+        set_language(QStringLiteral("en"));
+        illustration->update_caption();
+        EXPECT_EQ(illustration->caption->text().contains(QLatin1String("taskbar")), c.windows_build != 0)
+            << illustration->caption->text().toStdString();
+        set_language(QStringLiteral("zh"));
+    }
 }
 
 TEST_F(FinishPageTest, AdministratorStartKeepsAutostartOnAndNoShortcutWhenOff)

@@ -3,6 +3,7 @@
 // the interface language switched from the first page.
 #include "tests/welcome/wizard_fixture.h"
 
+#include "core/global_constants.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
@@ -16,7 +17,10 @@
 #include "welcome/welcome_wizard.h"
 #include "welcome/wizard_theme.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -35,7 +39,28 @@ class FailingHotkeyPage : public HotkeyPage {
     void save() override { throw std::runtime_error("store refused"); }
 };
 
-class Wizard : public WizardFixture {};
+class Wizard : public WizardFixture {
+  protected:
+    // Runs look on a shown wizard in each of the languages at 100 % and at 150 %; the scale is
+    // back at 100 % afterwards.
+    template <typename Look> void in_languages_and_scales(std::initializer_list<const char*> languages, Look look)
+    {
+        for (const int percent : {100, 150}) {
+            for (const char* language : languages) {
+                SCOPED_TRACE(std::to_string(percent) + " % " + language);
+                DialogScaleManager::instance()->set_percent(percent);
+                // The wizard starts in the stored language.
+                settings->set_value(QStringLiteral("language"), QString::fromLatin1(language));
+                WelcomeWizard wizard(*settings);
+                ASSERT_EQ(current_language_code(), QString::fromLatin1(language));
+                wizard.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+                look(wizard);
+            }
+        }
+        DialogScaleManager::instance()->set_percent(100);
+    }
+};
 
 TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
 {
@@ -78,40 +103,104 @@ TEST_F(Wizard, TheFrameHasItsFixedSizeAndTheButtonsOfEachEnd)
     EXPECT_EQ(wizard.current_index, 3);
 }
 
+// Whether every choice of a gesture box reads whole in its list, which may be wider than the box.
+bool list_shows_every_choice(ComboBox* box)
+{
+    box->showPopup();
+    const bool shown = wait_until([box] { return box->view()->isVisible(); });
+    const bool whole = shown && box->view()->sizeHintForColumn(0) <= box->view()->viewport()->width();
+    box->hidePopup();
+    return whole;
+}
+
 // Each page in each language and scale: no wrapped text is squeezed below the height its lines
 // need, and every choice of a combo box fits it whole (the mouse page's narrow modifier boxes).
+// The mouse page's gesture boxes are as narrow as its two columns make them: there the choice
+// shown fits the box, and a longer one reads whole in the box's list.
 TEST_F(Wizard, EveryPageShowsItsTextsWholeInEveryLanguageAndScale)
 {
-    for (const int percent : {100, 150}) {
-        for (const char* language : {"en", "ja", "zh", "ko", "zh_TW"}) {
-            SCOPED_TRACE(std::to_string(percent) + " % " + language);
-            DialogScaleManager::instance()->set_percent(percent);
-            set_language(QString::fromLatin1(language));
-            WelcomeWizard wizard(*settings);
-            wizard.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
-            for (int page = 0; page < 5; ++page) {
-                wizard.steps[page]->clicked(page);
-                QApplication::processEvents();
-                for (QLabel* label : wizard.pages[page]->findChildren<QLabel*>()) {
-                    if (!label->isVisibleTo(&wizard) || !label->wordWrap() || label->text().isEmpty())
-                        continue;
-                    SCOPED_TRACE(label->text().toStdString());
-                    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-                }
-                for (ComboBox* combo : wizard.pages[page]->findChildren<ComboBox*>()) {
-                    if (!combo->isVisibleTo(&wizard))
-                        continue;
-                    const int room = combo->text_rect().width();
-                    for (int item = 0; item < combo->count(); ++item) {
-                        SCOPED_TRACE(combo->itemText(item).toStdString());
-                        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), room);
+    in_languages_and_scales({"en", "ja", "zh", "ko", "zh_TW"}, [](WelcomeWizard& wizard) {
+        for (int page = 0; page < 5; ++page) {
+            wizard.steps[page]->clicked(page);
+            QApplication::processEvents();
+            for (QLabel* label : wizard.pages[page]->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(&wizard) || !label->wordWrap() || label->text().isEmpty())
+                    continue;
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            }
+            for (ComboBox* combo : wizard.pages[page]->findChildren<ComboBox*>()) {
+                if (!combo->isVisibleTo(&wizard))
+                    continue;
+                const int room = combo->text_rect().width();
+                const auto* editor = qobject_cast<const MouseBindingEditor*>(combo->parentWidget());
+                const bool gesture = editor && combo == editor->action_combo;
+                bool list_checked = false;
+                for (int item = 0; item < combo->count(); ++item) {
+                    SCOPED_TRACE(combo->itemText(item).toStdString());
+                    const int width = combo->fontMetrics().horizontalAdvance(combo->itemText(item));
+                    if (!gesture || item == combo->currentIndex()) {
+                        EXPECT_LE(width, room);
+                    } else if (width > room && !list_checked) {
+                        EXPECT_TRUE(list_shows_every_choice(combo));
+                        list_checked = true;
                     }
                 }
             }
         }
-    }
-    DialogScaleManager::instance()->set_percent(100);
+    });
+}
+
+// The mouse page's two columns of gesture boxes and the hint under them stay inside the page's
+// column: nothing is cut at its right edge, the two columns keep apart, and in each editor the
+// modifier box, the "+" and the gesture box stand side by side.
+TEST_F(Wizard, TheMousePageKeepsItsBoxesAndHintInsideItsColumn)
+{
+    in_languages_and_scales({"en", "ja"}, [](WelcomeWizard& wizard) {
+        wizard.steps[2]->clicked(2);
+        BasePage* page = wizard.pages[2];
+        const QWidget* column = page->content_scroll->viewport();
+        const auto across = [column](const QWidget* widget) {
+            const int left = widget->mapTo(column, QPoint(0, 0)).x();
+            return std::pair{left, left + widget->width()};
+        };
+        const QList<MouseBindingEditor*> editors = page->findChildren<MouseBindingEditor*>();
+        ASSERT_EQ(editors.size(), 8);
+        // The boxes learn their font once polished, and the rows lay out again over a few
+        // turns of the loop: the page is looked at once two looks in a row agree.
+        QList<QRect> last;
+        ASSERT_TRUE(wait_until([&] {
+            QList<QRect> now{page->content_panel->geometry()};
+            for (const MouseBindingEditor* editor : editors)
+                now << QRect(editor->mapTo(column, QPoint(0, 0)), editor->size()) << editor->modifier_combo->geometry()
+                    << editor->action_combo->geometry();
+            const bool settled = now == last;
+            last = now;
+            return settled;
+        }));
+        for (int i = 0; i < editors.size(); ++i) {
+            const MouseBindingEditor* editor = editors[i];
+            SCOPED_TRACE(editor->objectName().toStdString());
+            const auto [left, right] = across(editor);
+            EXPECT_GE(left, 0);
+            EXPECT_LE(right, column->width()) << "wider than the page's column";
+            if (i % 2 == 1) {
+                EXPECT_LT(across(editors[i - 1]).second, left) << "the two columns overlap";
+            }
+            const QWidget* plus = editor->layout()->itemAt(1)->widget();
+            EXPECT_LE(editor->modifier_combo->geometry().right(), plus->geometry().left());
+            EXPECT_LE(plus->geometry().right(), editor->action_combo->geometry().left());
+            EXPECT_LE(editor->action_combo->geometry().right(), editor->width() - 1);
+            const QString shown = editor->action_combo->currentText();
+            EXPECT_LE(editor->action_combo->fontMetrics().horizontalAdvance(shown),
+                      editor->action_combo->text_rect().width())
+                << shown.toStdString();
+        }
+        const auto* hint = page->findChild<QLabel*>(QStringLiteral("WizardMouseHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_LE(across(hint).second, column->width()) << "the hint is wider than the column";
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    });
 }
 
 TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)
@@ -128,16 +217,28 @@ TEST_F(Wizard, SkipAppliesEveryPageOnceAndMarksTheFirstRun)
     EXPECT_TRUE(stored("app/welcome_wizard_done").toString().isEmpty()) << "closing after Skip saves nothing again";
 }
 
-TEST_F(Wizard, EscapeLeavesWithoutSaving)
+// Escape saves no page; the language and the theme of the first page were stored as they were
+// chosen, and they stay.
+TEST_F(Wizard, EscapeLeavesWithoutSavingAndKeepsTheFirstPagesChoices)
 {
     WelcomeWizard wizard(*settings);
     wizard.show();
     ASSERT_TRUE(wait_until([&] { return wizard.isVisible(); }));
+    auto* first = qobject_cast<WelcomePage*>(wizard.pages[0]);
+    ASSERT_NE(first, nullptr);
+    first->theme_combo->setCurrentIndex(first->theme_combo->findData(QStringLiteral("dark")));
+    first->language_combo->setCurrentIndex(first->language_combo->findData(QStringLiteral("en")));
+    auto* mouse = qobject_cast<MouseShortcutPage*>(wizard.pages[2]);
+    ASSERT_NE(mouse, nullptr);
+    mouse->entries.first().second->set_binding(QStringLiteral("ctrl+dragright"));
     QTest::keyClick(&wizard, Qt::Key_Escape);
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_FALSE(wizard.finished);
     EXPECT_EQ(stored("app/has_run_before").toBool(), false);
     EXPECT_FALSE(stored("app/quick_capture_pin").isValid());
+    EXPECT_FALSE(stored("app/quick_capture_copy").isValid());
+    EXPECT_EQ(stored("app/ui_theme_mode").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored("app/language").toString(), QStringLiteral("en"));
 }
 
 TEST_F(Wizard, TheCloseButtonSavesLikeSkip)

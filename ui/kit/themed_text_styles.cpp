@@ -54,15 +54,19 @@ void apply_text_style(QWidget* widget, int size, bool bold, const QString& extra
     set_style_sheet_if_changed(widget, sheet);
 }
 
+void reapply_text_style(QWidget* widget)
+{
+    const QVariantList spec = widget->property(kTextSpecProperty).toList();
+    if (spec.size() == 4)
+        apply_text_style(widget, spec[0].toInt(), spec[1].toBool(), spec[2].toString(), spec[3].toBool());
+}
+
 void reapply_text_styles(QWidget* root)
 {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
-    for (QWidget* widget : widgets) {
-        const QVariantList spec = widget->property(kTextSpecProperty).toList();
-        if (spec.size() == 4)
-            apply_text_style(widget, spec[0].toInt(), spec[1].toBool(), spec[2].toString(), spec[3].toBool());
-    }
+    for (QWidget* widget : widgets)
+        reapply_text_style(widget);
 }
 
 QString settings_menu_style_sheet()

@@ -23,7 +23,9 @@ const SettingsPalette& settings_palette();
 
 // caption: the secondary colour and no weight; otherwise the primary colour, bold giving 600.
 void apply_text_style(QWidget* widget, int size, bool bold, const QString& extra, bool caption);
-// Runs apply_text_style again on root and every descendant that was styled by it.
+// Runs apply_text_style again on a widget that was styled by it, with the current theme's colours.
+void reapply_text_style(QWidget* widget);
+// The same on root and every descendant.
 void reapply_text_styles(QWidget* root);
 QString settings_menu_style_sheet();
 

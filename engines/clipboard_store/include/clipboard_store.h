@@ -12,11 +12,13 @@
  * created_at, updated_at, group_id; groups with color, created_at, filter_rule, group_type, icon,
  * id, item_order, name.
  * The store reaches the system clipboard only through the VqSystemClipboard its caller gives it.
- * Threads: every call that writes the database holds the handle's lock for its whole run, so
- * writes on one handle from several threads are serialised. The reads of items, pages, groups and
- * the storage mode use a reader connection of the handle's own under a lock of their own, and
- * read the last committed state at once while a long write (an import) holds the handle's lock;
- * on a single-file database they share the writer's connection and lock. */
+ * Threads: every call that writes the database holds the handle's lock for its whole run (an
+ * import for each of its steps), so writes on one handle from several threads are serialised;
+ * the lock is handed out in the order it was asked for, so a caller that waited during a step of
+ * an import runs before its next step. The reads of items, pages, groups and the storage mode use
+ * a reader connection of the handle's own under a lock of their own, and read the last committed
+ * state at once while a write holds the handle's lock; on a single-file database they share the
+ * writer's connection and lock. */
 #ifndef VELQA_CLIPBOARD_STORE_H
 #define VELQA_CLIPBOARD_STORE_H
 
@@ -141,18 +143,47 @@ typedef struct VqClipboardImportRow {
     const char* content;
     const char* title;
 } VqClipboardImportRow;
-/* Called on the importing thread, with the handle's lock held (it must not call the store), every
- * few hundred rows with the rows done; returning true stops the import. */
-typedef bool (*VqClipboardImportStop)(uint64_t done, void* user_data);
-/* Imports the rows into groups named like theirs, in one transaction: all of them, or on any
- * failure or a stop (VQ_CLIPBOARD_REFUSED, "import cancelled") none, the history as it was. A
- * group no group is named like is made as an ordinary group (of several of one name the last
- * takes the rows); a row its group refuses is skipped; a text the history holds untitled is that
- * item, and stays in a group it is in. A row with a null or non-UTF-8 group name or content fails
- * the call before anything is written. out_imported: the items that ended in their group. */
+/* How the rows of an import ended: added as new items; merged into an item that already held
+ * their text untitled (the history's, a group's, or one an earlier row made); skipped because
+ * their group takes no such text. */
+typedef struct VqClipboardImportCounts {
+    int64_t added;
+    int64_t merged;
+    int64_t skipped;
+} VqClipboardImportCounts;
+/* The caller's answer between two steps of an import or of its removal. */
+enum {
+    VQ_CLIPBOARD_IMPORT_GO_ON = 0,
+    VQ_CLIPBOARD_IMPORT_CANCEL = 1, /* remove what the import added, then fail "import cancelled" */
+    VQ_CLIPBOARD_IMPORT_LEAVE = 2   /* stop at once, "import interrupted"; the next opening removes it */
+};
+/* Called on the importing thread between two steps, without the handle's lock (it may call the
+ * store): while importing (removing false) with the rows done of the rows given, while removing
+ * with the entries undone of those to undo. Returns one of the answers above. */
+typedef int32_t (*VqClipboardImportAsk)(bool removing, uint64_t done, uint64_t total, void* user_data);
+/* Imports the rows into groups named like theirs, in steps of a few thousand rows or a fraction
+ * of a second that each commit on their own and hold the handle's lock only while they run, so
+ * reads and captures go on between them; the steps are marked as one import. A cancel, or any
+ * failure, removes exactly what the import added (VQ_CLIPBOARD_REFUSED "import cancelled", or
+ * the failure's message); what the user did meanwhile stays. A leave, or the process ending
+ * mid-way, keeps the steps done until the next opening of the database, which removes them (the
+ * import is whole or it is not there; see below). A group no group is named like is made as an ordinary
+ * group (of several of one name the last takes the rows); a row its group refuses is skipped; a
+ * text the history holds untitled is that item, and stays in a group it is in. A row with a null
+ * or non-UTF-8 group name or content fails the call before anything is written; a second import
+ * of the same database while one runs, in any process, is refused ("another import is running").
+ * out_counts: how the rows ended. */
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
-                                VqClipboardImportStop stop, void* user_data, int64_t* out_imported, char* err,
-                                size_t err_len);
+                                VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
+                                char* err, size_t err_len);
+/* An import that never finished (its process ended mid-way) is removed by the next opening of
+ * the database, on a thread of the handle's own and in steps like a cancel's removal, so that the
+ * opening returns at once and the store is used meanwhile; an import started on the handle waits
+ * for it first, and closing the handle stops it after its step (the next opening goes on with
+ * it). found: the items and groups to undo that the opening found, 0 when there was none;
+ * removing: whether that removal still runs. */
+int64_t pyclipboard_unfinished_import_found(const VqClipboard* store);
+bool pyclipboard_unfinished_import_removing(const VqClipboard* store);
 
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len);
 int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,

@@ -10,6 +10,7 @@
 #include "history_pages.h"
 #include "image_files.h"
 #include "image_lookup.h"
+#include "import_journal.h"
 #include "import_rows.h"
 #include "item_edits.h"
 #include "item_store.h"
@@ -170,11 +171,16 @@ VqClipboard* open_store(const char* path_arg)
     database->path = *path;
     database->connection = cs::open_history_database(*path);
     database->reader = cs::open_history_reader(*path);
-    auto* store = new VqClipboard;
+    auto store = std::make_unique<VqClipboard>();
     store->path = *path;
     store->database = std::move(database);
     store->history_limit = std::make_shared<std::atomic<std::int64_t>>(0);
-    return store;
+    try {
+        store->unfinished_import = cs::UnfinishedImportRemoval::start_if_needed(store->database);
+    } catch (const cs::StoreError&) {
+        // Tried again at the next opening; the history works on meanwhile.
+    }
+    return store.release();
 }
 
 std::string page_json(const std::vector<cs::ItemRecord>& items)
@@ -363,8 +369,11 @@ int32_t pyclipboard_add_item(VqClipboard* store, const char* content, const char
             }
             cs::ItemRecord item = cs::new_item_record(required_text(content), text_arg(content_type).value_or("text"));
             item.title = text_arg(title);
-            const std::int64_t id =
-                locked(store, [&](cs::Connection& db) { return cs::insert_or_refresh_item(db, item); });
+            const std::int64_t id = locked(store, [&](cs::Connection& db) {
+                const std::int64_t added = cs::insert_or_refresh_item(db, item);
+                cs::keep_outside_refresh(db, added);
+                return added;
+            });
             if (out_id) {
                 *out_id = id;
             }
@@ -652,12 +661,12 @@ int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, s
 }
 
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
-                                VqClipboardImportStop stop, void* user_data, int64_t* out_imported, char* err,
-                                size_t err_len)
+                                VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
+                                char* err, size_t err_len)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            if (!rows && row_count > 0) {
+            if (!store || (!rows && row_count > 0)) {
                 invalid_argument();
             }
             std::vector<cs::ImportRow> imported;
@@ -666,14 +675,39 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
                 imported.push_back(
                     {required_text(rows[at].group_name), required_text(rows[at].content), text_arg(rows[at].title)});
             }
-            const cs::ImportStop ask = [&](std::uint64_t done) { return stop != nullptr && stop(done, user_data); };
-            const std::int64_t count =
-                locked(store, [&](cs::Connection& db) { return cs::import_rows(db, imported, at_top, ask); });
-            if (out_imported) {
-                *out_imported = count;
+            const cs::ImportAsk asked = [&](bool removing, std::uint64_t done, std::uint64_t total) {
+                if (!ask) {
+                    return cs::ImportAnswer::go_on;
+                }
+                switch (ask(removing, done, total, user_data)) {
+                case VQ_CLIPBOARD_IMPORT_CANCEL:
+                    return cs::ImportAnswer::cancel;
+                case VQ_CLIPBOARD_IMPORT_LEAVE:
+                    return cs::ImportAnswer::leave;
+                default:
+                    return cs::ImportAnswer::go_on;
+                }
+            };
+            const cs::ImportCounts counts =
+                cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
+            if (out_counts) {
+                *out_counts = {counts.added, counts.merged, counts.skipped};
             }
         });
     });
+}
+
+int64_t pyclipboard_unfinished_import_found(const VqClipboard* store)
+{
+    return engine::guarded<int64_t>(0, [&]() -> int64_t {
+        return store && store->unfinished_import ? static_cast<int64_t>(store->unfinished_import->found()) : 0;
+    });
+}
+
+bool pyclipboard_unfinished_import_removing(const VqClipboard* store)
+{
+    return engine::guarded(false,
+                           [&] { return store && store->unfinished_import && store->unfinished_import->running(); });
 }
 
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len)

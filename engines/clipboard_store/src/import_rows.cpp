@@ -5,20 +5,20 @@
 #include "store_error.h"
 #include "text_kind.h"
 
-#include <algorithm>
-#include <deque>
-#include <map>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velqa::clipboard_store {
 
 namespace {
 
 constexpr std::string_view kPrefix = "导入失败: ";
-// Rows between two questions to the caller: often enough for a prompt stop and a moving bar,
-// rarely enough to cost nothing.
-constexpr std::uint64_t kRowsPerCheck = 512;
+constexpr std::int64_t kImportKeyStep = 1000;
+// The pause after a step that someone waited for. A caller making several calls in a row (the
+// history window being shown reads its first page, its groups, its counts) would otherwise wait
+// a whole step again for each call after the first; on a single file, where the reads share the
+// store's lock, that made the window take three times as long to show.
+constexpr std::chrono::milliseconds kGiveWay{10};
 
 struct TargetGroup {
     std::int64_t id = 0;
@@ -26,97 +26,303 @@ struct TargetGroup {
 };
 
 // The sub kind a group's rule reads for a text: "url", "path", "color" or none.
-std::optional<std::string> rule_sub_kind(const std::string& content)
+std::string rule_sub_kind(const std::string& kind)
 {
-    const std::string kind = text_sub_kind(content, false);
-    if (kind == "url" || kind == "path" || kind == "color") {
-        return kind;
+    return kind == "url" || kind == "path" || kind == "color" ? kind : std::string();
+}
+
+ImportAnswer answer_of(const ImportAsk& ask, bool removing, std::uint64_t done, std::uint64_t total)
+{
+    return ask ? ask(removing, done, total) : ImportAnswer::go_on;
+}
+
+void give_way(SharedDatabase& database)
+{
+    if (database.lock.take_waited()) {
+        std::this_thread::sleep_for(kGiveWay);
     }
-    return std::string();
 }
 
 class Import {
   public:
-    Import(Connection& db, bool at_top, const ImportStop& stop) : db_(db), at_top_(at_top), stop_(stop)
+    Import(const std::vector<ImportRow>& rows, bool at_top) : rows_(rows), at_top_(at_top), left_(rows.size())
     {
-        // Exact names; a later group of the same name replaces an earlier one.
-        for (const GroupRecord& group : list_groups(db_)) {
-            by_name_[group.name] = {group.id, group.group_type};
+        // Each row's place among the rows of its group name, in file order: its order key.
+        std::unordered_map<std::string, std::int64_t> seen;
+        place_in_name_.reserve(rows.size());
+        for (const ImportRow& row : rows) {
+            place_in_name_.push_back(seen[row.group_name]++);
         }
+        rows_of_name_ = std::move(seen);
     }
 
-    // Walked from the end and each id put in front, so every group's list ends in file order.
-    void add_all(const std::vector<ImportRow>& rows)
+    bool done() const { return left_ == 0; }
+    std::uint64_t rows_done() const { return rows_.size() - left_; }
+    const ImportCounts& counts() const { return counts_; }
+
+    // One step in its own transaction. Walked from the end, so that of a text given twice the
+    // last row places it; the last step also ends the import, in the same transaction.
+    void step(Connection& db, const StepBudget& budget)
     {
-        std::uint64_t done = 0;
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            add(*row);
-            if (++done % kRowsPerCheck == 0 && stop_ && stop_(done)) {
-                refuse("import cancelled");
+        Transaction transaction(db, kPrefix);
+        // Read again at each step: the user may have made, renamed or deleted groups between two.
+        by_name_.clear();
+        for (const GroupRecord& group : list_groups(db)) {
+            by_name_[group.name] = {group.id, group.group_type}; // a later group of a name wins
+        }
+        const auto until = std::chrono::steady_clock::now() + budget.time;
+        for (std::uint64_t in_step = 0; left_ > 0 && in_step < budget.rows; ++in_step) {
+            if (in_step > 0 && std::chrono::steady_clock::now() >= until) {
+                break;
             }
+            --left_;
+            add(db, left_);
         }
-    }
-
-    std::int64_t move_all()
-    {
-        std::int64_t count = 0;
-        for (const auto& [group_id, ids] : ids_by_group_) {
-            move_to_group(db_, std::vector<std::int64_t>(ids.begin(), ids.end()), group_id, at_top_);
-            count += static_cast<std::int64_t>(ids.size());
+        if (left_ == 0) {
+            clear_import_journal(db);
         }
-        return count;
+        transaction.commit(kPrefix);
     }
 
   private:
-    void add(const ImportRow& row)
+    TargetGroup group_named(Connection& db, const std::string& name)
     {
-        auto found = by_name_.find(row.group_name);
+        auto found = by_name_.find(name);
         if (found == by_name_.end()) {
-            const std::int64_t created = create_group(db_, GroupDefinition{row.group_name, {}, {}, 0, {}});
-            found = by_name_.emplace(row.group_name, TargetGroup{created, 0}).first;
+            const std::int64_t created = create_group(db, GroupDefinition{name, {}, {}, 0, {}});
+            journal_added_group(db, created);
+            found = by_name_.emplace(name, TargetGroup{created, 0}).first;
         }
-        // Asked before the add: a refused row must not leave its text in the history either.
-        if (!group_type_accepts(found->second.type, std::string("text"), rule_sub_kind(row.content))) {
-            return;
-        }
-        ItemRecord item = new_item_record(row.content, "text");
-        item.title = row.title;
-        const std::int64_t id = insert_or_refresh_item(db_, item);
-        if (id == 0 || taken_.count(id) != 0) {
-            return;
-        }
-        // The store answers an untitled text it already holds with that item; one that already
-        // sits in a group stays there.
-        if (id <= newest_ || newest_ == 0) {
-            const std::optional<ItemRecord> existing = load_item(db_, id);
-            if (existing && existing->group_id) {
-                return;
-            }
-        }
-        newest_ = std::max(newest_, id);
-        taken_.insert(id);
-        ids_by_group_[found->second.id].push_front(id);
+        return found->second;
     }
 
-    Connection& db_;
+    // The group order of a row: the import's rows of a group name keep file order, above what the
+    // group held when the import first reached it, or below, as at_top says.
+    std::int64_t order_key(Connection& db, std::int64_t group_id, std::size_t row)
+    {
+        auto base = group_base_.find(group_id);
+        if (base == group_base_.end()) {
+            Statement query =
+                db.prepare(at_top_ ? "SELECT COALESCE(MIN(group_order), 1000) FROM clipboard WHERE group_id = ?1"
+                                   : "SELECT COALESCE(MAX(group_order), 0) FROM clipboard WHERE group_id = ?1",
+                           kPrefix);
+            query.bind(1, group_id);
+            query.step(kPrefix);
+            base = group_base_.emplace(group_id, query.integer(0, kPrefix)).first;
+        }
+        const std::int64_t place = place_in_name_[row];
+        if (at_top_) {
+            return base->second - kImportKeyStep * (rows_of_name_[rows_[row].group_name] - place);
+        }
+        return base->second + kImportKeyStep * (place + 1);
+    }
+
+    void place(Connection& db, std::int64_t id, std::int64_t group_id, std::size_t row)
+    {
+        Statement write =
+            db.prepare("UPDATE clipboard SET group_id = ?1, group_order = ?2, updated_at = ?3 WHERE id = ?4", kPrefix);
+        write.bind(1, group_id).bind(2, order_key(db, group_id, row)).bind(3, unix_now()).bind(4, id);
+        write.run(kPrefix);
+    }
+
+    bool in_a_group(Connection& db, std::int64_t id)
+    {
+        Statement query = db.prepare("SELECT group_id IS NOT NULL FROM clipboard WHERE id = ?1", kPrefix);
+        query.bind(1, id);
+        return query.step(kPrefix) && query.integer(0, kPrefix) != 0;
+    }
+
+    void add(Connection& db, std::size_t index)
+    {
+        const ImportRow& row = rows_[index];
+        const TargetGroup group = group_named(db, row.group_name);
+        ItemRecord item = new_item_record(row.content, "text");
+        item.title = row.title;
+        item.sub_kind = text_sub_kind(row.content, false);
+        // Asked before anything is written: a refused row leaves no text in the history either.
+        if (!group_type_accepts(group.type, std::string("text"), rule_sub_kind(item.sub_kind))) {
+            ++counts_.skipped;
+            return;
+        }
+        if (const auto twin = find_duplicate_item(db, item)) {
+            ++counts_.merged;
+            if (!taken_.insert(*twin).second) {
+                return;
+            }
+            // One that already sits in a group stays there.
+            const bool loose = !in_a_group(db, *twin);
+            journal_changed_item(db, *twin);
+            refresh_item(db, *twin, item);
+            if (loose) {
+                place(db, *twin, group.id, index);
+            }
+            return;
+        }
+        const std::int64_t id = insert_item(db, item);
+        journal_added_item(db, id);
+        taken_.insert(id);
+        place(db, id, group.id, index);
+        ++counts_.added;
+    }
+
+    const std::vector<ImportRow>& rows_;
     bool at_top_;
-    const ImportStop& stop_;
+    std::size_t left_;
+    std::vector<std::int64_t> place_in_name_;
+    std::unordered_map<std::string, std::int64_t> rows_of_name_;
     std::unordered_map<std::string, TargetGroup> by_name_;
-    std::map<std::int64_t, std::deque<std::int64_t>> ids_by_group_;
-    std::set<std::int64_t> taken_;
-    std::int64_t newest_ = 0;
+    std::unordered_map<std::int64_t, std::int64_t> group_base_;
+    std::unordered_set<std::int64_t> taken_;
+    ImportCounts counts_;
 };
+
+// Undoes the journal in steps, asking between two; a leave ends it with the rest still journaled.
+std::uint64_t remove_journal(SharedDatabase& database, const StepBudget& step, const ImportAsk& ask)
+{
+    std::uint64_t undone = 0;
+    std::uint64_t total = 0;
+    for (;;) {
+        {
+            std::lock_guard guard(database.lock);
+            Connection& db = *database.connection;
+            if (total == 0) {
+                total = import_journal_size(db);
+                if (total == 0) {
+                    return 0;
+                }
+            }
+            Transaction transaction(db, kPrefix);
+            const std::uint64_t now_undone = undo_import_step(db, step);
+            transaction.commit(kPrefix);
+            undone += now_undone;
+            if (now_undone == 0) {
+                return undone;
+            }
+        }
+        give_way(database);
+        if (answer_of(ask, true, undone, total) == ImportAnswer::leave) {
+            refuse("import interrupted");
+        }
+    }
+}
 
 } // namespace
 
-std::int64_t import_rows(Connection& db, const std::vector<ImportRow>& rows, bool at_top, const ImportStop& stop)
+UnfinishedImportRemoval::UnfinishedImportRemoval(std::shared_ptr<SharedDatabase> database, std::uint64_t found)
+    : database_(std::move(database)), found_(found)
 {
-    Transaction transaction(db, kPrefix);
-    Import import(db, at_top, stop);
-    import.add_all(rows);
-    const std::int64_t count = import.move_all();
-    transaction.commit(kPrefix);
-    return count;
+}
+
+std::shared_ptr<UnfinishedImportRemoval>
+UnfinishedImportRemoval::start_if_needed(std::shared_ptr<SharedDatabase> database, const StepBudget& step)
+{
+    std::optional<ImportClaim> claim(std::in_place, database->path);
+    if (!claim->held()) {
+        return nullptr; // an import of another process that still runs
+    }
+    std::uint64_t found = 0;
+    {
+        std::lock_guard guard(database->lock);
+        found = import_journal_size(*database->connection);
+    }
+    if (found == 0) {
+        return nullptr;
+    }
+    std::shared_ptr<UnfinishedImportRemoval> removal(new UnfinishedImportRemoval(std::move(database), found));
+    removal->claim_ = std::move(claim);
+    removal->thread_ = std::thread([self = removal.get(), step] { self->run(step); });
+    return removal;
+}
+
+UnfinishedImportRemoval::~UnfinishedImportRemoval()
+{
+    stop_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void UnfinishedImportRemoval::run(const StepBudget& step)
+{
+    try {
+        remove_journal(*database_, step, [this](bool, std::uint64_t done, std::uint64_t) {
+            undone_ = done;
+            return stop_ ? ImportAnswer::leave : ImportAnswer::go_on;
+        });
+    } catch (const std::exception&) {
+        // Stopped, or the database failed: the next opening removes the rest.
+    }
+    std::lock_guard guard(lock_);
+    claim_.reset();
+    ended_ = true;
+    ended_changed_.notify_all();
+}
+
+bool UnfinishedImportRemoval::running() const
+{
+    std::lock_guard guard(lock_);
+    return !ended_;
+}
+
+ImportAnswer UnfinishedImportRemoval::wait(const ImportAsk& ask)
+{
+    std::unique_lock guard(lock_);
+    while (!ended_changed_.wait_for(guard, std::chrono::milliseconds(50), [this] { return ended_; })) {
+        guard.unlock();
+        const ImportAnswer answer = answer_of(ask, true, undone_, found_);
+        guard.lock();
+        if (answer != ImportAnswer::go_on) {
+            return answer;
+        }
+    }
+    return ImportAnswer::go_on;
+}
+
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+{
+    switch (removal ? removal->wait(ask) : ImportAnswer::go_on) {
+    case ImportAnswer::go_on:
+        break;
+    case ImportAnswer::cancel:
+        refuse("import cancelled"); // nothing was added yet
+    case ImportAnswer::leave:
+        refuse("import interrupted");
+    }
+    const ImportClaim claim(database.path);
+    if (!claim.held()) {
+        refuse("another import is running");
+    }
+    remove_journal(database, step, ask);
+    Import import(rows, at_top);
+    while (!import.done()) {
+        try {
+            std::lock_guard guard(database.lock);
+            import.step(*database.connection, step);
+        } catch (const StoreError&) {
+            // The failed step is rolled back; the steps before it go too. Should that fail as
+            // well, the next opening removes them.
+            try {
+                remove_journal(database, step, {});
+            } catch (const StoreError&) {
+            }
+            throw;
+        }
+        if (import.done()) {
+            break;
+        }
+        give_way(database);
+        switch (answer_of(ask, false, import.rows_done(), rows.size())) {
+        case ImportAnswer::go_on:
+            break;
+        case ImportAnswer::cancel:
+            remove_journal(database, step, ask);
+            refuse("import cancelled");
+        case ImportAnswer::leave:
+            refuse("import interrupted");
+        }
+    }
+    return import.counts();
 }
 
 } // namespace velqa::clipboard_store

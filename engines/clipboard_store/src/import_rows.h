@@ -1,13 +1,21 @@
-// The import of backed-up text rows into groups named like the file's, as one transaction: every
-// row lands, or (on a failure or when the caller stops it) the history is as it was.
+// The import of backed-up text rows into groups named like the file's, in bounded steps that
+// each commit on their own, marked as one import by the journal (import_journal.h): between two
+// steps the store's other callers (the history's reads, the user's copies) have their turn, and
+// a cancel or a failure removes exactly what the import added.
 #pragma once
 
-#include "sqlite_connection.h"
+#include "import_journal.h"
+#include "store_handle.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqa::clipboard_store {
@@ -18,15 +26,73 @@ struct ImportRow {
     std::optional<std::string> title;
 };
 
-// Asked now and then with the rows done so far; true stops the import.
-using ImportStop = std::function<bool(std::uint64_t done)>;
+// How the rows ended: added as new items; merged into an item that already held their text
+// untitled (the history's, a group's, or one an earlier row made); skipped because their group
+// takes no such text.
+struct ImportCounts {
+    std::int64_t added = 0;
+    std::int64_t merged = 0;
+    std::int64_t skipped = 0;
+};
+
+enum class ImportAnswer {
+    go_on,
+    cancel, // remove what the import added, then fail with "import cancelled"
+    leave,  // stop at once; the next opening removes what the import added
+};
+// Asked between two steps, without the store lock: while importing (removing false) with the
+// rows done of all rows, while removing with the entries undone of the journal's size.
+using ImportAsk = std::function<ImportAnswer(bool removing, std::uint64_t done, std::uint64_t total)>;
+
+// The step of an import or of its removal.
+inline constexpr StepBudget kImportStep{2000, std::chrono::milliseconds(50)};
+
+// The removal of an unfinished import that an opening found (its process ended mid-way), on a
+// thread of its own and in steps, as a cancel's removal runs: the opening returns at once and the
+// store is read and written meanwhile. It holds the database's import claim while it runs.
+class UnfinishedImportRemoval {
+  public:
+    // Started when the journal holds an import and no live import claims the database; else none.
+    static std::shared_ptr<UnfinishedImportRemoval> start_if_needed(std::shared_ptr<SharedDatabase> database,
+                                                                    const StepBudget& step = kImportStep);
+    // Stops it after its current step and waits for it: the rest goes at the next opening.
+    ~UnfinishedImportRemoval();
+    UnfinishedImportRemoval(const UnfinishedImportRemoval&) = delete;
+    UnfinishedImportRemoval& operator=(const UnfinishedImportRemoval&) = delete;
+
+    // The journal's entries when it started.
+    std::uint64_t found() const { return found_; }
+    bool running() const;
+    // Waits for its end, asking between two looks (removing, with its progress); the first answer
+    // other than go_on ends the wait and is returned.
+    ImportAnswer wait(const ImportAsk& ask);
+
+  private:
+    UnfinishedImportRemoval(std::shared_ptr<SharedDatabase> database, std::uint64_t found);
+    void run(const StepBudget& step);
+
+    std::shared_ptr<SharedDatabase> database_;
+    std::optional<ImportClaim> claim_;
+    std::uint64_t found_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> undone_{0};
+    mutable std::mutex lock_;
+    std::condition_variable ended_changed_;
+    bool ended_ = false;
+    std::thread thread_;
+};
 
 // The rows in file order within each group. A group named by no group is made as an ordinary
 // group; of several groups of one name the last takes the rows. A row its group refuses (a launch
 // group and a text that is neither a link nor a path, a filter group and any text) is skipped. A
 // text the history already holds untitled is that item: in a group it stays where it is, and a
-// text given twice is moved once. Returns the number of items that ended in their group; throws
-// StoreError, and a stop is the failure "import cancelled" of kind refused, after the rollback.
-std::int64_t import_rows(Connection& db, const std::vector<ImportRow>& rows, bool at_top, const ImportStop& stop);
+// text given twice is moved once. Each step takes the store lock for itself. A removal of an
+// unfinished import that this handle's opening started is waited for first. Throws StoreError:
+// "another import is running" (refused) while another holds the database's claim; after a
+// cancel, once the removal is done, "import cancelled" (refused); after a leave, "import
+// interrupted" (refused); on a failure, its message, once the removal is done. A leftover of an
+// import whose process ended is removed before anything is added.
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step = kImportStep);
 
 } // namespace velqa::clipboard_store

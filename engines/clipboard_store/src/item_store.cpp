@@ -2,6 +2,7 @@
 
 #include "engine_utf8.hpp"
 #include "image_files.h"
+#include "import_journal.h"
 #include "store_error.h"
 #include "text_kind.h"
 
@@ -25,32 +26,6 @@ std::string sub_kind_to_write(const ItemRecord& item)
         return item.sub_kind;
     }
     return classify_sub_kind(item.content_type, item.content, false);
-}
-
-std::optional<std::int64_t> find_duplicate(Connection& db, const ItemRecord& item)
-{
-    constexpr std::string_view kPrefix = "查重失败: ";
-    if (item.title) {
-        return std::nullopt;
-    }
-    if (item.content_type == "image") {
-        if (!item.image_id) {
-            return std::nullopt;
-        }
-        Statement look = db.prepare(
-            "SELECT id FROM clipboard WHERE image_id = ?1 AND content_type = 'image' ORDER BY created_at DESC LIMIT 1",
-            kPrefix);
-        look.bind(1, std::string_view(*item.image_id));
-        return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
-    }
-    Statement look = db.prepare(
-        "SELECT id FROM clipboard WHERE content = ?1 AND content_type = ?2 AND html_content IS ?3 AND title IS NULL\n"
-        "             ORDER BY created_at DESC LIMIT 1",
-        kPrefix);
-    look.bind(1, std::string_view(item.content))
-        .bind(2, std::string_view(item.content_type))
-        .bind(3, item.html_content);
-    return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
 }
 
 std::string zstd_failure(std::string_view name, std::string_view detail)
@@ -77,21 +52,47 @@ ItemRecord new_item_record(std::string content, std::string content_type)
     return item;
 }
 
-std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item)
+std::optional<std::int64_t> find_duplicate_item(Connection& db, const ItemRecord& item)
 {
-    const std::string sub_kind = sub_kind_to_write(item);
-    const std::int64_t now = unix_now();
-    if (const auto duplicate = find_duplicate(db, item)) {
-        constexpr std::string_view kPrefix = "更新失败: ";
-        std::string sql = "UPDATE clipboard SET updated_at = ?1, item_order = ";
-        sql.append(kOrderKey).append(
-            ", source_app = COALESCE(?2, source_app),\n                     sub_kind = ?3 WHERE id = ?4");
-        Statement refresh = db.prepare(sql, kPrefix);
-        refresh.bind(1, now).bind(2, item.source_app).bind(3, std::string_view(sub_kind)).bind(4, *duplicate);
-        refresh.run(kPrefix);
-        return *duplicate;
+    constexpr std::string_view kPrefix = "查重失败: ";
+    if (item.title) {
+        return std::nullopt;
     }
+    if (item.content_type == "image") {
+        if (!item.image_id) {
+            return std::nullopt;
+        }
+        Statement look = db.prepare(
+            "SELECT id FROM clipboard WHERE image_id = ?1 AND content_type = 'image' ORDER BY created_at DESC LIMIT 1",
+            kPrefix);
+        look.bind(1, std::string_view(*item.image_id));
+        return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
+    }
+    Statement look = db.prepare(
+        "SELECT id FROM clipboard WHERE content = ?1 AND content_type = ?2 AND html_content IS ?3 AND title IS NULL\n"
+        "             ORDER BY created_at DESC LIMIT 1",
+        kPrefix);
+    look.bind(1, std::string_view(item.content))
+        .bind(2, std::string_view(item.content_type))
+        .bind(3, item.html_content);
+    return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
+}
+
+void refresh_item(Connection& db, std::int64_t id, const ItemRecord& item)
+{
+    constexpr std::string_view kPrefix = "更新失败: ";
+    std::string sql = "UPDATE clipboard SET updated_at = ?1, item_order = ";
+    sql.append(kOrderKey).append(
+        ", source_app = COALESCE(?2, source_app),\n                     sub_kind = ?3 WHERE id = ?4");
+    Statement refresh = db.prepare(sql, kPrefix);
+    refresh.bind(1, unix_now()).bind(2, item.source_app).bind(3, std::string_view(sub_kind_to_write(item))).bind(4, id);
+    refresh.run(kPrefix);
+}
+
+std::int64_t insert_item(Connection& db, const ItemRecord& item)
+{
     constexpr std::string_view kPrefix = "插入失败: ";
+    const std::int64_t now = unix_now();
     std::string sql =
         "INSERT INTO clipboard (title, content, html_content, content_type, image_id, thumbnail, item_order,\n"
         "                 is_pinned, paste_count, source_app, char_count, created_at, updated_at, sub_kind)\n"
@@ -109,9 +110,18 @@ std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item)
         .bind(9, item.source_app)
         .bind(10, static_cast<std::int64_t>(engine::code_point_count(item.content)))
         .bind(11, now)
-        .bind(12, std::string_view(sub_kind));
+        .bind(12, std::string_view(sub_kind_to_write(item)));
     insert.run(kPrefix);
     return db.last_insert_id();
+}
+
+std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item)
+{
+    if (const auto duplicate = find_duplicate_item(db, item)) {
+        refresh_item(db, *duplicate, item);
+        return *duplicate;
+    }
+    return insert_item(db, item);
 }
 
 std::int64_t save_captured_item(Connection& db, const std::string& database_path, const ItemRecord& item,
@@ -120,6 +130,7 @@ std::int64_t save_captured_item(Connection& db, const std::string& database_path
     constexpr std::string_view kSaveFailed = "保存失败: ";
     Transaction transaction(db, kSaveFailed);
     const std::int64_t id = insert_or_refresh_item(db, item);
+    keep_outside_refresh(db, id);
     {
         Statement clear = db.prepare("DELETE FROM clipboard_formats WHERE event_id = ?", "删除 formats 失败: ");
         clear.bind(1, id).run("删除 formats 失败: ");

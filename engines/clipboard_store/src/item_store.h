@@ -32,6 +32,14 @@ std::int64_t unix_now();
 // A record of a content and content type as a new item has it.
 ItemRecord new_item_record(std::string content, std::string content_type);
 
+// The item an untitled record is a duplicate of (the newest of the same content, kind and HTML,
+// or of the same image), none for a titled one.
+std::optional<std::int64_t> find_duplicate_item(Connection& db, const ItemRecord& item);
+// Brings the item to the top of the history as a new copy of item's content would.
+void refresh_item(Connection& db, std::int64_t id, const ItemRecord& item);
+// A new history row; its id.
+std::int64_t insert_item(Connection& db, const ItemRecord& item);
+// The duplicate refreshed, or a new row; the id.
 std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item);
 
 // The save of one captured change in one transaction; returns the item id.

@@ -2,6 +2,7 @@
 // engine's process-wide switches.
 #pragma once
 
+#include "fair_lock.h"
 #include "sqlite_connection.h"
 
 #include <atomic>
@@ -13,9 +14,10 @@
 
 namespace velqa::clipboard_store {
 
-// One lock over the connection: every write of every caller runs while holding it.
+// One lock over the connection: every write of every caller runs while holding it, callers
+// served in the order they asked.
 struct SharedDatabase {
-    std::mutex lock;
+    FairLock lock;
     std::string path; // set once, before the handle is handed out
     std::unique_ptr<Connection> connection;
     // The reads of pages, items and groups: a connection of their own on the write-ahead log,
@@ -56,8 +58,15 @@ ProcessState& process_state();
 
 } // namespace velqa::clipboard_store
 
+namespace velqa::clipboard_store {
+class UnfinishedImportRemoval;
+}
+
 struct VqClipboard {
     std::string path;
     std::shared_ptr<velqa::clipboard_store::SharedDatabase> database;
     std::shared_ptr<std::atomic<std::int64_t>> history_limit;
+    // Removing what an import that never finished had added, when the opening found one; it goes
+    // (stopped after its step) before the database.
+    std::shared_ptr<velqa::clipboard_store::UnfinishedImportRemoval> unfinished_import;
 };

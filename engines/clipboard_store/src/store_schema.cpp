@@ -1,6 +1,7 @@
 #include "store_schema.h"
 
 #include "case_fold.h"
+#include "import_journal.h"
 #include "store_error.h"
 #include "text_kind.h"
 
@@ -246,6 +247,7 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
     ensure_columns(*db, kFormatsColumns);
     db->execute(kCreateGroups, "创建分组表失败: ");
     ensure_columns(*db, kGroupsColumns);
+    db->execute(kImportJournalTables, "创建导入记录表失败: ");
     db->execute(kCreateIndexes, "创建索引失败: ");
     try {
         db->execute(

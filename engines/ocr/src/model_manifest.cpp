@@ -284,20 +284,18 @@ std::optional<InstalledModel> ppocr_find_installed_model(const fs::path& models_
     return ppocr_read_model_folder(models_dir, id);
 }
 
-std::optional<std::string> installed_model_json(const InstalledModel& m)
+std::string installed_model_json(const InstalledModel& m)
 {
-    const auto text = [](const fs::path& p) -> std::optional<std::string> {
+    const auto text = [](const fs::path& p) {
         std::string s = p.string();
         if (!is_valid_utf8(s))
-            return std::nullopt;
+            throw OcrError("path contains invalid UTF-8 characters");
         return s;
     };
-    const auto det = text(m.det), rec = text(m.rec);
-    const auto dict = m.dict ? text(*m.dict) : std::nullopt;
-    if (!det || !rec || (m.dict && !dict))
-        return std::nullopt;
+    const std::string det = text(m.det), rec = text(m.rec);
+    const std::optional<std::string> dict = m.dict ? std::optional<std::string>(text(*m.dict)) : std::nullopt;
     velqa::engine::JsonWriter w;
-    w.begin_object().key("id").value(m.id).key("name").value(m.name).key("det").value(*det).key("rec").value(*rec);
+    w.begin_object().key("id").value(m.id).key("name").value(m.name).key("det").value(det).key("rec").value(rec);
     w.key("dict").value(dict).key("catalog_id").value(m.catalog_id).end_object();
     return w.take();
 }

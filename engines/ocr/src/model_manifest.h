@@ -53,8 +53,9 @@ std::pair<std::string, fs::path> ppocr_allocate_model_folder_name(const fs::path
 std::vector<InstalledModel> ppocr_list_installed_models(const fs::path& models_dir);
 std::optional<InstalledModel> ppocr_find_installed_model(const fs::path& models_dir, const std::string& id);
 
-// The compact JSON object of an installed model; none when a path is not UTF-8.
-std::optional<std::string> installed_model_json(const InstalledModel& model);
+// The compact JSON object of an installed model. A path that is not valid Unicode cannot be
+// written: OcrError "path contains invalid UTF-8 characters".
+std::string installed_model_json(const InstalledModel& model);
 
 // Entry kinds as lstat sees them (links are never followed).
 bool is_plain_file(const fs::path& path);

@@ -73,14 +73,17 @@ std::optional<std::string> optional_dict(const char* dict_path)
     return require(dict_path, "invalid dictionary path");
 }
 
-char* json_or_null(const std::optional<std::string>& json)
-{
-    return json ? velqa::engine::to_c_string(*json) : nullptr;
-}
-
+// The JSON text of an installed model; null, as every call without an error buffer answers a
+// failure, when it cannot be written.
 char* model_json(const std::optional<InstalledModel>& model)
 {
-    return model ? json_or_null(installed_model_json(*model)) : nullptr;
+    if (!model)
+        return nullptr;
+    try {
+        return velqa::engine::to_c_string(installed_model_json(*model));
+    } catch (const OcrError&) {
+        return nullptr;
+    }
 }
 
 // A text result of two text arguments, null for a bad argument; work(first, second) gives it.
@@ -278,12 +281,13 @@ char* ppocr_list_models(const char* models_dir)
             return nullptr;
         std::string json = "[";
         for (const InstalledModel& m : ppocr_list_installed_models(*dir)) {
-            auto one = installed_model_json(m);
-            if (!one)
-                return nullptr;
             if (json.size() > 1)
                 json += ',';
-            json += *one;
+            try {
+                json += installed_model_json(m);
+            } catch (const OcrError&) {
+                return nullptr;
+            }
         }
         return velqa::engine::to_c_string(json + "]");
     });
@@ -304,7 +308,7 @@ char* ppocr_preferred_model(const char* models_dir)
             if (!best || p < best_priority)
                 best = &m, best_priority = p;
         }
-        return best ? json_or_null(installed_model_json(*best)) : nullptr;
+        return best ? model_json(*best) : nullptr;
     });
 }
 

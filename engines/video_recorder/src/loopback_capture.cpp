@@ -47,14 +47,38 @@ class MonitorSource final : public SoundSource {
 
 } // namespace
 
+std::int64_t AudioTimeline::continued_at(std::int64_t start)
+{
+    if (expected_next_ < 0) {
+        recent_.clear();
+        return start;
+    }
+    // Read earlier than its place is sound the output rendered ahead, handed over at once: it
+    // continues as well.
+    const std::int64_t late = start - expected_next_;
+    const std::int64_t at = expected_next_;
+    while (!recent_.empty() && recent_.front().at < at - kAudioHoleWindowFrames)
+        recent_.pop_front();
+    recent_.push_back({at, late});
+    // A stall followed by its backlog leaves the fragments before it on time; only frames that
+    // never came keep every fragment of a whole window late.
+    std::int64_t least = late;
+    for (const Placed& placed : recent_)
+        least = std::min(least, placed.late);
+    const bool whole_window = recent_.front().at <= at - kAudioHoleWindowFrames + kAudioJitterFrames;
+    if (least <= kAudioJitterFrames || !whole_window)
+        return at;
+    statistics_.discontinuities += 1;
+    for (Placed& placed : recent_)
+        placed.late -= least;
+    return at + least;
+}
+
 void AudioTimeline::place(std::int64_t start, const std::int16_t* samples, std::size_t frames)
 {
     statistics_.packets += 1;
     statistics_.captured_input_frames += frames;
-    if (expected_next_ >= 0 && std::llabs(start - expected_next_) <= kAudioJitterFrames)
-        start = expected_next_; // the clock's jitter, not a gap
-    else if (expected_next_ >= 0)
-        statistics_.discontinuities += 1;
+    start = continued_at(start);
     expected_next_ = start + static_cast<std::int64_t>(frames);
     // Pending frames always begin at the first frame not yet written.
     const std::uint64_t open = written_ + pending_.size() / kChannels;
@@ -100,6 +124,7 @@ void AudioTimeline::clear_pending()
 {
     pending_.clear();
     expected_next_ = -1;
+    recent_.clear();
 }
 
 LoopbackCapture::LoopbackCapture(bool system_audio)
@@ -150,9 +175,13 @@ void LoopbackCapture::read_fragments()
             reader_failure_ = "Read system audio: " + failure;
             return;
         }
-        // The last frame read left the server's buffer latency ago.
+        // Placed by when it was read, not by the latency the server reports: right after the
+        // stream opens on an output that was idle, the server reports the sound the output
+        // rendered ahead (up to two seconds) as latency and counts it down while the frames
+        // arrive in real time, so read time minus latency ran at twice the sound's pace and the
+        // timeline cut a hole of silence into the track every 0.2 s of it.
+        fragment.read = Clock::now();
         const std::chrono::microseconds latency = source_->latency();
-        fragment.captured = Clock::now() - latency;
         if (latency.count() > largest_latency_us_.load())
             largest_latency_us_ = latency.count();
         const std::lock_guard lock(mutex_);
@@ -182,7 +211,7 @@ void LoopbackCapture::pump()
         fail("audio", "System audio capture cannot keep up with playback");
     for (const Fragment& fragment : taken) {
         const std::size_t frames = fragment.samples.size() / kChannels;
-        const double end = std::chrono::duration<double>(fragment.captured - origin_ - paused_total_).count();
+        const double end = std::chrono::duration<double>(fragment.read - origin_ - paused_total_).count();
         const auto start =
             static_cast<std::int64_t>(std::llround(end * kAudioRate)) - static_cast<std::int64_t>(frames);
         timeline_.place(start, fragment.samples.data(), frames);

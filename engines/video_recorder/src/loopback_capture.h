@@ -26,11 +26,16 @@ inline constexpr std::size_t kAudioChunkFrames = 960;
 // The most 960-frame chunks one pump may find waiting.
 inline constexpr std::size_t kLongestAudioBacklogChunks = 256;
 
-// Where captured fragments land on the timeline: a fragment that starts within this many
-// frames (0.2 s) of where the previous one ended continues it; anything further is a
-// discontinuity. The server hands fragments over in bursts, so their read times scatter by far
-// more than the sound's own clock does.
+// Where captured fragments land on the timeline. The sound server hands the monitor's frames
+// over without losing one, but not evenly: after a stall of the server or of the reader a
+// fragment arrives late and a burst brings the backlog, and an output that rendered ahead hands
+// that sound over early. So the first fragment goes where its read time says and each later one
+// continues where the previous one ended, unless the read times disagree for good: when every
+// fragment of the last second of sound (kAudioHoleWindowFrames) arrived more than
+// kAudioJitterFrames (0.2 s) later than its place, frames were lost, and the sound moves on by
+// the least of those delays, silence filling the hole.
 inline constexpr std::int64_t kAudioJitterFrames = 9600;
+inline constexpr std::int64_t kAudioHoleWindowFrames = 48000;
 
 // How far the sound written during the recording stays behind the picture: the sound server
 // hands a monitor's sound over in bursts, often more than half a second after it was played, and
@@ -51,7 +56,8 @@ class AudioTimeline {
         std::uint64_t nonzero_frames = 0;
     };
 
-    // One fragment of interleaved stereo samples whose first frame belongs at frame start.
+    // One fragment of interleaved stereo samples whose first frame its read time puts at frame
+    // start.
     void place(std::int64_t start, const std::int16_t* samples, std::size_t frames);
     // Frames [written, end) as interleaved stereo, silence where nothing was captured.
     std::vector<std::int16_t> take_until(std::uint64_t end);
@@ -63,9 +69,17 @@ class AudioTimeline {
     const Statistics& statistics() const { return statistics_; }
 
   private:
+    struct Placed {
+        std::int64_t at;   // where the fragment went
+        std::int64_t late; // how much later its read time would have put it
+    };
+    // Where a fragment that its read time puts at start goes.
+    std::int64_t continued_at(std::int64_t start);
+
     std::uint64_t written_ = 0;
     std::deque<std::int16_t> pending_; // interleaved, from frame written_ on
     std::int64_t expected_next_ = -1;
+    std::deque<Placed> recent_; // the fragments of the last kAudioHoleWindowFrames of sound
     Statistics statistics_;
 };
 
@@ -109,7 +123,7 @@ class LoopbackCapture {
 
   private:
     struct Fragment {
-        std::chrono::steady_clock::time_point captured; // when its last frame was captured
+        std::chrono::steady_clock::time_point read; // when the reader received its last frame
         std::vector<std::int16_t> samples;
     };
     void read_fragments();

@@ -33,6 +33,7 @@ class ProviderFields : public SettingsPage {
     ProviderFields(std::shared_ptr<ProviderState> state, QWidget* anchor);
 
     const QWidget* anchor() const override { return anchor_; }
+    QString save_name() const override { return QStringLiteral("provider_fields"); }
     void load(const ToolSettingsManager& store) override;
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;

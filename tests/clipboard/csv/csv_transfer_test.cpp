@@ -1,9 +1,14 @@
 // The export rows and the import into groups over a real store: what is exported and in which
 // order, the paging at its edges, groups made once and filled in file order, rows that a group
-// refuses kept out of the store and out of the count, and texts the store already holds.
+// refuses kept out of the store and counted as skipped, texts the store already holds counted as
+// merged, and, between the import's steps, the history's reads and the user's copies in either
+// storage mode.
 #include "clipboard/csv/csv_transfer.h"
+#include "clipboard/system_clipboard_link.h"
 #include "handshake.h"
+#include "platform/fake/fake_clipboard.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "wait_until.h"
 
 #include <QHash>
 
@@ -80,7 +85,7 @@ TEST_F(CsvTransfer, AnEmptyStoreExportsNoRows)
 TEST_F(CsvTransfer, ImportMakesEachGroupOnceAndKeepsFileOrder)
 {
     const QList<ImportRow> rows = {{"", "first a", "A"}, {"titled", "only b", "B"}, {"", "second a", "A"}};
-    EXPECT_EQ(import_rows(manager(), rows), 3);
+    EXPECT_EQ(import_rows(manager(), rows).added, 3);
     const auto groups = groups_by_name();
     ASSERT_EQ(groups.value("A").size(), 1);
     ASSERT_EQ(groups.value("B").size(), 1);
@@ -92,14 +97,14 @@ TEST_F(CsvTransfer, ImportMakesEachGroupOnceAndKeepsFileOrder)
 
     // An existing group of the name takes the rows, after what it held; names are exact.
     const qint64 existing = group("Existing");
-    EXPECT_EQ(import_rows(manager(), {{"", "into it", "Existing"}, {"", "third a", "A"}, {"", "lower", "a"}}), 3);
+    EXPECT_EQ(import_rows(manager(), {{"", "into it", "Existing"}, {"", "third a", "A"}, {"", "lower", "a"}}).added, 3);
     EXPECT_EQ(contents(existing), QStringList{"into it"});
     EXPECT_EQ(contents(groups["A"][0]), (QStringList{"first a", "second a", "third a"}));
     EXPECT_EQ(groups_by_name().value("A").size(), 1);
     EXPECT_EQ(groups_by_name().value("a").size(), 1);
 }
 
-TEST_F(CsvTransfer, RowsAGroupRefusesAreNeitherStoredNorCounted)
+TEST_F(CsvTransfer, RowsAGroupRefusesAreNotStoredAndCountAsSkipped)
 {
     const qint64 launch = group("Quick Launch", 1);
     const qint64 filter = group("Pictures", 3, FilterRule{QStringLiteral("image"), std::nullopt});
@@ -122,14 +127,16 @@ TEST_F(CsvTransfer, RowsAGroupRefusesAreNeitherStoredNorCounted)
         rows.append({QString(), QString::fromUtf8(c.content), QString::fromUtf8(c.group)});
         taken += c.taken ? 1 : 0;
     }
-    EXPECT_EQ(import_rows(manager(), rows), taken);
+    const ImportOutcome outcome = import_rows(manager(), rows);
+    EXPECT_EQ(outcome.added, taken);
+    EXPECT_EQ(outcome.skipped, rows.size() - taken);
     EXPECT_EQ(stored_items(), before + taken) << "a refused row leaves nothing in the history";
     EXPECT_EQ(contents(launch), (QStringList{"https://example.com/docs", "/usr/share/doc"}));
     EXPECT_TRUE(contents(filter).isEmpty());
     EXPECT_EQ(contents(plain), QStringList{"plain words too"});
 }
 
-TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreNotTakenFromTheirGroupOrCountedTwice)
+TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreMergedAndNotTakenFromTheirGroup)
 {
     const qint64 work = group("Work");
     add_to(work, "kept in work");
@@ -139,7 +146,9 @@ TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreNotTakenFromTheirGroupOrCountedT
                                    {"", "loose in the history", "A"},
                                    {"", "twice", "A"},
                                    {"titled", "twice", "A"}};
-    EXPECT_EQ(import_rows(manager(), rows), 3) << "twice, the loose history item and the titled copy";
+    const ImportOutcome outcome = import_rows(manager(), rows);
+    EXPECT_EQ(outcome.added, 2) << "twice and its titled copy";
+    EXPECT_EQ(outcome.merged, 3) << "the item of work, the loose history item and twice again";
     EXPECT_EQ(contents(work), QStringList{"kept in work"});
     const qint64 a = groups_by_name().value("A").value(0);
     QStringList in_a = contents(a);
@@ -147,48 +156,119 @@ TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreNotTakenFromTheirGroupOrCountedT
     EXPECT_EQ(in_a, (QStringList{"loose in the history", "twice", "twice"}));
 }
 
-TEST_F(CsvTransfer, TheHistoryIsReadWhileAnImportHoldsItsTransaction)
-{
-    add("copied before the import");
-    QList<ImportRow> rows;
-    for (int k = 0; k < 2000; ++k)
-        rows.append({QString(), QStringLiteral("imported %1").arg(k), QStringLiteral("A")});
-    // The import waits at its first question, its transaction open, until the reads are done;
-    // reads that waited for it would only come back once that wait gave up.
-    velqa::test::Handshake importing;
-    velqa::test::Handshake read;
-    bool reads_came_first = false;
-    ImportOutcome outcome;
-    std::thread worker([&] {
-        bool asked = false;
-        outcome = import_rows(manager().backend(), rows, false, [&](quint64) {
-            if (!asked) {
-                asked = true;
-                importing.mark();
-                reads_came_first = read.wait(std::chrono::seconds(10));
-            }
-            return false;
+// An import of 5000 rows into group A on a worker that stops at its first question (between its
+// first two steps) until it is let go, or until a wait for that gives up: whatever waited for the
+// import to end would only come once that wait gave up.
+class ImportHeldAfterItsFirstStep {
+  public:
+    ImportHeldAfterItsFirstStep()
+    {
+        for (int k = 0; k < 5000; ++k)
+            rows_.append({QString(), QStringLiteral("imported %1").arg(k), QStringLiteral("A")});
+        worker_ = std::thread([this] {
+            bool asked = false;
+            outcome_ = import_rows(ClipboardManager::instance().backend(), rows_, false,
+                                   [this, &asked](bool, quint64 done, quint64) {
+                                       if (!asked) {
+                                           asked = true;
+                                           done_at_first_step_ = done;
+                                           held_.mark();
+                                           let_go_in_time_ = let_go_.wait(std::chrono::seconds(10));
+                                       }
+                                       return ImportStep::go_on;
+                                   });
         });
-    });
-    ASSERT_TRUE(importing.wait(std::chrono::seconds(20)));
-    const QList<ClipboardItem> page =
-        manager().history_page(0, 50, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false, 100);
-    const QList<ClipboardGroup> groups = manager().groups();
-    read.mark();
-    worker.join();
+    }
+    ~ImportHeldAfterItsFirstStep() { end(); }
+    bool held() { return held_.wait(std::chrono::seconds(20)); }
+    // Lets it go and waits for its end.
+    void end()
+    {
+        let_go_.mark();
+        if (worker_.joinable())
+            worker_.join();
+    }
+    bool let_go_in_time() const { return let_go_in_time_; }
+    quint64 done_at_first_step() const { return done_at_first_step_; }
+    qsizetype rows() const { return rows_.size(); }
+    const ImportOutcome& outcome() const { return outcome_; }
 
-    EXPECT_TRUE(reads_came_first) << "the reads waited for the import";
-    ASSERT_EQ(page.size(), 1) << "the reads see the history as it was before the import";
-    EXPECT_EQ(page[0].content, "copied before the import");
-    EXPECT_TRUE(groups.isEmpty());
-    EXPECT_EQ(outcome.count, 2000);
-    EXPECT_EQ(stored_items(), 2001) << "the import itself is whole";
+  private:
+    QList<ImportRow> rows_;
+    velqa::test::Handshake held_;
+    velqa::test::Handshake let_go_;
+    bool let_go_in_time_ = false;
+    quint64 done_at_first_step_ = 0;
+    ImportOutcome outcome_;
+    std::thread worker_;
+};
+
+// Between two steps the store is free in either storage mode; on a single file the reads share
+// the import's connection.
+TEST_F(CsvTransfer, TheHistoryIsReadBetweenTheImportsStepsInEitherStorageMode)
+{
+    for (const bool single_file : {false, true}) {
+        SCOPED_TRACE(single_file ? "single file" : "write-ahead log");
+        ASSERT_TRUE(manager().reopen(db_path(single_file ? "single.db" : "log.db")));
+        ASSERT_TRUE(manager().set_storage_mode(single_file));
+        add("copied before the import");
+        ImportHeldAfterItsFirstStep import;
+        ASSERT_TRUE(import.held());
+        const QList<ClipboardItem> page =
+            manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false, 100);
+        const QList<ClipboardGroup> groups = manager().groups();
+        import.end();
+
+        EXPECT_TRUE(import.let_go_in_time()) << "the reads waited for the import";
+        EXPECT_GT(import.done_at_first_step(), 0u);
+        EXPECT_LT(import.done_at_first_step(), quint64(import.rows())) << "the first step is one of several";
+        EXPECT_EQ(page.size(), qsizetype(import.done_at_first_step()) + 1)
+            << "the reads see the steps committed so far";
+        EXPECT_EQ(groups.size(), 1);
+        EXPECT_EQ(import.outcome().added, import.rows());
+        EXPECT_EQ(stored_items(), import.rows() + 1) << "the import itself is whole";
+    }
+}
+
+// A copy made between two steps is stored and reported at once, and the history shows it before
+// the import ends.
+TEST_F(CsvTransfer, ACopyMadeDuringAnImportIsInTheHistoryBeforeTheImportEnds)
+{
+    auto clipboard = std::make_shared<velqa::platform::FakeClipboard>();
+    velqa::clipboard::SystemClipboardLink link{clipboard};
+    std::mutex mutex;
+    QStringList reported;
+    manager().start_monitoring([&](const ClipboardItem& item) {
+        std::lock_guard lock(mutex);
+        reported << item.content;
+    });
+    ASSERT_TRUE(manager().is_monitoring());
+    ImportHeldAfterItsFirstStep import;
+    ASSERT_TRUE(import.held());
+    const std::string text = "copied during the import";
+    clipboard->copy({{"UTF8_STRING", {text.begin(), text.end()}}});
+    const bool was_reported = velqa::test::wait_until([&] {
+        std::lock_guard lock(mutex);
+        return reported.contains(QString::fromStdString(text));
+    });
+    const QList<ClipboardItem> page =
+        manager().history_page(0, 1, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, true);
+    import.end();
+    manager().stop_monitoring();
+
+    EXPECT_TRUE(was_reported);
+    EXPECT_TRUE(import.let_go_in_time()) << "the copy waited for the import";
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page[0].content, QString::fromStdString(text));
+    EXPECT_EQ(import.outcome().added, import.rows());
 }
 
 TEST_F(CsvTransfer, AStoreThatRefusesEverythingCountsNothing)
 {
     manager().release_database();
-    EXPECT_EQ(import_rows(manager(), {{"", "text", "A"}}), 0);
+    const ImportOutcome outcome = import_rows(manager(), {{"", "text", "A"}});
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_FALSE(outcome.succeeded());
     EXPECT_TRUE(collect_export_rows(manager(), 500).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The manage dialog's Import/Export page over a real store: the page itself, an export checked
 // against Python's csv module and iconv, a failed export that keeps the earlier file, imports
-// with their messages and refusals, and cancelled file dialogs that change nothing.
+// with their messages and refusals, an export imported again, a running import beside windows
+// that answer, its cancel and the program's exit, and cancelled file dialogs that change nothing.
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/manage_dialog.h"
@@ -8,12 +9,14 @@
 #include "clipboard/manage/manage_import_export.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "clipboard_store.h"
 #include "file_size_limit.h"
 #include "handshake.h"
 #include "home_scope.h"
 #include "print_qstring.h"
 #include "run_tool.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 #include "unwritten_pipe.h"
@@ -24,9 +27,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 
@@ -96,38 +101,6 @@ class ModalSteps {
     QTimer timer_;
 };
 
-// Another import that holds the store's writes: it waits at its first question, its transaction
-// open, until it is let go, and then stops, so that its rows roll back.
-class ParkedImport {
-  public:
-    ParkedImport()
-    {
-        QList<velqa::clipboard::ImportRow> rows;
-        for (int k = 0; k < 512; ++k)
-            rows.append({QString(), QStringLiteral("parked %1").arg(k), QStringLiteral("Parked")});
-        worker_ = std::thread([this, rows] {
-            velqa::clipboard::import_rows(velqa::clipboard::ClipboardManager::instance().backend(), rows, false,
-                                          [this](quint64) {
-                                              parked_.mark();
-                                              released_.wait(std::chrono::seconds(20));
-                                              return true;
-                                          });
-        });
-    }
-    ~ParkedImport()
-    {
-        release();
-        worker_.join();
-    }
-    bool parked() { return parked_.wait(std::chrono::seconds(20)); }
-    void release() { released_.mark(); }
-
-  private:
-    velqa::test::Handshake parked_;
-    velqa::test::Handshake released_;
-    std::thread worker_;
-};
-
 QByteArray rows_file(int count)
 {
     QByteArray bytes = "Group,Content,Title\r\n";
@@ -138,6 +111,12 @@ QByteArray rows_file(int count)
 
 class ImportExportPage : public velqa::test::ManagerTest {
   protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        // The messages' numbers pick their English forms.
+        ASSERT_TRUE(velqa::set_language(QStringLiteral("en")));
+    }
     void TearDown() override
     {
         ManageDialog::destroy_instance();
@@ -330,11 +309,16 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
         {"a field over the limit", "Group,Content,Title\r\nA," + QByteArray(131073, 'x') + ",\r\n", "Import Failed",
          "Failed to import: field larger than field limit (131072)", false},
         {"a launch group's plain text", "Group,Content,Title\r\nQuick Launch,plain words,\r\n", "Import Successful",
-         "Imported 0 items.", false},
+         "Imported 0 items.\n1 row was skipped: its group does not take such text.", false},
         {"rows A B A and a launch row",
          "Group,Content,Title\r\nA,first,\r\nB,other,T\r\nA,second,\r\n"
          "Quick Launch,not a link,\r\n",
-         "Import Successful", "Imported 3 items.", true},
+         "Import Successful", "Imported 3 items.\n1 row was skipped: its group does not take such text.", true},
+        {"rows without a group, blank lines and a text again",
+         "Group,Content,Title\r\n\r\n  ,no group\r\nA,\r\nC,first,\r\nC,third,\r\n\r\nlonely\r\n", "Import Successful",
+         "Imported 1 items.\n1 row matched an item already in the history and was merged into it.\n"
+         "3 rows were skipped: they name no group or hold no text.",
+         true},
     };
     ManageDialog* dialog = open_page();
     for (const Case& c : cases) {
@@ -366,6 +350,53 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     for (int row = 0; row < dialog->groups()->list()->row_count(); ++row)
         rows << dialog->groups()->list()->row_index(row).data().toString();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
+    ASSERT_EQ(by_name.value("C").size(), 1);
+    QStringList in_c;
+    for (const ClipboardItem& item : manager().group_items(by_name["C"][0], 0, 10))
+        in_c << item.content;
+    EXPECT_EQ(in_c, QStringList{"third"}) << "first stays in A, where it was";
+}
+
+// An export imported again into the history it came from: a row with a title is a new item
+// beside the one it came from (a titled item is never merged), a row without one is merged into
+// the item it came from, which stays where it is, pinned or not; the message says so.
+TEST_F(ImportExportPage, AnExportImportedAgainAddsTheTitledRowsAndMergesTheOthers)
+{
+    const qint64 work = group("Work");
+    const qint64 notes = group("Notes");
+    add_to(work, "alpha");
+    add_to(work, "beta", QStringLiteral("text"), QStringLiteral("Beta"));
+    const qint64 pinned = add_to(work, "pinned note");
+    ASSERT_TRUE(manager().toggle_pin(pinned));
+    add_to(work, "same text", QStringLiteral("text"), QStringLiteral("First"));
+    add_to(work, "same text", QStringLiteral("text"), QStringLiteral("Second"));
+    add_to(work, "[4x3]", QStringLiteral("image"));
+    // A second untitled "alpha", in another group: an edit makes it, an add would merge it.
+    const qint64 other_alpha = add_to(notes, "to be alpha");
+    ASSERT_TRUE(manager().update_item(other_alpha, "alpha", std::nullopt));
+    add_to(notes, "note two", QStringLiteral("text"), QStringLiteral("N"));
+    ASSERT_TRUE(manager().add_item("loose", "text", std::nullopt));
+    const auto listing = [](qint64 group_id) {
+        QStringList rows;
+        for (const ClipboardItem& item : manager().group_items(group_id, 0, 100))
+            rows << item.content + "|" + item.title.value_or("-") + (item.is_pinned ? "|pinned" : "");
+        return rows;
+    };
+    const QStringList work_before = listing(work);
+    const QStringList notes_before = listing(notes);
+    const qsizetype groups_before = manager().groups().size();
+
+    ManageDialog* dialog = open_page();
+    const QString file = path("backup.csv");
+    EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 7 items to CSV file.");
+    const Shown shown = run(dialog, "Import from CSV", file);
+    EXPECT_EQ(shown.title, "Import Successful");
+    EXPECT_EQ(shown.text, "Imported 4 items.\n3 rows matched items already in the history and were merged into them.");
+
+    EXPECT_EQ(manager().groups().size(), groups_before);
+    EXPECT_EQ(listing(work), work_before + QStringList({"beta|Beta", "same text|First", "same text|Second"}));
+    EXPECT_EQ(listing(notes), notes_before + QStringList{"note two|N"});
+    EXPECT_EQ(all_items().size(), 9 + 4);
 }
 
 TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
@@ -394,36 +425,58 @@ TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)
     }
 }
 
-// The import runs beside an answering window: while another import holds the store's writes,
-// the progress window takes the click, and the cancelled import leaves the history as it was.
-TEST_F(ImportExportPage, AnImportRunsBesideAnAnsweringWindowAndItsCancelChangesNothing)
+// The import runs beside windows that answer: the progress window is modal to the manage dialog
+// alone, so another window (the history window, here any window) takes clicks and typing, sent
+// as the window system sends them, while it runs. The progress window takes the click on Cancel,
+// and the cancelled import removes what it had added.
+TEST_F(ImportExportPage, AnImportBlocksOnlyTheManageDialogAndItsCancelChangesNothing)
 {
     add_to(group("A"), "kept");
     ManageDialog* dialog = open_page();
     const qsizetype groups_before = manager().groups().size();
     const qsizetype items_before = all_items().size();
     const QString file = path("in.csv");
-    write_bytes(file, rows_file(2000));
-    ParkedImport parked;
-    ASSERT_TRUE(parked.parked());
+    write_bytes(file, rows_file(200000));
+
+    QWidget other;
+    auto* other_layout = new QVBoxLayout(&other);
+    auto* other_button = new QPushButton(QStringLiteral("Other"), &other);
+    auto* other_edit = new QLineEdit(&other);
+    other_layout->addWidget(other_button);
+    other_layout->addWidget(other_edit);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int other_clicks = 0;
+    QObject::connect(other_button, &QPushButton::clicked, [&] { ++other_clicks; });
+
     Shown shown;
     bool cancel_clicked = false;
+    bool modal_to_the_dialog = false;
     ModalSteps steps({[&file](QWidget* modal) { return answer_file_dialog(modal, file); },
                       [&](QWidget* modal) {
                           auto* progress = qobject_cast<CsvImportProgress*>(modal);
-                          if (!progress)
+                          // Once rows are being stored, so that the cancel has something to remove.
+                          if (!progress || manager().groups().size() == groups_before)
                               return false;
+                          modal_to_the_dialog =
+                              progress->windowModality() == Qt::WindowModal && progress->parentWidget() == dialog;
+                          QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {},
+                                            other_button->mapTo(&other, other_button->rect().center()));
+                          other_edit->setFocus();
+                          for (const char key : {'t', 'y', 'p', 'e', 'd'})
+                              QTest::keyClick(other.windowHandle(), key);
                           for (QPushButton* candidate : progress->findChildren<QPushButton*>())
                               if (candidate->text() == "Cancel") {
                                   candidate->click();
                                   cancel_clicked = true;
                               }
-                          // Only now may the import reach the store.
-                          parked.release();
                           return true;
                       },
                       [&shown](QWidget* modal) { return take_message(modal, shown); }});
     button(dialog, "Import from CSV")->click();
+    EXPECT_TRUE(modal_to_the_dialog);
+    EXPECT_EQ(other_clicks, 1) << "another window ignored a click during the import";
+    EXPECT_EQ(other_edit->text(), "typed") << "another window ignored typing during the import";
     EXPECT_TRUE(cancel_clicked);
     EXPECT_EQ(shown.text, "Import cancelled. The history is unchanged.");
     EXPECT_EQ(manager().groups().size(), groups_before);
@@ -443,7 +496,8 @@ TEST_F(ImportExportPage, APipeIsRefusedAtOnceWithoutWaitingForAWriter)
 }
 
 // The program's exit closes every window and then leaves every event loop: the progress window
-// goes at once, the import stops before it stores anything, and no message follows.
+// goes at once, the import stops within a step, no message follows, and the next start removes
+// what it had stored.
 TEST_F(ImportExportPage, TheProgramsExitClosesARunningImportsWindowAndStopsIt)
 {
     add_to(group("A"), "kept");
@@ -482,6 +536,9 @@ TEST_F(ImportExportPage, TheProgramsExitClosesARunningImportsWindowAndStopsIt)
     EXPECT_TRUE(quit_went_through) << "a window refused to close";
     EXPECT_FALSE(shown.shown) << shown.title.toStdString() << ": " << shown.text.toStdString();
     EXPECT_FALSE(modal_left);
+    // What the stopped import had stored goes at the next start, here the store's next opening.
+    ASSERT_TRUE(manager().reopen(manager().database_path().value_or(QString())));
+    ASSERT_TRUE(wait_until([] { return !pyclipboard_unfinished_import_removing(manager().backend().get()); }, 60000));
     EXPECT_EQ(manager().groups().size(), groups_before);
     EXPECT_EQ(all_items().size(), items_before) << "the import ran on after the exit";
 }

@@ -1,34 +1,14 @@
-// The import of backed-up rows through the flat interface: one transaction, so a stop or a bad row
-// leaves the history exactly as it was, and a finished import puts each group's rows in file order.
-#include "store_test_support.h"
+// The import of backed-up rows through the flat interface: a finished import puts each group's
+// rows in file order; it commits in steps marked as one import, so a cancel, a failure or a
+// leave followed by the next opening removes exactly what it added and keeps what the user did
+// between two steps; a second import, or a second opening, never touches a live one.
+#include "import_fixture.h"
 
 namespace velqa::clipboard_store::testing {
 namespace {
 
 class StoreImport : public ::testing::Test {
   protected:
-    struct Result {
-        int32_t status = VQ_CLIPBOARD_OK;
-        int64_t imported = -1;
-        std::string message;
-    };
-    Result import(const std::vector<VqClipboardImportRow>& rows, VqClipboardImportStop stop = nullptr,
-                  void* user = nullptr)
-    {
-        Result result;
-        char err[256] = {};
-        result.status = pyclipboard_import_rows(store.get(), rows.data(), rows.size(), false, stop, user,
-                                                &result.imported, err, sizeof err);
-        result.message = err;
-        return result;
-    }
-    // Everything an import may change.
-    std::string contents()
-    {
-        return raw.query("SELECT id, content, title, group_id, group_order, item_order FROM clipboard ORDER BY id") +
-               raw.query("SELECT id, name, group_type FROM groups ORDER BY id");
-    }
-
     ScratchFolder scratch;
     std::string path = scratch.file("clipboard.db");
     OpenStore store{path};
@@ -37,66 +17,174 @@ class StoreImport : public ::testing::Test {
 
 TEST_F(StoreImport, RowsLandInTheirGroupsInFileOrderAndKnownTextsStayWhereTheyAre)
 {
-    const int64_t a = store.group("A");
-    const int64_t held = store.add("already in A");
-    ASSERT_EQ(pyclipboard_move_to_group(store.get(), &held, 1, &a, false, nullptr, 0), VQ_CLIPBOARD_OK);
-    store.group("Launch", 1);
-    const Result result = import({{"A", "first", nullptr},
-                                  {"B", "other", "T"},
-                                  {"A", "second", nullptr},
-                                  {"A", "already in A", nullptr},
-                                  {"Launch", "not a link", nullptr},
-                                  {"A", "first", nullptr}});
-    ASSERT_EQ(result.status, VQ_CLIPBOARD_OK) << result.message;
-    // "first" given twice is moved once, where its last row puts it.
-    EXPECT_EQ(result.imported, 3);
-    EXPECT_EQ(
-        raw.query("SELECT content FROM clipboard WHERE group_id = " + std::to_string(a) + " ORDER BY group_order"),
-        "already in A,second,first");
-    EXPECT_EQ(raw.query("SELECT g.name, c.content, c.title FROM clipboard c JOIN groups g ON g.id = c.group_id "
-                        "WHERE g.name = 'B'"),
-              "B|other|T");
-    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard WHERE content = 'not a link'"), "0");
+    struct Case {
+        bool at_top;
+        const char* group_a;
+    };
+    const Case cases[] = {{false, "already in A,second,first"}, {true, "second,first,already in A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at_top ? "at the top" : "at the bottom");
+        ScratchFolder folder;
+        const std::string file = folder.file("clipboard.db");
+        OpenStore fresh(file);
+        RawDatabase look(file);
+        const int64_t a = fresh.group("A");
+        const int64_t held = fresh.add("already in A");
+        ASSERT_EQ(pyclipboard_move_to_group(fresh.get(), &held, 1, &a, false, nullptr, 0), VQ_CLIPBOARD_OK);
+        fresh.group("Launch", 1);
+        const ImportResult result = import_into(fresh.get(),
+                                                {{"A", "first", nullptr},
+                                                 {"B", "other", "T"},
+                                                 {"A", "second", nullptr},
+                                                 {"A", "already in A", nullptr},
+                                                 {"Launch", "not a link", nullptr},
+                                                 {"A", "first", nullptr}},
+                                                c.at_top);
+        ASSERT_EQ(result.status, VQ_CLIPBOARD_OK) << result.message;
+        // "first" given twice is moved once, where its last row puts it; the text the history
+        // held is merged; the launch group refuses plain words.
+        EXPECT_EQ(result.counts.added, 3);
+        EXPECT_EQ(result.counts.merged, 2);
+        EXPECT_EQ(result.counts.skipped, 1);
+        EXPECT_EQ(
+            look.query("SELECT content FROM clipboard WHERE group_id = " + std::to_string(a) + " ORDER BY group_order"),
+            c.group_a);
+        EXPECT_EQ(look.query("SELECT g.name, c.content, c.title FROM clipboard c JOIN groups g ON g.id = c.group_id "
+                             "WHERE g.name = 'B'"),
+                  "B|other|T");
+        EXPECT_EQ(look.query("SELECT COUNT(*) FROM clipboard WHERE content = 'not a link'"), "0");
+        EXPECT_EQ(look.query("SELECT COUNT(*) FROM clipboard_import_items"), "0") << "a whole import leaves no journal";
+    }
 }
 
-bool stop_at_once(uint64_t, void* asked)
+// Between two steps the user copies a new text, a text the import has just added and a text the
+// import took over; a cancel then leaves the store as those copies alone would have.
+TEST_F(StoreImport, ACancelRemovesWhatTheImportAddedAndKeepsTheUsersCopies)
 {
-    ++*static_cast<int*>(asked);
-    return true;
-}
+    fill(store);
+    // The same history and the same copies without any import.
+    const std::string twin_path = scratch.file("twin.db");
+    OpenStore twin(twin_path);
+    fill(twin);
+    const auto copies = [](OpenStore& into) {
+        into.add("copied meanwhile");
+        into.add("row 4999");
+        into.add("row 4996");
+    };
+    copies(twin);
+    RawDatabase twin_raw(twin_path);
 
-TEST_F(StoreImport, AStoppedOrRefusedImportLeavesTheHistoryAsItWas)
-{
-    store.group("A");
-    store.add("loose");
-    const std::string before = contents();
-
-    // Enough rows for the stop to be asked after several have been written.
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2000; ++i) {
-        texts.push_back("row " + std::to_string(i));
-    }
-    std::vector<VqClipboardImportRow> rows;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        rows.push_back({i % 2 ? "A" : "New group", texts[i].c_str(), nullptr});
-    }
+    const GeneratedRows file(5000, [](int i) { return i % 3 == 0 ? "A" : i % 3 == 1 ? "New group" : "Launch"; });
     int asked = 0;
-    const Result stopped = import(rows, stop_at_once, &asked);
-    EXPECT_EQ(stopped.status, VQ_CLIPBOARD_REFUSED);
-    EXPECT_EQ(stopped.message, "import cancelled");
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(contents(), before);
+    bool removing_seen = false;
+    const ImportResult result = import_into(store.get(), file.rows, false, [&](bool removing, uint64_t, uint64_t) {
+        if (removing) {
+            removing_seen = true;
+            return VQ_CLIPBOARD_IMPORT_GO_ON;
+        }
+        if (++asked == 1) {
+            // The last rows come first: row 4999 is in the store now, and row 4996 in its group.
+            EXPECT_NE(raw.query("SELECT group_id FROM clipboard WHERE content = 'row 4999'"), "NULL");
+            EXPECT_EQ(raw.query("SELECT g.name FROM clipboard c JOIN groups g ON g.id = c.group_id "
+                                "WHERE c.content = 'row 4996'"),
+                      "New group");
+            copies(store);
+        }
+        return asked == 2 ? VQ_CLIPBOARD_IMPORT_CANCEL : VQ_CLIPBOARD_IMPORT_GO_ON;
+    });
+    EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(result.message, "import cancelled");
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(removing_seen);
+    EXPECT_EQ(seen(raw), seen(twin_raw));
+    EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
+}
 
+TEST_F(StoreImport, AFailedStepOrABadRowLeavesTheHistoryAsItWas)
+{
+    fill(store);
+    const std::string before = seen(raw);
+    const GeneratedRows file(6000, [](int i) { return i % 2 ? "A" : "New group"; });
+    // A step past the first fails: the steps before it are removed again.
+    raw.exec("CREATE TRIGGER planted BEFORE INSERT ON clipboard WHEN NEW.content = 'row 10' "
+             "BEGIN SELECT RAISE(ABORT, 'planted failure'); END");
+    int asked = 0;
+    const ImportResult failed = import_into(store.get(), file.rows, false, [&](bool removing, uint64_t, uint64_t) {
+        asked += removing ? 0 : 1;
+        return VQ_CLIPBOARD_IMPORT_GO_ON;
+    });
+    EXPECT_EQ(failed.status, VQ_CLIPBOARD_FAILED);
+    EXPECT_NE(failed.message.find("planted failure"), std::string::npos) << failed.message;
+    EXPECT_GE(asked, 1) << "the failure came after a committed step";
+    EXPECT_EQ(seen(raw), before);
+    raw.exec("DROP TRIGGER planted");
+
+    std::vector<VqClipboardImportRow> rows = file.rows;
     rows.push_back({"A", "\xff not text", nullptr});
-    EXPECT_EQ(import(rows).status, VQ_CLIPBOARD_INVALID_ARGUMENT);
-    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(import_into(store.get(), rows).status, VQ_CLIPBOARD_INVALID_ARGUMENT);
+    EXPECT_EQ(seen(raw), before);
 
     // The same rows, unstopped, all land; the store is usable afterwards.
-    rows.pop_back();
-    const Result done = import(rows);
+    const ImportResult done = import_into(store.get(), file.rows);
     ASSERT_EQ(done.status, VQ_CLIPBOARD_OK) << done.message;
-    EXPECT_EQ(done.imported, 2000);
+    EXPECT_EQ(done.counts.added + done.counts.merged, 6000);
     EXPECT_NE(store.add("after"), 0);
+}
+
+// A left import stays until the next opening, which removes it; while it runs, a second opening
+// of the database (here, another handle) leaves it alone, and a second import is refused.
+TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
+{
+    fill(store);
+    const std::string before = seen(raw);
+    const GeneratedRows file(5000, [](int i) { return i % 2 ? "A" : "New group"; });
+
+    int asked = 0;
+    const ImportResult live = import_into(store.get(), file.rows, false, [&](bool, uint64_t, uint64_t) {
+        if (++asked == 1) {
+            OpenStore second(path);
+            EXPECT_EQ(pyclipboard_unfinished_import_found(second.get()), 0);
+            const ImportResult refused = import_into(second.get(), {{"A", "other", nullptr}});
+            EXPECT_EQ(refused.status, VQ_CLIPBOARD_REFUSED);
+            EXPECT_EQ(refused.message, "another import is running");
+        }
+        return VQ_CLIPBOARD_IMPORT_GO_ON;
+    });
+    ASSERT_EQ(live.status, VQ_CLIPBOARD_OK) << live.message;
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard WHERE content LIKE 'row %'"), "5000");
+    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard WHERE content = 'other'"), "0");
+
+    // Again, into a fresh copy of the history, and left after two steps.
+    ScratchFolder again;
+    const std::string left_path = again.file("clipboard.db");
+    {
+        OpenStore left(left_path);
+        fill(left);
+        asked = 0;
+        const ImportResult result = import_into(left.get(), file.rows, false, [&](bool, uint64_t, uint64_t) {
+            return ++asked == 2 ? VQ_CLIPBOARD_IMPORT_LEAVE : VQ_CLIPBOARD_IMPORT_GO_ON;
+        });
+        EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+        EXPECT_EQ(result.message, "import interrupted");
+        EXPECT_EQ(pyclipboard_unfinished_import_found(left.get()), 0);
+    }
+    RawDatabase left_raw(left_path);
+    const std::string left_seen = seen(left_raw);
+    EXPECT_NE(left_seen, before) << "the steps done stay until the next opening";
+    // An opening closed at once stops its removal after a step, or before one; the next goes on.
+    {
+        OpenStore closed_at_once(left_path);
+        EXPECT_GT(pyclipboard_unfinished_import_found(closed_at_once.get()), 0);
+    }
+    OpenStore reopened(left_path);
+    // An import on the reopened handle waits for the removal, then runs whole.
+    const ImportResult after = import_into(reopened.get(), {{"A", "imported after the removal", nullptr}});
+    ASSERT_EQ(after.status, VQ_CLIPBOARD_OK) << after.message;
+    EXPECT_FALSE(pyclipboard_unfinished_import_removing(reopened.get())) << "the import did not wait for the removal";
+    EXPECT_EQ(left_raw.query("SELECT COUNT(*) FROM clipboard WHERE content = 'imported after the removal'"), "1");
+    left_raw.exec("DELETE FROM clipboard WHERE content = 'imported after the removal'");
+    EXPECT_EQ(seen(left_raw), before);
 }
 
 } // namespace

@@ -298,6 +298,15 @@ TEST(StoreLifecycle, OlderDatabasesAreUpgradedOnOpening)
     EXPECT_EQ(raw.query("SELECT name, group_type, filter_rule FROM groups ORDER BY id"),
               "old images|3|{\"kind\":\"image\"},old texts|3|{\"kind\":\"text\"}");
     EXPECT_EQ(raw.query("SELECT COUNT(*) FROM pragma_table_info('clipboard_formats') WHERE name = 'compressed'"), "1");
+    // The import's journal, which an older file lacks, and an import into the upgraded file.
+    EXPECT_EQ(raw.query("SELECT group_concat(name) FROM pragma_table_info('clipboard_import_items')"),
+              "item_id,added,item_order,updated_at,group_id,group_order,sub_kind");
+    EXPECT_EQ(raw.query("SELECT group_concat(name) FROM pragma_table_info('clipboard_import_groups')"), "group_id");
+    const VqClipboardImportRow row{"old texts 2", "imported into an old file", nullptr};
+    VqClipboardImportCounts counts{};
+    EXPECT_EQ(pyclipboard_import_rows(store.get(), &row, 1, false, nullptr, nullptr, &counts, nullptr, 0),
+              VQ_CLIPBOARD_OK);
+    EXPECT_EQ(counts.added, 1);
     EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
 
     // A current database keeps a stored sub-kind that a fresh classification would change.

@@ -1,4 +1,6 @@
-// The database under processes that die mid-write and under two processes writing at once.
+// The database under processes that die mid-write (an add, an import or its removal) and under
+// two processes writing at once.
+#include "import_fixture.h"
 #include "store_test_support.h"
 
 #include <signal.h>
@@ -13,6 +15,17 @@ namespace velqa::clipboard_store::testing {
 namespace {
 
 // Adds count items in a child process; after each add returns, its id goes down the pipe.
+// The store, opened in a child process just made; the child ends at once when it cannot open it.
+VqClipboard* open_in_child(const std::string& path)
+{
+    char err[1024] = {};
+    VqClipboard* store = pyclipboard_open(path.c_str(), err, sizeof err);
+    if (!store) {
+        ::_exit(2);
+    }
+    return store;
+}
+
 pid_t spawn_writer(const std::string& path, int count, const std::string& tag, int report_fd)
 {
     const pid_t child = ::fork();
@@ -20,10 +33,7 @@ pid_t spawn_writer(const std::string& path, int count, const std::string& tag, i
         return child;
     }
     char err[1024] = {};
-    VqClipboard* store = pyclipboard_open(path.c_str(), err, sizeof err);
-    if (!store) {
-        ::_exit(2);
-    }
+    VqClipboard* store = open_in_child(path);
     for (int k = 0; k < count; ++k) {
         const std::string content = tag + " item " + std::to_string(k);
         int64_t id = 0;
@@ -105,6 +115,95 @@ TEST(StoreProcesses, TwoProcessesWritingAtOnceKeepTheFileWhole)
     EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(raw.query("SELECT COUNT(*), COUNT(DISTINCT content), COUNT(DISTINCT item_order) FROM clipboard"),
               "3000|3000|3000");
+}
+
+// What the importing child reports after each step: whether it is removing, the step's number,
+// and whether work is left after it.
+struct StepReport {
+    bool removing = false;
+    int step = 0;
+    bool more = false;
+};
+
+// Imports rows in a child process, reporting each step down the pipe; cancels after cancel_after
+// steps of the import (0: never), so that its removal runs.
+pid_t spawn_importer(const std::string& path, const GeneratedRows& file, int cancel_after, int report_fd)
+{
+    const pid_t child = ::fork();
+    if (child != 0) {
+        return child;
+    }
+    VqClipboard* store = open_in_child(path);
+    int steps[2] = {0, 0};
+    const Answer answer = [&](bool removing, uint64_t done, uint64_t total) {
+        const StepReport report{removing, ++steps[removing ? 1 : 0], done < total};
+        if (::write(report_fd, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) {
+            ::_exit(4);
+        }
+        return !removing && report.step == cancel_after ? VQ_CLIPBOARD_IMPORT_CANCEL : VQ_CLIPBOARD_IMPORT_GO_ON;
+    };
+    const ImportResult result = import_into(store, file.rows, false, answer);
+    pyclipboard_close(store);
+    ::_exit(result.status == VQ_CLIPBOARD_OK || result.message == "import cancelled" ? 0 : 3);
+}
+
+// A kill -9 at a random step of an import, or of the removal a cancel started, in either storage
+// mode: the next opening removes what the import added, and the file is whole.
+TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
+{
+    std::mt19937 random(20261221);
+    const GeneratedRows file(24000, [](int i) { return i % 3 == 0 ? "A" : i % 3 == 1 ? "New group" : "Other"; });
+    for (const bool single_file : {false, true}) {
+        for (int round = 0; round < 4; ++round) {
+            const bool during_removal = round % 2 == 1;
+            SCOPED_TRACE(std::string(single_file ? "single file" : "write-ahead log") + ", round " +
+                         std::to_string(round) + (during_removal ? ", during the removal" : ", during the import"));
+            ScratchFolder scratch;
+            const std::string path = scratch.file("clipboard.db");
+            std::string before;
+            {
+                OpenStore store(path);
+                fill(store);
+                ASSERT_EQ(pyclipboard_set_single_file_mode(store.get(), single_file, nullptr, 0), VQ_CLIPBOARD_OK);
+                RawDatabase raw(path);
+                before = seen(raw);
+            }
+            // Steps hold at most 2000 rows, so the import has more than ten; a removal undoes
+            // entries about three times as fast as an import makes them, so the journal of six
+            // steps or more takes it three.
+            const int cancel_after = during_removal ? 6 + static_cast<int>(random() % 3) : 0;
+            const int kill_at = 1 + static_cast<int>(random() % (during_removal ? 2 : 8));
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            const pid_t child = spawn_importer(path, file, cancel_after, fds[1]);
+            ::close(fds[1]);
+            // Killed right after a report, the child is inside its next step.
+            StepReport report;
+            bool reached = false;
+            while (!reached && ::read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+                reached = report.removing == during_removal && report.step >= kill_at && report.more;
+            }
+            ASSERT_TRUE(reached) << "the child ended before step " << kill_at;
+            ::kill(child, SIGKILL);
+            ::close(fds[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+
+            {
+                RawDatabase raw(path);
+                EXPECT_NE(seen(raw), before) << "the killed import had committed steps";
+            }
+            OpenStore reopened(path);
+            ASSERT_NE(reopened.get(), nullptr) << reopened.open_error();
+            EXPECT_GT(pyclipboard_unfinished_import_found(reopened.get()), 0);
+            ASSERT_TRUE(removal_ended(reopened.get()));
+            RawDatabase raw(path);
+            EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(seen(raw), before);
+            EXPECT_EQ(pyclipboard_is_single_file_mode(reopened.get()), single_file);
+        }
+    }
 }
 
 } // namespace

@@ -265,6 +265,48 @@ TEST(Catalog, ReadsRangesAndOptionalsStrictly)
     EXPECT_EQ(two->default_model()->name, "B");
 }
 
+// A models folder below a folder named with bytes that are no UTF-8: discovery reads the models
+// as the file system names them, but their paths cannot be written as text.
+TEST_F(ModelsFolder, AModelPathThatIsNotUnicodeCannotBeWritten)
+{
+    const fs::path odd = models / "\xff\xfe" / "models";
+    // Qt cannot name the folder, so the temporary folder's removal would leave it behind.
+    struct Removal {
+        fs::path folder;
+        ~Removal() { fs::remove_all(folder); }
+    } removal{odd.parent_path()};
+    add_model_folder(odd, "mine", manifest_json("Mine", R"(,"dict":"rec.onnx")"));
+    const std::vector<InstalledModel> found = ppocr_list_installed_models(odd);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().det, odd / "mine" / "det.onnx");
+    struct Case {
+        const char* name;
+        void (*spoil)(InstalledModel&);
+    } cases[] = {
+        {"the folder's own path", [](InstalledModel&) {}},
+        {"only the dictionary's path",
+         [](InstalledModel& m) {
+             m.det = "/m/det.onnx";
+             m.rec = "/m/rec.onnx";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledModel model = found.front();
+        c.spoil(model);
+        try {
+            installed_model_json(model);
+            ADD_FAILURE() << "written";
+        } catch (const OcrError& e) {
+            EXPECT_STREQ(e.what(), "path contains invalid UTF-8 characters");
+        }
+    }
+    InstalledModel plain = found.front();
+    plain.det = "/m/det.onnx", plain.rec = "/m/rec.onnx", plain.dict = std::nullopt;
+    EXPECT_EQ(installed_model_json(plain),
+              R"({"id":"mine","name":"Mine","det":"/m/det.onnx","rec":"/m/rec.onnx","dict":null,"catalog_id":null})");
+}
+
 // The calls an installer builds on: the name rule, free folder names, the manifest it writes and
 // the folder read back, each through the flat interface.
 TEST_F(ModelsFolder, FlatFolderRecordsRoundTrip)

@@ -19,6 +19,7 @@
 #include "clipboard/storage/storage_paths.h"
 #include "clipboard/theme/clipboard_theme.h"
 #include "clipboard/theme/theme_manager.h"
+#include "platform/fake/fake_integration.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
@@ -210,9 +211,32 @@ TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
     EXPECT_EQ(separator->path, "Clipboard / Multi-Select Paste");
     EXPECT_TRUE(separator->keywords.contains("Blank Line"));
     ASSERT_NE(find("Single-File Database"), nullptr);
-    EXPECT_TRUE(find("Single-File Database")->description.contains("OneDrive"));
+    EXPECT_TRUE(find("Single-File Database")->description.contains("sync folder"));
     ASSERT_NE(find("Opacity"), nullptr);
     EXPECT_TRUE(find("Opacity")->keywords.contains("40%"));
+}
+
+// The single-file card names the sync folders of the system the program runs on.
+TEST_F(ClipboardPage, TheSingleFileCardNamesTheSyncFoldersOfThisSystem)
+{
+    struct Case {
+        unsigned windows_build;
+        const char* named;
+        const char* not_named;
+    };
+    for (const Case& c : {Case{0, "Nextcloud", "OneDrive"}, Case{22631, "OneDrive", "Nextcloud"}}) {
+        SCOPED_TRACE(c.windows_build);
+        platform::FakeIntegration system;
+        system.windows->build_number = c.windows_build;
+        SettingsDialog& d = page();
+        auto* card = qobject_cast<SwitchSettingCard*>(
+            d.page_context()->named_control(QString::fromLatin1(kSingleFileToggleName)));
+        ASSERT_NE(card, nullptr);
+        const QString text = card->content_label->text();
+        EXPECT_TRUE(text.contains(QLatin1String(c.named))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(c.not_named))) << text.toStdString();
+        dialog.reset();
+    }
 }
 
 // Stored values no item holds fall back to the default's item and are not written back, and a

@@ -1,0 +1,101 @@
+#include "tests/support/clipboard_owner.h"
+
+#include "tests/support/x11_windows.h"
+
+#include <cstdlib>
+#include <iterator>
+
+namespace velqa::test {
+
+ClipboardOwner::ClipboardOwner(QByteArray text) : text_(std::move(text))
+{
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_))
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    clipboard_ = atom_named(connection_, "CLIPBOARD");
+    targets_ = atom_named(connection_, "TARGETS");
+    timestamp_ = atom_named(connection_, "TIMESTAMP");
+    utf8_ = atom_named(connection_, "UTF8_STRING");
+    text_atom_ = atom_named(connection_, "TEXT");
+    // A copy carries the server time it was made at: a property change of our own tells it.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection_);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+        const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (changed)
+            since_ = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        if (changed)
+            break;
+    }
+    xcb_set_selection_owner(connection_, window_, clipboard_, since_);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+    owns_ = owner && owner->owner == window_;
+    std::free(owner);
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    if (window_)
+        xcb_destroy_window(connection_, window_);
+    xcb_disconnect(connection_);
+}
+
+void ClipboardOwner::serve()
+{
+    if (xcb_connection_has_error(connection_))
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_SELECTION_REQUEST:
+            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            break;
+        case XCB_SELECTION_CLEAR:
+            owns_ = false;
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+}
+
+void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
+{
+    // A reader of the old kind names no property: the target is the property then.
+    xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+    if (!owns_ || request.selection != clipboard_) {
+        property = XCB_ATOM_NONE;
+    } else if (request.target == targets_) {
+        const xcb_atom_t offered[] = {targets_, timestamp_, utf8_, text_atom_, XCB_ATOM_STRING};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                            std::uint32_t(std::size(offered)), offered);
+    } else if (request.target == timestamp_) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                            &since_);
+    } else if (request.target == utf8_ || request.target == text_atom_ || request.target == XCB_ATOM_STRING) {
+        const xcb_atom_t type = request.target == XCB_ATOM_STRING ? xcb_atom_t{XCB_ATOM_STRING} : utf8_;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, type, 8,
+                            std::uint32_t(text_.size()), text_.constData());
+        ++served_;
+    } else {
+        property = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection_);
+}
+
+} // namespace velqa::test

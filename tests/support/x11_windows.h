@@ -1,0 +1,37 @@
+#pragma once
+// What the X server shows of a program that a test drives from outside: its mapped windows and
+// their places, where the keyboard focus is, whether a window takes pointer input, and the
+// screen's pixels. Each call asks the server afresh (bounded waits poll them).
+
+#include <xcb/xcb.h>
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace velqa::test {
+
+struct ShownWindow {
+    xcb_window_t id = 0;
+    QString title;
+    QRect geometry; // on the root window
+};
+
+// The atom of that name, made when the server has none yet; XCB_ATOM_NONE when it fails.
+xcb_atom_t atom_named(xcb_connection_t* connection, const char* name);
+
+// The viewable top-level windows whose _NET_WM_PID is pid, under a window manager's frames too.
+std::vector<ShownWindow> shown_windows_of(xcb_connection_t* connection, std::int64_t pid);
+
+// The keyboard focus is on window or on a window inside it.
+bool holds_focus(xcb_connection_t* connection, xcb_window_t window);
+
+// The window's input region is empty: clicks go through it to what lies below.
+bool lets_clicks_through(xcb_connection_t* connection, xcb_window_t window);
+
+// The root window's pixels in area, row by row, as 0xRRGGBB; empty when the server refuses.
+std::vector<std::uint32_t> root_pixels(xcb_connection_t* connection, const QRect& area);
+
+} // namespace velqa::test
