@@ -1,8 +1,10 @@
-// The key rows of the editor's, screen annotation's and the quick-edit popup's commands are the
-// rows the In-App Shortcuts page shows: each at its place in its group, with the page's label (in
-// every language) and icon, no key shown twice, and every key those windows read on the page.
+// The key rows of the editor's, screen annotation's, the history window's and its quick-edit
+// popup's commands are the rows the In-App Shortcuts page shows: each at its place in its group,
+// with the page's label (in every language) and icon, no key shown twice, and every key those
+// windows read on the page.
 #include "annotation/screen_annotation.h"
 #include "annotation/screen_annotation_shortcuts.h"
+#include "clipboard/history/history_commands.h"
 #include "clipboard/history/quick_edit_popup.h"
 #include "screenshot/screenshot_commands.h"
 #include "settings/action_tables.h"
@@ -65,8 +67,8 @@ bool same_icon(const IconArg& a, const IconArg& b)
 TEST(InAppShortcutCollections, EachKeyRowTakesThePagesPlaceLabelAndIcon)
 {
     const auto page = rows_the_page_shows();
-    const std::vector<ShortcutGroupRows> groups =
-        shortcut_groups({screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows()});
+    const std::vector<ShortcutGroupRows> groups = shortcut_groups(
+        {screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows(), clipboard::history_shortcut_rows()});
     QSet<QString> shown;
     for (const ShortcutGroupRows& group : groups) {
         const std::vector<PageRow>& expected = page.at(group.group);
@@ -84,18 +86,18 @@ TEST(InAppShortcutCollections, EachKeyRowTakesThePagesPlaceLabelAndIcon)
             EXPECT_TRUE(same_icon(command_icon(row.icon), inapp_key_icon(id)));
         }
     }
-    // The editor's two groups are whole; of the clipboard window's, the popup brings its editor's keys.
-    for (const ShortcutGroup whole : {ShortcutGroup::screenshot_window, ShortcutGroup::annotation_tools})
+    // The editor's two groups are whole, and the clipboard window's: the history window brings its
+    // keys, the quick-edit popup its editor's.
+    for (const ShortcutGroup whole :
+         {ShortcutGroup::screenshot_window, ShortcutGroup::annotation_tools, ShortcutGroup::clipboard_window})
         for (const PageRow& row : page.at(whole))
             EXPECT_TRUE(shown.contains(row.id)) << row.id.toStdString() << " is on the page but in no collection";
-    for (const PageRow& row : page_rows({&CLIPBOARD_EDIT_KEYS}))
-        EXPECT_TRUE(shown.contains(row.id)) << row.id.toStdString();
 }
 
 TEST(InAppShortcutCollections, PageLabelsReadAsThePageTranslatesThem)
 {
-    const std::vector<ShortcutGroupRows> groups =
-        shortcut_groups({screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows()});
+    const std::vector<ShortcutGroupRows> groups = shortcut_groups(
+        {screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows(), clipboard::history_shortcut_rows()});
     for (const QString& language : supported_languages().keys()) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_TRUE(set_language(language));
@@ -111,11 +113,13 @@ TEST(InAppShortcutCollections, PageLabelsReadAsThePageTranslatesThem)
 TEST(InAppShortcutCollections, EveryKeyTheWindowsReadIsOnThePage)
 {
     QSet<QString> on_page;
-    for (const auto& rows : {screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows()})
+    for (const auto& rows :
+         {screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows(), clipboard::history_shortcut_rows()})
         for (const ShortcutRow& row : rows)
             on_page.insert(command_key_id(row.key));
     QStringList read = command_key_ids(screenshot_commands());
-    read << command_key_ids(screen_annotation_commands()) << command_key_ids(clipboard::quick_edit_commands());
+    read << command_key_ids(screen_annotation_commands()) << command_key_ids(clipboard::quick_edit_commands())
+         << command_key_ids(clipboard::history_commands());
     for (const QString& id : read)
         EXPECT_TRUE(on_page.contains(id)) << id.toStdString() << " is read but the page does not offer it";
 
