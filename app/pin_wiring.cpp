@@ -106,10 +106,11 @@ void MainApp::install_pin_wiring()
         PinWindow* made = PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items,
                                                              pin.position, pin.next_number);
         if (made && pin.translation_blocks.isValid())
-            made->translation().adopt_overlay_translation(pin.translation_blocks.value<QList<OverlayTextBlock>>(),
-                                                          pin.translation_shows_original, pin.translation_busy);
+            made->parts().translation->adopt_overlay_translation(
+                pin.translation_blocks.value<QList<OverlayTextBlock>>(), pin.translation_shows_original,
+                pin.translation_busy);
         if (made && pin.translate_in_place)
-            made->translation().show_overlay_translation();
+            made->parts().translation->show_overlay_translation();
     });
     PinManager* pins = PinManager::instance();
     // The tray shows the number of pins and whether they are hidden: built anew when that changes.

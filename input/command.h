@@ -133,6 +133,10 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
     // The window's key handlings that run it (a set of the window's scope bits); none: the key
     // only shows its text in the menu.
     unsigned key_scopes = 0;
+    // Where the key comes among the keys of a scope when the window's handlings try them in an
+    // order of their own, not the rows' (the pin's, whose rows stand in its menu's order); 0: the
+    // row's place.
+    int key_order = 0;
     // When a menu row shows its key's text; always without it.
     Shown key_shown = nullptr;
     // The id of the mouse action of settings/action_tables.cpp it answers.
@@ -140,6 +144,9 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
 
     // Which of the window's menus shows it (the window numbers them); 0: none.
     int menu = 0;
+    // Where the row stands in its menu when the window gathers its rows from the tables of its
+    // parts (the pin's): the window orders them by it; 0: the row's place.
+    int menu_place = 0;
     // A family of ids built at run time from the id as prefix; the rest must pass takes_rest
     // when it is given.
     bool family = false;

@@ -3,9 +3,10 @@
 #include "core/logger.h"
 #include "pin/animation_file_output.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_context.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_pixels.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
@@ -48,15 +49,117 @@ QString animation_target(const QString& chosen, const QString& extension)
     return chosen + QLatin1Char('.') + extension;
 }
 
-ToolSettingsManager* settings_of(const PinContentHost& host)
+ToolSettingsManager* settings_of(const PinContext& context)
 {
-    return host.settings_store() ? host.settings_store() : ToolSettingsManager::instance();
+    return context.settings ? context.settings : ToolSettingsManager::instance();
 }
+
+// The animation's own calls, on the pin's content.
+AnimationPinContent& animation_of(PinParts& p)
+{
+    return *p.context.content->animation_content();
+}
+
+PinAnimation& playback_of(PinParts& p)
+{
+    return *p.context.content->animation();
+}
+
+bool not_a_text_pin_animated(const PinMenuState& s)
+{
+    return !s.text_pin && s.kind == 1;
+}
+
+const PinCommand ANIMATION_PIN_ROWS[] = {
+    {.id = "copy_animation",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy animation"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 40,
+     .shown = not_a_text_pin_animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { animation_of(p).copy_animation(); }>},
+    {.id = "copy_current_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy current frame"),
+     .menu = PIN_MENU,
+     .menu_place = 50,
+     .shown = not_a_text_pin_animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { animation_of(p).copy_current_frame(); }>},
+    {.id = "pause",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Pause"),
+     .menu = PIN_MENU,
+     .menu_place = 110,
+     .separator_before = pin_shown::animated,
+     .shown = pin_shown::animated,
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.paused ? velqa::tr("Play", ANIMATION_CONTENT_CONTEXT)
+                             : velqa::tr("Pause", ANIMATION_CONTENT_CONTEXT);
+         },
+     .run = taken<[](PinParts& p, const PinCommandCall& c) { playback_of(p).set_paused(!c.state.paused); }>},
+    {.id = "next_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Next frame"),
+     .menu = PIN_MENU,
+     .menu_place = 120,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).step_frames(1); }>},
+    {.id = "previous_frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Previous frame"),
+     .menu = PIN_MENU,
+     .menu_place = 130,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).step_frames(-1); }>},
+    {.id = "faster",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Faster"),
+     .menu = PIN_MENU,
+     .menu_place = 140,
+     .separator_before = pin_shown::animated,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(1); }>},
+    {.id = "slower",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Slower"),
+     .menu = PIN_MENU,
+     .menu_place = 150,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(-1); }>},
+    {.id = "normal_speed",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Normal speed"),
+     .menu = PIN_MENU,
+     .menu_place = 160,
+     .shown = pin_shown::animated,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { playback_of(p).change_speed(0); }>},
+    // Lines of information: they run nothing.
+    {.id = "speed",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Speed: %1"),
+     .menu = PIN_MENU,
+     .menu_place = 170,
+     .shown = pin_shown::animated,
+     .enabled = [](const PinMenuState&) { return false; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return velqa::tr("Speed: %1", ANIMATION_CONTENT_CONTEXT).arg(animation_speed_text(s.speed));
+         }},
+    {.id = "frame",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Frame: %1"),
+     .menu = PIN_MENU,
+     .menu_place = 180,
+     .shown = pin_shown::animated,
+     .enabled = [](const PinMenuState&) { return false; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return velqa::tr("Frame: %1", ANIMATION_CONTENT_CONTEXT)
+                 .arg(animation_frame_text(s.frame_number, s.frame_count));
+         }},
+};
 
 } // namespace
 
-AnimationPinContent::AnimationPinContent(PinContentHost& host, AnimationSource source, QPixmap first)
-    : ImagePinContent(host, PinPixels::make(first, first.toImage(), false))
+std::span<const PinCommand> AnimationPinContent::commands()
+{
+    return ANIMATION_PIN_ROWS;
+}
+
+AnimationPinContent::AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first)
+    : ImagePinContent(context, PinPixels::make(first, first.toImage(), false))
 {
     animation_ = new PinAnimation(
         std::move(source), [this](const QImage& frame) { show_frame(frame); }, this);
@@ -67,21 +170,21 @@ AnimationPinContent::~AnimationPinContent() = default;
 
 void AnimationPinContent::show_frame(const QImage& frame)
 {
-    if (frame.isNull() || host_.is_closing())
+    if (frame.isNull() || context_.modes.closing)
         return;
     replace_pixels(QPixmap::fromImage(frame), frame);
     invalidate_background();
-    host_.refresh_background_for_scale();
+    context_.frame.refresh_background_for_scale();
     if (wait_bar_ && animation_ && !animation_->seeking())
         wait_bar_->finish();
 }
 
 void AnimationPinContent::on_seek_progress(int done, int target)
 {
-    if (host_.is_closing())
+    if (context_.modes.closing)
         return;
     if (!wait_bar_)
-        wait_bar_ = new WaitBar(host_.host_widget(), QSize(ui_px(260), ui_px(14)));
+        wait_bar_ = new WaitBar(&context_.window, QSize(ui_px(260), ui_px(14)));
     place_wait_bar();
     wait_bar_->setProgress(done, target);
     wait_bar_->showDelayed(WAIT_BAR_DELAY_MS);
@@ -91,9 +194,9 @@ void AnimationPinContent::place_wait_bar()
 {
     if (!wait_bar_)
         return;
-    const int width = host_.host_widget()->width();
+    const int width = context_.window.width();
     wait_bar_->setFixedWidth(std::max(1, std::min(width - 2 * ui_px(12), ui_px(260))));
-    wait_bar_->centerAt(QPoint((width - 1) / 2, (host_.host_widget()->height() - 1) / 2));
+    wait_bar_->centerAt(QPoint((width - 1) / 2, (context_.window.height() - 1) / 2));
     wait_bar_->raise();
 }
 
@@ -122,14 +225,14 @@ std::optional<QImage> AnimationPinContent::upload_frame() const
 
 void AnimationPinContent::copy_current_frame()
 {
-    if (host_.is_closing())
+    if (context_.modes.closing)
         return;
     deliver_image_async(animation_->current_frame(), true);
 }
 
 void AnimationPinContent::copy_animation()
 {
-    if (host_.is_closing() || !animation_->source().file)
+    if (context_.modes.closing || !animation_->source().file)
         return;
     const AnimationSource& source = animation_->source();
     const QString file = source.file->path();
@@ -144,9 +247,9 @@ void AnimationPinContent::copy_animation()
 
 void AnimationPinContent::save_animation()
 {
-    if (host_.is_closing() || !animation_->source().file)
+    if (context_.modes.closing || !animation_->source().file)
         return;
-    ToolSettingsManager* settings = settings_of(host_);
+    ToolSettingsManager* settings = settings_of(context_);
     if (!settings)
         return;
     // The file stays while this copy of its source holds it, even if the pin closes meanwhile.
@@ -156,9 +259,9 @@ void AnimationPinContent::save_animation()
     if (name.isEmpty())
         name = capture_file_name(*settings, FileNameKind::Pinned, QString()) + QLatin1Char('.') + extension;
     const QString filter = QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
-    QPointer<QWidget> self(host_.host_widget());
+    QPointer<QWidget> self(&context_.window);
     const auto [chosen, selected] =
-        get_save_file_name(host_.host_widget(), velqa::tr("Save Animation", ANIMATION_CONTENT_CONTEXT),
+        get_save_file_name(&context_.window, velqa::tr("Save Animation", ANIMATION_CONTENT_CONTEXT),
                            ensure_save_directory(*settings, name), filter);
     if (chosen.isEmpty())
         return;

@@ -4,6 +4,7 @@
 // save, quick save) or as the frame on screen (upload, frame copy). It is not annotated.
 
 #include "pin/image_pin_content.h"
+#include "pin/pin_commands.h"
 
 namespace velqa {
 
@@ -13,8 +14,10 @@ struct AnimationSource;
 
 class AnimationPinContent : public ImagePinContent {
   public:
-    AnimationPinContent(PinContentHost& host, AnimationSource source, QPixmap first);
+    AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first);
     ~AnimationPinContent() override;
+    // The rows of an animation's copies and of its playback.
+    static std::span<const PinCommand> commands();
 
     PinAnimation* animation() const override { return animation_; }
     WaitBar* wait_bar() const { return wait_bar_; }

@@ -3,12 +3,14 @@
 #include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "pin/folder_drop.h"
+#include "pin/pin_context.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_menu.h"
 #include "pin/pin_file_selection.h"
 #include "pin/pin_geometry.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 
@@ -23,11 +25,27 @@ namespace {
 const char* const FILE_CONTENT_CONTEXT = "PinWindow";
 constexpr int kIndicatorMs = 2000;
 
+const PinCommand FILE_PIN_ROWS[] = {
+    {.id = "copy_cards_image",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy image"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .key_shown = [](const PinMenuState& s) { return !s.has_selection; },
+     .menu = PIN_MENU,
+     .menu_place = 60,
+     .shown = [](const PinMenuState& s) { return s.kind == 2; },
+     .run = run_on<&PinParts::output, &PinOutput::copy_image>},
+};
+
 } // namespace
 
-FilePinContent::FilePinContent(PinContentHost& host, const PinFileCard& card, QPixmap first)
-    : PinContent(host, std::move(first)), card_(std::make_unique<PinFileCard>(card)),
-      selection_(std::make_unique<PinFileSelection>(host, card_.get()))
+std::span<const PinCommand> FilePinContent::commands()
+{
+    return FILE_PIN_ROWS;
+}
+
+FilePinContent::FilePinContent(const PinContext& context, const PinFileCard& card, QPixmap first)
+    : PinContent(context, std::move(first)), card_(std::make_unique<PinFileCard>(card)),
+      selection_(std::make_unique<PinFileSelection>(context, card_.get()))
 {
     attach_folder_drop();
 }
@@ -57,19 +75,19 @@ void FilePinContent::attach_folder_drop()
             self->report_folder_drop(operation == FolderDrop::Operation::move, ok, missing);
     };
     folder_drop_ = std::make_unique<FolderDrop>(std::move(hooks));
-    if (CanvasView* view = host_.canvas_view())
+    if (CanvasView* view = context_.view)
         folder_drop_->attach(view->viewport());
 }
 
 void FilePinContent::refresh_background()
 {
     BackgroundItem* shown_item = background();
-    const QSizeF scale = host_.display_scale();
+    const QSizeF scale = context_.display_scale;
     if (!shown_item || scale.width() <= 0 || scale.height() <= 0)
         return;
-    const QSize base = host_.base_size();
+    const QSize base = context_.base_size;
     const QSize shown(scaled_side(base.width(), scale.width()), scaled_side(base.height(), scale.height()));
-    const double ratio = host_.host_widget()->devicePixelRatioF();
+    const double ratio = context_.window.devicePixelRatioF();
     const QSize pixels(qRound(shown.width() * ratio), qRound(shown.height() * ratio));
     if (shows_size(pixels))
         return;
@@ -90,7 +108,7 @@ void FilePinContent::shutdown()
 
 int FilePinContent::index_at(QPoint global) const
 {
-    const CanvasView* view = host_.canvas_view();
+    const CanvasView* view = context_.view;
     if (!view)
         return -1;
     const QPoint local = view->viewport()->mapFromGlobal(global);
@@ -150,19 +168,19 @@ bool FilePinContent::copy_own_text()
     if (paths.isEmpty())
         paths = card_->paths;
     copy_file_paths_to_clipboard(paths);
-    host_.show_indicator(velqa::tr("Text copied", FILE_CONTENT_CONTEXT));
+    context_.show_indicator(velqa::tr("Text copied", FILE_CONTENT_CONTEXT));
     return true;
 }
 
 void FilePinContent::report_folder_drop(bool move, bool ok, const QStringList& missing)
 {
-    if (host_.is_closing() || (ok && missing.isEmpty()))
+    if (context_.modes.closing || (ok && missing.isEmpty()))
         return;
     QString text = move ? velqa::tr("Some items could not be moved", FILE_CONTENT_CONTEXT)
                         : velqa::tr("Some items could not be copied", FILE_CONTENT_CONTEXT);
     if (!missing.isEmpty())
         text += QStringLiteral(" (%1)").arg(velqa::tr("%1 no longer exist", FILE_CONTENT_CONTEXT).arg(missing.size()));
-    host_.show_indicator(text, kIndicatorMs);
+    context_.show_indicator(text, kIndicatorMs);
 }
 
 void FilePinContent::describe(PinMenuState& state) const
@@ -173,7 +191,7 @@ void FilePinContent::describe(PinMenuState& state) const
 
 void FilePinContent::add_menu_rows(QMenu* menu, QPoint global)
 {
-    add_file_menu_items(menu, *this, host_.host_widget(), global);
+    add_file_menu_items(menu, *this, &context_.window, global);
 }
 
 // The files of the card under the press (with the selection it belongs to), else all of them.

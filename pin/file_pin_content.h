@@ -3,6 +3,7 @@
 // selection (click, Ctrl-click, keys), opening a card, the copy of the selected files or of the
 // paths, and the folder cards as drop targets that copy or move what is dropped on them.
 
+#include "pin/pin_commands.h"
 #include "pin/pin_content.h"
 
 #include <memory>
@@ -15,8 +16,10 @@ class PinFileSelection;
 
 class FilePinContent : public PinContent {
   public:
-    FilePinContent(PinContentHost& host, const PinFileCard& card, QPixmap first);
+    FilePinContent(const PinContext& context, const PinFileCard& card, QPixmap first);
     ~FilePinContent() override;
+    // The row of the cards' image copy (the file rows are the content's own, add_menu_rows).
+    static std::span<const PinCommand> commands();
 
     const PinFileCard* file_card() const override { return card_.get(); }
     PinFileSelection* file_selection() const override { return selection_.get(); }

@@ -3,8 +3,8 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_context.h"
 #include "pin/pin_display_scaler.h"
-#include "pin/pin_part_hosts.h"
 #include "pin/pin_pixels.h"
 
 #include <QPointer>
@@ -29,8 +29,8 @@ void show_pin_pixels(BackgroundItem& background, const std::shared_ptr<PinPixels
     background.set_display_provider([pixels] { return pixels->pixmap(); }, pixels->shown_size(), transform);
 }
 
-ImagePinContent::ImagePinContent(PinContentHost& host, std::shared_ptr<PinPixels> pixels)
-    : PinContent(host), scaler_(std::make_shared<PinDisplayScaler>()), pixels_(std::move(pixels))
+ImagePinContent::ImagePinContent(const PinContext& context, std::shared_ptr<PinPixels> pixels)
+    : PinContent(context), scaler_(std::make_shared<PinDisplayScaler>()), pixels_(std::move(pixels))
 {
 }
 
@@ -95,7 +95,7 @@ void ImagePinContent::show_scaled(const QPixmap& scaled, QSize size)
     BackgroundItem* item = background();
     if (!item)
         return;
-    const QSize base = host_.base_size();
+    const QSize base = context_.base_size;
     const QTransform transform =
         QTransform::fromScale(base.width() / double(size.width()), base.height() / double(size.height()));
     scaled_ = scaled_pixels(scaled, size);
@@ -109,22 +109,21 @@ void ImagePinContent::refresh_background()
         return;
     const QSize target = *wanted;
     const quint64 generation = ++generation_;
-    if (shows_full_size(target, pixels_->size(), host_.base_size())) {
+    if (shows_full_size(target, pixels_->size(), context_.base_size)) {
         show_full_size();
         return;
     }
     QPointer<ImagePinContent> self(this);
-    scaler_->request(pixmap().toImage(), target, host_.host_widget(),
-                     [self, generation, target](const QPixmap& scaled) {
-                         if (self && !self->host_.is_closing() && self->generation_ == generation)
-                             self->show_scaled(scaled, target);
-                     });
+    scaler_->request(pixmap().toImage(), target, &context_.window, [self, generation, target](const QPixmap& scaled) {
+        if (self && !self->context_.modes.closing && self->generation_ == generation)
+            self->show_scaled(scaled, target);
+    });
 }
 
 void ImagePinContent::show_first_copy(QImage copy)
 {
     const std::optional<QSize> wanted = pixels_ ? shown_image_size() : std::nullopt;
-    if (!wanted || copy.size() != *wanted || shows_full_size(*wanted, pixels_->size(), host_.base_size()) ||
+    if (!wanted || copy.size() != *wanted || shows_full_size(*wanted, pixels_->size(), context_.base_size) ||
         shows_size(*wanted))
         return;
     // A scaling asked for before is no longer wanted.

@@ -17,7 +17,7 @@ class PinPixels;
 
 class ImagePinContent : public PinContent {
   public:
-    ImagePinContent(PinContentHost& host, std::shared_ptr<PinPixels> pixels);
+    ImagePinContent(const PinContext& context, std::shared_ptr<PinPixels> pixels);
     ~ImagePinContent() override;
 
     QPixmap pixmap() const override;

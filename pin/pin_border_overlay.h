@@ -1,7 +1,8 @@
 #pragma once
 // The frame drawn around a pin while it is locked or while its border is on: orange when locked,
 // the accent colour while the pin or its toolbar is the active window, grey otherwise. A child
-// of the pin window that lets every mouse event through. GUI thread.
+// of the pin window that lets every mouse event through; found among the window's children by its
+// class. GUI thread.
 
 #include <QColor>
 #include <QWidget>
@@ -12,6 +13,8 @@ namespace velqa {
 QColor pin_border_color(bool locked, bool active, const QColor& accent);
 
 class PinBorderOverlay : public QWidget {
+    Q_OBJECT
+
   public:
     PinBorderOverlay(QWidget* window, const QColor& color);
 

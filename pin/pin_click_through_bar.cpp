@@ -1,6 +1,6 @@
 #include "pin/pin_click_through_bar.h"
 
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
 #include "settings/appearance_settings.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -46,7 +46,7 @@ const QString CLOSE_STYLE = QStringLiteral(R"(
 
 } // namespace
 
-PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinClickThroughHost& host) : host_(host)
+PinClickThroughMoveHandle::PinClickThroughMoveHandle(const PinContext& context) : context_(context)
 {
     setCursor(Qt::SizeAllCursor);
     setTextFormat(Qt::PlainText);
@@ -57,31 +57,31 @@ PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinClickThroughHost& host) 
 void PinClickThroughMoveHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        host_.begin_drag(event->globalPosition().toPoint());
+        context_.frame.begin_drag(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseMoveEvent(QMouseEvent* event)
 {
-    host_.drag_to(event->globalPosition().toPoint());
+    context_.frame.drag_to(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        host_.end_drag();
+        context_.frame.end_drag();
     event->accept();
 }
 
-PinClickThroughBar::PinClickThroughBar(PinClickThroughHost* host) : QWidget(nullptr), host_(*host)
+PinClickThroughBar::PinClickThroughBar(const PinContext& context) : QWidget(nullptr), context_(context)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
-    move_handle_ = new PinClickThroughMoveHandle(*host);
+    move_handle_ = new PinClickThroughMoveHandle(context);
     opacity_label_ = new PlainLabel(velqa::tr("Opacity", CLICK_THROUGH_CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);
@@ -98,9 +98,9 @@ PinClickThroughBar::PinClickThroughBar(PinClickThroughHost* host) : QWidget(null
         layout->addWidget(part);
     connect(opacity_slider_, &QSlider::valueChanged, this, [this](int value) {
         value_label_->setText(QStringLiteral("%1%").arg(value));
-        host_.set_click_through_opacity(value / 100.0);
+        context_.frame.set_click_through_opacity(value / 100.0);
     });
-    connect(close_button_, &QPushButton::clicked, this, [this] { host_.set_click_through(false); });
+    connect(close_button_, &QPushButton::clicked, this, [this] { context_.frame.set_click_through(false); });
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &PinClickThroughBar::apply_scale);
     apply_scale();
 }
@@ -147,7 +147,7 @@ int PinClickThroughBar::slider_value() const
 
 void PinClickThroughBar::reposition()
 {
-    const QWidget* window = host_.host_widget();
+    const QWidget* window = &context_.window;
     const QRect pin = window->frameGeometry();
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

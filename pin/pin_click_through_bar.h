@@ -1,6 +1,6 @@
 #pragma once
 // The small bar above a click-through pin: the pin takes no pointer input at all, so the bar
-// keeps it movable, sets its opacity and leaves click-through. GUI thread.
+// keeps it movable, sets its opacity and leaves click-through, over the pin's context. GUI thread.
 
 #include <QLabel>
 #include <QWidget>
@@ -10,11 +10,11 @@ class QSlider;
 
 namespace velqa {
 
-class PinClickThroughHost;
+class PinContext;
 
 class PinClickThroughMoveHandle : public QLabel {
   public:
-    explicit PinClickThroughMoveHandle(PinClickThroughHost& host);
+    explicit PinClickThroughMoveHandle(const PinContext& context);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -22,12 +22,12 @@ class PinClickThroughMoveHandle : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    PinClickThroughHost& host_;
+    const PinContext& context_;
 };
 
 class PinClickThroughBar : public QWidget {
   public:
-    explicit PinClickThroughBar(PinClickThroughHost* host);
+    explicit PinClickThroughBar(const PinContext& context);
 
     void set_opacity(double value);
     void reposition();
@@ -39,7 +39,7 @@ class PinClickThroughBar : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    PinClickThroughHost& host_;
+    const PinContext& context_;
     PinClickThroughMoveHandle* move_handle_ = nullptr;
     QLabel* opacity_label_ = nullptr;
     QSlider* opacity_slider_ = nullptr;

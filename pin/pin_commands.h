@@ -1,26 +1,27 @@
 #pragma once
-// The pin window's commands, written once: each command's name, its text in the context menu and
-// when the menu shows it, the in-app key that runs it (a row of the settings key table) and which
-// key handling reads that key, the mouse action it answers and what it runs. The context menu,
-// the two in-app shortcut handlers and the mouse bindings all walk this one table, so a new pin
-// command is one row here. GUI thread.
+// The pin window's commands, rows of the one command type (input/command.h) that run on the
+// window's parts. Each part brings the rows that run on it (`PinOutput::commands()`, the
+// recognised text's, the translation's, the content kinds', the thumbnail's, the toolbar's; the
+// window's own are here); the window's collection, `pin_commands()`, is their union in the menu's
+// order. The context menu, the two in-app shortcut handlers, the mouse bindings and the In-App
+// Shortcuts page all read that one collection, so a new pin command is one row of its part. GUI
+// thread.
 
+#include "input/command.h"
 #include "pin/pin_context_menu.h"
-#include "settings/setting_keys.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace velqa {
 
-class PinWindow;
+struct PinParts;
 
 // Which shortcut handler runs a command by its key; a command whose key has none of them only
 // shows the key's text in the menu (the key runs another command there).
@@ -38,56 +39,77 @@ struct PinCommandCall {
     std::optional<QPoint> global;
 };
 
-using PinShown = bool (*)(const PinMenuState&);
-// False when the command passed the input on (another handling may take it).
-using PinRun = bool (*)(PinWindow&, const PinCommandCall&);
+// A row's menu text has the context "PinWindow", its In-App Shortcuts page text "SettingsDialog";
+// the rows the menu shows name it (menu) and their place in it (menu_place), the rows a handler
+// runs by their key their place among its keys (key_order), the rows of a mouse action its id.
+using PinCommand = Command<PinParts, PinMenuState, PinCommandCall>;
 
-struct PinCommand {
-    // The command's name; a mouse command's is the action id of the pin's mouse action table.
-    const char* id;
-    // The menu's text (context "PinWindow"); none: the menu does not show it.
-    const char* label = nullptr;
-    std::optional<SettingKeyId> key = {};
-    unsigned key_scopes = pin_key_scope::shown_only;
-    // Where the key comes among the keys of its scope: a handler tries them from the lowest up,
-    // which is not the menu's order.
-    int key_order = 0;
-    bool mouse = false;
-    // A separator goes before the row when this holds.
-    PinShown separator_before = nullptr;
-    PinShown shown = nullptr;
-    // A checkable row, ticked when this holds.
-    PinShown checked = nullptr;
-    // The row's text when it follows the state.
-    QString (*text_of)(const PinMenuState&) = nullptr;
-    // When the row shows its key's text; always without it.
-    PinShown key_shown = nullptr;
-    // A submenu of these rows.
-    std::span<const PinCommand> children = {};
-    // A line of information that runs nothing.
-    bool disabled = false;
-    PinRun run = nullptr;
-};
+// The pin's one menu, its context menu.
+inline constexpr int PIN_MENU = 1;
 
 // The mouse command of a right click that no binding takes: the menu.
 inline constexpr const char* PIN_RIGHT_CLICK_COMMAND = "context_menu";
 
-// The commands, the menu's rows in the menu's order.
+// When the pin's rows show, for the rows of every part.
+namespace pin_shown {
+inline bool always(const PinMenuState&)
+{
+    return true;
+}
+inline bool not_thumbnail(const PinMenuState& s)
+{
+    return !s.thumbnail;
+}
+inline bool animated(const PinMenuState& s)
+{
+    return s.kind == 1;
+}
+inline bool text_pin(const PinMenuState& s)
+{
+    return s.text_pin;
+}
+// An image (no text page) shown at full size.
+inline bool image_pin(const PinMenuState& s)
+{
+    return !s.thumbnail && s.kind == 0 && !s.text_pin;
+}
+// An image or a text page, shown at full size.
+inline bool shown_image_pin(const PinMenuState& s)
+{
+    return !s.thumbnail && s.kind == 0;
+}
+// A pin that takes annotations and its toolbar.
+inline bool takes_toolbar(const PinMenuState& s)
+{
+    return !s.thumbnail && s.kind != 1;
+}
+} // namespace pin_shown
+
+// A row's run that calls verb on the part of the parts it names, and takes its input.
+template <auto part, auto verb> bool run_on(PinParts& parts, const PinCommandCall&)
+{
+    ((*(parts.*part)).*verb)();
+    return true;
+}
+
+// The window's own rows: its geometry, its modes, the canvas's undo, its close and its menu.
+std::span<const PinCommand> pin_window_commands();
+
+// The window's collection: the menu's rows in the menu's order, then the rows only keys and mouse
+// bindings run.
 std::span<const PinCommand> pin_commands();
 // A command by its name, the submenus' rows as well; none for an unknown name.
 const PinCommand* find_pin_command(QStringView id);
 
-// The in-app shortcut id of a key row, as the settings store names it.
-QString pin_key_id(SettingKeyId key);
-// Every in-app shortcut id the table names.
-QStringList pin_command_key_ids();
-
 // The commands whose key the scope's handler runs, in the order it tries them.
-std::vector<const PinCommand*> pin_key_commands(unsigned scope);
-// Runs the first command of the scope, in its key order, whose key matches; false when none
-// matched or the ones that matched passed the key on.
-bool run_pin_key_commands(PinWindow& window, unsigned scope, const std::function<bool(const QString&)>& matches);
+std::vector<PinCommand> pin_key_commands(unsigned scope);
+// Runs the first command of the scope, in its key order, whose key takes the press; false when
+// none did or the ones that did passed the key on.
+bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& press);
 // Runs the command of a mouse action (nothing for an action without one).
-void run_pin_mouse_command(PinWindow& window, QStringView action, std::optional<QPoint> global);
+void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global);
+
+// The rows of the pin's keys the In-App Shortcuts page shows.
+std::vector<ShortcutRow> pin_shortcut_rows();
 
 } // namespace velqa

@@ -5,9 +5,9 @@
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
 #include "pin/image_transform.h"
+#include "pin/pin_context.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_geometry.h"
-#include "pin/pin_part_hosts.h"
 #include "save/quick_save.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ const char* const CONTENT_LOG_TAG = "PinWindow";
 
 } // namespace
 
-PinContent::PinContent(PinContentHost& host, QPixmap pixmap) : host_(host), pixmap_(std::move(pixmap)) {}
+PinContent::PinContent(const PinContext& context, QPixmap pixmap) : context_(context), pixmap_(std::move(pixmap)) {}
 
 PinContent::~PinContent() = default;
 
@@ -47,29 +47,28 @@ std::optional<QImage> PinContent::upload_frame() const
 
 QRectF PinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
 {
-    if (const std::optional<QRectF> text =
-            add_drag_selected_text(content, host_.ocr_manager(), press_global, file_base))
+    if (const std::optional<QRectF> text = add_drag_selected_text(content, context_.ocr, press_global, file_base))
         return *text;
-    add_drag_image(content, host_.current_image(), host_.settings_store(), file_base);
+    add_drag_image(content, context_.current_image(), context_.settings, file_base);
     return {};
 }
 
 BackgroundItem* PinContent::background() const
 {
-    PinCanvas* canvas = host_.canvas();
+    PinCanvas* canvas = context_.canvas;
     return canvas && canvas->scene() ? canvas->scene()->background_item() : nullptr;
 }
 
 std::optional<QSize> PinContent::shown_image_size() const
 {
-    const QSizeF scale = host_.display_scale();
+    const QSizeF scale = context_.display_scale;
     if (!background() || scale.width() <= 0 || scale.height() <= 0)
         return std::nullopt;
     // A quarter turn shows the scene's width along the window's height.
-    const QSize base = host_.base_size();
-    const bool turned = host_.image_transform().quarter_turn();
-    const double scale_x = turned ? host_.host_widget()->height() / double(base.width()) : scale.width();
-    const double scale_y = turned ? host_.host_widget()->width() / double(base.height()) : scale.height();
+    const QSize base = context_.base_size;
+    const bool turned = context_.transform.quarter_turn();
+    const double scale_x = turned ? context_.window.height() / double(base.width()) : scale.width();
+    const double scale_y = turned ? context_.window.width() / double(base.height()) : scale.height();
     return QSize(scaled_side(base.width(), scale_x), scaled_side(base.height(), scale_y));
 }
 

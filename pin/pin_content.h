@@ -2,7 +2,7 @@
 // What a pin shows, behind its window: an image, an animation, a page of text or a page of file
 // cards. The window keeps the frame, the zoom, the opacity and the modes; it asks its content to
 // draw the canvas background for the size it shows, for the output only the content knows how to
-// make and for the input over it. Owned by its PinWindow, over its PinContentHost. GUI thread.
+// make and for the input over it. Owned by its pin window, over the pin's context. GUI thread.
 
 #include <QImage>
 #include <QObject>
@@ -25,7 +25,7 @@ class FilePinContent;
 class PinAnimation;
 class PinFileCard;
 class PinFileSelection;
-class PinContentHost;
+class PinContext;
 class PinTextContent;
 class TextPinContent;
 class ToolSettingsManager;
@@ -35,7 +35,7 @@ struct QuickSaveResult;
 
 class PinContent : public QObject {
   public:
-    explicit PinContent(PinContentHost& host, QPixmap pixmap = {});
+    explicit PinContent(const PinContext& context, QPixmap pixmap = {});
     ~PinContent() override;
     PinContent(const PinContent&) = delete;
     PinContent& operator=(const PinContent&) = delete;
@@ -113,7 +113,7 @@ class PinContent : public QObject {
     bool shows_size(QSize size);
     QSize background_size() const { return background_size_; }
 
-    PinContentHost& host_;
+    const PinContext& context_;
     QPixmap pixmap_;
 
   private:

@@ -3,7 +3,12 @@
 #include "input/inapp_binding_text.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_content.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_overlay_translation.h"
+#include "pin/pin_parts.h"
+#include "pin/pin_toolbar_holder.h"
+#include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -21,8 +26,6 @@
 namespace velqa {
 
 namespace {
-
-const char* const CONTEXT_MENU_CONTEXT = "PinWindow";
 
 QString label_with_shortcut(const QString& label, const QString& shortcut_id)
 {
@@ -48,33 +51,33 @@ QAction* add_disabled_menu_text(QMenu* menu, const QString& text)
     return action;
 }
 
-void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinMenuHost* host, const PinMenuState& state)
+void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinParts* parts, const PinMenuState& state)
 {
     for (const PinCommand& row : rows) {
-        if (!row.label)
+        if (row.menu != PIN_MENU)
             continue;
         if (row.separator_before && row.separator_before(state))
             menu->addSeparator();
-        if (!row.shown(state))
+        if (row.shown && !row.shown(state))
             continue;
-        QString text = row.text_of ? row.text_of(state) : velqa::tr(row.label, CONTEXT_MENU_CONTEXT);
+        QString text = row.text_of ? row.text_of(state) : row.label.translated();
         if (row.key && (!row.key_shown || row.key_shown(state)))
-            text = label_with_shortcut(text, pin_key_id(*row.key));
+            text = label_with_shortcut(text, command_key_id(*row.key));
         if (!row.children.empty()) {
             auto* submenu = new QMenu(text, menu);
             submenu->setStyleSheet(menu->styleSheet());
             submenu->setFont(menu->font());
-            add_rows(submenu, row.children, host, state);
+            add_rows(submenu, row.children, parts, state);
             menu->addMenu(submenu);
             continue;
         }
-        if (row.disabled) {
+        if (row.enabled && !row.enabled(state)) {
             add_disabled_menu_text(menu, text);
             continue;
         }
-        QAction* action = add_menu_action(menu, text, [&row, host, state] {
-            if (host)
-                host->run_menu_row(row, state);
+        QAction* action = add_menu_action(menu, text, [&row, parts, state] {
+            if (parts)
+                row.run(*parts, {state, std::nullopt});
         });
         if (row.checked) {
             action->setCheckable(true);
@@ -87,7 +90,30 @@ void add_rows(QMenu* menu, std::span<const PinCommand> rows, PinMenuHost* host, 
 
 QString pin_menu_label(const QString& label, SettingKeyId shortcut)
 {
-    return label_with_shortcut(label, pin_key_id(shortcut));
+    return label_with_shortcut(label, command_key_id(shortcut));
+}
+
+PinMenuState pin_menu_state(const PinParts& parts)
+{
+    const PinContext& context = parts.context;
+    const PinModes& modes = context.modes;
+    PinMenuState state;
+    if (const PinOverlayTranslation* overlay = parts.translation->overlay_translation()) {
+        state.translation_active = overlay->is_shown();
+        state.translation_busy = overlay->is_busy();
+        state.showing_untranslated = overlay->shows_original();
+    }
+    state.toolbar_visible = parts.toolbar->toolbar_visible();
+    state.always_on_top = context.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    state.click_through = modes.click_through;
+    state.locked = modes.locked;
+    state.esc_closes = !modes.drawing && !context.lock_blocks(QStringLiteral("key_close")) && !modes.click_through;
+    context.content->describe(state);
+    state.thumbnail = modes.thumbnail;
+    state.border = modes.border;
+    state.annotations_hidden = modes.annotations_hidden;
+    state.text_selection = context.ocr && context.ocr->text_enabled();
+    return state;
 }
 
 namespace {
@@ -118,20 +144,20 @@ void apply_pin_menu_font(QMenu* menu)
 
 void PinContextMenu::add_menu_items(QMenu* menu, const PinMenuState& state) const
 {
-    add_rows(menu, pin_commands(), host_, state);
+    add_rows(menu, pin_commands(), parts_, state);
 }
 
 void PinContextMenu::fill(QMenu* menu, QPoint global) const
 {
     apply_pin_menu_font(menu);
     menu->setStyleSheet(pin_menu_style_sheet());
-    host_->content().add_menu_rows(menu, global);
-    add_menu_items(menu, host_->menu_state());
+    parts_->context.content->add_menu_rows(menu, global);
+    add_menu_items(menu, pin_menu_state(*parts_));
 }
 
 void PinContextMenu::exec(QPoint global)
 {
-    QPointer<QMenu> menu = new QMenu(host_->host_widget());
+    QPointer<QMenu> menu = new QMenu(&parts_->context.window);
     fill(menu, global);
     menu->exec(global);
     delete menu.data();

@@ -1,6 +1,6 @@
 #pragma once
 // The one context menu of a pin, built from a state record taken when it is asked for, shown at
-// the pointer and thrown away. GUI thread.
+// the pointer and thrown away; a chosen row runs on the pin's parts. GUI thread.
 
 #include <QPoint>
 #include <QString>
@@ -9,8 +9,8 @@ class QMenu;
 
 namespace velqa {
 
-class PinMenuHost;
 enum class SettingKeyId : int;
+struct PinParts;
 
 struct PinMenuState {
     bool toolbar_visible = false;
@@ -40,17 +40,20 @@ struct PinMenuState {
 // A row's label with the display text of its in-app shortcut appended, when it has one.
 QString pin_menu_label(const QString& label, SettingKeyId shortcut);
 
+// The pin's modes, its parts' states and its content's kind as the menu shows them.
+PinMenuState pin_menu_state(const PinParts& parts);
+
 class PinContextMenu {
   public:
-    explicit PinContextMenu(PinMenuHost* host) : host_(host) {}
+    explicit PinContextMenu(PinParts* parts) : parts_(parts) {}
     void exec(QPoint global);
     // The menu's look and all its rows, the file rows for the card at global; exec shows it.
     void fill(QMenu* menu, QPoint global) const;
-    // The rows for a state, for the menu and its tests (with no host, the rows run nothing).
+    // The rows for a state, for the menu and its tests (with no parts, the rows run nothing).
     void add_menu_items(QMenu* menu, const PinMenuState& state) const;
 
   private:
-    PinMenuHost* host_;
+    PinParts* parts_;
 };
 
 } // namespace velqa

@@ -2,8 +2,8 @@
 
 #include "canvas/canvas_view.h"
 #include "pin/pin_content.h"
+#include "pin/pin_context.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_part_hosts.h"
 #include "recognition/pin_text_selection.h"
 #include "save/file_naming.h"
 #include "save/image_format.h"
@@ -66,10 +66,10 @@ bool write_encoded(const std::shared_future<QByteArray>& bytes, const QString& p
 }
 
 // The pressed part of the pin: the scene rectangle when one is given, else the whole view.
-void add_preview(PinDragOut& drag, PinDragOutHost& host, QPoint press_global, const QRectF& scene_rect)
+void add_preview(PinDragOut& drag, const PinContext& context, QPoint press_global, const QRectF& scene_rect)
 {
-    CanvasView* view = host.canvas_view();
-    QWidget* source = view ? view->viewport() : host.host_widget();
+    CanvasView* view = context.view;
+    QWidget* source = view ? view->viewport() : &context.window;
     QRect area = source->rect();
     if (view && scene_rect.width() > 0 && scene_rect.height() > 0)
         area = view->mapFromScene(scene_rect).boundingRect() & area;
@@ -77,7 +77,7 @@ void add_preview(PinDragOut& drag, PinDragOutHost& host, QPoint press_global, co
         return;
     const QSize size = drag_preview_size(area.size(), ui_px(PREVIEW_SIDE));
     const double scale = std::min(1.0, double(ui_px(PREVIEW_SIDE)) / std::max(area.width(), area.height()));
-    const double dpr = host.host_widget()->devicePixelRatioF();
+    const double dpr = context.window.devicePixelRatioF();
     QPixmap preview(qRound(size.width() * dpr), qRound(size.height() * dpr));
     preview.setDevicePixelRatio(dpr);
     preview.fill(Qt::transparent);
@@ -151,14 +151,25 @@ void add_drag_image(DragOutContent& content, const QImage& image, const ToolSett
                                         [bytes](const QString& path) { return write_encoded(bytes, path); });
 }
 
-PinDragOut prepare_pin_drag_out(PinDragOutHost& host, QPoint press_global)
+PinDragOut prepare_pin_drag_out(const PinContext& context, QPoint press_global)
 {
     PinDragOut drag;
-    const ToolSettingsManager* settings = host.settings_store();
+    const ToolSettingsManager* settings = context.settings;
     const QString base = settings ? capture_file_name(*settings, PIN_NAME_KIND, QString()) : QStringLiteral("pinned");
-    const QRectF pressed = host.content().fill_drag_out(drag.content, press_global, base);
-    add_preview(drag, host, press_global, pressed);
+    const QRectF pressed = context.content->fill_drag_out(drag.content, press_global, base);
+    add_preview(drag, context, press_global, pressed);
     return drag;
+}
+
+void drag_pin_out(const PinContext& context, QPoint press_global)
+{
+    PinDragOut drag = prepare_pin_drag_out(context, press_global);
+    // The context is the window's: it goes with a window closed during the drag.
+    QPointer<QWidget> window(&context.window);
+    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
+    exec_drag_out(&context.window, data, drag.preview, drag.hot_spot);
+    if (window)
+        context.frame.recheck_pointer();
 }
 
 } // namespace velqa

@@ -1,7 +1,7 @@
 #include "pin/pin_file_selection.h"
 
 #include "canvas/canvas_view.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
 #include "settings/appearance_settings.h"
 
 #include <QKeyEvent>
@@ -62,11 +62,11 @@ QColor inactive_colour()
 
 } // namespace
 
-PinFileSelection::PinFileSelection(PinContentHost& host, const PinFileCard* card)
-    : host_(host), window_(host.host_widget()), raw_window_(host.host_widget()), card_(card),
+PinFileSelection::PinFileSelection(const PinContext& context, const PinFileCard* card)
+    : context_(context), window_(&context.window), raw_window_(&context.window), card_(card),
       selected_(static_cast<int>(card->paths.size()))
 {
-    if (CanvasView* view = host.canvas_view())
+    if (CanvasView* view = context.view)
         overlay_ = new Overlay(this, view);
 }
 
@@ -80,7 +80,7 @@ PinFileSelection::~PinFileSelection()
 
 bool PinFileSelection::is_active() const
 {
-    return window_ && !host_.is_closing() && !host_.drawing_active();
+    return window_ && !context_.modes.closing && !context_.modes.drawing;
 }
 
 void PinFileSelection::select_range(int from, int to)

@@ -2,7 +2,7 @@
 // The selection of a file pin's cards: Ctrl toggles a card, Shift adds the range from the last
 // Ctrl-clicked card, a plain click clears; Select All takes every path, also those beyond the
 // visible cards; Return opens the selection. Paints the selection and the drop-target frame
-// over the pin's view. Owned by the file pin's content, over its PinContentHost. GUI thread.
+// over the pin's view. Owned by the file pin's content, over the pin's context. GUI thread.
 
 #include "pin/pin_file_card.h"
 
@@ -16,11 +16,11 @@ class QWidget;
 
 namespace velqa {
 
-class PinContentHost;
+class PinContext;
 
 class PinFileSelection {
   public:
-    PinFileSelection(PinContentHost& host, const PinFileCard* card);
+    PinFileSelection(const PinContext& context, const PinFileCard* card);
     ~PinFileSelection();
     PinFileSelection(const PinFileSelection&) = delete;
     PinFileSelection& operator=(const PinFileSelection&) = delete;
@@ -45,7 +45,7 @@ class PinFileSelection {
     class Overlay;
     void select_range(int from, int to);
 
-    PinContentHost& host_;
+    const PinContext& context_;
     // The pin's window, gone before its parts when it closes.
     QPointer<QWidget> window_;
     QWidget* raw_window_ = nullptr;

@@ -9,6 +9,7 @@
 #include "pin/pin_save_all.h"
 #include "pin/pin_stacking.h"
 #include "pin/pin_text_content.h"
+#include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
 #include "platform/integration.h"
@@ -24,7 +25,11 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
+#include <QWindow>
+
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace velqa {
 
@@ -43,6 +48,43 @@ bool same_pixels(const QImage& candidate, const QImage& image)
     if (candidate.format() == image.format())
         return candidate == image;
     return candidate == image.convertToFormat(candidate.format());
+}
+
+// Runs a call once, when its window is first exposed, and goes.
+class ExposeWatcher : public QObject {
+  public:
+    ExposeWatcher(QWindow* window, std::function<void()> call)
+        : QObject(window), window_(window), call_(std::move(call))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && call_) {
+            auto call = std::move(call_);
+            call_ = nullptr;
+            deleteLater();
+            call();
+        }
+        return false;
+    }
+
+  private:
+    QWindow* window_;
+    std::function<void()> call_;
+};
+
+// A window resized before the window manager has mapped it can be put back to its first size, so
+// a size for a new window waits until it is shown.
+void when_exposed(QWidget* widget, std::function<void()> call)
+{
+    QWindow* window = widget->windowHandle();
+    if (!window || window->isExposed()) {
+        call();
+        return;
+    }
+    new ExposeWatcher(window, std::move(call));
 }
 
 } // namespace
@@ -110,7 +152,7 @@ PinWindow* PinManager::create_image_pin(const QImage& image, const QImage& first
     PinWindow* pin = create_pin(image, position, settings);
     // Before the window's first paint, which comes with its first expose.
     if (!first_copy.isNull())
-        pin->content().show_first_copy(first_copy);
+        pin->context().content->show_first_copy(first_copy);
     return pin;
 }
 
@@ -119,9 +161,9 @@ PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint posit
     const QImage first = source.first_frame;
     PinWindow* pin = create_pin(first, position, settings);
     if (source.animated) {
-        const QPixmap shown = pin->content().pixmap();
-        pin->set_content([&](PinContentHost& host) {
-            return std::make_unique<AnimationPinContent>(host, std::move(source), shown);
+        const QPixmap shown = pin->context().content->pixmap();
+        pin->set_content([&](const PinContext& context) {
+            return std::make_unique<AnimationPinContent>(context, std::move(source), shown);
         });
     }
     return pin;
@@ -133,8 +175,8 @@ PinWindow* PinManager::find_animation_pin(const QString& path) const
         return nullptr;
     const QFileInfo wanted(path);
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->content().animation() &&
-            QFileInfo(pin->content().animation()->source().path) == wanted)
+        if (!pin->context().modes.closing && pin->context().content->animation() &&
+            QFileInfo(pin->context().content->animation()->source().path) == wanted)
             return pin;
     return nullptr;
 }
@@ -183,9 +225,28 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
-    pin->set_content([&](PinContentHost& host) { return std::make_unique<TextPinContent>(host, std::move(content)); });
+    pin->set_content(
+        [&](const PinContext& context) { return std::make_unique<TextPinContent>(context, std::move(content)); });
     pin->refresh_background_for_scale();
     return pin;
+}
+
+bool PinManager::point_out_text_pin(const QString& text)
+{
+    return point_out_pin(find_text_pin(text));
+}
+
+void PinManager::open_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, double zoom,
+                               ToolSettingsManager* settings)
+{
+    PinWindow* pin = create_text_pin(std::move(content), position, settings);
+    if (!pin || pin->zoom_scale() != 1.0 || std::abs(zoom - 1.0) <= 1e-6)
+        return;
+    QPointer<PinWindow> shown(pin);
+    when_exposed(pin, [shown, zoom] {
+        if (shown && !shown->context().modes.closing)
+            shown->zoom_to(zoom, 0.0, 0.0);
+    });
 }
 
 PinWindow* PinManager::find_text_pin(const QString& plain_text) const
@@ -193,7 +254,8 @@ PinWindow* PinManager::find_text_pin(const QString& plain_text) const
     if (!point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->content().text() && pin->content().text()->plain_text == plain_text)
+        if (!pin->context().modes.closing && pin->context().content->text() &&
+            pin->context().content->text()->plain_text == plain_text)
             return pin;
     return nullptr;
 }
@@ -209,10 +271,10 @@ PinWindow* PinManager::find_image_pin(const QImage& image) const
     if (image.isNull() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins()) {
-        if (pin->is_closing() || pin->content().animation() || pin->content().file_card() ||
-            pin->content().pixmap_size() != image.size())
+        if (pin->context().modes.closing || pin->context().content->animation() ||
+            pin->context().content->file_card() || pin->context().content->pixmap_size() != image.size())
             continue;
-        if (same_pixels(pin->content().compared_image(), image))
+        if (same_pixels(pin->context().content->compared_image(), image))
             return pin;
     }
     return nullptr;
@@ -289,7 +351,7 @@ void PinManager::set_all_hidden(bool hide)
                 if (pin->winId() == window)
                     hidden_order_.append(pin);
         for (PinWindow* pin : live) {
-            pin->leave_annotation_mode();
+            pin->context().leave_annotation_mode();
             pin->hide();
         }
         all_hidden_ = true;
@@ -305,7 +367,7 @@ void PinManager::set_all_hidden(bool hide)
     }
     PinWindow* previous = nullptr;
     for (const QPointer<PinWindow>& pin : hidden_order_) {
-        if (!pin || pin->is_closing())
+        if (!pin || pin->context().modes.closing)
             continue;
         if (previous)
             platform::integration().window_system()->place_window_below(pin->winId(), previous->winId());
@@ -337,10 +399,10 @@ void PinManager::set_all_thumbnail(bool on)
 {
     int changed = 0;
     for (PinWindow* pin : live_pins()) {
-        if (pin->in_thumbnail_mode() == on)
+        if (pin->context().modes.thumbnail == on)
             continue;
-        pin->toggle_thumbnail();
-        changed += pin->in_thumbnail_mode() == on;
+        pin->parts().thumbnail->toggle();
+        changed += pin->context().modes.thumbnail == on;
     }
     if (on)
         log_debug({"{changed} 个钉图已进入缩略图模式", {{"changed", changed}}}, MANAGER_LOG_TAG);
@@ -364,11 +426,8 @@ std::unique_ptr<PinSaveAll> PinManager::make_save_all(const QString& folder, con
     QDir().mkpath(folder);
     ToolSettingsManager* settings = ToolSettingsManager::instance();
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
-    return std::make_unique<PinSaveAll>(pin_save_tasks(live_pins(), folder, prefix), options, [](PinWindow* pin) {
-        QImage image;
-        pin->with_drawing_suspended([&] { image = pin->current_image(); });
-        return image;
-    });
+    return std::make_unique<PinSaveAll>(pin_save_tasks(live_pins(), folder, prefix), options,
+                                        [](PinWindow* pin) { return pin->context().rendered_image(); });
 }
 
 namespace {

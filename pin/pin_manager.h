@@ -4,6 +4,7 @@
 // refresh, save into a folder). Before pinning, a caller can ask whether the same content is
 // already pinned and point that pin out instead. GUI thread.
 
+#include "pin/pin_recognised_text.h"
 #include "ui/kit/pin_size_question.h"
 
 #include <QGraphicsItem>
@@ -33,7 +34,7 @@ QPoint centred_on_pointer_screen(QSize size);
 // "%1_%2.png" with a running number of at least three digits.
 QString pin_save_file_name(const QString& prefix, int number);
 
-class PinManager : public QObject {
+class PinManager : public QObject, public TextPinMaker {
     Q_OBJECT
 
   public:
@@ -56,6 +57,10 @@ class PinManager : public QObject {
     // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
     PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
     PinWindow* find_text_pin(const QString& plain_text) const;
+    // "Pin as text": the text pin of the same text pointed out, or a new one shown at its zoom.
+    bool point_out_text_pin(const QString& text) override;
+    void open_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, double zoom,
+                       ToolSettingsManager* settings) override;
     // An animated pin made from the source's first frame, playing it.
     PinWindow* create_animation_pin(AnimationSource source, QPoint position, ToolSettingsManager* settings);
     // The animated pin of the file the user pinned (not of its private copy).

@@ -13,8 +13,9 @@ PinWindow* PinManager::create_file_pin(const PinFileCard& card, QPoint position,
     const QImage first = image.isNull() ? page.render(page.page_size(), 1.0) : image;
     PinWindow* pin = create_pin(first, position, settings);
     if (pin) {
-        const QPixmap shown = pin->content().pixmap();
-        pin->set_content([&](PinContentHost& host) { return std::make_unique<FilePinContent>(host, page, shown); });
+        const QPixmap shown = pin->context().content->pixmap();
+        pin->set_content(
+            [&](const PinContext& context) { return std::make_unique<FilePinContent>(context, page, shown); });
         pin->refresh_background_for_scale();
     }
     return pin;
@@ -25,7 +26,8 @@ PinWindow* PinManager::find_file_pin(const QList<QString>& paths) const
     if (paths.isEmpty() || !point_out_repeats())
         return nullptr;
     for (PinWindow* pin : live_pins())
-        if (!pin->is_closing() && pin->content().file_card() && pin->content().file_card()->paths == paths)
+        if (!pin->context().modes.closing && pin->context().content->file_card() &&
+            pin->context().content->file_card()->paths == paths)
             return pin;
     return nullptr;
 }

@@ -3,7 +3,11 @@
 #include "canvas/canvas_view.h"
 #include "input/shortcut_matching.h"
 #include "pin/pin_commands.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
+#include "pin/pin_drag_out.h"
+#include "pin/pin_ocr_manager.h"
+#include "pin/pin_parts.h"
+#include "pin/pin_thumbnail_state.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/widget_helpers.h"
@@ -47,11 +51,12 @@ bool pin_mouse_action_offered(const MouseActionSpec& row)
     return row.kind != QLatin1String("wheel");
 }
 
-PinMouseBindings::PinMouseBindings(PinMouseHost& host) : host_(host)
+PinMouseBindings::PinMouseBindings(PinParts& parts) : parts_(parts)
 {
-    click_timer_ = new QTimer(host.host_widget());
+    QWidget* window = &parts.context.window;
+    click_timer_ = new QTimer(window);
     click_timer_->setSingleShot(true);
-    QObject::connect(click_timer_, &QTimer::timeout, host.host_widget(), [this] { on_click_timer(); });
+    QObject::connect(click_timer_, &QTimer::timeout, window, [this] { on_click_timer(); });
 }
 
 PinMouseBindings::~PinMouseBindings() = default;
@@ -63,13 +68,16 @@ QRubberBand* PinMouseBindings::region_band() const
 
 std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const QString& token) const
 {
+    const PinOCRManager* ocr = parts_.context.ocr;
+    const bool text_selected = ocr && !ocr->selected_text().isEmpty();
     for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
         if (!pin_mouse_action_offered(row))
             continue;
         // Without selected text the click is another binding's, or the pin's own.
-        if (row.id == QLatin1String("copy_text") && !host_.has_selected_text())
+        if (row.id == QLatin1String("copy_text") && !text_selected)
             continue;
-        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(host_.settings_store(), row.id), event, token))
+        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(parts_.context.settings, row.id), event,
+                                  token))
             return row.id;
     }
     return std::nullopt;
@@ -77,9 +85,10 @@ std::optional<QString> PinMouseBindings::find_action(QMouseEvent* event, const Q
 
 bool PinMouseBindings::dispatch(QMouseEvent* event)
 {
-    if (host_.is_closing() || host_.drawing_active())
+    const PinContext& context = parts_.context;
+    if (context.modes.closing || context.modes.drawing)
         return false;
-    if (QWidget* modal = find_app_modal_window(host_.host_widget()); modal && modal->window() != host_.host_widget())
+    if (QWidget* modal = find_app_modal_window(&context.window); modal && modal->window() != &context.window)
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
@@ -112,7 +121,7 @@ bool PinMouseBindings::dispatch_double_click(QMouseEvent* event, const QString& 
     pending_click_action_.reset();
     pending_click_ = false;
     pending_press_.reset();
-    host_.end_drag();
+    parts_.context.frame.end_drag();
     swallow_release_ = true;
     swallow_button_ = event->button();
     run_action(*action);
@@ -127,7 +136,7 @@ bool PinMouseBindings::dispatch_press(QMouseEvent* event, const QString& name)
     const bool drag_out = drag == QLatin1String("drag_out");
     const bool double_right =
         event->button() == Qt::RightButton && find_action(event, QStringLiteral("doubleright")).has_value();
-    if (!click && !(region && !host_.in_thumbnail_mode()) && !drag_out && !double_right)
+    if (!click && !(region && !parts_.context.modes.thumbnail) && !drag_out && !double_right)
         return false;
     pending_press_ = PinPendingPress{event->button(), global_of(event), click, region, drag_out};
     return true;
@@ -138,11 +147,11 @@ bool PinMouseBindings::dispatch_move(QMouseEvent* event, bool short_distance)
     if (pending_press_->drag_out && !short_distance) {
         const QPoint press = pending_press_->press_global;
         pending_press_.reset();
-        host_.drag_content_out(press);
+        drag_pin_out(parts_.context, press);
         return true;
     }
     if (pending_press_->region && !short_distance) {
-        CanvasView* view = host_.canvas_view();
+        CanvasView* view = parts_.context.view;
         if (!view)
             return true;
         if (!region_band_)
@@ -169,10 +178,10 @@ bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name,
             return true;
         if (band.width() < MIN_REGION_SIDE || band.height() < MIN_REGION_SIDE)
             return true;
-        if (host_.lock_refuses_move())
+        if (parts_.context.lock_refuses(QStringLiteral("move")))
             return true;
-        if (CanvasView* view = host_.canvas_view())
-            host_.enter_thumbnail_region(view->mapToScene(band).boundingRect());
+        if (CanvasView* view = parts_.context.view)
+            parts_.thumbnail->enter_region(view->mapToScene(band).boundingRect());
         return true;
     }
     std::optional<QString> action = press.click_action;
@@ -193,7 +202,7 @@ bool PinMouseBindings::dispatch_release(QMouseEvent* event, const QString& name,
 
 QRect PinMouseBindings::band_rect(QPoint global) const
 {
-    CanvasView* view = host_.canvas_view();
+    CanvasView* view = parts_.context.view;
     if (!view || !pending_press_)
         return {};
     QWidget* viewport = view->viewport();
@@ -213,8 +222,8 @@ void PinMouseBindings::on_click_timer()
 
 void PinMouseBindings::run_action(const QString& action, std::optional<QPoint> global)
 {
-    if (!host_.is_closing())
-        host_.run_mouse_command(action, global);
+    if (!parts_.context.modes.closing)
+        run_pin_mouse_command(parts_, action, global);
 }
 
 } // namespace velqa

@@ -3,7 +3,8 @@
 // which modifiers runs a pin action (close, reset size, thumbnail, copying the selected text, a
 // thumbnail region, dragging the content out). A press that some binding may take is held until
 // it is clear whether it is a click, a double click or a drag; a single click whose button also
-// has a double-click action waits for the double-click interval. GUI thread.
+// has a double-click action waits for the double-click interval. Owned by its pin window; a bound
+// click runs its pin command over the window's parts. GUI thread.
 
 #include <QPoint>
 #include <QPointer>
@@ -17,7 +18,7 @@ class QTimer;
 
 namespace velqa {
 
-class PinMouseHost;
+struct PinParts;
 struct MouseActionSpec;
 
 // Whether a press, click or drag can run the action (the window's wheel takes the wheel actions).
@@ -34,7 +35,7 @@ struct PinPendingPress {
 
 class PinMouseBindings {
   public:
-    explicit PinMouseBindings(PinMouseHost& host);
+    explicit PinMouseBindings(PinParts& parts);
     ~PinMouseBindings();
 
     // True when a binding took the event; the pin's own handling then does nothing with it.
@@ -56,7 +57,7 @@ class PinMouseBindings {
     QRect band_rect(QPoint global) const;
     void on_click_timer();
 
-    PinMouseHost& host_;
+    PinParts& parts_;
     std::optional<PinPendingPress> pending_press_;
     bool swallow_release_ = false;
     Qt::MouseButton swallow_button_ = Qt::NoButton;

@@ -3,7 +3,8 @@
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
 #include "pin/image_transform.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_content.h"
+#include "pin/pin_context.h"
 #include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
@@ -18,14 +19,21 @@ const char* const OCR_MANAGER_CONTEXT = "PinWindow";
 
 } // namespace
 
-PinOCRManager::PinOCRManager(PinOCRHost& host, ToolSettingsManager* settings)
-    : host_(host), text_enabled_(settings && settings->value(QStringLiteral("ocr_enabled"), true).toBool())
+PinOCRManager::PinOCRManager(const PinContext& context)
+    : context_(context),
+      text_enabled_(context.settings && context.settings->value(QStringLiteral("ocr_enabled"), true).toBool())
 {
 }
 
 PinOCRManager::~PinOCRManager()
 {
     shutdown();
+}
+
+QImage PinOCRManager::ocr_image() const
+{
+    return context_.transform.transform_image(context_.content->pixmap().toImage())
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QString PinOCRManager::text() const
@@ -38,11 +46,11 @@ QString PinOCRManager::text() const
 
 bool PinOCRManager::request_recognition(bool explicit_request)
 {
-    if (shut_down_ || host_.is_closing() || thread_)
+    if (shut_down_ || context_.modes.closing || thread_)
         return false;
     if (!explicit_request && !text_enabled_)
         return false;
-    const QImage image = host_.ocr_image();
+    const QImage image = ocr_image();
     if (image.isNull())
         return false;
     // A start, automatic or asked for, switches the pin's text on.
@@ -50,16 +58,15 @@ bool PinOCRManager::request_recognition(bool explicit_request)
     ensure_selection();
     // Recognition image pixels to the scene, where the unturned base image lies at base size:
     // the text layer then follows later turns, mirrors and zooms like the annotations.
-    const QSize base = host_.base_size();
-    const QTransform to_pin = host_.image_transform()
-                                  .display_transform(image.width(), image.height(), base.width(), base.height())
-                                  .inverted();
+    const QSize base = context_.base_size;
+    const QTransform to_pin =
+        context_.transform.display_transform(image.width(), image.height(), base.width(), base.height()).inverted();
     // The thread belongs to the OCR service's set of live recognitions: the exit path cancels
     // it and waits for it, so no recognition outlives the program unowned.
     thread_ = RecognizeThread::launch(
-        image, host_.host_widget(),
+        image, &context_.window,
         [this, to_pin](QList<OcrTextLine> lines, QString status, text_table::Table, OcrResult result) {
-            if (!shut_down_ && !host_.is_closing())
+            if (!shut_down_ && !context_.modes.closing)
                 load_layout(result, to_pin);
             load_result(lines, status);
         });
@@ -80,7 +87,7 @@ bool PinOCRManager::request_text(TextRequest request)
 void PinOCRManager::load_result(const QList<OcrTextLine>& lines, const QString& status)
 {
     thread_ = nullptr;
-    if (shut_down_ || host_.is_closing()) {
+    if (shut_down_ || context_.modes.closing) {
         log_debug("窗口已关闭，跳过结果加载", TAG);
         return;
     }
@@ -189,14 +196,29 @@ bool PinOCRManager::toggle_text_enabled()
 
 void PinOCRManager::ensure_selection()
 {
-    CanvasView* view = host_.canvas_view();
+    CanvasView* view = context_.view;
     if (!selection_ && view && !shut_down_) {
-        const QPointer<QWidget> window(host_.host_widget());
+        const QPointer<QWidget> window(&context_.window);
         selection_ = std::make_unique<PinTextSelection>(
-            view, [window, &host = host_] { return window && host.drawing_active(); });
+            view, [window, &context = context_] { return window && context.modes.drawing; });
     }
     if (selection_)
         selection_->set_enabled(selection_allowed());
+}
+
+bool PinOCRManager::copy_selection()
+{
+    return selection_ && selection_->copy_selection();
+}
+
+bool PinOCRManager::clear_selection()
+{
+    return selection_ && selection_->clear_selection();
+}
+
+QString PinOCRManager::selected_text() const
+{
+    return selection_ ? selection_->selected_text() : QString();
 }
 
 void PinOCRManager::finish_pending(bool ok, const QString& text)

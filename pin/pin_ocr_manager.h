@@ -2,7 +2,7 @@
 // The recognised text of one pin: recognition once by itself shortly after the pin opens (when
 // the user allows it) and again when a feature needs the text, on the OCR service's own
 // recognition thread, which the exit path cancels and waits for. Text requests made meanwhile
-// are answered when it ends. GUI thread.
+// are answered when it ends. Owned by the pin's recognised text, over the pin's context. GUI thread.
 
 #include "ocr/ocr_result.h"
 #include "recognition/ocr_text_layout.h"
@@ -19,16 +19,15 @@
 
 namespace velqa {
 
-class PinOCRHost;
+class PinContext;
 class PinTextSelection;
 class RecognizeThread;
-class ToolSettingsManager;
 
 class PinOCRManager {
   public:
     using TextRequest = std::function<void(bool ok, const QString& text)>;
 
-    PinOCRManager(PinOCRHost& host, ToolSettingsManager* settings);
+    explicit PinOCRManager(const PinContext& context);
     ~PinOCRManager();
 
     // explicit_request: a feature needs the text (an automatic run follows the user's setting).
@@ -36,6 +35,8 @@ class PinOCRManager {
     bool request_text(TextRequest request);
     void shutdown();
 
+    // The image recognised: the pin's picture as it is turned and mirrored.
+    QImage ocr_image() const;
     bool has_text() const { return has_text_; }
     bool is_running() const { return !thread_.isNull(); }
     // The recognised rows in reading order, one line each.
@@ -48,6 +49,12 @@ class PinOCRManager {
     void set_layout(OcrTextLayout layout);
     void show_layout(const OcrTextLayout& layout);
     PinTextSelection* selection() const { return selection_.get(); }
+    // Copies the selected text; false when nothing of it is selected.
+    bool copy_selection();
+    // Takes the selection away; false when nothing was selected.
+    bool clear_selection();
+    // The text selected on the pin; empty when none is.
+    QString selected_text() const;
     // The layout the selection works on; null before there is a selection.
     const OcrTextLayout* layout() const;
     // The last recognition's result (line polygons in scene coordinates) and layout.
@@ -73,7 +80,7 @@ class PinOCRManager {
     void load_result(const QList<OcrTextLine>& lines, const QString& status);
     void finish_pending(bool ok, const QString& text);
 
-    PinOCRHost& host_;
+    const PinContext& context_;
     bool text_enabled_ = false;
     bool view_active_ = true;
     QPointer<RecognizeThread> thread_;

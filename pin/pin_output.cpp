@@ -2,7 +2,8 @@
 
 #include "core/logger.h"
 #include "pin/pin_content.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
 #include "save/image_delivery.h"
@@ -23,23 +24,65 @@ namespace {
 const char* const OUTPUT_LOG_TAG = "PinWindow";
 const char* const OUTPUT_CONTEXT = "PinWindow";
 
+const PinCommand OUTPUT_ROWS[] = {
+    {.id = "copy",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 70,
+     .shown = [](const PinMenuState& s) { return !s.text_pin && s.kind == 0; },
+     .run = run_on<&PinParts::output, &PinOutput::copy_content>},
+    {.id = "save",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Save as"),
+     .key = SettingKeyId::inapp_save,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 3,
+     .menu = PIN_MENU,
+     .menu_place = 80,
+     .shown = pin_shown::always,
+     .run = run_on<&PinParts::output, &PinOutput::save>},
+    {.id = "quick_save",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Quick save"),
+     .key = SettingKeyId::inapp_quick_save,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 4,
+     .menu = PIN_MENU,
+     .menu_place = 90,
+     .shown = pin_shown::not_thumbnail,
+     .run = run_on<&PinParts::output, &PinOutput::quick_save>},
+    {.id = "upload",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Upload"),
+     .key = SettingKeyId::inapp_upload,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 5,
+     .menu = PIN_MENU,
+     .menu_place = 100,
+     .shown = [](const PinMenuState& s) { return s.kind != 2 && !s.thumbnail; },
+     .run = run_on<&PinParts::output, &PinOutput::upload>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinOutput::commands()
+{
+    return OUTPUT_ROWS;
+}
 
 // The pin's copy action: the content's own copy (the selected files, the animation file, a text
 // pin's text), else the image.
-PinOutput::PinOutput(PinOutputHost& host) : host_(host) {}
+PinOutput::PinOutput(const PinContext& context) : context_(context) {}
 
 void PinOutput::copy_content()
 {
-    if (host_.is_closing() || host_.content().copy())
+    if (context_.modes.closing || context_.content->copy())
         return;
     copy_image();
 }
 
-void PinOutput::copy_text_to_clipboard(const QString& text, const QString& html)
+void copy_text_to_clipboard(const PinContext& context, const QString& text, const QString& html)
 {
     if (text.isEmpty()) {
-        host_.show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
+        context.show_indicator(velqa::tr("No text was recognized", OUTPUT_CONTEXT));
         return;
     }
     if (html.isEmpty()) {
@@ -52,40 +95,40 @@ void PinOutput::copy_text_to_clipboard(const QString& text, const QString& html)
     }
     // The length only: what a user copies stays out of the log.
     log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(text.toUcs4().size())}}}, OUTPUT_LOG_TAG);
-    host_.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
+    context.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
 }
 
 void PinOutput::save()
 {
-    if (host_.is_closing() || host_.content().save())
+    if (context_.modes.closing || context_.content->save())
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
         return;
-    const QImage image = host_.rendered_image();
+    const QImage image = context_.rendered_image();
     const QString name = capture_file_name(*settings, FileNameKind::Pinned, QString());
-    save_image_with_dialog(host_.host_widget(), image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
+    save_image_with_dialog(&context_.window, image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
 }
 
 void PinOutput::quick_save()
 {
-    if (host_.is_closing())
+    if (context_.modes.closing)
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
         return;
     QuickSaveResult result;
-    if (std::optional<QuickSaveResult> own = host_.content().quick_save(*settings))
+    if (std::optional<QuickSaveResult> own = context_.content->quick_save(*settings))
         result = *own;
     else
-        result = velqa::quick_save_image(host_.rendered_image(), *settings, QStringLiteral("pinned"));
+        result = velqa::quick_save_image(context_.rendered_image(), *settings, QStringLiteral("pinned"));
     log_pin_save(result.written, result.path);
-    report_quick_save(result, host_.host_widget(), OUTPUT_CONTEXT);
+    report_quick_save(result, &context_.window, OUTPUT_CONTEXT);
 }
 
 void PinOutput::upload()
 {
-    if (host_.is_closing())
+    if (context_.modes.closing)
         return;
     ToolSettingsManager* settings = settings_store();
     if (!settings)
@@ -94,19 +137,19 @@ void PinOutput::upload()
         upload::toast_no_target();
         return;
     }
-    const std::optional<QImage> frame = host_.content().upload_frame();
-    const QImage image = frame ? *frame : host_.rendered_image();
+    const std::optional<QImage> frame = context_.content->upload_frame();
+    const QImage image = frame ? *frame : context_.rendered_image();
     upload::start_upload(image, *settings, upload::Source::Pin, {});
 }
 
 void PinOutput::copy_image()
 {
-    deliver_image_async(host_.rendered_image(), true);
+    deliver_image_async(context_.rendered_image(), true);
 }
 
 ToolSettingsManager* PinOutput::settings_store() const
 {
-    ToolSettingsManager* own = host_.settings_store();
+    ToolSettingsManager* own = context_.settings;
     return own ? own : ToolSettingsManager::instance();
 }
 

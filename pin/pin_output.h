@@ -3,25 +3,30 @@
 // through the program's save dialog (or the system one), quick saving into the save folder and
 // uploading. The content makes its own output first (an animation leaves as its file); else the
 // pin's rendered image goes, through the editor's own dialogs, quick save and upload. Owned by its
-// PinWindow. GUI thread.
+// pin window, over the pin's context. GUI thread.
+
+#include "pin/pin_commands.h"
 
 class QString;
 
 namespace velqa {
 
-class PinOutputHost;
+class PinContext;
 class ToolSettingsManager;
+
+// Text (with its HTML when given) on the clipboard, with the pin's feedback.
+void copy_text_to_clipboard(const PinContext& context, const QString& text, const QString& html);
 
 class PinOutput {
   public:
-    explicit PinOutput(PinOutputHost& host);
+    explicit PinOutput(const PinContext& context);
+    // The rows of the copy (of an image), save, quick save and upload.
+    static std::span<const PinCommand> commands();
 
     // The copy action: the content's own copy (the selected files, the animation file, a text
     // pin's text), else the image.
     void copy_content();
     void copy_image();
-    // Text (with its HTML when given) on the clipboard, with feedback.
-    void copy_text_to_clipboard(const QString& text, const QString& html);
     void save();
     void quick_save();
     void upload();
@@ -29,7 +34,7 @@ class PinOutput {
   private:
     ToolSettingsManager* settings_store() const;
 
-    PinOutputHost& host_;
+    const PinContext& context_;
 };
 
 } // namespace velqa

@@ -3,8 +3,8 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/pin_canvas.h"
 #include "canvas/tools/tool_controller.h"
+#include "pin/pin_context.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_part_hosts.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "settings/tool_settings_manager.h"
@@ -29,9 +29,9 @@ namespace {
 
 const char* const kActionContext = "ActionTools";
 
-CanvasScene* scene_of(const PinTranslationHost& host)
+CanvasScene* scene_of(const PinContext& context)
 {
-    return host.canvas() ? host.canvas()->scene() : nullptr;
+    return context.canvas ? context.canvas->scene() : nullptr;
 }
 
 // A translucent window covers the desktop in black where no compositor blends it.
@@ -43,11 +43,12 @@ bool translucent_windows()
 
 } // namespace
 
-PinOverlayTranslation::PinOverlayTranslation(PinTranslationHost& pin_host, std::function<void()> on_shown_anew)
-    : host(pin_host), pin(pin_host.host_widget()), settings(pin_host.settings_store()),
-      shown_anew(std::move(on_shown_anew)), session(new OverlayTranslationSession(scene_of(pin_host), settings, this))
+PinOverlayTranslation::PinOverlayTranslation(const PinContext& pin_context, std::function<void()> on_shown_anew)
+    : context(pin_context), pin(&pin_context.window), settings(pin_context.settings),
+      shown_anew(std::move(on_shown_anew)),
+      session(new OverlayTranslationSession(scene_of(pin_context), settings, this))
 {
-    const QSize size = host.base_size();
+    const QSize size = context.base_size;
     if (qint64(size.width()) * size.height() > LARGE_IMAGE_PIXELS)
         session->set_repaint_interval(200);
     session->recognizer = [this](const OverlayTranslationSession::RecognizedCallback& done) { recognize(done); };
@@ -60,16 +61,16 @@ PinOverlayTranslation::PinOverlayTranslation(PinTranslationHost& pin_host, std::
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
     connect(session, &InPlaceTranslation::nothing_to_translate, this, &PinOverlayTranslation::on_nothing_to_translate);
-    if (PinOCRManager* ocr = host.ocr_manager())
+    if (PinOCRManager* ocr = context.ocr)
         ocr->result_hook = [this] { refresh_text_layer(); };
     pin->installEventFilter(this);
-    if (Toolbar* bar = host.toolbar())
+    if (Toolbar* bar = context.toolbar)
         attach_toolbar(bar);
 }
 
 PinOverlayTranslation::~PinOverlayTranslation()
 {
-    if (PinOCRManager* ocr = host.ocr_manager()) {
+    if (PinOCRManager* ocr = context.ocr) {
         ocr->result_hook = nullptr;
         ocr->set_busy(false);
     }
@@ -78,7 +79,7 @@ PinOverlayTranslation::~PinOverlayTranslation()
 
 QRectF PinOverlayTranslation::whole_image() const
 {
-    return QRectF(QPointF(0, 0), QSizeF(host.base_size()));
+    return QRectF(QPointF(0, 0), QSizeF(context.base_size));
 }
 
 void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
@@ -95,7 +96,7 @@ void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
 
 void PinOverlayTranslation::recognize(const OverlayTranslationSession::RecognizedCallback& done)
 {
-    PinOCRManager* ocr = host.ocr_manager();
+    PinOCRManager* ocr = context.ocr;
     if (!ocr) {
         done({}, {});
         return;
@@ -108,7 +109,7 @@ void PinOverlayTranslation::recognize(const OverlayTranslationSession::Recognize
     const bool started = ocr->request_text([self, done](bool ok, const QString& text) {
         if (!self)
             return;
-        PinOCRManager* manager = self->host.ocr_manager();
+        PinOCRManager* manager = self->context.ocr;
         if (ok && manager && manager->last_result())
             done(build_overlay_blocks(*manager->last_result()), {});
         else
@@ -206,13 +207,18 @@ void PinOverlayTranslation::update_busy_state()
     if (toolbar)
         if (QAbstractButton* mosaic = toolbar->button(QStringLiteral("mosaic")))
             mosaic->setEnabled(!busy);
-    if (busy && host.canvas()) {
-        ToolController* tools = host.canvas()->tool_controller();
+    if (busy && context.canvas) {
+        ToolController* tools = context.canvas->tool_controller();
         QString current = tools ? tools->current_tool_id() : QString();
-        if (current == QLatin1String("mosaic"))
-            host.clear_current_tool();
+        // The toolbar's cursor reaches the canvas through its tool signal; without one, directly.
+        if (current == QLatin1String("mosaic")) {
+            if (context.toolbar)
+                context.toolbar->set_current_tool(QStringLiteral("cursor"), false);
+            else
+                context.leave_annotation_mode();
+        }
     }
-    if (PinOCRManager* ocr = host.ocr_manager())
+    if (PinOCRManager* ocr = context.ocr)
         ocr->set_busy(busy);
 }
 
@@ -239,7 +245,7 @@ void PinOverlayTranslation::on_nothing_to_translate()
 
 void PinOverlayTranslation::refresh_text_layer()
 {
-    PinOCRManager* ocr = host.ocr_manager();
+    PinOCRManager* ocr = context.ocr;
     if (!ocr || session->is_busy() || !ocr->last_layout())
         return;
     if (!session->is_shown() || session->shows_original()) {

@@ -16,7 +16,7 @@
 
 namespace velqa {
 
-class PinTranslationHost;
+class PinContext;
 class Toolbar;
 class ToolSettingsManager;
 class TranslationSweepWindow;
@@ -29,7 +29,7 @@ class PinOverlayTranslation : public QObject {
 
     // shown_anew: the layer was painted again (restored, or a translation ended), for the owner to
     // draw it for the size the pin shows.
-    PinOverlayTranslation(PinTranslationHost& host, std::function<void()> shown_anew);
+    PinOverlayTranslation(const PinContext& context, std::function<void()> shown_anew);
     ~PinOverlayTranslation() override;
 
     // The pin's translate command.
@@ -66,7 +66,7 @@ class PinOverlayTranslation : public QObject {
     void place_sweep();
     QRect sweep_screen_rect() const;
 
-    PinTranslationHost& host;
+    const PinContext& context;
     QWidget* pin;
     ToolSettingsManager* settings;
     std::function<void()> shown_anew;

@@ -3,11 +3,11 @@
 #include "canvas/canvas_view.h"
 #include "core/logger.h"
 #include "pin/pin_content.h"
-#include "pin/pin_manager.h"
+#include "pin/pin_context.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
-#include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 #include "pin/text_pin_placement.h"
 #include "recognition/ocr_layout_text.h"
@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QWindow>
 
 #include <cmath>
 
@@ -32,47 +31,82 @@ namespace {
 const char* const RECOGNISED_TEXT_LOG_TAG = "PinWindow";
 const char* const RECOGNISED_TEXT_CONTEXT = "PinWindow";
 
-// Runs a call once, when its window is first exposed, and goes.
-class ExposeWatcher : public QObject {
-  public:
-    ExposeWatcher(QWindow* window, std::function<void()> call)
-        : QObject(window), window_(window), call_(std::move(call))
-    {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && call_) {
-            auto call = std::move(call_);
-            call_ = nullptr;
-            deleteLater();
-            call();
-        }
-        return false;
-    }
-
-  private:
-    QWindow* window_;
-    std::function<void()> call_;
+const PinCommand RECOGNITION_ROWS[] = {
+    // A text pin is text already and a thumbnail recognises nothing: their key passes on.
+    {.id = "pin_as_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Pin as text"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Pin as Text"),
+     .icon = "文字.svg",
+     .page = {ShortcutGroup::pinned_window, 8},
+     .key = SettingKeyId::inapp_pin_text_mode,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 4,
+     .menu = PIN_MENU,
+     .menu_place = 220,
+     .shown = pin_shown::image_pin,
+     .run =
+         [](PinParts& p, const PinCommandCall&) {
+             if (p.context.content->text() || p.context.modes.thumbnail)
+                 return false;
+             p.recognition->pin_as_text();
+             return true;
+         }},
+    // A thumbnail selects no text: the key passes on.
+    {.id = "text_selection",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Text selection"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Text Selection"),
+     .icon = "选择.svg",
+     .page = {ShortcutGroup::pinned_window, 9},
+     .key = SettingKeyId::inapp_pin_text_selection,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 5,
+     .menu = PIN_MENU,
+     .menu_place = 310,
+     .shown = pin_shown::shown_image_pin,
+     .checked = [](const PinMenuState& s) { return s.text_selection; },
+     .run =
+         [](PinParts& p, const PinCommandCall&) {
+             if (p.context.modes.thumbnail)
+                 return false;
+             p.recognition->toggle_selection();
+             return true;
+         }},
+    // Selected recognised text goes first, else what the menu's copy row copies.
+    {.id = "copy_selection",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy Pinned Image"),
+     .icon = "copy.svg",
+     .page = {ShortcutGroup::pinned_window, 1},
+     .key = SettingKeyId::inapp_copy_pin,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 1,
+     .run = taken<[](PinParts& p, const PinCommandCall&) {
+         if (!p.context.ocr->copy_selection())
+             p.output->copy_content();
+     }>},
+    {.id = "copy_all_text",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy All Text"),
+     .icon = "文字识别.svg",
+     .page = {ShortcutGroup::pinned_window, 2},
+     .key = SettingKeyId::inapp_copy_pin_text,
+     .key_scopes = pin_key_scope::common,
+     .key_order = 2,
+     .run = run_on<&PinParts::recognition, &PinRecognisedText::copy_all_text>},
+    // The bindings offer it only while recognised text is selected.
+    {.id = "copy_text",
+     .mouse = "copy_text",
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.ocr->copy_selection(); }>},
 };
-
-// A window resized before the window manager has mapped it can be put back to its first size, so
-// a size for a new window waits until it is shown.
-void when_exposed(QWidget* widget, std::function<void()> call)
-{
-    QWindow* window = widget->windowHandle();
-    if (!window || window->isExposed()) {
-        call();
-        return;
-    }
-    new ExposeWatcher(window, std::move(call));
-}
 
 } // namespace
 
-PinRecognisedText::PinRecognisedText(PinRecognisedTextHost& host, std::unique_ptr<PinOCRManager> ocr)
-    : host_(host), ocr_(std::move(ocr))
+std::span<const PinCommand> PinRecognisedText::commands()
+{
+    return RECOGNITION_ROWS;
+}
+
+PinRecognisedText::PinRecognisedText(const PinContext& context, std::unique_ptr<PinOCRManager> ocr,
+                                     TextPinMaker& text_pins)
+    : context_(context), ocr_(std::move(ocr)), text_pins_(text_pins)
 {
 }
 
@@ -83,43 +117,36 @@ void PinRecognisedText::shutdown()
     ocr_->shutdown();
 }
 
-QImage PinRecognisedText::ocr_image() const
-{
-    return host_.image_transform()
-        .transform_image(host_.content().pixmap().toImage())
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 void PinRecognisedText::copy_all_text()
 {
-    if (host_.is_closing() || host_.content().copy_own_text())
+    if (context_.modes.closing || context_.content->copy_own_text())
         return;
-    QPointer<QWidget> self(host_.host_widget());
+    QPointer<QWidget> self(&context_.window);
     const auto copy_text = [self, this](bool ok, const QString& text) {
         // The part lives as long as its window.
-        if (!self || host_.is_closing())
+        if (!self || context_.modes.closing)
             return;
         const QString formatted = ok && ocr_->has_text() ? recognised_text() : text;
         if (!ok || formatted.isEmpty()) {
-            host_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
+            context_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
             return;
         }
         QGuiApplication::clipboard()->setText(formatted);
         // The length only: what a user copies stays out of the log.
         log_info({"已复制钉图文字: {count} 字符", {{"count", formatted.size()}}}, RECOGNISED_TEXT_LOG_TAG);
-        host_.show_indicator(velqa::tr("Text copied", RECOGNISED_TEXT_CONTEXT));
+        context_.show_indicator(velqa::tr("Text copied", RECOGNISED_TEXT_CONTEXT));
     };
     if (ocr_->has_text()) {
         copy_text(true, recognised_text());
         return;
     }
     if (!ocr_->request_text(copy_text))
-        host_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
+        context_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
 }
 
 void PinRecognisedText::pin_as_text()
 {
-    if (host_.is_closing() || host_.content().text())
+    if (context_.modes.closing || context_.content->text())
         return;
     if (ocr_->has_text()) {
         open_text_pin();
@@ -128,21 +155,21 @@ void PinRecognisedText::pin_as_text()
     if (text_request_pending_)
         return;
     text_request_pending_ = true;
-    QPointer<QWidget> self(host_.host_widget());
+    QPointer<QWidget> self(&context_.window);
     const bool accepted = ocr_->request_text([self, this](bool, const QString&) {
         // The part lives as long as its window.
         if (!self)
             return;
         text_request_pending_ = false;
-        if (!host_.is_closing())
+        if (!context_.modes.closing)
             open_text_pin();
     });
     if (accepted) {
-        host_.show_indicator(velqa::tr("Recognizing...", RECOGNISED_TEXT_CONTEXT));
+        context_.show_indicator(velqa::tr("Recognizing...", RECOGNISED_TEXT_CONTEXT));
         return;
     }
     text_request_pending_ = false;
-    host_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
+    context_.show_indicator(velqa::tr("OCR recognition could not be started", RECOGNISED_TEXT_CONTEXT));
 }
 
 QString PinRecognisedText::recognised_text() const
@@ -150,46 +177,37 @@ QString PinRecognisedText::recognised_text() const
     const OcrTextLayout* layout = ocr_->layout();
     if (!layout || layout->blocks.empty())
         return ocr_->text();
-    return format_ocr_layout_text(*layout, host_.settings_store());
+    return format_ocr_layout_text(*layout, context_.settings);
 }
 
 void PinRecognisedText::open_text_pin()
 {
     const QString text = ocr_->has_text() ? recognised_text() : QString();
     if (text.isEmpty()) {
-        host_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
+        context_.show_indicator(velqa::tr("No text was recognized", RECOGNISED_TEXT_CONTEXT));
         return;
     }
-    PinManager* manager = PinManager::instance();
-    if (PinWindow* existing = manager->find_text_pin(text)) {
-        manager->point_out_pin(existing);
+    if (text_pins_.point_out_text_pin(text))
         return;
-    }
     double view_scale = 1.0;
-    if (const CanvasView* view = host_.canvas_view()) {
+    if (const CanvasView* view = context_.view) {
         const double det = std::abs(view->transform().determinant());
         if (det > 0)
             view_scale = std::sqrt(det);
     }
     const double zoom = text_pin_font_size(ocr_->lines(), view_scale) / double(TEXT_PAGE_FONT_PIXELS);
-    const QWidget* window = host_.host_widget();
-    const QRect source = window->frameGeometry();
-    const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect();
-    ToolSettingsManager* settings = host_.settings_store();
+    const QWidget& window = context_.window;
+    const QRect source = window.frameGeometry();
+    const QRect available = window.screen() ? window.screen()->availableGeometry() : QRect();
+    ToolSettingsManager* settings = context_.settings;
+    // The pins' owner outlives every job (a process-wide object).
+    TextPinMaker* text_pins = &text_pins_;
     start_text_content_job(
         text, QString(), false, QCoreApplication::instance(),
-        [source, available, zoom, settings](std::unique_ptr<PinTextContent> content) {
+        [source, available, zoom, settings, text_pins](std::unique_ptr<PinTextContent> content) {
             const QSize page = content->page_size;
             const QSize scaled(int(std::lround(page.width() * zoom)), int(std::lround(page.height() * zoom)));
-            const QPoint position = text_pin_position(source, available, scaled);
-            PinWindow* pin = PinManager::instance()->create_text_pin(std::move(content), position, settings);
-            if (!pin || pin->zoom_scale() != 1.0 || std::abs(zoom - 1.0) <= 1e-6)
-                return;
-            QPointer<PinWindow> shown(pin);
-            when_exposed(pin, [shown, zoom] {
-                if (shown && !shown->is_closing())
-                    shown->zoom_to(zoom, 0.0, 0.0);
-            });
+            text_pins->open_text_pin(std::move(content), text_pin_position(source, available, scaled), zoom, settings);
         },
         false);
 }
@@ -197,7 +215,7 @@ void PinRecognisedText::open_text_pin()
 bool PinRecognisedText::filter_selection(QEvent* event)
 {
     PinTextSelection* selection = ocr_->selection();
-    if (host_.drawing_active() || !selection)
+    if (context_.modes.drawing || !selection)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
@@ -216,40 +234,17 @@ bool PinRecognisedText::filter_selection(QEvent* event)
 
 void PinRecognisedText::toggle_selection()
 {
-    if (host_.is_closing() || !host_.content().selects_recognised_text())
+    if (context_.modes.closing || !context_.content->selects_recognised_text())
         return;
     const bool on = ocr_->toggle_text_enabled();
-    host_.show_indicator(on ? velqa::tr("Text selection on", RECOGNISED_TEXT_CONTEXT)
-                            : velqa::tr("Text selection off", RECOGNISED_TEXT_CONTEXT));
-}
-
-void PinRecognisedText::set_view_active(bool on)
-{
-    ocr_->set_view_active(on);
-}
-
-bool PinRecognisedText::copy_selection()
-{
-    PinTextSelection* selection = ocr_->selection();
-    return selection && selection->copy_selection();
-}
-
-bool PinRecognisedText::clear_selection()
-{
-    PinTextSelection* selection = ocr_->selection();
-    return selection && selection->clear_selection();
-}
-
-QString PinRecognisedText::selected_text() const
-{
-    const PinTextSelection* selection = ocr_->selection();
-    return selection ? selection->selected_text() : QString();
+    context_.show_indicator(on ? velqa::tr("Text selection on", RECOGNISED_TEXT_CONTEXT)
+                               : velqa::tr("Text selection off", RECOGNISED_TEXT_CONTEXT));
 }
 
 bool PinRecognisedText::handle_selection_key(QKeyEvent* event)
 {
     PinTextSelection* selection = ocr_->selection();
-    if (host_.drawing_active() || !selection)
+    if (context_.modes.drawing || !selection)
         return false;
     return selection->handle_key(event);
 }

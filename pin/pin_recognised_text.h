@@ -2,9 +2,12 @@
 // A pin's recognised text: its recognition (PinOCRManager, run once the pin opens and when asked),
 // the selection over the recognised lines that takes the view's mouse and keys while the canvas
 // is not annotating, copying the whole text, and "Pin as text", a text pin made from it beside the
-// pin. Owned by its PinWindow, which hands it its recognition. GUI thread.
+// pin by the pins' owner. Owned by its pin window, which hands it its recognition, over the pin's
+// context. GUI thread.
 
-#include <QImage>
+#include "pin/pin_commands.h"
+
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -14,36 +17,43 @@ class QKeyEvent;
 
 namespace velqa {
 
+class PinContext;
 class PinOCRManager;
-class PinRecognisedTextHost;
+class PinTextContent;
+class ToolSettingsManager;
+
+// What "Pin as text" asks of the pins' owner.
+class TextPinMaker {
+  public:
+    // Points out the open text pin of this text; false when there is none.
+    virtual bool point_out_text_pin(const QString& text) = 0;
+    // A text pin of the content at position, zoomed to zoom once it shows.
+    virtual void open_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, double zoom,
+                               ToolSettingsManager* settings) = 0;
+
+  protected:
+    ~TextPinMaker() = default;
+};
 
 class PinRecognisedText {
   public:
-    PinRecognisedText(PinRecognisedTextHost& host, std::unique_ptr<PinOCRManager> ocr);
+    PinRecognisedText(const PinContext& context, std::unique_ptr<PinOCRManager> ocr, TextPinMaker& text_pins);
     ~PinRecognisedText();
+    // The rows of the recognised text: pin as text, the selection's switch, its copies.
+    static std::span<const PinCommand> commands();
     PinRecognisedText(const PinRecognisedText&) = delete;
     PinRecognisedText& operator=(const PinRecognisedText&) = delete;
 
-    PinOCRManager* ocr_manager() const { return ocr_.get(); }
-    // The image recognised: the pin's picture as it is turned and mirrored.
-    QImage ocr_image() const;
     // The whole text copied, recognised first when nothing is loaded yet.
     void copy_all_text();
     // A text pin of the recognised text beside this pin, recognised first when needed.
     void pin_as_text();
 
-    // The selection: the view's input while the canvas is not annotating, its copy and its text.
+    // The selection (the recognition's): the view's input while the canvas is not annotating.
     bool filter_selection(QEvent* event);
     bool handle_selection_key(QKeyEvent* event);
-    // Copies the selected text; false when nothing of it is selected.
-    bool copy_selection();
-    // Takes the selection away; false when nothing was selected.
-    bool clear_selection();
-    // The text selected on the pin; empty when none is.
-    QString selected_text() const;
-    // The recognised-text switch of image and text pins, and its pause while a thumbnail.
+    // The recognised-text switch of image and text pins.
     void toggle_selection();
-    void set_view_active(bool on);
 
     // The pin closes: a running recognition is let go.
     void shutdown();
@@ -53,8 +63,9 @@ class PinRecognisedText {
     QString recognised_text() const;
     void open_text_pin();
 
-    PinRecognisedTextHost& host_;
+    const PinContext& context_;
     std::unique_ptr<PinOCRManager> ocr_;
+    TextPinMaker& text_pins_;
     bool text_request_pending_ = false;
 };
 

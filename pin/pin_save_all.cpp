@@ -97,7 +97,7 @@ bool PinSaveAll::render_one(std::size_t index)
     const PinSaveTask& task = tasks_[index];
     QImage image;
     try {
-        if (task.pin && !task.pin->is_closing())
+        if (task.pin && !task.pin->context().modes.closing)
             image = render_(task.pin);
     } catch (const std::exception& e) {
         log_exception(e, "Save all pins", true); // counted as failed, the others still go

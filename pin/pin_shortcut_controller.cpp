@@ -6,15 +6,19 @@
 #include "input/shortcut_matching.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_manager.h"
-#include "pin/pin_recognised_text.h"
+#include "pin/pin_ocr_manager.h"
 #include "pin/pin_window.h"
 #include "settings/action_tables.h"
+#include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "translation_ui/smart_translation_controller.h"
+#include "ui/widget_helpers.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+
+#include <vector>
 
 namespace velqa {
 
@@ -32,12 +36,40 @@ bool is_escape(const QInputEvent* event)
     return is_key_press(event) && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
+constexpr int ZOOM_KEY_STEP = 120;
+
+// "+", "-" and "=" stand in for the wheel with the wheel bindings' modifiers.
+bool handle_zoom_key(PinWindow& pin, QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text != QLatin1String("+") && text != QLatin1String("-") && text != QLatin1String("="))
+        return false;
+    if (QWidget* modal = find_app_modal_window(&pin); (modal && modal != &pin) || pin.context().modes.thumbnail)
+        return false;
+    const int modifiers = static_cast<int>(
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+    std::vector<int> candidates{modifiers};
+    if (text == QLatin1String("+"))
+        candidates.push_back(modifiers & ~static_cast<int>(Qt::ShiftModifier));
+    const int direction = text == QLatin1String("-") ? -ZOOM_KEY_STEP : ZOOM_KEY_STEP;
+    for (const int candidate : candidates)
+        for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
+            const QString binding =
+                ToolSettingsManager::mouse_pin_binding(pin.context().settings, QString::fromLatin1(id));
+            if (!binding.isEmpty() && binding_modifiers(binding) == candidate) {
+                pin.apply_wheel_action(QString::fromLatin1(id), direction);
+                return true;
+            }
+        }
+    return false;
+}
+
 } // namespace
 
 const QStringList& pin_shortcut_ids()
 {
     static const QStringList ids = [] {
-        QStringList list = pin_command_key_ids();
+        QStringList list = command_key_ids(pin_commands());
         for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs())
             list << spec.settings_key;
         return list;
@@ -53,7 +85,7 @@ bool PinHandlerBase::handle_hotkey(int, const std::function<void()>& action)
     if (!hotkey || !hotkey->translator)
         return false;
     PinWindow* pin = controller_.target_pin(nullptr);
-    const QString text = pin ? pin->recognition().selected_text() : QString();
+    const QString text = pin ? pin->context().ocr->selected_text() : QString();
     if (text.isEmpty())
         return false;
     try {
@@ -76,7 +108,7 @@ void PinHandlerBase::reload_bindings(const InAppShortcutReader& read)
     key_bindings_ = load_inapp_key_bindings(pin_shortcut_ids(), read);
     middle_bindings_ = load_inapp_middle_click_bindings(pin_shortcut_ids(), read);
     // A middle-button size reset is the pin's own mouse action, whose default follows this key.
-    middle_bindings_.remove(pin_key_id(SettingKeyId::inapp_pin_reset_size));
+    middle_bindings_.remove(command_key_id(SettingKeyId::inapp_pin_reset_size));
 }
 
 bool PinHandlerBase::matches(QInputEvent* event, const QString& id) const
@@ -94,7 +126,10 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 
 bool PinHandlerBase::run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const
 {
-    return run_pin_key_commands(pin, scope, [this, event](const QString& id) { return matches(event, id); });
+    CommandPress press;
+    press.key = event_key(event);
+    press.matches = [this, event](SettingKeyId key) { return matches(event, command_key_id(key)); };
+    return run_pin_key_commands(pin.parts(), scope, press);
 }
 
 bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
@@ -102,19 +137,19 @@ bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
     if (blocked_by_modal_or_popup(event))
         return false;
     PinWindow* pin = controller_.target_pin(event);
-    if (!pin || pin->drawing_active())
+    if (!pin || pin->context().modes.drawing)
         return false;
     if (run_keys(*pin, event, pin_key_scope::common))
         return true;
-    if (is_key_press(event) && pin->handle_zoom_key(static_cast<QKeyEvent*>(event)))
+    if (is_key_press(event) && handle_zoom_key(*pin, static_cast<QKeyEvent*>(event)))
         return true;
     if (run_keys(*pin, event, pin_key_scope::normal))
         return true;
     if (!is_escape(event))
         return false;
     // Escape takes back a selection of the recognised text before it closes the pin.
-    if (!pin->recognition().clear_selection())
-        pin->request_close(QStringLiteral("key_close"));
+    if (!pin->context().ocr->clear_selection() && !pin->context().lock_refuses(QStringLiteral("key_close")))
+        pin->close_pin();
     return true;
 }
 
@@ -123,13 +158,13 @@ bool PinEditShortcutHandler::handle_key(QInputEvent* event)
     if (blocked_by_modal_or_popup(event))
         return false;
     PinWindow* pin = controller_.target_pin(event);
-    if (!pin || !pin->drawing_active())
+    if (!pin || !pin->context().modes.drawing)
         return false;
     if (run_keys(*pin, event, pin_key_scope::common))
         return true;
     if (is_escape(event)) {
-        if (!pin->recognition().clear_selection())
-            pin->leave_annotation_mode();
+        if (!pin->context().ocr->clear_selection())
+            pin->context().leave_annotation_mode();
         return true;
     }
     if (run_keys(*pin, event, pin_key_scope::edit))
@@ -138,7 +173,7 @@ bool PinEditShortcutHandler::handle_key(QInputEvent* event)
         if (!matches(event, spec.settings_key))
             continue;
         if (!event_is_auto_repeat(event))
-            if (Toolbar* toolbar = pin->toolbar())
+            if (Toolbar* toolbar = pin->context().toolbar)
                 toolbar->set_current_tool(spec.tool, false);
         return true;
     }
@@ -195,7 +230,7 @@ QList<PinWindow*> PinShortcutController::pins() const
 {
     QList<PinWindow*> live;
     for (const QPointer<PinWindow>& entry : pins_)
-        if (entry && !entry->is_closing())
+        if (entry && !entry->context().modes.closing)
             live.append(entry);
     return live;
 }
@@ -205,7 +240,7 @@ PinWindow* PinShortcutController::pin_of_widget(QWidget* widget) const
     if (!widget)
         return nullptr;
     for (PinWindow* pin : pins()) {
-        if (pin->toolbar() && widget == pin->toolbar())
+        if (pin->context().toolbar && widget == pin->context().toolbar)
             return pin;
         for (QWidget* w = widget; w; w = w->parentWidget())
             if (w == pin)
@@ -218,14 +253,14 @@ PinWindow* PinShortcutController::target_pin(QInputEvent* event)
 {
     if (QWidget* widget = ShortcutManager::instance()->dispatch_widget()) {
         PinWindow* pin = pin_of_widget(widget);
-        return pin && !pin->is_click_through() ? pin : nullptr;
+        return pin && !pin->context().modes.click_through ? pin : nullptr;
     }
     if ((event && is_mouse_event(event)) || PinManager::instance()->has_capture_window())
         return pin_under_cursor();
     for (PinWindow* pin : pins()) {
-        if (!pin->is_active_pin())
+        if (!pin->context().is_active())
             continue;
-        return pin->is_click_through() ? pin_under_cursor() : pin;
+        return pin->context().modes.click_through ? pin_under_cursor() : pin;
     }
     return pin_under_cursor();
 }
@@ -234,11 +269,11 @@ PinWindow* PinShortcutController::pin_under_cursor()
 {
     if (PinManager::instance()->has_capture_window())
         return nullptr;
-    pins_.removeIf([](const QPointer<PinWindow>& entry) { return entry.isNull() || entry->is_closing(); });
+    pins_.removeIf([](const QPointer<PinWindow>& entry) { return entry.isNull() || entry->context().modes.closing; });
     const QPoint cursor = QCursor::pos();
     for (auto it = pins_.crbegin(); it != pins_.crend(); ++it) {
         PinWindow* pin = *it;
-        if (pin->geometry().contains(cursor) && !pin->is_click_through())
+        if (pin->geometry().contains(cursor) && !pin->context().modes.click_through)
             return pin;
     }
     return nullptr;

@@ -4,7 +4,8 @@
 #include "canvas/canvas_view.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 
 #include <QCursor>
 
@@ -23,25 +24,53 @@ int rounded_away(double value)
     return static_cast<int>(std::round(value));
 }
 
+const PinCommand THUMBNAIL_ROWS[] = {
+    {.id = "thumbnail_mode",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Thumbnail mode"),
+     .key = SettingKeyId::inapp_thumbnail,
+     .menu = PIN_MENU,
+     .menu_place = 330,
+     .shown = pin_shown::always,
+     .checked = [](const PinMenuState& s) { return s.thumbnail; },
+     .run = run_on<&PinParts::thumbnail, &PinThumbnailState::toggle>},
+    {.id = "thumbnail",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Thumbnail"),
+     .icon = "缩略图.svg",
+     .page = {ShortcutGroup::pinned_window, 4},
+     .key = SettingKeyId::inapp_thumbnail,
+     .key_scopes = pin_key_scope::normal,
+     .key_order = 3,
+     .mouse = "thumbnail",
+     .run = taken<[](PinParts& p, const PinCommandCall&) {
+         if (!p.context.lock_refuses(QStringLiteral("move")))
+             p.thumbnail->toggle();
+     }>},
+};
+
 } // namespace
+
+std::span<const PinCommand> PinThumbnailState::commands()
+{
+    return THUMBNAIL_ROWS;
+}
 
 void PinThumbnailState::enter(std::optional<QRectF> region)
 {
-    CanvasView* view = host_.canvas_view();
-    if (!view || host_.is_closing())
+    CanvasView* view = context_.view;
+    if (!view || context_.modes.closing)
         return;
-    saved_geometry_ = host_.host_widget()->geometry();
+    saved_geometry_ = context_.window.geometry();
     has_saved_geometry_ = true;
 
     const QPoint cursor = QCursor::pos();
     QPoint anchor;
-    if (host_.host_widget()->frameGeometry().contains(cursor)) {
+    if (context_.window.frameGeometry().contains(cursor)) {
         scene_center_ = view->mapToScene(view->viewport()->mapFromGlobal(cursor));
         anchor = cursor;
     } else {
-        const QRect g = host_.host_widget()->geometry();
+        const QRect g = context_.window.geometry();
         anchor = QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
-        scene_center_ = QPointF(host_.base_size().width() / 2.0, host_.base_size().height() / 2.0);
+        scene_center_ = QPointF(context_.base_size.width() / 2.0, context_.base_size.height() / 2.0);
     }
     has_center_ = true;
     has_region_ = region.has_value();
@@ -59,11 +88,11 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
         target = QRect(anchor - QPoint(side_ / 2, side_ / 2), QSize(side_, side_));
     }
     // Active before the resize, so that the resize fits the thumbnail rather than the full pin.
-    active_ = true;
-    host_.host_widget()->setGeometry(target);
-    thumb_origin_ = host_.host_widget()->geometry().topLeft();
+    context_.modes.thumbnail = true;
+    context_.window.setGeometry(target);
+    thumb_origin_ = context_.window.geometry().topLeft();
     update_view();
-    host_.thumbnail_entered();
+    context_.frame.thumbnail_changed(true);
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
               THUMBNAIL_STATE_LOG_TAG);
@@ -71,9 +100,9 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
 
 void PinThumbnailState::enter_region(const QRectF& scene_rect)
 {
-    if (active_ || !host_.canvas() || !host_.canvas()->scene())
+    if (context_.modes.thumbnail || !context_.canvas || !context_.canvas->scene())
         return;
-    const QRectF clipped = scene_rect.intersected(host_.canvas()->scene()->sceneRect());
+    const QRectF clipped = scene_rect.intersected(context_.canvas->scene()->sceneRect());
     if (!(clipped.width() > 0) || !(clipped.height() > 0))
         return;
     enter(clipped);
@@ -82,22 +111,24 @@ void PinThumbnailState::enter_region(const QRectF& scene_rect)
 void PinThumbnailState::exit()
 {
     if (!has_saved_geometry_ || !has_center_) {
-        active_ = false;
+        context_.modes.thumbnail = false;
         return;
     }
-    const QPoint moved = host_.host_widget()->geometry().topLeft() - thumb_origin_;
-    active_ = false;
+    const QPoint moved = context_.window.geometry().topLeft() - thumb_origin_;
+    context_.modes.thumbnail = false;
     has_center_ = false;
     has_saved_geometry_ = false;
     has_region_ = false;
-    host_.host_widget()->setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
-    host_.thumbnail_left();
+    context_.window.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
+    context_.frame.thumbnail_changed(false);
     log_debug("退出缩略图模式", THUMBNAIL_STATE_LOG_TAG);
 }
 
 void PinThumbnailState::toggle()
 {
-    if (active_)
+    if (context_.modes.closing)
+        return;
+    if (context_.modes.thumbnail)
         exit();
     else
         enter();
@@ -105,14 +136,14 @@ void PinThumbnailState::toggle()
 
 void PinThumbnailState::update_view()
 {
-    if (!host_.canvas_view() || !has_center_)
+    if (!context_.view || !has_center_)
         return;
     const QTransform base;
     if (has_region_) {
         fit_view(base, region_);
         return;
     }
-    const QSize image = host_.base_size();
+    const QSize image = context_.base_size;
     const double half = side_ / 2.0;
     const double left = std::max(
         0.0, std::min(double(rounded_away(scene_center_.x() - half)), double(std::max(0, image.width() - side_))));
@@ -124,7 +155,7 @@ void PinThumbnailState::update_view()
 
 void PinThumbnailState::fit_view(const QTransform& transform, const QRectF& rect)
 {
-    CanvasView* view = host_.canvas_view();
+    CanvasView* view = context_.view;
     if (!view || !(rect.width() > 0) || !(rect.height() > 0))
         return;
     const QSize viewport = view->viewport()->size();

@@ -2,7 +2,10 @@
 // A pin's thumbnail mode: the pin shrinks in place to a square of `side` pixels around the point
 // under the pointer (or the image's centre), or to exactly a region the user selected, showing
 // that part of the image fitted into the small window; leaving it puts the full pin back, moved
-// by as much as the thumbnail was moved. GUI thread.
+// by as much as the thumbnail was moved. The mode is the context's: this part is the one that
+// writes it. Owned by its pin window. GUI thread.
+
+#include "pin/pin_commands.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -14,13 +17,14 @@
 
 namespace velqa {
 
-class PinThumbnailHost;
+class PinContext;
 
 class PinThumbnailState {
   public:
-    explicit PinThumbnailState(PinThumbnailHost& host) : host_(host) {}
+    explicit PinThumbnailState(PinContext& context) : context_(context) {}
+    // The rows of the mode: the menu's switch, its key and its mouse action.
+    static std::span<const PinCommand> commands();
 
-    bool active() const { return active_; }
     int side() const { return side_; }
     QPointF scene_center() const { return scene_center_; }
     std::optional<QRectF> region() const { return has_region_ ? std::optional<QRectF>(region_) : std::nullopt; }
@@ -29,6 +33,7 @@ class PinThumbnailState {
     // The rectangle clipped to the canvas; nothing when already active or when nothing is left.
     void enter_region(const QRectF& scene_rect);
     void exit();
+    // Nothing while the pin closes.
     void toggle();
     // Fits the shown part into the window again (after entering and on every resize).
     void update_view();
@@ -36,8 +41,7 @@ class PinThumbnailState {
   private:
     void fit_view(const QTransform& transform, const QRectF& rect);
 
-    PinThumbnailHost& host_;
-    bool active_ = false;
+    PinContext& context_;
     int side_ = 100;
     QRect saved_geometry_;
     bool has_saved_geometry_ = false;

@@ -5,8 +5,9 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_context.h"
 #include "pin/pin_output.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_toolbar_auto_hide.h"
 #include "pin/pin_window_translation.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_style_wiring.h"
@@ -21,8 +22,9 @@
 
 namespace velqa {
 
-PinToolbar::PinToolbar(QWidget* pin, PinToolbarPartHost& host, PinOutput& output, PinWindowTranslation& translation)
-    : Toolbar(nullptr, &pin_toolbar_definition()), pin_(pin), host_(host)
+PinToolbar::PinToolbar(const PinContext& context, PinOutput& output, PinWindowTranslation& translation,
+                       PinToolbarAutoHide& rule)
+    : Toolbar(nullptr, &pin_toolbar_definition()), context_(context), pin_(&context.window), rule_(rule)
 {
     connect_canvas();
     connect_outputs(output, translation);
@@ -31,40 +33,40 @@ PinToolbar::PinToolbar(QWidget* pin, PinToolbarPartHost& host, PinOutput& output
 
 void PinToolbar::connect_canvas()
 {
-    PinToolbarPartHost* host = &host_;
-    connect(this, &Toolbar::tool_changed, pin_, [this, host](const QString& tool) {
-        PinCanvas* canvas = host->canvas();
+    const PinContext* pin = &context_;
+    connect(this, &Toolbar::tool_changed, pin_, [this, pin](const QString& tool) {
+        PinCanvas* canvas = pin->canvas;
         if (!canvas || !canvas->on_tool_changed(tool) || !canvas->drawing_active())
             return;
-        QPointer<CanvasView> view = host->canvas_view();
+        QPointer<CanvasView> view = pin->view;
         QTimer::singleShot(0, this, [view] {
             if (view)
                 view->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(this, &Toolbar::undo_clicked, pin_, [host] {
-        if (host->canvas() && host->canvas()->undo_stack())
-            host->canvas()->undo_stack()->undo();
+    connect(this, &Toolbar::undo_clicked, pin_, [pin] {
+        if (pin->canvas && pin->canvas->undo_stack())
+            pin->canvas->undo_stack()->undo();
     });
-    connect(this, &Toolbar::redo_clicked, pin_, [host] {
-        if (host->canvas() && host->canvas()->undo_stack())
-            host->canvas()->undo_stack()->redo();
+    connect(this, &Toolbar::redo_clicked, pin_, [pin] {
+        if (pin->canvas && pin->canvas->undo_stack())
+            pin->canvas->undo_stack()->redo();
     });
-    connect(this, &Toolbar::color_changed, pin_, [host](const QColor& color) {
-        if (host->canvas() && host->canvas()->scene())
-            host->canvas()->scene()->apply_style(color, std::nullopt, std::nullopt);
+    connect(this, &Toolbar::color_changed, pin_, [pin](const QColor& color) {
+        if (pin->canvas && pin->canvas->scene())
+            pin->canvas->scene()->apply_style(color, std::nullopt, std::nullopt);
     });
-    connect(this, &Toolbar::stroke_width_changed, pin_, [host](int width) {
-        if (host->canvas() && host->canvas()->scene())
-            host->canvas()->scene()->apply_style(std::nullopt, width, std::nullopt);
+    connect(this, &Toolbar::stroke_width_changed, pin_, [pin](int width) {
+        if (pin->canvas && pin->canvas->scene())
+            pin->canvas->scene()->apply_style(std::nullopt, width, std::nullopt);
     });
-    connect(this, &Toolbar::opacity_changed, pin_, [host](int alpha) {
-        if (host->canvas() && host->canvas()->scene())
-            host->canvas()->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
+    connect(this, &Toolbar::opacity_changed, pin_, [pin](int alpha) {
+        if (pin->canvas && pin->canvas->scene())
+            pin->canvas->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
-    connect_toolbar_styles(this, pin_,
-                           {[host] { return host->canvas_view(); },
-                            [host] { return host->canvas() ? host->canvas()->scene() : nullptr; }});
+    connect_toolbar_styles(
+        this, pin_,
+        {[pin] { return pin->view.data(); }, [pin] { return pin->canvas ? pin->canvas->scene() : nullptr; }});
 }
 
 void PinToolbar::connect_outputs(PinOutput& output, PinWindowTranslation& translation)
@@ -121,14 +123,14 @@ void PinToolbar::enterEvent(QEnterEvent* event)
 {
     Toolbar::enterEvent(event);
     if (pin_)
-        host_.set_toolbar_engaged(true);
+        rule_.set_toolbar_engaged(true);
 }
 
 void PinToolbar::leaveEvent(QEvent* event)
 {
     Toolbar::leaveEvent(event);
     if (pin_)
-        host_.set_toolbar_engaged(false);
+        rule_.set_toolbar_engaged(false);
 }
 
 } // namespace velqa

@@ -9,14 +9,17 @@
 
 namespace velqa {
 
+class PinContext;
 class PinOutput;
-class PinToolbarPartHost;
+class PinToolbarAutoHide;
 class PinWindowTranslation;
 
 class PinToolbar : public Toolbar {
   public:
-    // pin: the window the toolbar sits under; the connections live as long as it.
-    PinToolbar(QWidget* pin, PinToolbarPartHost& host, PinOutput& output, PinWindowTranslation& translation);
+    // Under the context's window; the connections live as long as it. The pointer over the
+    // toolbar engages the rule like the pointer over the pin.
+    PinToolbar(const PinContext& context, PinOutput& output, PinWindowTranslation& translation,
+               PinToolbarAutoHide& rule);
 
     void reposition();
     void setVisible(bool visible) override;
@@ -32,8 +35,9 @@ class PinToolbar : public Toolbar {
     void connect_canvas();
     void connect_outputs(PinOutput& output, PinWindowTranslation& translation);
 
+    const PinContext& context_;
     QPointer<QWidget> pin_;
-    PinToolbarPartHost& host_;
+    PinToolbarAutoHide& rule_;
 };
 
 } // namespace velqa

@@ -1,11 +1,12 @@
 #include "pin/pin_toolbar_auto_hide.h"
 
+#include "pin/pin_context.h"
 #include "settings/tool_settings_manager.h"
 
 namespace velqa {
 
-PinToolbarAutoHide::PinToolbarAutoHide(PinToolbarHost* host, QObject* timer_parent)
-    : host_(host), hide_timer_(new QTimer(timer_parent)), recheck_timer_(new QTimer(timer_parent))
+PinToolbarAutoHide::PinToolbarAutoHide(const PinContext& context, PinToolbarHost& host, QObject* timer_parent)
+    : context_(context), host_(host), hide_timer_(new QTimer(timer_parent)), recheck_timer_(new QTimer(timer_parent))
 {
     hide_timer_->setSingleShot(true);
     hide_timer_->setInterval(kHideDelayMs);
@@ -17,14 +18,20 @@ PinToolbarAutoHide::PinToolbarAutoHide(PinToolbarHost* host, QObject* timer_pare
 
 bool PinToolbarAutoHide::auto_toolbar() const
 {
-    const ToolSettingsManager* settings = host_->settings();
+    const ToolSettingsManager* settings = context_.settings;
     return settings ? settings->pin_auto_toolbar() : true;
 }
 
 bool PinToolbarAutoHide::hover_buttons() const
 {
-    const ToolSettingsManager* settings = host_->settings();
+    const ToolSettingsManager* settings = context_.settings;
     return settings ? settings->pin_hover_buttons() : false;
+}
+
+// The modes in which the pin shows neither its toolbar nor the button that shows it.
+bool PinToolbarAutoHide::blocked() const
+{
+    return context_.modes.thumbnail || context_.modes.click_through || context_.animated();
 }
 
 void PinToolbarAutoHide::set_pointer_inside(bool inside)
@@ -39,7 +46,7 @@ void PinToolbarAutoHide::set_pointer_inside(bool inside)
 
 void PinToolbarAutoHide::recheck_pointer()
 {
-    const bool inside = host_->pointer_over_window();
+    const bool inside = context_.pointer_over();
     if (inside == pointer_inside_)
         return;
     pointer_inside_ = inside;
@@ -59,13 +66,13 @@ void PinToolbarAutoHide::set_toolbar_engaged(bool engaged)
 void PinToolbarAutoHide::set_operation_active(bool active)
 {
     operation_active_ = active;
-    if (host_->closing())
+    if (context_.modes.closing)
         return;
     if (active) {
         update();
         return;
     }
-    pointer_inside_ = host_->pointer_over_window();
+    pointer_inside_ = context_.pointer_over();
     if (!pointer_inside_)
         recheck_timer_->start();
     update();
@@ -73,9 +80,9 @@ void PinToolbarAutoHide::set_operation_active(bool active)
 
 void PinToolbarAutoHide::toggle_toolbar()
 {
-    if (host_->thumbnail_mode() || host_->click_through() || host_->has_animation())
+    if (context_.modes.closing || blocked())
         return;
-    forced_visible_ = !host_->toolbar_visible();
+    forced_visible_ = !host_.toolbar_visible();
     forced_ = true;
     toolbar_wanted_ = true;
     if (!engaged())
@@ -96,7 +103,7 @@ void PinToolbarAutoHide::update()
 
 void PinToolbarAutoHide::on_hide_timeout()
 {
-    if (engaged() || host_->drawing_mode())
+    if (engaged() || context_.modes.drawing)
         return;
     toolbar_wanted_ = false;
     if (auto_toolbar())
@@ -106,24 +113,23 @@ void PinToolbarAutoHide::on_hide_timeout()
 
 void PinToolbarAutoHide::apply()
 {
-    if (host_->closing())
+    if (context_.modes.closing)
         return;
-    const bool blocked = host_->thumbnail_mode() || host_->click_through() || host_->has_animation();
-    const bool want = blocked                 ? false
-                      : forced_               ? forced_visible_
-                      : host_->drawing_mode() ? true
-                      : auto_toolbar()        ? toolbar_wanted_
-                                              : false;
-    if (want != host_->toolbar_visible()) {
+    const bool want = blocked()                ? false
+                      : forced_                ? forced_visible_
+                      : context_.modes.drawing ? true
+                      : auto_toolbar()         ? toolbar_wanted_
+                                               : false;
+    if (want != host_.toolbar_visible()) {
         if (want)
-            host_->show_toolbar();
+            host_.show_toolbar();
         else
-            host_->hide_toolbar();
+            host_.hide_toolbar();
     }
-    const bool buttons = hover_buttons() && !host_->click_through() &&
+    const bool buttons = hover_buttons() && !context_.modes.click_through &&
                          (pointer_inside_ || operation_active_ || recheck_timer_->isActive());
-    const bool toolbar_button = buttons && !auto_toolbar() && !host_->thumbnail_mode() && !host_->has_animation();
-    host_->set_hover_buttons(buttons, toolbar_button);
+    const bool toolbar_button = buttons && !auto_toolbar() && !blocked();
+    host_.set_hover_buttons(buttons, toolbar_button);
 }
 
 void PinToolbarAutoHide::stop_timers()

@@ -2,8 +2,8 @@
 // When a pin's annotation toolbar and its two hover buttons ("Close (ESC)", "Show toolbar") show:
 // with "pin/auto_toolbar" on, the toolbar follows the pointer over the pin and goes 2000 ms after
 // it left; with "pin/hover_buttons" on, the buttons follow the pointer. A toggle overrides the
-// automatic rule. The pin window feeds pointer and interaction changes in and is called back
-// through PinToolbarHost.
+// automatic rule. It reads the pin's modes and store in its context; the pin feeds pointer and
+// interaction changes in, and the rule shows and hides through PinToolbarHost.
 
 #include <QTimer>
 
@@ -11,25 +11,18 @@ class QObject;
 
 namespace velqa {
 
-class ToolSettingsManager;
+class PinContext;
 
-// What the controller reads of and asks from its pin window.
+// What the rule shows and hides.
 class PinToolbarHost {
   public:
-    virtual ~PinToolbarHost() = default;
-    virtual bool closing() const = 0;
-    virtual bool drawing_mode() const = 0; // a drawing tool other than "cursor" is active
-    virtual bool thumbnail_mode() const = 0;
-    virtual bool click_through() const = 0;
-    virtual bool has_animation() const = 0;
     virtual bool toolbar_visible() const = 0; // exists and is visible
     virtual void show_toolbar() = 0;          // creates it on first use
     virtual void hide_toolbar() = 0;
     virtual void set_hover_buttons(bool close_shown, bool toolbar_button_shown) = 0;
-    // Whether the top-level window under the global pointer is the pin window.
-    virtual bool pointer_over_window() const = 0;
-    // Null: behave as if "pin/auto_toolbar" were on and "pin/hover_buttons" off.
-    virtual ToolSettingsManager* settings() const = 0;
+
+  protected:
+    ~PinToolbarHost() = default;
 };
 
 class PinToolbarAutoHide {
@@ -37,8 +30,9 @@ class PinToolbarAutoHide {
     static constexpr int kHideDelayMs = 2000;
     static constexpr int kRecheckMs = 300;
 
-    // timer_parent: the pin window's object, parent of both timers.
-    PinToolbarAutoHide(PinToolbarHost* host, QObject* timer_parent);
+    // timer_parent: the pin window's object, parent of both timers. A pin without a store behaves
+    // as if "pin/auto_toolbar" were on and "pin/hover_buttons" off.
+    PinToolbarAutoHide(const PinContext& context, PinToolbarHost& host, QObject* timer_parent);
 
     void set_pointer_inside(bool inside);
     void recheck_pointer();
@@ -61,7 +55,10 @@ class PinToolbarAutoHide {
     bool hover_buttons() const;
     bool engaged() const { return pointer_inside_ || toolbar_engaged_ || operation_active_; }
 
-    PinToolbarHost* host_;
+    bool blocked() const;
+
+    const PinContext& context_;
+    PinToolbarHost& host_;
     bool pointer_inside_ = false;
     bool toolbar_engaged_ = false;
     bool operation_active_ = false;

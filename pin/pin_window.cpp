@@ -1,38 +1,34 @@
 #include "pin/pin_window.h"
 
 #include "canvas/canvas_scene.h"
-#include "canvas/canvas_view.h"
-#include "canvas/commands/command_undo_stack.h"
 #include "canvas/items/background_item.h"
+#include "canvas/items/drawing_item_mixin.h"
 #include "canvas/pin_canvas.h"
-#include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "input/shortcut_matching.h"
 #include "pin/image_pin_content.h"
 #include "pin/pin_border_overlay.h"
+#include "pin/pin_canvas_view.h"
 #include "pin/pin_click_through_bar.h"
-#include "pin/pin_commands.h"
 #include "pin/pin_context_menu.h"
-#include "pin/pin_drag_out.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_indicator.h"
+#include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_output.h"
-#include "pin/pin_overlay_translation.h"
 #include "pin/pin_pixels.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window_translation.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/drag_out_mime_data.h"
+#include "toolbar/toolbar.h"
 #include "ui/i18n.h"
-#include "ui/kit/plain_label.h"
-#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/widget_helpers.h"
 
@@ -40,10 +36,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPainter>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -60,48 +53,31 @@ const char* const PIN_WINDOW_LOG_TAG = "PinWindow";
 const char* const PIN_WINDOW_CONTEXT = "PinWindow";
 constexpr int WHEEL_STEP = 120;
 
-const QString INDICATOR_STYLE = QStringLiteral(".QLabel {  color: #2EC4B6;  background: rgba(0, 0, 0, 160);  "
-                                               "border-radius: 4px;  padding: 2px 6px;  font-size: 12px;  "
-                                               "font-weight: bold;}");
-
 QPoint rounded(QPointF point)
 {
     return point.toPoint();
 }
 
-// A hover button of the pin's top-right corner, hidden at first; rgb tints its hover and press.
-// The property that holds a control button's style sheet until it is first shown.
-constexpr char CONTROL_STYLE[] = "velqa_control_style";
-
-QPushButton* make_control_button(QWidget* parent, const QString& icon, const QString& tooltip, const QString& rgb)
+void show_zoom_indicator(const PinContext& context, double zoom)
 {
-    auto* button = new QPushButton(parent);
-    button->setFixedSize(24, 24);
-    button->setIconSize(QSize(24, 24));
-    button->setIcon(load_svg_icon(resource_path(icon)));
-    button->setToolTip(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    // Styled when first shown (show_control_button): a styled widget keeps its own style and
-    // rules, which a pin never hovered would hold for nothing.
-    button->setProperty(CONTROL_STYLE, QStringLiteral("QPushButton { background: transparent; border: 2px solid "
-                                                      "transparent; border-radius: 14px; padding: 0px; }"
-                                                      "QPushButton:hover { background: rgba(%1, 40); border-color: "
-                                                      "rgba(%1, 120); }"
-                                                      "QPushButton:pressed { background: rgba(%1, 80); "
-                                                      "border-color: rgba(%1, 180); }")
-                                           .arg(rgb));
-    button->hide();
-    return button;
+    context.show_indicator(QStringLiteral("%1%").arg(round_half_even(zoom * 100)));
 }
 
-void show_control_button(QPushButton* button, bool shown)
+// The wheel action the event's modifiers are bound to, if any.
+std::optional<QString> wheel_action_for(const ToolSettingsManager* settings, QInputEvent* event)
 {
-    if (shown && button->styleSheet().isEmpty())
-        button->setStyleSheet(button->property(CONTROL_STYLE).toString());
-    if (button->isVisible() != shown)
-        button->setVisible(shown);
-    if (shown)
-        button->raise();
+    for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
+        const QString action = QString::fromLatin1(id);
+        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(settings, action), event,
+                                  QStringLiteral("wheel")))
+            return action;
+    }
+    return std::nullopt;
+}
+
+QColor border_color(const PinContext& context)
+{
+    return pin_border_color(context.modes.locked, context.is_active(), AppearanceSettings::instance().theme_color);
 }
 
 } // namespace
@@ -109,48 +85,50 @@ void show_control_button(QPushButton* button, bool shown)
 PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* settings,
                      const QList<QGraphicsItem*>& items, std::optional<QPoint> items_origin,
                      std::optional<int> next_number)
-    : QWidget(nullptr), settings_(settings)
+    : QWidget(nullptr), context_(*this, settings, *this), parts_(context_)
 {
-    click_through_opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_click_through_opacity")).toDouble());
+    click_through_opacity_ =
+        clamp_pin_opacity(context_.setting(QStringLiteral("pin_click_through_opacity")).toDouble());
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MouseTracking);
     setWindowTitle(QStringLiteral("velqa pin"));
 
-    base_size_ = image.size();
+    context_.base_size = image.size();
 
-    opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_default_opacity")).toDouble());
+    opacity_ = clamp_pin_opacity(context_.setting(QStringLiteral("pin_default_opacity")).toDouble());
     if (opacity_ < 1.0)
         setWindowOpacity(opacity_);
 
-    indicator_label_ = new PlainLabel(this);
-    indicator_label_->setAlignment(Qt::AlignCenter);
-    // Its style sheet comes with its first words (show_indicator): a styled widget keeps its own
-    // style and rules, which most pins, never zoomed or faded, would hold for nothing.
-    // A readout over the pin's corner: a press on it is the pin's (a stroke, a drag).
-    indicator_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    indicator_label_->hide();
-    indicator_timer_ = new QTimer(this);
-    indicator_timer_->setSingleShot(true);
-    indicator_timer_->setInterval(PIN_INDICATOR_MS);
-    connect(indicator_timer_, &QTimer::timeout, indicator_label_, &QLabel::hide);
+    indicator_ = std::make_unique<PinIndicator>(this);
+    context_.indicator = indicator_.get();
 
-    setGeometry(initial_geometry(position, image.size()));
-    toolbar_rule_ = std::make_unique<PinToolbarAutoHide>(static_cast<PinToolbarHost*>(this), this);
-    setup_control_buttons();
+    const PinFirstView view = pin_first_view(position, settings);
+    const InitialPinGeometry first = initial_pin_geometry(position, image.size(), view.screen, view.auto_shrink);
+    zoom_scale_ = first.zoom;
+    setGeometry(first.rect);
 
-    canvas_ = new PinCanvas(this, base_size_, image);
-    canvas_->drawing_changed = [this](bool drawing) {
-        drawing_active_ = drawing;
+    // The recognised text owns the recognition; "Pin as text" opens its pin through the pins' owner.
+    auto ocr = std::make_unique<PinOCRManager>(context_);
+    context_.ocr = ocr.get();
+    parts_.recognition = std::make_unique<PinRecognisedText>(context_, std::move(ocr), *PinManager::instance());
+    parts_.output = std::make_unique<PinOutput>(context_);
+    parts_.translation = std::make_unique<PinWindowTranslation>(context_);
+    parts_.toolbar = std::make_unique<PinToolbarHolder>(context_, *parts_.output, *parts_.translation);
+
+    auto* canvas = new PinCanvas(this, context_.base_size, image);
+    context_.canvas = canvas;
+    canvas->drawing_changed = [this](bool drawing) {
+        context_.modes.drawing = drawing;
         if (drawing)
             set_annotations_hidden(false);
         update_control_buttons();
-        if (recognition_)
-            recognition_->ocr_manager()->set_annotating(drawing);
+        if (context_.ocr)
+            context_.ocr->set_annotating(drawing);
     };
     std::shared_ptr<PinPixels> pixels;
-    if (BackgroundItem* background = canvas_->scene()->background_item()) {
+    if (BackgroundItem* background = canvas->scene()->background_item()) {
         // The pixels go into the pin's one store; the item draws from it and keeps none itself.
         pixels = PinPixels::make(background->pixmap(), background->image());
         background->setTransformationMode(Qt::SmoothTransformation);
@@ -159,52 +137,53 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     } else {
         pixels = PinPixels::make(QPixmap::fromImage(image), image);
     }
-    content_ = std::make_unique<ImagePinContent>(static_cast<PinContentHost&>(*this), std::move(pixels));
+    context_.content = std::make_unique<ImagePinContent>(context_, std::move(pixels));
     if (!items.isEmpty())
-        canvas_->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
+        canvas->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
-    const bool cross_tool = settings_ && settings_->value(QStringLiteral("cross_tool_selection")).toBool();
-    canvas_view_ = new CanvasView(canvas_->scene(), this, false, cross_tool);
-    canvas_view_->setGeometry(0, 0, width(), height());
-    canvas_view_->setFrameShape(QFrame::NoFrame);
-    canvas_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    canvas_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    canvas_view_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    canvas_view_->viewport()->setAutoFillBackground(false);
+    const bool cross_tool = settings && settings->value(QStringLiteral("cross_tool_selection")).toBool();
+    auto* canvas_view = new PinCanvasView(context_, canvas->scene(), cross_tool);
+    context_.view = canvas_view;
+    canvas_view->setGeometry(0, 0, width(), height());
+    canvas_view->setFrameShape(QFrame::NoFrame);
+    canvas_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas_view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    canvas_view->viewport()->setAutoFillBackground(false);
     update_view_transform();
-    canvas_view_->viewport()->installEventFilter(this);
-    canvas_view_->installEventFilter(this);
+    canvas_view->viewport()->installEventFilter(this);
+    canvas_view->installEventFilter(this);
     if (std::abs(zoom_scale_ - 1.0) > 1e-9)
         QMetaObject::invokeMethod(this, &PinWindow::refresh_background_for_scale, Qt::QueuedConnection);
 
-    recognition_ = std::make_unique<PinRecognisedText>(
-        static_cast<PinRecognisedTextHost&>(*this),
-        std::make_unique<PinOCRManager>(static_cast<PinOCRHost&>(*this), settings_));
-    output_ = std::make_unique<PinOutput>(static_cast<PinOutputHost&>(*this));
-    translation_ = std::make_unique<PinWindowTranslation>(static_cast<PinTranslationHost&>(*this));
     // The window is the timer's context: a pin gone within the delay never starts it.
     QTimer::singleShot(300, this, [this] {
-        if (!closing_ && content_->recognises_on_open())
-            recognition_->ocr_manager()->request_recognition(false);
+        if (!context_.modes.closing && context_.content->recognises_on_open())
+            context_.ocr->request_recognition(false);
     });
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (closing_)
+        if (context_.modes.closing)
             return;
         // Only the frame's colour follows the focus: repainting every pin's picture on each
         // activation made a batch of pins repaint each other over and over.
         if (border_overlay_)
-            border_overlay_->set_color(border_color());
-        content_->focus_changed();
+            border_overlay_->set_color(border_color(context_));
+        context_.content->focus_changed();
     });
-    thumbnail_ = std::make_unique<PinThumbnailState>(static_cast<PinThumbnailHost&>(*this));
-    mouse_bindings_ = std::make_unique<PinMouseBindings>(static_cast<PinMouseHost&>(*this));
-    auto_border_ = !settings_ || setting(QStringLiteral("pin_auto_border")).toBool();
+    parts_.thumbnail = std::make_unique<PinThumbnailState>(context_);
+    parts_.mouse = std::make_unique<PinMouseBindings>(parts_);
+    context_.modes.border = !settings || context_.setting(QStringLiteral("pin_auto_border")).toBool();
     update_border_overlay();
 
-    register_shortcuts();
+    PinShortcutController* shortcuts = PinShortcutController::instance();
+    if (!shortcuts->bindings_loaded())
+        shortcuts->reload_bindings([this](const QString& id) {
+            return context_.settings ? context_.settings->inapp_shortcut(id) : context_.setting(id).toString();
+        });
+    shortcuts->register_pin(this);
     show();
-    place_control_buttons();
+    parts_.toolbar->place_buttons();
     log_info({"创建成功: {width}x{height}, 位置: ({x}, {y})",
               {{"width", image.width()}, {"height", image.height()}, {"x", position.x()}, {"y", position.y()}}},
              PIN_WINDOW_LOG_TAG);
@@ -214,30 +193,26 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
 
 PinWindow::~PinWindow()
 {
-    if (!closing_) {
-        closing_ = true;
+    if (!context_.modes.closing) {
+        context_.modes.closing = true;
         cleanup();
     }
     delete click_through_bar_;
 }
 
-QVariant PinWindow::setting(const QString& key) const
-{
-    return pin_setting(settings_, key);
-}
-
 void PinWindow::apply_settings()
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
-    click_through_opacity_ = clamp_pin_opacity(setting(QStringLiteral("pin_click_through_opacity")).toDouble());
+    click_through_opacity_ =
+        clamp_pin_opacity(context_.setting(QStringLiteral("pin_click_through_opacity")).toDouble());
     apply_corner_preference();
     update_control_buttons();
 }
 
 void PinWindow::apply_corner_preference()
 {
-    const bool round = settings_ && setting(QStringLiteral("pin_rounded_corners")).toBool();
+    const bool round = context_.settings && context_.setting(QStringLiteral("pin_rounded_corners")).toBool();
     if (round && !square_corners_applied_)
         return;
     if (round) {
@@ -253,28 +228,19 @@ void PinWindow::apply_corner_preference()
 
 void PinWindow::close_pin()
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
     log_debug("开始关闭", PIN_WINDOW_LOG_TAG);
-    closing_ = true;
+    context_.modes.closing = true;
     cleanup();
     emit closed();
     close();
 }
 
-void PinWindow::request_close(const QString& action)
-{
-    if (lock_blocks(action)) {
-        show_lock_hint();
-        return;
-    }
-    close_pin();
-}
-
 void PinWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closing_) {
-        closing_ = true;
+    if (!context_.modes.closing) {
+        context_.modes.closing = true;
         cleanup();
         emit closed();
     }
@@ -284,36 +250,28 @@ void PinWindow::closeEvent(QCloseEvent* event)
 void PinWindow::cleanup()
 {
     log_debug("清理资源...", PIN_WINDOW_LOG_TAG);
-    translation_->shutdown();
-    content_->shutdown();
-    if (toolbar_rule_)
-        toolbar_rule_->stop_timers();
+    parts_.translation->shutdown();
+    context_.content->shutdown();
     if (PinShortcutController* shortcuts = PinShortcutController::current())
         shortcuts->unregister_pin(this);
-    indicator_timer_->stop();
+    indicator_->stop();
     if (click_through_bar_) {
         click_through_bar_->close();
         click_through_bar_->deleteLater();
         click_through_bar_ = nullptr;
     }
-    if (toolbar_) {
-        toolbar_->hide_settings_panels();
-        toolbar_->close();
-        toolbar_->deleteLater();
-        toolbar_ = nullptr;
+    parts_.toolbar->close();
+    parts_.recognition->shutdown();
+    if (CanvasView* view = context_.view) {
+        view->viewport()->removeEventFilter(this);
+        view->removeEventFilter(this);
+        view->teardown();
+        view->deleteLater();
+        context_.view = nullptr;
     }
-    if (recognition_)
-        recognition_->shutdown();
-    if (canvas_view_) {
-        canvas_view_->viewport()->removeEventFilter(this);
-        canvas_view_->removeEventFilter(this);
-        canvas_view_->teardown();
-        canvas_view_->deleteLater();
-        canvas_view_ = nullptr;
-    }
-    if (canvas_) {
-        canvas_->teardown();
-        canvas_ = nullptr;
+    if (context_.canvas) {
+        context_.canvas->teardown();
+        context_.canvas = nullptr;
     }
     log_info("资源清理完成", PIN_WINDOW_LOG_TAG);
 }
@@ -337,6 +295,23 @@ void PinWindow::point_out()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PinWindow::set_content(const ContentMaker& make)
+{
+    if (context_.modes.closing)
+        return;
+    std::unique_ptr<PinContent> content = make(context_);
+    if (!content)
+        return;
+    // The earlier content lets go of the view (a drop target, a scaling in flight) first.
+    context_.content->shutdown();
+    context_.content = std::move(content);
+    // A content that is not annotated sends the toolbar away, for good.
+    if (!context_.content->takes_annotations())
+        parts_.toolbar->hide_toolbar();
+    // An animation shows no toolbar, so neither its hover button.
+    update_control_buttons();
+}
+
 void PinWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -345,7 +320,7 @@ void PinWindow::showEvent(QShowEvent* event)
     // once the window is exposed in it.
     if (QWindow* native = windowHandle())
         native->installEventFilter(this);
-    if (click_through_) {
+    if (context_.modes.click_through) {
         set_window_click_through(winId(), true);
         if (click_through_bar_)
             click_through_bar_->setVisible(true);
@@ -362,8 +337,8 @@ void PinWindow::hideEvent(QHideEvent* event)
 void PinWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (toolbar_)
-        toolbar_->request_reposition();
+    if (context_.toolbar)
+        context_.toolbar->request_reposition();
     if (click_through_bar_ && click_through_bar_->isVisible())
         click_through_bar_->reposition();
 }
@@ -371,218 +346,51 @@ void PinWindow::moveEvent(QMoveEvent* event)
 void PinWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (canvas_view_) {
-        canvas_view_->setGeometry(0, 0, width(), height());
-        if (in_thumbnail_mode())
-            thumbnail_->update_view();
+    if (CanvasView* view = context_.view) {
+        view->setGeometry(0, 0, width(), height());
+        if (context_.modes.thumbnail)
+            parts_.thumbnail->update_view();
         else
             update_view_transform();
     }
     if (border_overlay_)
         border_overlay_->setGeometry(0, 0, width(), height());
-    place_control_buttons();
-    if (toolbar_)
-        toolbar_->request_reposition();
+    if (parts_.toolbar)
+        parts_.toolbar->place_buttons();
+    if (context_.toolbar)
+        context_.toolbar->request_reposition();
     if (click_through_bar_ && click_through_bar_->isVisible())
         click_through_bar_->reposition();
-    if (content_)
-        content_->window_resized();
-}
-
-CanvasView* PinWindow::canvas_view() const
-{
-    return canvas_view_.data();
-}
-
-Toolbar* PinWindow::toolbar()
-{
-    return toolbar_;
-}
-
-bool PinWindow::toolbar_visible() const
-{
-    return toolbar_ && toolbar_->isVisible();
-}
-
-void PinWindow::show_toolbar()
-{
-    if (closing_ || click_through_ || !content_->takes_annotations() || in_thumbnail_mode())
-        return;
-    if (!toolbar_) {
-        toolbar_ = new PinToolbar(this, *this, *output_, *translation_);
-        translation_->attach_toolbar(toolbar_);
-    }
-    toolbar_->setVisible(true);
-}
-
-void PinWindow::hide_toolbar()
-{
-    if (!toolbar_)
-        return;
-    toolbar_->hide_settings_panels();
-    toolbar_->hide();
-    // Releases the pressed tool button and tells the canvas to return to the cursor.
-    toolbar_->set_current_tool(QStringLiteral("cursor"), false);
-    if (!toolbar_release_) {
-        toolbar_release_ = new QTimer(this);
-        toolbar_release_->setSingleShot(true);
-        connect(toolbar_release_, &QTimer::timeout, this, &PinWindow::release_hidden_toolbar);
-    }
-    toolbar_release_->start(PinPixels::idle_time());
-}
-
-void PinWindow::release_hidden_toolbar()
-{
-    // A toolbar holds megabytes (its buttons' icons, its settings panels, its windows) and a pin
-    // left alone shows none: it is made again when next shown. Once hidden it keeps no tool; one
-    // the user moved keeps its place, so it stays.
-    if (closing_ || !toolbar_ || toolbar_->isVisible() || toolbar_->user_moved())
-        return;
-    toolbar_->hide_settings_panels();
-    toolbar_->deleteLater();
-    toolbar_ = nullptr;
-}
-
-void PinWindow::toggle_toolbar()
-{
-    if (!closing_)
-        toolbar_rule_->toggle_toolbar();
-}
-
-// ---- output ------------------------------------------------------------------------------------
-
-QImage PinWindow::rendered_image()
-{
-    QImage image;
-    with_drawing_suspended([&] { image = current_image(); });
-    return image;
-}
-
-bool PinWindow::lock_refuses_move()
-{
-    if (!lock_blocks(QStringLiteral("move")))
-        return false;
-    show_lock_hint();
-    return true;
-}
-
-void PinWindow::enter_thumbnail_region(const QRectF& scene_rect)
-{
-    if (thumbnail_)
-        thumbnail_->enter_region(scene_rect);
-}
-
-void PinWindow::drag_content_out(QPoint press_global)
-{
-    PinDragOut drag = prepare_pin_drag_out(*this, press_global);
-    QPointer<PinWindow> self(this);
-    auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
-    exec_drag_out(this, data, drag.preview, drag.hot_spot);
-    if (self)
-        recheck_pointer();
-}
-
-void PinWindow::run_mouse_command(QStringView action, std::optional<QPoint> global)
-{
-    run_pin_mouse_command(*this, action, global);
-}
-
-void PinWindow::thumbnail_entered()
-{
-    leave_annotation_mode();
-    hide_toolbar();
-    recognition_->set_view_active(false);
-}
-
-void PinWindow::thumbnail_left()
-{
-    update_view_transform();
-    recognition_->set_view_active(true);
-}
-
-void PinWindow::set_toolbar_engaged(bool engaged)
-{
-    if (toolbar_rule_)
-        toolbar_rule_->set_toolbar_engaged(engaged);
-}
-
-void PinWindow::with_drawing_suspended(const std::function<void()>& work)
-{
-    if (!canvas_ || !canvas_->drawing_active() || !canvas_->tool_controller()) {
-        work();
-        return;
-    }
-    const QString tool = canvas_->tool_controller()->current_tool_id();
-    canvas_->end_drawing();
-    struct Restore {
-        PinCanvas* canvas;
-        QString tool;
-        ~Restore()
-        {
-            if (canvas)
-                canvas->activate_tool(tool);
-        }
-    } restore{canvas_, tool};
-    work();
-}
-
-QImage PinWindow::current_image() const
-{
-    const double dpr = devicePixelRatioF();
-    if (!canvas_) {
-        QImage image(qRound(width() * dpr), qRound(height() * dpr), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        image.setDevicePixelRatio(dpr);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint(0, 0), size()), content_->pixmap());
-        return image;
-    }
-    BackgroundItem* background = canvas_->scene() ? canvas_->scene()->background_item() : nullptr;
-    if (!background)
-        return canvas_->render(base_size_, dpr);
-    // The full-resolution image for the export, the shown pixels back afterwards.
-    const BackgroundItem::Display shown = background->display();
-    background->set_display_pixmap(content_->render_pixmap(dpr), QTransform());
-    QImage image = canvas_->render(base_size_, dpr);
-    background->restore_display(shown);
-    return image_transform_.transform_image(image);
+    if (context_.content)
+        context_.content->window_resized();
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
 
-QRect PinWindow::initial_geometry(QPoint position, QSize image)
-{
-    const PinFirstView view = pin_first_view(position, settings_);
-    const InitialPinGeometry first = initial_pin_geometry(position, image, view.screen, view.auto_shrink);
-    zoom_scale_ = first.zoom;
-    return first.rect;
-}
-
 void PinWindow::apply_wheel_action(const QString& action, int direction)
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
     if (action == QLatin1String("opacity")) {
         set_window_opacity_value(
-            stepped_opacity(opacity_, setting(QStringLiteral("pin_opacity_step")).toInt(), direction));
-        show_indicator(QStringLiteral("α %1%").arg(round_half_even(opacity_ * 100)));
+            stepped_opacity(opacity_, context_.setting(QStringLiteral("pin_opacity_step")).toInt(), direction));
+        context_.show_indicator(QStringLiteral("α %1%").arg(round_half_even(opacity_ * 100)));
         return;
     }
     const bool fine = action == QLatin1String("fine_zoom");
     if (!fine && action != QLatin1String("zoom"))
         return;
-    if (lock_blocks(QStringLiteral("move"))) {
-        show_lock_hint();
+    if (context_.lock_refuses(QStringLiteral("move")))
         return;
-    }
     const double step =
-        setting(fine ? QStringLiteral("pin_fine_zoom_step") : QStringLiteral("pin_zoom_step")).toDouble() / 100.0;
+        context_.setting(fine ? QStringLiteral("pin_fine_zoom_step") : QStringLiteral("pin_zoom_step")).toDouble() /
+        100.0;
     if (!(step > 0))
         return;
     const double target = next_zoom_step(zoom_scale_, step, direction);
     QPointF fractions;
-    if (const std::optional<QPointF> anchor = parse_zoom_anchor(setting(QStringLiteral("pin_zoom_anchor")).toString()))
+    if (const std::optional<QPointF> anchor =
+            parse_zoom_anchor(context_.setting(QStringLiteral("pin_zoom_anchor")).toString()))
         fractions = *anchor;
     else {
         const QPoint local = mapFromGlobal(QCursor::pos());
@@ -594,9 +402,9 @@ void PinWindow::apply_wheel_action(const QString& action, int direction)
 
 void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPointF> anchor)
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
-    const QSize shown_base = image_transform_.transformed_size(base_size_);
+    const QSize shown_base = context_.transform.transformed_size(context_.base_size);
     const double m = clamp_pin_zoom(scale, shown_base);
     const QSize size = scaled_size(shown_base, m);
     const QRect current = geometry();
@@ -605,52 +413,89 @@ void PinWindow::zoom_to(double scale, double fx, double fy, std::optional<QPoint
     zoom_scale_ = m;
     setGeometry(zoomed_geometry(point, QPointF(fx, fy), size));
     refresh_background_for_scale();
-    if (canvas_)
-        canvas_->invalidate();
+    if (context_.canvas)
+        context_.canvas->invalidate();
     update();
-    show_zoom_indicator();
+    show_zoom_indicator(context_, zoom_scale_);
 }
 
 void PinWindow::reset_size()
 {
-    if (closing_ || in_thumbnail_mode())
+    if (context_.modes.closing || context_.modes.thumbnail)
         return;
     zoom_scale_ = 1.0;
-    setGeometry(QRect(geometry().topLeft(), image_transform_.transformed_size(base_size_)));
-    if (canvas_)
-        canvas_->invalidate();
+    setGeometry(QRect(geometry().topLeft(), context_.transform.transformed_size(context_.base_size)));
+    if (context_.canvas)
+        context_.canvas->invalidate();
     update_view_transform();
     refresh_background_for_scale();
     update_border_overlay();
     update();
-    show_zoom_indicator();
+    show_zoom_indicator(context_, zoom_scale_);
+}
+
+void PinWindow::set_image_transform(const ImageTransform& transform)
+{
+    context_.transform = transform;
+    if (!context_.modes.closing) {
+        // About the window's centre.
+        const QSize size = scaled_size(transform.transformed_size(context_.base_size), zoom_scale_);
+        const QRect old = geometry();
+        const int left = old.left() + old.width() / 2 - size.width() / 2;
+        const int top = old.top() + old.height() / 2 - size.height() / 2;
+        setGeometry(QRect(QPoint(left, top), size));
+        if (context_.canvas)
+            context_.canvas->invalidate();
+        update_view_transform();
+        context_.content->invalidate_background();
+        refresh_background_for_scale();
+        parts_.toolbar->place_buttons();
+        if (context_.toolbar && context_.toolbar->isVisible())
+            context_.toolbar->request_reposition();
+        update();
+    }
+    transform.log_applied();
+}
+
+void PinWindow::replace_base_image(const QImage& image)
+{
+    context_.base_size = image.size();
+    if (context_.canvas)
+        context_.canvas->replace_image(image);
+    const QRect old = geometry();
+    setGeometry(
+        QRect(old.topLeft(), scaled_size(context_.transform.transformed_size(context_.base_size), zoom_scale_)));
+    update_view_transform();
+    context_.content->invalidate_background();
+    refresh_background_for_scale();
+    update();
 }
 
 void PinWindow::update_view_transform()
 {
-    if (!canvas_view_ || !canvas_ || !canvas_->scene())
+    CanvasView* view = context_.view;
+    if (!view || !context_.canvas || !context_.canvas->scene())
         return;
-    const QRectF scene_rect = canvas_->scene()->sceneRect();
+    const QRectF scene_rect = context_.canvas->scene()->sceneRect();
     if (scene_rect.width() <= 0 || scene_rect.height() <= 0)
         return;
-    display_scale_x_ = width() / scene_rect.width();
-    display_scale_y_ = height() / scene_rect.height();
-    canvas_view_->resetTransform();
-    if (!image_transform_.is_identity())
-        canvas_view_->setTransform(
-            image_transform_.display_transform(width(), height(), scene_rect.width(), scene_rect.height()));
+    context_.display_scale = QSizeF(width() / scene_rect.width(), height() / scene_rect.height());
+    view->resetTransform();
+    if (!context_.transform.is_identity())
+        view->setTransform(
+            context_.transform.display_transform(width(), height(), scene_rect.width(), scene_rect.height()));
     else
-        canvas_view_->scale(display_scale_x_, display_scale_y_);
-    canvas_view_->setSceneRect(scene_rect);
-    canvas_view_->centerOn(scene_rect.center());
+        view->scale(context_.display_scale.width(), context_.display_scale.height());
+    view->setSceneRect(scene_rect);
+    view->centerOn(scene_rect.center());
 }
 
 void PinWindow::refresh_background_for_scale()
 {
-    if (closing_ || !canvas_ || !canvas_->scene() || !content_)
+    if (context_.modes.closing || !context_.canvas || !context_.canvas->scene() || !context_.content)
         return;
-    content_->refresh_background();
-    translation_->refresh_for_scale();
+    context_.content->refresh_background();
+    parts_.translation->refresh_for_scale();
 }
 
 void PinWindow::set_window_opacity_value(double value)
@@ -659,71 +504,33 @@ void PinWindow::set_window_opacity_value(double value)
     setWindowOpacity(opacity_);
 }
 
-void PinWindow::show_indicator(const QString& text, int ms)
-{
-    if (indicator_label_->styleSheet().isEmpty())
-        indicator_label_->setStyleSheet(INDICATOR_STYLE);
-    indicator_label_->setText(text);
-    indicator_label_->adjustSize();
-    indicator_label_->move(8, 8);
-    indicator_label_->raise();
-    indicator_label_->show();
-    indicator_timer_->start(ms);
-}
-
-void PinWindow::show_zoom_indicator()
-{
-    show_indicator(QStringLiteral("%1%").arg(round_half_even(zoom_scale_ * 100)));
-}
-
-QString PinWindow::indicator_text() const
-{
-    return indicator_label_->text();
-}
-
-bool PinWindow::indicator_visible() const
-{
-    return indicator_label_->isVisible();
-}
-
 // ---- modes -------------------------------------------------------------------------------------
-
-bool PinWindow::lock_blocks(const QString& action) const
-{
-    return locked_ && setting(QStringLiteral("pin_lock_block_") + action).toBool();
-}
-
-void PinWindow::show_lock_hint()
-{
-    if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(velqa::tr("Locked, right-click to unlock", PIN_WINDOW_CONTEXT));
-}
 
 void PinWindow::set_locked(bool on)
 {
-    if (closing_ || locked_ == on)
+    if (context_.modes.closing || context_.modes.locked == on)
         return;
-    locked_ = on;
+    context_.modes.locked = on;
     end_drag();
     resizing_ = false;
     update_border_overlay();
-    if (setting(QStringLiteral("pin_lock_hint")).toBool())
-        show_indicator(on ? velqa::tr("Locked, right-click to unlock", PIN_WINDOW_CONTEXT)
-                          : velqa::tr("Unlocked", PIN_WINDOW_CONTEXT));
+    if (context_.setting(QStringLiteral("pin_lock_hint")).toBool())
+        context_.show_indicator(on ? velqa::tr("Locked, right-click to unlock", PIN_WINDOW_CONTEXT)
+                                   : velqa::tr("Unlocked", PIN_WINDOW_CONTEXT));
 }
 
 void PinWindow::set_click_through(bool on)
 {
-    if (closing_ || click_through_ == on)
+    if (context_.modes.closing || context_.modes.click_through == on)
         return;
-    click_through_ = on;
+    context_.modes.click_through = on;
     end_drag();
     if (on) {
-        hide_toolbar();
+        parts_.toolbar->hide_toolbar();
         opacity_before_click_through_ = opacity_;
         set_window_opacity_value(std::min(opacity_, click_through_opacity_));
         if (!click_through_bar_)
-            click_through_bar_ = new PinClickThroughBar(this);
+            click_through_bar_ = new PinClickThroughBar(context_);
         click_through_bar_->set_opacity(opacity_);
         click_through_bar_->setVisible(true);
     } else {
@@ -735,73 +542,78 @@ void PinWindow::set_click_through(bool on)
     }
     set_window_click_through(winId(), on);
     update_control_buttons();
-    show_indicator(on ? velqa::tr("Click-through on", PIN_WINDOW_CONTEXT)
-                      : velqa::tr("Click-through off", PIN_WINDOW_CONTEXT));
+    context_.show_indicator(on ? velqa::tr("Click-through on", PIN_WINDOW_CONTEXT)
+                               : velqa::tr("Click-through off", PIN_WINDOW_CONTEXT));
 }
 
 void PinWindow::set_click_through_opacity(double value)
 {
-    if (!click_through_)
+    if (!context_.modes.click_through)
         return;
     click_through_opacity_ = clamp_pin_opacity(value);
     set_window_opacity_value(click_through_opacity_);
 }
 
-void PinWindow::clear_current_tool()
+// Hidden annotations stay in the scene (undo keeps working) but are not shown, so the view and
+// every export show the pinned image alone until they are shown again or the user picks a tool.
+void PinWindow::set_annotations_hidden(bool hidden)
 {
-    // The toolbar's cursor reaches the canvas through its tool signal; without one, directly.
-    if (toolbar_)
-        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+    if (hidden == context_.modes.annotations_hidden || !context_.canvas)
+        return;
+    context_.modes.annotations_hidden = hidden;
+    for (QGraphicsItem* item : context_.canvas->scene()->items())
+        if (!item->parentItem() && drawing_item(item))
+            item->setVisible(!hidden);
+    update();
+}
+
+void PinWindow::thumbnail_changed(bool entered)
+{
+    if (entered) {
+        context_.leave_annotation_mode();
+        parts_.toolbar->hide_toolbar();
+    } else {
+        update_view_transform();
+    }
+    context_.ocr->set_view_active(!entered);
+    update_control_buttons();
+}
+
+// ---- border and hover buttons ------------------------------------------------------------------
+
+void PinWindow::set_border(bool on)
+{
+    if (context_.modes.closing || context_.modes.border == on)
+        return;
+    context_.modes.border = on;
+    update_border_overlay();
+    update();
+}
+
+void PinWindow::update_border_overlay()
+{
+    // The frame shows while the pin is locked or while its border is on.
+    if (!context_.modes.locked && !context_.modes.border) {
+        if (border_overlay_)
+            border_overlay_->hide();
+        return;
+    }
+    if (!border_overlay_)
+        border_overlay_ = new PinBorderOverlay(this, border_color(context_));
     else
-        leave_annotation_mode();
-}
-
-void PinWindow::leave_annotation_mode()
-{
-    if (canvas_ && canvas_->drawing_active())
-        canvas_->end_drawing();
-    if (toolbar_ && !toolbar_->current_tool().isEmpty())
-        toolbar_->set_current_tool(QStringLiteral("cursor"), false);
-}
-
-// ---- control buttons ---------------------------------------------------------------------------
-
-void PinWindow::setup_control_buttons()
-{
-    close_button_ = make_control_button(this, QStringLiteral("pin/svg/关闭.svg"),
-                                        velqa::tr("Close (ESC)", PIN_WINDOW_CONTEXT), QStringLiteral("231, 76, 60"));
-    connect(close_button_, &QPushButton::clicked, this, [this] { request_close(QStringLiteral("click_close")); });
-    toolbar_button_ =
-        make_control_button(this, QStringLiteral("pin/svg/工具栏.svg"), velqa::tr("Show toolbar", PIN_WINDOW_CONTEXT),
-                            QStringLiteral("52, 152, 219"));
-    connect(toolbar_button_, &QPushButton::clicked, this, [this] { toggle_toolbar(); });
-}
-
-void PinWindow::place_control_buttons()
-{
-    if (close_button_)
-        close_button_->move(width() - 29, 5);
-    if (toolbar_button_)
-        toolbar_button_->move(width() - 63, 5);
+        border_overlay_->set_color(border_color(context_));
+    border_overlay_->setGeometry(0, 0, width(), height());
+    border_overlay_->show();
+    border_overlay_->raise();
 }
 
 void PinWindow::update_control_buttons()
 {
-    if (!toolbar_rule_ || closing_)
+    if (context_.modes.closing || !parts_.toolbar)
         return;
-    toolbar_rule_->set_pointer_inside(pointer_over_);
-    toolbar_rule_->update();
-}
-
-void PinWindow::set_hover_buttons(bool close_shown, bool toolbar_shown)
-{
-    // Without a settings store the pin shows no hover buttons.
-    close_shown = close_shown && settings_;
-    toolbar_shown = toolbar_shown && settings_;
-    for (auto [button, shown] : {std::pair{close_button_, close_shown}, std::pair{toolbar_button_, toolbar_shown}}) {
-        if (button)
-            show_control_button(button, shown);
-    }
+    PinToolbarAutoHide& rule = parts_.toolbar->rule();
+    rule.set_pointer_inside(pointer_over_);
+    rule.update();
 }
 
 void PinWindow::enterEvent(QEnterEvent* event)
@@ -819,35 +631,23 @@ void PinWindow::leaveEvent(QEvent* event)
 
 void PinWindow::recheck_pointer()
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
-    const QWidget* under = QApplication::widgetAt(QCursor::pos());
-    pointer_over_ = under && under->window() == this;
+    pointer_over_ = context_.pointer_over();
     update_control_buttons();
 }
 
 // ---- input -------------------------------------------------------------------------------------
 
-std::optional<QString> PinWindow::wheel_action_for(QInputEvent* event) const
-{
-    for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
-        const QString action = QString::fromLatin1(id);
-        if (mouse_binding_matches(ToolSettingsManager::mouse_pin_binding(settings_, action), event,
-                                  QStringLiteral("wheel")))
-            return action;
-    }
-    return std::nullopt;
-}
-
 void PinWindow::wheelEvent(QWheelEvent* event)
 {
-    if (in_thumbnail_mode()) {
+    if (context_.modes.thumbnail) {
         event->ignore();
         return;
     }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    const std::optional<QString> action = delta != 0 ? wheel_action_for(event) : std::nullopt;
+    const std::optional<QString> action = delta != 0 ? wheel_action_for(context_.settings, event) : std::nullopt;
     if (!action) {
         event->ignore();
         return;
@@ -856,47 +656,23 @@ void PinWindow::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-bool PinWindow::handle_zoom_key(QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text != QLatin1String("+") && text != QLatin1String("-") && text != QLatin1String("="))
-        return false;
-    if (QWidget* modal = find_app_modal_window(this); (modal && modal != this) || in_thumbnail_mode())
-        return false;
-    const int modifiers = static_cast<int>(
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
-    std::vector<int> candidates{modifiers};
-    if (text == QLatin1String("+"))
-        candidates.push_back(modifiers & ~static_cast<int>(Qt::ShiftModifier));
-    const int direction = text == QLatin1String("-") ? -WHEEL_STEP : WHEEL_STEP;
-    for (const int candidate : candidates)
-        for (const char* id : {"zoom", "fine_zoom", "opacity"}) {
-            const QString binding = ToolSettingsManager::mouse_pin_binding(settings_, QString::fromLatin1(id));
-            if (!binding.isEmpty() && binding_modifiers(binding) == candidate) {
-                apply_wheel_action(QString::fromLatin1(id), direction);
-                return true;
-            }
-        }
-    return false;
-}
-
 // What the view does with the keys the pin's shortcut handlers passed on: Select All over the
 // recognised text or the file cards, Enter on the cards, Escape out of drawing. Every in-app key
 // of the pin is the handlers' alone, so that a key the handlers pass on (in a thumbnail, on a
 // click-through pin) runs nothing here either.
 bool PinWindow::handle_key(QKeyEvent* event)
 {
-    if (closing_)
+    if (context_.modes.closing)
         return false;
-    if (recognition_->handle_selection_key(event))
+    if (parts_.recognition->handle_selection_key(event))
         return true;
-    if (drawing_active_) {
+    if (context_.modes.drawing) {
         if (event->key() != Qt::Key_Escape)
             return false;
-        leave_annotation_mode();
+        context_.leave_annotation_mode();
         return true;
     }
-    return content_->handle_key(event);
+    return context_.content->handle_key(event);
 }
 
 void PinWindow::keyPressEvent(QKeyEvent* event)
@@ -913,7 +689,7 @@ void PinWindow::begin_drag(QPoint global)
     dragging_ = true;
     drag_press_global_ = global;
     drag_start_pos_ = pos();
-    if (!lock_blocks(QStringLiteral("move")))
+    if (!context_.lock_blocks(QStringLiteral("move")))
         setCursor(Qt::ClosedHandCursor);
 }
 
@@ -922,10 +698,10 @@ void PinWindow::drag_to(QPoint global)
     if (!dragging_)
         return;
     const QPoint d = global - drag_press_global_;
-    if (lock_blocks(QStringLiteral("move"))) {
+    if (context_.lock_blocks(QStringLiteral("move"))) {
         if (d.manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = false;
-            show_lock_hint();
+            context_.show_lock_hint();
         }
         return;
     }
@@ -942,11 +718,11 @@ void PinWindow::end_drag()
 
 void PinWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (mouse_bindings_->dispatch(event)) {
+    if (parts_.mouse->dispatch(event)) {
         event->accept();
         return;
     }
-    if (event->button() != Qt::LeftButton || drawing_active_) {
+    if (event->button() != Qt::LeftButton || context_.modes.drawing) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -956,7 +732,7 @@ void PinWindow::mousePressEvent(QMouseEvent* event)
 
 void PinWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (mouse_bindings_->dispatch(event)) {
+    if (parts_.mouse->dispatch(event)) {
         event->accept();
         return;
     }
@@ -970,7 +746,7 @@ void PinWindow::mouseMoveEvent(QMouseEvent* event)
 
 void PinWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (mouse_bindings_->dispatch(event)) {
+    if (parts_.mouse->dispatch(event)) {
         event->accept();
         return;
     }
@@ -987,36 +763,32 @@ void PinWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void PinWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (mouse_bindings_->dispatch(event)) {
+    if (parts_.mouse->dispatch(event)) {
         event->accept();
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
 }
 
-void PinWindow::handle_right_click(QMouseEvent* event)
-{
-    show_context_menu(rounded(event->globalPosition()));
-}
-
 void PinWindow::show_context_menu(QPoint global)
 {
-    if (closing_)
+    if (context_.modes.closing)
         return;
     QPointer<PinWindow> self(this);
-    toolbar_rule_->set_operation_active(true);
-    PinContextMenu menu(this);
+    PinToolbarAutoHide& rule = parts_.toolbar->rule();
+    rule.set_operation_active(true);
+    PinContextMenu menu(&parts_);
     menu.exec(global);
-    if (self && !closing_)
-        toolbar_rule_->set_operation_active(false);
+    if (self && !context_.modes.closing)
+        rule.set_operation_active(false);
 }
 
 void PinWindow::update_border_cursor(QPoint window_pos)
 {
     const BorderEdges edges = border_edges(window_pos, size(), screen() ? screen()->logicalDotsPerInch() : 96.0);
-    QWidget* viewport = canvas_view_ ? canvas_view_->viewport() : this;
+    QWidget* viewport = context_.view ? context_.view->viewport() : this;
     if (!edges.hit()) {
-        if (cursor_widget_ && !drawing_active_)
+        if (cursor_widget_ && !context_.modes.drawing)
             cursor_widget_->setCursor(Qt::ArrowCursor);
         cursor_widget_ = nullptr;
         return;
@@ -1038,7 +810,7 @@ bool PinWindow::filter_border_resize(QEvent* event)
             const BorderEdges edges{resize_edges_[0], resize_edges_[1]};
             const QPoint point = rounded(mouse->globalPosition());
             const double zoom = border_drag_zoom(edges, resize_press_global_, point, resize_start_geometry_.size(),
-                                                 image_transform_.transformed_size(base_size_));
+                                                 context_.transform.transformed_size(context_.base_size));
             const double fx = edges.horizontal == -1 ? 1.0 : 0.0;
             const double fy = edges.vertical == -1 ? 1.0 : 0.0;
             const QPointF anchor(resize_start_geometry_.left() + resize_start_geometry_.width() * fx,
@@ -1050,9 +822,10 @@ bool PinWindow::filter_border_resize(QEvent* event)
             resizing_ = false;
         return true;
     }
-    const bool can_resize = !closing_ && !dragging_ && !drawing_active_ && !in_thumbnail_mode() &&
-                            setting(QStringLiteral("pin_border_resize")).toBool() &&
-                            !lock_blocks(QStringLiteral("move"));
+    const PinModes& modes = context_.modes;
+    const bool can_resize = !modes.closing && !dragging_ && !modes.drawing && !modes.thumbnail &&
+                            context_.setting(QStringLiteral("pin_border_resize")).toBool() &&
+                            !context_.lock_blocks(QStringLiteral("move"));
     if (!can_resize)
         return false;
     const QPoint local = mapFromGlobal(rounded(mouse->globalPosition()));
@@ -1078,7 +851,7 @@ bool PinWindow::filter_border_resize(QEvent* event)
 // its menu, the wheel zooms and fades; in drawing mode the view's tool gets everything.
 bool PinWindow::filter_viewing_mouse(QEvent* event)
 {
-    if (drawing_active_)
+    if (context_.modes.drawing)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint global = rounded(mouse->globalPosition());
@@ -1100,7 +873,7 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
             const bool click = (global - drag_press_global_).manhattanLength() < QApplication::startDragDistance();
             end_drag();
             if (click)
-                content_->click(global, mouse->modifiers());
+                context_.content->click(global, mouse->modifiers());
             return true;
         }
         if (mouse->button() == Qt::RightButton) {
@@ -1110,7 +883,7 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
         return false;
     case QEvent::MouseButtonDblClick:
         if (mouse->button() == Qt::LeftButton)
-            content_->double_click(global);
+            context_.content->double_click(global);
         return mouse->button() == Qt::LeftButton;
     default:
         return false;
@@ -1119,28 +892,29 @@ bool PinWindow::filter_viewing_mouse(QEvent* event)
 
 bool PinWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (closing_ || !canvas_view_)
+    CanvasView* view = context_.view;
+    if (context_.modes.closing || !view)
         return QWidget::eventFilter(watched, event);
     if (watched == windowHandle()) {
-        if (event->type() == QEvent::Expose && click_through_)
+        if (event->type() == QEvent::Expose && context_.modes.click_through)
             set_window_click_through(winId(), true);
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == canvas_view_.data()) {
+    if (watched == view) {
         if (event->type() == QEvent::KeyPress && handle_key(static_cast<QKeyEvent*>(event)))
             return true;
         return QWidget::eventFilter(watched, event);
     }
-    if (watched != canvas_view_->viewport())
+    if (watched != view->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (filter_border_resize(event) || (recognition_ && recognition_->filter_selection(event)) ||
-            (!content_->takes_press(static_cast<QMouseEvent*>(event)) &&
-             mouse_bindings_->dispatch(static_cast<QMouseEvent*>(event))) ||
+        if (filter_border_resize(event) || parts_.recognition->filter_selection(event) ||
+            (!context_.content->takes_press(static_cast<QMouseEvent*>(event)) &&
+             parts_.mouse->dispatch(static_cast<QMouseEvent*>(event))) ||
             filter_viewing_mouse(event))
             return true;
         if (event->type() == QEvent::MouseMove && !pointer_over_) {
@@ -1149,7 +923,7 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::Wheel:
-        if (drawing_active_)
+        if (context_.modes.drawing)
             return false;
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
@@ -1160,68 +934,6 @@ bool PinWindow::eventFilter(QObject* watched, QEvent* event)
     default:
         return QWidget::eventFilter(watched, event);
     }
-}
-
-void PinWindow::register_shortcuts()
-{
-    PinShortcutController* shortcuts = PinShortcutController::instance();
-    if (!shortcuts->bindings_loaded())
-        shortcuts->reload_bindings(
-            [this](const QString& id) { return settings_ ? settings_->inapp_shortcut(id) : setting(id).toString(); });
-    shortcuts->register_pin(this);
-}
-
-// ---- thumbnail and border ----------------------------------------------------------------------
-
-bool PinWindow::in_thumbnail_mode() const
-{
-    return thumbnail_ && thumbnail_->active();
-}
-
-void PinWindow::toggle_thumbnail()
-{
-    if (closing_ || !thumbnail_)
-        return;
-    thumbnail_->toggle();
-    update_control_buttons();
-}
-
-bool PinWindow::is_active_pin() const
-{
-    if (closing_)
-        return false;
-    const QWidget* active = QApplication::activeWindow();
-    return active && (active == this || (toolbar_ && active == toolbar_));
-}
-
-QColor PinWindow::border_color() const
-{
-    return pin_border_color(locked_, is_active_pin(), AppearanceSettings::instance().theme_color);
-}
-
-void PinWindow::update_border_overlay()
-{
-    if (!locked_ && !auto_border_) {
-        if (border_overlay_)
-            border_overlay_->hide();
-        return;
-    }
-    if (!border_overlay_)
-        border_overlay_ = new PinBorderOverlay(this, border_color());
-    else
-        border_overlay_->set_color(border_color());
-    border_overlay_->setGeometry(0, 0, width(), height());
-    border_overlay_->show();
-    border_overlay_->raise();
-}
-
-void PinWindow::toggle_border()
-{
-    if (closing_)
-        return;
-    auto_border_ = !auto_border_;
-    update_border_overlay();
-    update();
 }
 
 } // namespace velqa

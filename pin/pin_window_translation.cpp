@@ -5,10 +5,11 @@
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
 #include "pin/pin_content.h"
+#include "pin/pin_context.h"
 #include "pin/pin_display_scaler.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_translator.h"
 #include "recognition/pin_text_selection.h"
@@ -24,22 +25,62 @@ namespace velqa {
 namespace {
 
 const char* const TRANSLATION_TAG = "Translate";
+const char* const TRANSLATION_CONTEXT = "PinWindow";
 
 int translation_rounded(double value)
 {
     return static_cast<int>(round_half_even(value));
 }
 
-BackgroundItem* background_of(const PinTranslationHost& host)
+BackgroundItem* background_of(const PinContext& context)
 {
-    PinCanvas* canvas = host.canvas();
+    PinCanvas* canvas = context.canvas;
     return canvas && canvas->scene() ? canvas->scene()->background_item() : nullptr;
 }
 
+const PinCommand TRANSLATION_ROWS[] = {
+    {.id = "translate",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Translate (Text Recognition)"),
+     .menu = PIN_MENU,
+     .menu_place = 190,
+     .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && !s.translation_active; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.text_pin ? velqa::tr("Translate", TRANSLATION_CONTEXT)
+                               : velqa::tr("Translate (Text Recognition)", TRANSLATION_CONTEXT);
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::translate>},
+    {.id = "translation_view",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Show original image"),
+     .menu = PIN_MENU,
+     .menu_place = 200,
+     .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && s.translation_active; },
+     .text_of =
+         [](const PinMenuState& s) {
+             return s.showing_untranslated ? velqa::tr("Show translation", TRANSLATION_CONTEXT)
+                                           : velqa::tr("Show original image", TRANSLATION_CONTEXT);
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::toggle_translation_view>},
+    {.id = "stop_translating",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Stop translating"),
+     .menu = PIN_MENU,
+     .menu_place = 210,
+     .shown =
+         [](const PinMenuState& s) {
+             return pin_shown::shown_image_pin(s) && s.translation_active && s.translation_busy;
+         },
+     .run = run_on<&PinParts::translation, &PinWindowTranslation::stop_overlay_translation>},
+};
+
 } // namespace
 
-PinWindowTranslation::PinWindowTranslation(PinTranslationHost& host)
-    : host_(host), translator_(std::make_unique<PinTranslator>(host.host_widget(), host.settings_store()))
+std::span<const PinCommand> PinWindowTranslation::commands()
+{
+    return TRANSLATION_ROWS;
+}
+
+PinWindowTranslation::PinWindowTranslation(const PinContext& context)
+    : context_(context), translator_(std::make_unique<PinTranslator>(&context.window, context.settings))
 {
 }
 
@@ -47,21 +88,21 @@ PinWindowTranslation::~PinWindowTranslation() = default;
 
 PinOverlayTranslation* PinWindowTranslation::ensure_overlay_translation()
 {
-    const PinContent& content = host_.content();
-    if (host_.is_closing() || !host_.canvas() || content.text() || content.file_card() || content.animation())
+    const PinContent& content = (*context_.content);
+    if (context_.modes.closing || !context_.canvas || content.text() || content.file_card() || content.animation())
         return nullptr;
     if (!overlay_)
-        overlay_ = std::make_unique<PinOverlayTranslation>(host_, [this] { refresh_for_scale(); });
+        overlay_ = std::make_unique<PinOverlayTranslation>(context_, [this] { refresh_for_scale(); });
     return overlay_.get();
 }
 
 void PinWindowTranslation::translate()
 {
-    const PinContent& content = host_.content();
+    const PinContent& content = (*context_.content);
     if (content.file_card() || content.animation())
         return;
     const PinTextContent* text_page = content.text();
-    ToolSettingsManager* settings = host_.settings_store();
+    ToolSettingsManager* settings = context_.settings;
     const QString mode = text_page || !settings ? QStringLiteral("compare") : settings->screenshot_translate_mode();
     if (mode != QLatin1String("compare")) {
         if (PinOverlayTranslation* overlay = ensure_overlay_translation())
@@ -72,7 +113,7 @@ void PinWindowTranslation::translate()
         translator_->translate_text(text_page->plain_text);
         return;
     }
-    PinOCRManager* ocr = host_.ocr_manager();
+    PinOCRManager* ocr = context_.ocr;
     if (ocr && ocr->has_text()) {
         if (const OcrTextLayout* layout = ocr->layout())
             translator_->translate_layout(*layout);
@@ -80,16 +121,16 @@ void PinWindowTranslation::translate()
     }
     // The waiting window shows before recognition begins.
     if (translator_->open_recognizing())
-        QTimer::singleShot(0, host_.host_widget(), [this] { start_ocr_for_translation(); });
+        QTimer::singleShot(0, &context_.window, [this] { start_ocr_for_translation(); });
 }
 
 void PinWindowTranslation::start_ocr_for_translation()
 {
-    if (host_.is_closing())
+    if (context_.modes.closing)
         return;
     PinTranslator* translator = translator_.get();
-    const QPointer<QWidget> alive(host_.host_widget());
-    PinOCRManager* ocr = host_.ocr_manager();
+    const QPointer<QWidget> alive(&context_.window);
+    PinOCRManager* ocr = context_.ocr;
     const bool accepted = ocr && ocr->request_text([alive, translator](bool ok, const QString& text) {
         if (alive)
             translator->deliver_ocr_result(ok, text);
@@ -99,7 +140,7 @@ void PinWindowTranslation::start_ocr_for_translation()
         return;
     }
     log_warning("无法启动钉图 OCR 识别", TRANSLATION_TAG);
-    translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", "PinWindow"));
+    translator->deliver_ocr_result(false, velqa::tr("OCR recognition could not be started", TRANSLATION_CONTEXT));
 }
 
 bool PinWindowTranslation::show_overlay_translation()
@@ -145,11 +186,11 @@ void PinWindowTranslation::shutdown()
 
 void PinWindowTranslation::refresh_for_scale()
 {
-    BackgroundItem* background = background_of(host_);
-    if (host_.is_closing() || !overlay_ || !background)
+    BackgroundItem* background = background_of(context_);
+    if (context_.modes.closing || !overlay_ || !background)
         return;
-    const std::optional<QSize> shown = host_.content().drawn_background_size();
-    const QSize base = host_.base_size();
+    const std::optional<QSize> shown = (*context_.content).drawn_background_size();
+    const QSize base = context_.base_size;
     if (!shown || base.width() < 1 || base.height() < 1)
         return;
     const QImage layer = background->overlay();
@@ -165,13 +206,13 @@ void PinWindowTranslation::refresh_for_scale()
     if (!scaler_)
         scaler_ = std::make_shared<PinDisplayScaler>();
     const QSize drawn_for = *shown;
-    const QPointer<QWidget> alive(host_.host_widget());
-    scaler_->request(layer, target, host_.host_widget(),
+    const QPointer<QWidget> alive(&context_.window);
+    scaler_->request(layer, target, &context_.window,
                      [this, alive, generation, scaled_corner, drawn_for](const QPixmap& scaled) {
                          // The part lives as long as its window.
-                         if (!alive || host_.is_closing() || generation_ != generation)
+                         if (!alive || context_.modes.closing || generation_ != generation)
                              return;
-                         if (BackgroundItem* item = background_of(host_)) {
+                         if (BackgroundItem* item = background_of(context_)) {
                              item->set_overlay_cache(scaled, scaled_corner, drawn_for);
                              ++renders_;
                          }

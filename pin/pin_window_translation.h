@@ -2,7 +2,9 @@
 // A pin's translation: the translate command and its choice of the translation window or the
 // layer painted over the image, the hand-over from the capture editor, and the layer re-rendered
 // for the size the pin shows, each owned here. Text pins always use the window; file and animated
-// pins have no translation. Owned by its PinWindow, over its PinTranslationHost. GUI thread.
+// pins have no translation. Owned by its pin window, over the pin's context. GUI thread.
+
+#include "pin/pin_commands.h"
 
 #include <QList>
 
@@ -12,15 +14,17 @@ namespace velqa {
 
 class PinDisplayScaler;
 class PinOverlayTranslation;
-class PinTranslationHost;
+class PinContext;
 class PinTranslator;
 class Toolbar;
 struct OverlayTextBlock;
 
 class PinWindowTranslation {
   public:
-    explicit PinWindowTranslation(PinTranslationHost& host);
+    explicit PinWindowTranslation(const PinContext& context);
     ~PinWindowTranslation();
+    // The rows of the translate command and of the layer painted over the image.
+    static std::span<const PinCommand> commands();
     PinWindowTranslation(const PinWindowTranslation&) = delete;
     PinWindowTranslation& operator=(const PinWindowTranslation&) = delete;
 
@@ -48,7 +52,7 @@ class PinWindowTranslation {
   private:
     void start_ocr_for_translation();
 
-    PinTranslationHost& host_;
+    const PinContext& context_;
     std::unique_ptr<PinTranslator> translator_;
     std::unique_ptr<PinOverlayTranslation> overlay_;
     std::shared_ptr<PinDisplayScaler> scaler_;

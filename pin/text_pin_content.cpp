@@ -1,10 +1,12 @@
 #include "pin/text_pin_content.h"
 
 #include "canvas/items/background_item.h"
+#include "pin/pin_context.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_ocr_manager.h"
-#include "pin/pin_part_hosts.h"
+#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_text_content.h"
 #include "pin/text_pin_jobs.h"
 
@@ -13,8 +15,46 @@
 
 namespace velqa {
 
-TextPinContent::TextPinContent(PinContentHost& host, std::unique_ptr<PinTextContent> page)
-    : PinContent(host), page_(std::move(page))
+namespace {
+
+const PinCommand TEXT_PIN_ROWS[] = {
+    {.id = "copy_page_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy text"),
+     .key = SettingKeyId::inapp_copy_pin,
+     .menu = PIN_MENU,
+     .menu_place = 10,
+     .shown = pin_shown::text_pin,
+     .run = run_on<&PinParts::output, &PinOutput::copy_content>},
+    {.id = "copy_plain_text",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy plain text"),
+     .menu = PIN_MENU,
+     .menu_place = 20,
+     .shown = pin_shown::text_pin,
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.content->text_page()->copy_plain_text(); }>},
+    {.id = "copy_page_image",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Copy image"),
+     .menu = PIN_MENU,
+     .menu_place = 30,
+     .shown = pin_shown::text_pin,
+     .run = run_on<&PinParts::output, &PinOutput::copy_image>},
+    {.id = "keep_formatting",
+     .label = VELQA_COMMAND_TEXT("PinWindow", "Keep text formatting"),
+     .menu = PIN_MENU,
+     .menu_place = 320,
+     .shown = [](const PinMenuState& s) { return !s.thumbnail && s.has_rich_text; },
+     .checked = [](const PinMenuState& s) { return s.keep_formatting; },
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.content->text_page()->toggle_formatting(); }>},
+};
+
+} // namespace
+
+std::span<const PinCommand> TextPinContent::commands()
+{
+    return TEXT_PIN_ROWS;
+}
+
+TextPinContent::TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page)
+    : PinContent(context), page_(std::move(page))
 {
     ++generation_;
     show_page_lines();
@@ -31,10 +71,10 @@ TextPinContent::~TextPinContent()
 // full-size page is drawn when a painter asks for it.
 void TextPinContent::show_page_lines()
 {
-    if (PinOCRManager* ocr = host_.ocr_manager())
+    if (PinOCRManager* ocr = context_.ocr)
         ocr->set_layout(page_->text_layout);
     if (BackgroundItem* shown = background())
-        shown->set_image_provider([this] { return page_->render_page(host_.base_size(), 1.0); });
+        shown->set_image_provider([this] { return page_->render_page(context_.base_size, 1.0); });
 }
 
 void TextPinContent::refresh_background()
@@ -47,14 +87,14 @@ void TextPinContent::refresh_background()
 void TextPinContent::refresh_page(QSize target)
 {
     const quint64 generation = generation_;
-    start_text_page_job(*page_, target, host_.host_widget()->devicePixelRatioF(), this,
+    start_text_page_job(*page_, target, context_.window.devicePixelRatioF(), this,
                         [this, generation, target](QImage page) {
-                            if (host_.is_closing() || generation != generation_ || target != background_size())
+                            if (context_.modes.closing || generation != generation_ || target != background_size())
                                 return;
                             BackgroundItem* shown = background();
                             if (!shown)
                                 return;
-                            const QSize base = host_.base_size();
+                            const QSize base = context_.base_size;
                             shown->set_display_pixmap(QPixmap::fromImage(page),
                                                       QTransform::fromScale(base.width() / double(target.width()),
                                                                             base.height() / double(target.height())));
@@ -63,7 +103,7 @@ void TextPinContent::refresh_page(QSize target)
 
 QPixmap TextPinContent::render_pixmap(double scale) const
 {
-    return QPixmap::fromImage(page_->render_page(host_.base_size(), scale));
+    return QPixmap::fromImage(page_->render_page(context_.base_size, scale));
 }
 
 void TextPinContent::toggle_formatting()
@@ -85,7 +125,7 @@ void TextPinContent::relay_out()
         page_->plain_text, page_->rich_text, mode, this,
         [this, mode](std::unique_ptr<PinTextContent> content) {
             relayout_running_ = false;
-            if (host_.is_closing())
+            if (context_.modes.closing)
                 return;
             if (mode != rich_wanted_) {
                 relay_out();
@@ -96,7 +136,7 @@ void TextPinContent::relay_out()
             content->page_pixmap = QPixmap();
             page_ = std::move(content);
             ++generation_;
-            host_.replace_base_image(page);
+            context_.frame.replace_base_image(page);
             show_page_lines();
         },
         true);
@@ -104,9 +144,9 @@ void TextPinContent::relay_out()
 
 bool TextPinContent::copy()
 {
-    if (host_.copy_selected_text())
+    if (context_.ocr && context_.ocr->copy_selection())
         return true;
-    host_.copy_text(page_->plain_text, page_->is_rich ? page_->html() : QString());
+    copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
     return true;
 }
 
@@ -118,8 +158,8 @@ bool TextPinContent::copy_own_text()
 
 void TextPinContent::copy_plain_text()
 {
-    if (!host_.is_closing())
-        host_.copy_text(page_->plain_text, QString());
+    if (!context_.modes.closing)
+        copy_text_to_clipboard(context_, page_->plain_text, QString());
 }
 
 void TextPinContent::describe(PinMenuState& state) const
@@ -133,8 +173,7 @@ void TextPinContent::describe(PinMenuState& state) const
 // shows formatting.
 QRectF TextPinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
 {
-    if (const std::optional<QRectF> selected =
-            add_drag_selected_text(content, host_.ocr_manager(), press_global, file_base))
+    if (const std::optional<QRectF> selected = add_drag_selected_text(content, context_.ocr, press_global, file_base))
         return *selected;
     set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
     if (!page_->is_rich)

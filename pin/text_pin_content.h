@@ -3,6 +3,7 @@
 // thread, for every size the pin shows, so it stays crisp at any zoom; its lines are the pin's
 // text layer; the formatting toggle lays the page out again as plain or rich text.
 
+#include "pin/pin_commands.h"
 #include "pin/pin_content.h"
 
 #include <memory>
@@ -13,8 +14,10 @@ class PinTextContent;
 
 class TextPinContent : public PinContent {
   public:
-    TextPinContent(PinContentHost& host, std::unique_ptr<PinTextContent> page);
+    TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page);
     ~TextPinContent() override;
+    // The rows of a text pin's copies and of its formatting.
+    static std::span<const PinCommand> commands();
 
     const PinTextContent* text() const override { return page_.get(); }
     bool relayout_running() const { return relayout_running_; }

@@ -4,7 +4,7 @@
 The order is the table cmake/layers.txt, lowest first: code in a folder may include the headers
 of, and link the libraries of, its own folder and the folders before it (a folder marked "only"
 just by the folders named there). Tests, benchmarks and developer tools may use anything;
-nothing of the program uses them. Two kinds of use are checked:
+nothing of the program uses them. Two kinds of use are checked against the order:
   - every #include "..." of a program source that names a file of this tree (a bare name is
     looked up beside the file, then among the engines' flat headers), and every #include <...>
     that spells a path of this tree ("<screenshot/...>");
@@ -13,6 +13,9 @@ nothing of the program uses them. Two kinds of use are checked:
     a ${VARIABLE} there stands for what set() and list(APPEND) put in it, in that file or in
     the CMakeLists.txt of a folder above it.
 A top-level folder of program code that the table does not list is a fault of its own.
+And one rule keeps a window that is a frame over its parts so: inside its folder, the window's
+header (WINDOW_HEADERS) is included only by the window's own files, those that define its
+members, and by the few owners named there; a part asks the window through its host.
 
   tools/check_layering.py              check the tree, print each use against the order
   tools/check_layering.py --self-test  plant faults in a copy of the tree's texts and show each caught
@@ -34,6 +37,18 @@ VARIABLE = re.compile(r"^\$\{([A-Za-z0-9_]+)\}$")
 CMAKE_COMMAND = re.compile(r"\b(velqa_add_library|add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
 VELQA_ADD_LIBRARY_KEYS = {"SOURCES", "FOLDERS", "EXCEPT", "PRIVATE_FOLDERS", "DEPENDS", "PRIVATE_DEPENDS"}
 LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
+# The windows whose parts get a host or a context instead of the window: (its header, its class,
+# the folder its parts live in, the files there that legitimately hold a window). The window's own
+# files are found by what they define: a line at the left margin that defines one of its members.
+WINDOW_HEADERS = (
+    ("settings_dialog/settings_dialog.h", "SettingsDialog", "settings_dialog", ()),
+    # The manager keeps the pins, saving all of them renders each, the shortcut controller finds
+    # the pin a key is meant for, and the command table runs on the pin.
+    ("pin/pin_window.h", "PinWindow", "pin",
+     ("pin/pin_manager.cpp", "pin/pin_manager_files.cpp", "pin/pin_save_all.cpp", "pin/pin_shortcut_controller.cpp",
+      "pin/pin_commands.cpp")),
+    ("clipboard/history/clipboard_window.h", "ClipboardWindow", "clipboard", ()),
+)
 
 
 class Tree:
@@ -159,6 +174,30 @@ def check_includes(tree, order, files, faults):
                 faults.append(f"{rel}:{line}: {user} includes {included} ({used})")
 
 
+def defines_members_of(text, window):
+    """Whether a source defines a member of the class (its own file, not a part)."""
+    return re.search(r"^[^\s#/][^\n;{}()]*?\b" + window + r"::~?[A-Za-z_]\w*\s*\(", text, re.MULTILINE) is not None
+
+
+def check_window_headers(tree, files, faults):
+    flat = engine_headers(tree, files)
+    for header, window, folder, owners in WINDOW_HEADERS:
+        for rel in files:
+            if not rel.startswith(folder + "/") or not rel.endswith(SOURCE_SUFFIXES) or rel in (header, *owners):
+                continue
+            text = tree.read(rel)
+            for match in INCLUDE.finditer(text):
+                included = match.group(1) or match.group(2)
+                if resolve_include(tree, rel, included, flat, angled=match.group(1) is None) != header:
+                    continue
+                if defines_members_of(text, window):
+                    break
+                line = text.count("\n", 0, match.start()) + 1
+                faults.append(f"{rel}:{line}: a part of {window} includes its window's header {header}; "
+                              f"it asks its host instead (WINDOW_HEADERS in {os.path.basename(__file__)} "
+                              "names who may)")
+
+
 def cmake_variables(text):
     """Name -> the words set() and list(APPEND) put in it, in the order the text gives them."""
     found = {}
@@ -248,6 +287,7 @@ def check(tree):
     faults = []
     check_includes(tree, order, files, faults)
     check_links(tree, order, files, faults)
+    check_window_headers(tree, files, faults)
     return faults
 
 
@@ -304,12 +344,35 @@ def self_test_cases(tree):
           "core/CMakeLists.txt": core.replace("DEPENDS velqa_platform", "DEPENDS ${planted_deps} velqa_platform", 1)},
          "velqa_core (core) links velqa_clipboard (clipboard)"),
         ("a room of a library including a later room of the same library",
-         source("clipboard/manage/planted.cpp", "clipboard/history/clipboard_window.h"),
-         "clipboard/manage/planted.cpp:1: clipboard/manage includes clipboard/history/clipboard_window.h "
+         source("clipboard/manage/planted.cpp", "clipboard/history/history_commands.h"),
+         "clipboard/manage/planted.cpp:1: clipboard/manage includes clipboard/history/history_commands.h "
          "(clipboard/history)"),
         ("the top of a folder including one of its rooms above it",
          source("clipboard/planted.cpp", "clipboard/theme/clipboard_theme.h"),
          "clipboard includes clipboard/theme/clipboard_theme.h (clipboard/theme)"),
+        ("a settings page including the settings dialog's header",
+         source("settings_dialog/pages/planted.cpp", "settings_dialog/page_context.h",
+                "settings_dialog/settings_dialog.h"),
+         "settings_dialog/pages/planted.cpp:2: a part of SettingsDialog includes its window's header "
+         "settings_dialog/settings_dialog.h"),
+        ("a part of the settings dialog including its header, by a name beside it",
+         {"settings_dialog/planted_part.h": '#pragma once\n#include "settings_dialog.h"\n'},
+         "settings_dialog/planted_part.h:2: a part of SettingsDialog"),
+        ("a pin part including the pin window's header",
+         source("pin/planted.cpp", "pin/pin_part_hosts.h", "pin/pin_window.h"),
+         "pin/planted.cpp:2: a part of PinWindow includes its window's header pin/pin_window.h"),
+        ("a pin part that only uses the window's members, not defines them",
+         {"pin/planted.cpp": '#include "pin/pin_window.h"\n\nvoid planted(PinWindow& w)\n{\n'
+                             '    PinWindow::planted_helper(w);\n}\n'},
+         "pin/planted.cpp:1: a part of PinWindow"),
+        ("a history part including its window's header",
+         source("clipboard/history/planted.cpp", "clipboard/history/history_part_hosts.h",
+                "clipboard/history/clipboard_window.h"),
+         "clipboard/history/planted.cpp:2: a part of ClipboardWindow includes its window's header "
+         "clipboard/history/clipboard_window.h"),
+        ("the storage above the history window reaching for it",
+         source("clipboard/storage/planted.cpp", "clipboard/history/clipboard_window.h"),
+         "clipboard/storage/planted.cpp:1: a part of ClipboardWindow"),
         ("a link to a test library",
          appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
          "velqa_ui (ui) links velqa_test_support"),
@@ -322,21 +385,40 @@ def self_test_cases(tree):
           "pin/planted_angled.cpp": "#include <canvas/canvas_scene.h>\n#include <zstd.h>\n#include <QObject>\n",
           **appended("pin/CMakeLists.txt", "set(planted_libs velqa_canvas)\ntarget_link_libraries(velqa_pin PRIVATE ${planted_libs})")},
          None),
+        ("a window's own new file, an owner and the program above including a window's header",
+         {"pin/pin_window_planted.cpp": '#include "pin/pin_window.h"\n\nvoid PinWindow::planted()\n{\n}\n',
+          "clipboard/history/clipboard_window_planted.cpp":
+              '#include "clipboard/history/clipboard_window.h"\n\n'
+              'std::optional<int> ClipboardWindow::planted(int row) const\n{\n    return row;\n}\n',
+          "settings_dialog/settings_dialog_planted.cpp":
+              '#include "settings_dialog/settings_dialog.h"\n\nSettingsDialog::~SettingsDialog() = default;\n'
+              'void SettingsDialog::planted() {}\n',
+          **appended("pin/pin_save_all.cpp", '#include "pin/pin_window.h"'),
+          **source("app/planted.cpp", "pin/pin_window.h", "clipboard/history/clipboard_window.h",
+                   "settings_dialog/settings_dialog.h")},
+         None),
     ]
 
 
 def self_test(root):
     failed = 0
     base = Tree(root)
+    # What the tree reports itself fails its own case alone: each planted fault is judged by what
+    # it adds, so that a fault of the tree does not hide whether the check still catches others.
+    own = check(base)
     for name, planted, expected in self_test_cases(base):
         for rel, text in planted.items():
             if base.exists(rel) and expected and base.read(rel) == text:
                 raise ValueError(f"self-test: planting {rel} changes nothing")
         faults = check(Tree(root, planted))
-        if expected is None:
+        if not planted:
             ok = not faults
         else:
-            ok = len(faults) == 1 and expected in faults[0]
+            faults = [fault for fault in faults if fault not in own]
+            if expected is None:
+                ok = not faults
+            else:
+                ok = len(faults) == 1 and expected in faults[0]
         print(f"{'ok  ' if ok else 'FAIL'} {name}")
         if not ok:
             failed += 1
@@ -355,7 +437,7 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check_layering: {len(faults)} use(s) against the order of {TABLE}", file=sys.stderr)
+        print(f"check_layering: {len(faults)} use(s) against the order of {TABLE} or a window's parts", file=sys.stderr)
         return 1
     return 0
 

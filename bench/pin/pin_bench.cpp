@@ -11,6 +11,7 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/packed_image.h"
+#include "pin/pin_content.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
@@ -163,7 +164,8 @@ bool wait_packed(const QList<PinWindow*>& pins)
 {
     return wait_for(
         [&] {
-            return std::all_of(pins.begin(), pins.end(), [](PinWindow* pin) { return pin->content().pixels_packed(); });
+            return std::all_of(pins.begin(), pins.end(),
+                               [](PinWindow* pin) { return pin->context().content->pixels_packed(); });
         },
         60000);
 }
@@ -231,7 +233,7 @@ void zoom_figures()
         const QSize wanted = pin->size();
         wait_for(
             [&] {
-                const QSize shown = pin->canvas()->scene()->background_item()->shown_size();
+                const QSize shown = pin->context().canvas->scene()->background_item()->shown_size();
                 // Past the image's size the view scales the image itself.
                 return shown == wanted || (wanted.width() >= size.width() && shown == size);
             },

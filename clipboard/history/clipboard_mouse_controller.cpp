@@ -48,8 +48,8 @@ QString mouse_button_token(Qt::MouseButton button)
 }
 
 ClipboardMouseController::ClipboardMouseController(QWidget* window, QListWidget* list, SelectionManager* selection,
-                                                   HistoryMouseHost& host, HistoryCommandHost& commands)
-    : QObject(window), window_(window), list_(list), viewport_(list->viewport()), selection_(selection), host_(host),
+                                                   HistoryCommandHost& commands)
+    : QObject(window), window_(window), list_(list), viewport_(list->viewport()), selection_(selection),
       commands_(commands)
 {
     window_->installEventFilter(this);
@@ -70,7 +70,7 @@ void ClipboardMouseController::cancel_pending_click()
 
 bool ClipboardMouseController::action_applies(const QString& action, qint64 id) const
 {
-    const std::optional<ClipboardItem> item = host_.clicked_item(id);
+    const std::optional<ClipboardItem> item = commands_.clicked_item(id);
     return item && history_mouse_action_applies(action, *item);
 }
 
@@ -138,7 +138,7 @@ bool ClipboardMouseController::on_move(QMouseEvent* event)
     if (press.button != Qt::LeftButton || press.modifiers != Qt::NoModifier || event->buttons() != Qt::LeftButton ||
         event->modifiers() != Qt::NoModifier)
         return false;
-    host_.drag_item_out(press.id);
+    commands_.drag_item_out(press.id);
     return true;
 }
 

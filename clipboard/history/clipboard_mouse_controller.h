@@ -4,8 +4,6 @@
 // of the clipboard mouse action bound to a click ("mouse_clipboard_" + action id) from the
 // window's command table. GUI thread only.
 
-#include "clipboard/clipboard_item.h"
-
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -23,23 +21,11 @@ namespace velqa::clipboard {
 class HistoryCommandHost;
 class SelectionManager;
 
-// What the mouse asks of the history window besides its commands.
-class HistoryMouseHost {
-  public:
-    // The row the list holds for an item; none when it is no longer loaded.
-    virtual std::optional<ClipboardItem> clicked_item(qint64 id) const = 0;
-    // A left press moved far enough: the item goes out by drag and drop.
-    virtual void drag_item_out(qint64 id) = 0;
-
-  protected:
-    ~HistoryMouseHost() = default;
-};
-
 class ClipboardMouseController : public QObject {
   public:
     // Watches the window, its list and the list's viewport; a child of the window. The clicks
-    // mark in the selection and run the commands.
-    ClipboardMouseController(QWidget* window, QListWidget* list, SelectionManager* selection, HistoryMouseHost& host,
+    // mark in the selection and run the commands, which also say what a click is on and drag it out.
+    ClipboardMouseController(QWidget* window, QListWidget* list, SelectionManager* selection,
                              HistoryCommandHost& commands);
 
     // Drops a held-back click and the armed press (menus and item actions call it).
@@ -84,7 +70,6 @@ class ClipboardMouseController : public QObject {
     QListWidget* list_;
     QObject* viewport_;
     SelectionManager* selection_;
-    HistoryMouseHost& host_;
     HistoryCommandHost& commands_;
     std::optional<Press> armed_;
     std::optional<PendingClick> pending_;

@@ -34,8 +34,8 @@ ClipboardShortcutHandler::ClipboardShortcutHandler(HistoryKeyHost& host, History
 void ClipboardShortcutHandler::reload_bindings()
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    keys_ = load_inapp_key_bindings(history_command_key_ids(),
-                                    [settings](const QString& id) { return settings->inapp_shortcut(id); });
+    bindings_ = CommandBindings(command_key_ids(history_commands()),
+                                [settings](const QString& id) { return settings->inapp_shortcut(id); });
     pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
 }
 
@@ -61,7 +61,7 @@ bool ClipboardShortcutHandler::handle_key(QInputEvent* event)
     HistoryKeyPress press;
     press.key = key_event->key();
     press.shift = key_event->modifiers().testFlag(Qt::ShiftModifier);
-    press.matches = [this, event](const QString& id) { return shortcut_matches(event, id, keys_, {}); };
+    press.matches = [this, event](SettingKeyId key) { return bindings_.matches(event, key); };
     // The emoji page takes its own keys; none of the history's reaches it.
     if (host_.emoji_page_shown())
         return run_history_key_commands(commands_, history_key_scope::emoji, press) || host_.emoji_page_key(press.key);

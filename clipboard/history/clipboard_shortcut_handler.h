@@ -4,10 +4,9 @@
 // unmarks or closes, the search binding moves the focus between the search box and the list, the
 // quick-pick keys paste the n-th row), tried in the table's order. GUI thread only.
 
-#include "input/inapp_binding_text.h"
+#include "input/command.h"
 #include "input/shortcut_handler.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -56,7 +55,7 @@ class ClipboardShortcutHandler : public ShortcutHandler {
     HistoryKeyHost& host_;
     HistoryCommandHost& commands_;
     QPointer<QWidget> window_;
-    QHash<QString, InAppKeyBinding> keys_;
+    CommandBindings bindings_;
     QString pick_alphabet_;
 };
 

@@ -2,16 +2,17 @@
 // geometry and the window-level events.
 #include "clipboard/history/clipboard_window.h"
 
+#include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_mouse_controller.h"
 #include "clipboard/history/clipboard_shortcut_handler.h"
 #include "clipboard/history/group_bar.h"
+#include "clipboard/history/history_actions.h"
 #include "clipboard/history/history_drag.h"
 #include "clipboard/history/history_list_rows.h"
 #include "clipboard/history/history_search_row.h"
-#include "clipboard/history/history_window_commands.h"
 #include "clipboard/history/history_window_parts.h"
 #include "clipboard/history/preview_image_loader.h"
 #include "clipboard/history/preview_popup.h"
@@ -76,8 +77,7 @@ bool compositor_running()
 } // namespace
 
 ClipboardWindow::ClipboardWindow(QWidget* parent)
-    : QWidget(parent), store_(&ClipboardManager::instance()), controller_(new ClipboardController(store_, this)),
-      commands_(std::make_unique<HistoryWindowCommands>(*this))
+    : QWidget(parent), store_(&ClipboardManager::instance()), controller_(new ClipboardController(store_, this))
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     geometry_store_ = std::make_unique<QSettings>(settings->store()->fileName(), QSettings::IniFormat);
@@ -88,6 +88,15 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     connect_controller();
     connect(this, &ClipboardWindow::new_item_received, this,
             [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
+    // The data folder's move closes the store: a shown window closes first, and any window reloads
+    // the data open after it when it shows.
+    const ClipboardDataNotifier* data = &ClipboardDataNotifier::instance();
+    connect(data, &ClipboardDataNotifier::data_closing, this, [this] {
+        if (isVisible())
+            close();
+    });
+    connect(data, &ClipboardDataNotifier::data_reopened, this,
+            [this] { refresh_if_visible(QStringLiteral("Clipboard storage")); });
     can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
     setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();
@@ -125,7 +134,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     apply_theme();
     // The hover preview reads stored images and files in the background through this window's store.
     PreviewPopup::instance()->set_image_source(new PreviewImageLoader(store_, this));
-    shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*commands_, *commands_);
+    shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*actions_, *actions_);
     controller_->set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->internalWinId() == static_cast<WId>(handle))
@@ -175,9 +184,8 @@ void ClipboardWindow::setup_ui()
         list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
     selection_->setParent(this);
     rows_->set_selection(selection_);
-    connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { paste_item(id); });
+    connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { actions_->paste_item(id); });
     drag_ = new HistoryDrag(this, store_, controller_, selection_, rows_, theme_);
-    mouse_ = new ClipboardMouseController(this, list_, selection_, *commands_, *commands_);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
             show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
@@ -192,6 +200,12 @@ void ClipboardWindow::setup_ui()
     content_layout->addWidget(search_->search_row());
     container_layout->addWidget(content, 1);
     make_parts(container_layout, content, content_layout);
+    // The actions act on the parts, and the mouse and the group bar run them.
+    actions_ =
+        std::make_unique<HistoryActions>(static_cast<HistoryWindowView&>(*this),
+                                         HistoryActionParts{store_, controller_, selection_, drag_, parts_, search_});
+    mouse_ = new ClipboardMouseController(this, list_, selection_, *actions_);
+    parts_->group_bar()->set_commands(actions_.get());
     apply_scale();
     track_mouse_of(this);
 }
@@ -201,7 +215,6 @@ void ClipboardWindow::make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* 
     parts_ =
         new HistoryWindowParts(*this, controller_, theme_,
                                {stack_, list_, row, content, column, search_->search_row(), search_->edit()}, this);
-    parts_->group_bar()->set_commands(commands_.get());
     connect(selection_, &SelectionManager::marks_changed, parts_->selection_bar(), &SelectionBar::set_count);
     connect(selection_, &SelectionManager::request_group_switch, parts_->group_bar(), &GroupBar::switch_group);
     connect(search_, &HistorySearchRow::emoji_toggled, parts_, [this](bool on) {
@@ -216,12 +229,12 @@ void ClipboardWindow::make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* 
 
 void ClipboardWindow::paste_marked()
 {
-    paste_selection();
+    actions_->paste_selection();
 }
 
 void ClipboardWindow::save_marked()
 {
-    save_marked_items();
+    actions_->save_marked();
 }
 
 void ClipboardWindow::show_marked_menu(QPoint global)
@@ -249,6 +262,20 @@ void ClipboardWindow::group_shown()
 void ClipboardWindow::emoji_page_shown(bool shown)
 {
     search_->set_emoji_mode(shown);
+}
+
+void ClipboardWindow::toggle_search_focus()
+{
+    // The emoji page moves the focus between the search box and its grid on the search key.
+    if (parts_->emoji_mode())
+        parts_->handle_emoji_key(0, true);
+    else
+        search_->toggle_focus(list_);
+}
+
+void ClipboardWindow::drop_pending_click()
+{
+    mouse_->cancel_pending_click();
 }
 
 void ClipboardWindow::load_geometry()

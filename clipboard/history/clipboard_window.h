@@ -2,8 +2,10 @@
 // The clipboard-history window: a frameless, always-on-top tool window over the history list,
 // with a collapsible filter row (date range and content type) and a search row. The controller
 // owns the loaded rows; the window mirrors them row by row, pushes the cursor and marks of its
-// selection manager to the row painter, pastes what the user picks and keeps its size and place
-// in "settings.ini". GUI thread only.
+// selection manager to the row painter and keeps its size and place in "settings.ini". What the
+// user picks runs on its HistoryActions, beside the controller; the window only shows the menus,
+// moves the focus, opens the quick-edit popup and the manage dialog and runs a drag for them.
+// GUI thread only.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/history/frameless_mixin.h"
@@ -36,7 +38,6 @@ class QSettings;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QUrl;
 class QVBoxLayout;
 
 namespace velqa {
@@ -52,28 +53,28 @@ class ClipboardItemDelegate;
 class ClipboardManager;
 class ClipboardMouseController;
 class ClipboardShortcutHandler;
+class HistoryActions;
 class HistoryDrag;
 class HistoryListRows;
 class HistorySearchRow;
 class HistoryWindowParts;
-class HistoryWindowCommands;
 class QuickEditPopup;
 class SelectionManager;
 class SettingPanel;
 struct QuickEditResult;
 enum class HistoryMenu;
 
-class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPartsHost {
+class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPartsHost, private HistoryWindowView {
     Q_OBJECT
 
   public:
-    using MenuHandler = std::function<void()>;
-
     // Over the process-wide store facade.
     explicit ClipboardWindow(QWidget* parent = nullptr);
     ~ClipboardWindow() override;
 
     ClipboardController* controller() const { return controller_; }
+    // What the commands, the keys and the mouse run: pastes, saves, pins, moves, deletes.
+    HistoryActions* actions() const { return actions_.get(); }
     SelectionManager* selection() const { return selection_; }
     ClipboardMouseController* mouse() const { return mouse_; }
     QListWidget* list() const { return list_; }
@@ -90,46 +91,17 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     // The opener's rectangle to keep clear of at the next show (the capture selection).
     void set_avoid_rect(const QRect& rect) { avoid_rect_ = rect; }
 
-    // Item actions. Each closes the window after a successful paste when
-    // "clipboard/close_after_paste" is on; force marks a choice made from a menu.
-    bool paste_item(qint64 id, bool force = false);
-    // The marked items merged, else the cursor's item.
-    bool paste_selection(bool plain_text = false, bool force = false);
-
-    // A file group (type 1) opens its file-like items (files, links, paths) instead of pasting.
-    bool in_file_group() const;
-    bool is_file_like_item(qint64 id) const;
-    // The item's first path shown in the file manager: a folder opened, a file selected, else
-    // the folder that would hold it. The window stays open.
-    void open_file_location(qint64 id);
-
-    // Saving: a text as a .txt file, an image through the image save dialog, files and several
-    // items into a chosen folder.
-    void save_item_as(qint64 id);
-    // True when the user chose a folder and the copy started.
-    bool save_items_to_folder(const QList<ClipboardItem>& items);
-    // "app/save_dialog_last_dir" when it still is a folder, else the desktop.
-    static QString last_save_folder();
-
     // Quick edit of a text item in its popup, and what the popup's ending asks for.
-    void quick_edit_item(qint64 id);
-    // The full edit: the manage dialog on the item, in the group shown now.
-    void edit_item(qint64 id);
-    // The item pinned to the screen (the "pin" mouse action and the item menu).
-    void pin_item(qint64 id);
+    void quick_edit_item(qint64 id) override;
     // The manage dialog's changes refresh the group bar and reload the list (unique connections).
     void connect_manage_dialog(ManageDialog* dialog);
     void apply_quick_edit_result(const QuickEditResult& result);
-    bool quick_edit_open() const;
+    bool quick_edit_open() const override;
 
     // Context menus at a position in list coordinates; the marked menu when the item is one of
     // two or more marked items.
-    void show_item_context_menu(qint64 id, const QPoint& position);
+    void show_item_context_menu(qint64 id, const QPoint& position) override;
     void show_marked_context_menu(const QList<qint64>& ids, const QPoint& position);
-    // What a menu's entry runs for the item (one id) or the marked items, ids built at run time
-    // (group moves, special pastes and transforms, colour formats) as well; empty for an id that
-    // no command takes.
-    MenuHandler menu_handler(HistoryMenu menu, const QList<qint64>& ids, const QString& action);
     static QString translate_menu_text(const QString& label);
 
     // The settings panel under the settings button.
@@ -138,7 +110,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     void set_panel_open(bool open);
 
     // Dragging items out: the pressed item, or every marked item when it is one of them.
-    virtual void start_item_drag(qint64 id);
+    void start_item_drag(qint64 id) override;
     HistoryDrag* drag() const { return drag_; }
 
     // The widget from which the window can be moved (the group bar's frame).
@@ -152,7 +124,6 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     void on_settings_changed(const QSet<QString>& keys);
 
   signals:
-    void item_pasted(qint64 id);
     void closed();
     void settings_requested();
     void new_item_received(const std::optional<velqa::clipboard::ClipboardItem>& item);
@@ -178,28 +149,12 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     // Every loaded row anew in the window's look.
     void rebuild_list();
 
-    // direction: "vertical" or "horizontal", for stitched images.
-    bool paste_marked_items(const QList<qint64>& ids, bool plain_text, bool force,
-                            const QString& direction = QStringLiteral("vertical"));
-    // Text as plain text, files as their paths, anything else as copied.
-    bool paste_item_plain(qint64 id);
-    // From a menu or after a quick edit: always with the keystroke, whatever is marked.
-    void paste_single_item(qint64 id);
-    // A file group's item opened: a link in the browser ("www." ones over https), else the
-    // item's first file with its default application; nothing when it is gone.
-    void open_item(qint64 id);
-    void open_file(qint64 id);
-    void open_url(qint64 id);
-    void save_marked_items();
-    // The marked items of the marked menu pin together, in list order, and leave multi-select.
-    void pin_marked_items(const QList<qint64>& ids);
     // The manage dialog changed the store: the list reloads while it shows.
     void on_manage_dialog_data_changed();
-    // The manage dialog on the new-group form, on the form that adds content to the group it
-    // shows, or on a group's form.
+    // The manage dialog on the new-group form, or on the form that adds content to the group it
+    // shows.
     void open_manage_groups() override;
     void open_manage_content();
-    void open_manage_group(qint64 group_id);
 
     // Appearance: the theme copy, the opacity-dependent surfaces, the interface scale, the
     // language.
@@ -219,11 +174,13 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     void group_shown() override;
     void emoji_page_shown(bool shown) override;
 
-    ManageDialog* manage_dialog();
-    void close_after_paste();
-    std::function<void()> paste_close_callback();
+    // What the window does for its actions' commands.
+    QWidget* view_widget() override { return this; }
+    void toggle_search_focus() override;
+    ManageDialog* manage_dialog() override;
+    void drop_pending_click() override;
+
     void run_menu(const QList<MenuAction>& actions, HistoryMenu menu, const QList<qint64>& ids, const QPoint& position);
-    void open_soon(const QUrl& url);
 
     ClipboardManager* store_;
     ClipboardController* controller_;
@@ -257,9 +214,8 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     int width_ = 450;
     int height_ = 600;
 
-    // The hosts of the command table, the keys and the mouse; made before them, dropped after.
-    friend class HistoryWindowCommands;
-    std::unique_ptr<HistoryWindowCommands> commands_;
+    // What the command table, the keys and the mouse run; made before them, dropped after.
+    std::unique_ptr<HistoryActions> actions_;
     std::unique_ptr<ClipboardShortcutHandler> shortcut_handler_;
     HistoryWindowParts* parts_ = nullptr;
 };

@@ -45,9 +45,4 @@ void ClipboardWindow::open_manage_content()
     dialog->show_and_raise();
 }
 
-void ClipboardWindow::open_manage_group(qint64 group_id)
-{
-    manage_dialog()->open_at_group(group_id);
-}
-
 } // namespace velqa::clipboard

@@ -6,8 +6,8 @@
 #include "clipboard/history/clipboard_mouse_controller.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/history/context_menu_runner.h"
+#include "clipboard/history/history_actions.h"
 #include "clipboard/history/history_search_row.h"
-#include "clipboard/history/history_window_commands.h"
 #include "clipboard/history/selection_manager.h"
 #include "clipboard/history/setting_panel.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
@@ -78,15 +78,10 @@ QString ClipboardWindow::translate_menu_text(const QString& label)
 void ClipboardWindow::run_menu(const QList<MenuAction>& actions, HistoryMenu menu, const QList<qint64>& ids,
                                const QPoint& position)
 {
-    const ContextMenuRunner runner(this, menu_style(theme_), &ClipboardWindow::translate_menu_text, nullptr,
-                                   {[this, menu, ids](const QString& id) { return menu_handler(menu, ids, id); }});
+    const ContextMenuRunner runner(
+        this, menu_style(theme_), &ClipboardWindow::translate_menu_text, nullptr,
+        {[this, menu, ids](const QString& id) { return actions_->menu_handler(menu, ids, id); }});
     runner.exec(list_, position, bound_actions(actions, runner));
-}
-
-ClipboardWindow::MenuHandler ClipboardWindow::menu_handler(HistoryMenu menu, const QList<qint64>& ids,
-                                                           const QString& action)
-{
-    return history_menu_handler(*commands_, menu, ids, action);
 }
 
 void ClipboardWindow::show_item_context_menu(qint64 id, const QPoint& position)

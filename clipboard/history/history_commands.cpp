@@ -60,13 +60,6 @@ qint64 item_of(const Call& c)
     return c.ids.front();
 }
 
-// A command that always takes its input.
-template <auto action> bool taken(Host& host, const Call& call)
-{
-    action(host, call);
-    return true;
-}
-
 // A command of one item that always takes its input.
 template <void (Host::*action)(qint64)> bool on_item(Host& host, const Call& call)
 {
@@ -109,102 +102,110 @@ bool paste_pick(Host& host, const Call& call)
     return true;
 }
 
+bool always(const State&)
+{
+    return true;
+}
+
 const char VERTICAL[] = "vertical";
 const char HORIZONTAL[] = "horizontal";
 constexpr int ESCAPE_KEYS[] = {Qt::Key_Escape};
 constexpr int ENTER_KEYS[] = {Qt::Key_Return, Qt::Key_Enter};
 constexpr int DELETE_KEYS[] = {Qt::Key_Delete};
 
-using enum HistoryMenu;
+constexpr int item = int(HistoryMenu::item);
+constexpr int marked = int(HistoryMenu::marked);
+constexpr int group = int(HistoryMenu::group);
 
 const HistoryCommand COMMANDS[] = {
     // The item menu.
     {.id = "paste",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Paste"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste"),
      .run = on_item<&Host::paste_chosen>},
     {.id = "special_paste_menu",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Special Paste"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Special Paste"),
      .shown = text_or_file,
      .submenu = special_paste_submenu},
     {.id = "start_marking",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Multi-select"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Multi-select"),
      .run = on_item<&Host::start_marking_at>},
-    {.id = "sep_after_paste", .menu = item, .separator = true},
+    {.id = "sep_after_paste", .menu = item, .separator_before = always},
     // The middle button's default pins as well: a file item whose files are gone has nothing to
     // pin, so the click falls through to the next binding.
     {.id = "pin_image",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Pin to Screen"),
+     .mouse = "pin",
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
      .shown = [](const State& s) { return type_is(s, ContentKind::Image) || text_or_file(s); },
      .enabled = [](const State& s) { return can_pin_item(s.item); },
-     .mouse = "pin",
      .run = on_item<&Host::pin_to_screen>},
     {.id = "save_image_as",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Save as"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
      .shown = [](const State& s) { return type_is(s, ContentKind::Image); },
      .run = on_item<&Host::save_image_to_file>},
     {.id = "save_item_as",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Save as"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Save as"),
      .shown = text_or_file,
      .run = on_item<&Host::save_item_to_file>},
     {.id = "open_file_location",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Open File Location"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Open File Location"),
      .shown = [](const State& s) { return type_is(s, ContentKind::File) || is_path_text_item(s.item); },
      .run = on_item<&Host::show_file_location>},
     {.id = "open_link",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Open in Browser"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Open in Browser"),
      .shown = [](const State& s) { return text(s) && s.item.sub_kind == QStringView(kSubKindUrl); },
      .run = on_item<&Host::open_link_of>},
-    {.id = "sep_before_groups", .menu = item, .separator = true},
+    {.id = "sep_before_groups", .menu = item, .separator_before = always},
     {.id = "toggle_pin",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Pin to Top"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Top"),
-     .label_of =
+     .text_of =
          [](const State& s) {
-             return s.item.is_pinned ? QT_TRANSLATE_NOOP("ClipboardWindow", "Unpin from Top")
-                                     : QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Top");
+             return (s.item.is_pinned ? VELQA_COMMAND_TEXT("ClipboardWindow", "Unpin from Top")
+                                      : VELQA_COMMAND_TEXT("ClipboardWindow", "Pin to Top"))
+                 .translated();
          },
      .run = on_item<&Host::toggle_pinned_on_top>},
     {.id = "move_group_menu",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Move to Group"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move to Group"),
      .shown = [](const State& s) { return !s.groups.isEmpty(); },
      .submenu = move_to_group_submenu},
-    {.id = "sep_before_order", .menu = item, .separator = true},
+    {.id = "sep_before_order", .menu = item, .separator_before = always},
     {.id = "quick_edit_item",
-     .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Quick Edit"),
-     .shown = text,
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Quick Edit"),
      .mouse = "quick_edit",
+     .menu = item,
+     .shown = text,
      .run = on_item<&Host::quick_edit_of>},
     {.id = "edit_item",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Edit"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Edit"),
      .shown = in_group,
      .run = on_item<&Host::full_edit_of>},
     {.id = "move_item_up",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Move Up"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move Up"),
      .shown = in_group,
      .enabled = [](const State& s) { return s.can_move_up; },
      .run = taken<[](Host& h, const Call& c) { h.move_in_shown_group(item_of(c), -1); }>},
     {.id = "move_item_down",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Move Down"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move Down"),
      .shown = in_group,
      .enabled = [](const State& s) { return s.can_move_down; },
      .run = taken<[](Host& h, const Call& c) { h.move_in_shown_group(item_of(c), 1); }>},
-    {.id = "sep_before_delete", .menu = item, .separator = true},
+    {.id = "sep_before_delete", .menu = item, .separator_before = always},
     {.id = "delete_item",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Delete"),
      .menu = item,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Delete"),
      .run = on_item<&Host::delete_item_asked>},
     // The item menu's submenus: the item's own paste forms, the special-paste options (their keys
     // begin with these prefixes) and the move targets.
@@ -241,23 +242,23 @@ const HistoryCommand COMMANDS[] = {
 
     // The marked-items menu: one of the two paste pairs.
     {.id = "paste_marked_vertical",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Stitch Vertically and Paste"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Vertically and Paste"),
      .shown = only_images,
      .run = paste_marked<false, VERTICAL>},
     {.id = "paste_marked_horizontal",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Stitch Horizontally and Paste"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Stitch Horizontally and Paste"),
      .shown = only_images,
      .run = paste_marked<false, HORIZONTAL>},
     {.id = "paste_marked",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Paste Selected"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected"),
      .shown = [](const State& s) { return !only_images(s); },
      .run = paste_marked<false, VERTICAL>},
     {.id = "paste_marked_plain",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Paste Selected as Plain Text"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Paste Selected as Plain Text"),
      .shown =
          [](const State& s) {
              return !only_images(s) &&
@@ -265,23 +266,23 @@ const HistoryCommand COMMANDS[] = {
          },
      .run = paste_marked<true, VERTICAL>},
     {.id = "pin_marked",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Pin to Screen"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Pin to Screen"),
      .enabled = [](const State& s) { return s.any_pinnable; },
      .run = taken<[](Host& h, const Call& c) { h.pin_marked(c.ids); }>},
-    {.id = "sep_before_groups", .menu = marked, .separator = true},
+    {.id = "sep_before_groups", .menu = marked, .separator_before = always},
     {.id = "move_group_menu",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Move to Group"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Move to Group"),
      .submenu = move_to_group_submenu},
-    {.id = "sep_before_delete", .menu = marked, .separator = true},
+    {.id = "sep_before_delete", .menu = marked, .separator_before = always},
     {.id = "clear_marks",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Clear Selection"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Clear Selection"),
      .run = taken<[](Host& h, const Call&) { h.drop_marks(); }>},
     {.id = "delete_marked",
+     .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Delete Selected"),
      .menu = marked,
-     .label = QT_TRANSLATE_NOOP("ClipboardWindow", "Delete Selected"),
      .run = taken<[](Host& h, const Call& c) { h.delete_marked_asked(c.ids); }>},
     {.id = HISTORY_MOVE_TO_GROUP,
      .menu = marked,
@@ -296,32 +297,39 @@ const HistoryCommand COMMANDS[] = {
 
     // The group bar's menu of a group button.
     {.id = "edit_group",
+     .label = VELQA_COMMAND_TEXT("GroupBar", "Edit"),
      .menu = group,
-     .label = QT_TRANSLATE_NOOP("GroupBar", "Edit"),
      .run = taken<[](Host& h, const Call& c) { h.edit_group_of(c.ids.front()); }>},
     {.id = "move_group_up",
+     .label = VELQA_COMMAND_TEXT("GroupBar", "Move Up"),
      .menu = group,
-     .label = QT_TRANSLATE_NOOP("GroupBar", "Move Up"),
      .enabled = [](const State& s) { return s.can_move_up; },
      .run = taken<[](Host& h, const Call& c) { h.move_group_by(c.ids.front(), -1); }>},
     {.id = "move_group_down",
+     .label = VELQA_COMMAND_TEXT("GroupBar", "Move Down"),
      .menu = group,
-     .label = QT_TRANSLATE_NOOP("GroupBar", "Move Down"),
      .enabled = [](const State& s) { return s.can_move_down; },
      .run = taken<[](Host& h, const Call& c) { h.move_group_by(c.ids.front(), 1); }>},
-    {.id = "sep_before_delete", .menu = group, .separator = true},
+    {.id = "sep_before_delete", .menu = group, .separator_before = always},
     {.id = "delete_group",
+     .label = VELQA_COMMAND_TEXT("GroupBar", "Delete Group"),
      .menu = group,
-     .label = QT_TRANSLATE_NOOP("GroupBar", "Delete Group"),
      .run = taken<[](Host& h, const Call& c) { h.delete_group_asked(c.ids.front()); }>},
 
-    // The keys, in the order they are tried.
+    // The keys, in the order they are tried; the page shows the settings' two between the
+    // quick-edit popup's.
     {.id = "quick_edit_cursor",
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Edit"),
+     .icon = FluentIcon::Edit,
+     .page = {ShortcutGroup::clipboard_window, 1},
      .key = SettingKeyId::inapp_clipboard_quick_edit,
      .key_scopes = history_key_scope::list,
      .run = quick_edit_cursor},
     // On the emoji page the search box and the page's grid take the focus in turn.
     {.id = "search_focus",
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Search"),
+     .icon = FluentIcon::Search,
+     .page = {ShortcutGroup::clipboard_window, 5},
      .key = SettingKeyId::inapp_clipboard_search,
      .key_scopes = history_key_scope::list | history_key_scope::emoji,
      .run = taken<[](Host& h, const Call&) { h.toggle_search_focus(); }>},
@@ -342,7 +350,10 @@ const HistoryCommand COMMANDS[] = {
      .fixed_keys = DELETE_KEYS,
      .key_scopes = history_key_scope::list,
      .run = [](Host&, const Call&) { return true; }},
-    {.id = "paste_pick", .pick = true, .key_scopes = history_key_scope::list, .run = paste_pick},
+    {.id = "paste_pick",
+     .key_set = SettingKeyId::inapp_clipboard_pick_mode,
+     .key_scopes = history_key_scope::list,
+     .run = paste_pick},
 
     // The clipboard mouse actions the menu rows above do not answer.
     {.id = "paste_click", .mouse = "paste", .run = taken<[](Host& h, const Call& c) { h.paste_picked(item_of(c)); }>},
@@ -350,15 +361,6 @@ const HistoryCommand COMMANDS[] = {
      .mouse = "menu",
      .run = taken<[](Host& h, const Call& c) { h.show_item_menu_at(item_of(c), c.position); }>},
 };
-
-bool takes(const HistoryCommand& row, const HistoryKeyPress& press)
-{
-    if (row.key)
-        return press.matches && press.matches(history_key_id(*row.key));
-    if (row.pick)
-        return press.pick_row >= 0;
-    return std::find(row.fixed_keys.begin(), row.fixed_keys.end(), press.key) != row.fixed_keys.end();
-}
 
 } // namespace history_commands_table
 
@@ -370,11 +372,11 @@ std::span<const HistoryCommand> history_commands()
 const HistoryCommand* find_history_command(HistoryMenu menu, QStringView id)
 {
     for (const HistoryCommand& row : history_commands())
-        if (row.menu == menu && !row.family && id == QLatin1String(row.id))
+        if (row.menu == int(menu) && !row.family && id == QLatin1String(row.id))
             return &row;
     for (const HistoryCommand& row : history_commands()) {
         const QLatin1String prefix(row.id);
-        if (row.menu == menu && row.family && id.startsWith(prefix) &&
+        if (row.menu == int(menu) && row.family && id.startsWith(prefix) &&
             (!row.takes_rest || row.takes_rest(id.mid(prefix.size()))))
             return &row;
     }
@@ -401,18 +403,9 @@ std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu
     return [&host, row, call] { row->run(host, call); };
 }
 
-QString history_key_id(SettingKeyId key)
+std::vector<ShortcutRow> history_shortcut_rows()
 {
-    return settings_key_table()[static_cast<std::size_t>(key)].key;
-}
-
-QStringList history_command_key_ids()
-{
-    QStringList ids;
-    for (const HistoryCommand& row : history_commands())
-        if (row.key && !ids.contains(history_key_id(*row.key)))
-            ids << history_key_id(*row.key);
-    return ids;
+    return shortcut_rows(history_commands());
 }
 
 bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const HistoryKeyPress& press)
@@ -420,13 +413,12 @@ bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const Hi
     HistoryCommandCall call;
     call.shift = press.shift;
     call.pick_row = press.pick_row;
-    for (const HistoryCommand& row : history_commands()) {
-        if (!(row.key_scopes & scope) || !history_commands_table::takes(row, press))
-            continue;
-        if (row.run(host, call))
-            return true;
-    }
-    return false;
+    CommandPress walked;
+    walked.key = press.key;
+    walked.matches = press.matches;
+    // The pick keys are a set the setting chooses: the key handling has found the key's row.
+    walked.in_set = [pick_row = press.pick_row](SettingKeyId) { return pick_row >= 0; };
+    return run_key_commands(history_commands(), scope, walked, host, ItemMenuState{}, call);
 }
 
 bool history_mouse_action_applies(QStringView action, const ClipboardItem& item)

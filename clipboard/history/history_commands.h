@@ -1,27 +1,31 @@
 #pragma once
-// The history window's commands, written once: each command's id, which menu shows it with its
-// text and when it shows or is enabled, the in-app key that runs it (a row of the settings key
-// table, or a fixed key), the clipboard mouse action it answers and what it runs. The item,
-// marked-items and group menus, the window's key handler and its mouse bindings all read this one
-// table, so a new history-window command is one row here and its host call. GUI thread.
+// The history window's commands, written once in the common command row (input/command.h):
+// each command's id, which menu shows it with its text and when it shows or is enabled, the
+// in-app key that runs it (a row of the settings key table, a fixed key or the pick keys) with the
+// In-App Shortcuts page's text, icon and place, the clipboard mouse action it answers and what it
+// runs. The item, marked-items and group menus, the window's key handler, its mouse bindings and
+// the In-App Shortcuts page all read this one table, so a new history-window command is one row
+// here (and its host call when the host has none that does it). GUI thread.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/history/item_menu_builder.h"
+#include "input/command.h"
 #include "settings/setting_keys.h"
 
 #include <QList>
 #include <QPoint>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace velqa::clipboard {
 
-// What the commands ask of the history window: each an action on items the window holds.
+// What the commands and the list's mouse ask of the history window's side: each an action on
+// items the window holds. The window's own frame is not it: the controller's side answers it.
 class HistoryCommandHost {
   public:
     // The whole item of the list's cursor row; none without a cursor or a loaded row.
@@ -84,11 +88,17 @@ class HistoryCommandHost {
     // The loaded item at a row of the list, for the pick keys.
     virtual std::optional<qint64> loaded_id_at(int row) const = 0;
 
+    // The mouse. The row the list holds for a clicked item; none when it is no longer loaded.
+    virtual std::optional<ClipboardItem> clicked_item(qint64 id) const = 0;
+    // A left press moved far enough: the item goes out by drag and drop.
+    virtual void drag_item_out(qint64 id) = 0;
+
   protected:
     ~HistoryCommandHost() = default;
 };
 
-// The menus that show commands; the group menu is a group button's, its call's one id the group's.
+// The menus that show commands (a row's menu holds one as a number); the group menu is a group
+// button's, its call's one id the group's.
 enum class HistoryMenu { none, item, marked, group };
 
 // Which key handling runs a command by its key.
@@ -112,36 +122,13 @@ struct HistoryCommandCall {
     int pick_row = -1;
 };
 
-// False when the command passed its input on (a later command or the list may take it).
-using HistoryRun = bool (*)(HistoryCommandHost&, const HistoryCommandCall&);
-using HistoryShown = bool (*)(const ItemMenuState&);
-
-struct HistoryCommand {
-    const char* id;
-    HistoryMenu menu = HistoryMenu::none;
-    // The menu's text (context "ClipboardWindow", the group menu's "GroupBar").
-    const char* label = nullptr;
-    bool separator = false;
-    // A family of ids built at run time from this prefix: the rest must parse as the row asks.
-    bool family = false;
-    bool (*takes_rest)(QStringView rest) = nullptr;
-    // Shown at all; always without it. A mouse action applies to an item for which its row
-    // shows and is enabled.
-    HistoryShown shown = nullptr;
-    HistoryShown enabled = nullptr;
-    // The row's text when it follows the state.
-    const char* (*label_of)(const ItemMenuState&) = nullptr;
-    // A submenu computed from the state; an empty one drops the row.
-    QList<MenuAction> (*submenu)(const ItemMenuState&) = nullptr;
-    // The in-app key from the settings, the fixed keys, or the pick keys, and where they run.
-    std::optional<SettingKeyId> key = {};
-    std::span<const int> fixed_keys = {};
-    bool pick = false;
-    unsigned key_scopes = history_key_scope::none;
-    // The id of the clipboard mouse action it answers.
-    const char* mouse = nullptr;
-    HistoryRun run = nullptr;
-};
+// One command of the history window. Its menu is a HistoryMenu; its label is the menu's text
+// (context "ClipboardWindow", the group menu's "GroupBar"), and a menu's separator is a row of its
+// own without a text; the key rows' page_label, icon and page are the In-App Shortcuts page's;
+// the pick keys are the key set of "inapp_clipboard_pick_mode". A mouse action applies to an item
+// for which its row shows and is enabled. run returns false when the command passed its input on
+// (a later command or the list may take it).
+using HistoryCommand = Command<HistoryCommandHost, ItemMenuState, HistoryCommandCall, MenuAction>;
 
 // Ids the submenus build (the move targets and the item's own paste forms).
 inline constexpr const char* HISTORY_MOVE_TO_GROUP = "move_to_group_";
@@ -160,10 +147,8 @@ const HistoryCommand* find_history_mouse_command(QStringView action);
 std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu menu, const QList<qint64>& ids,
                                            const QString& id);
 
-// The in-app shortcut id of a key row, as the settings store names it.
-QString history_key_id(SettingKeyId key);
-// Every in-app shortcut id the table's keys read.
-QStringList history_command_key_ids();
+// The key rows the In-App Shortcuts page shows in its "Clipboard Window" group.
+std::vector<ShortcutRow> history_shortcut_rows();
 
 // What a key handling knows of a key press.
 struct HistoryKeyPress {
@@ -171,8 +156,8 @@ struct HistoryKeyPress {
     bool shift = false;
     // The row a pick key stands for; -1 when it is none.
     int pick_row = -1;
-    // Whether the press is an in-app shortcut's binding.
-    std::function<bool(const QString& id)> matches;
+    // Whether the press is the user's binding of a key of the key table.
+    std::function<bool(SettingKeyId key)> matches;
 };
 
 // Runs the first command of the scope that takes the key; false when none did.

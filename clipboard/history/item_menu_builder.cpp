@@ -22,21 +22,23 @@ MenuAction entry(const QString& label, const QString& id, bool enabled = true, b
     return action;
 }
 
-// The rows a menu of the command table shows, as the builders read them.
+// The rows a menu of the command table shows, as the builders read them: a separator is a row of
+// its own, without a text.
 QList<ItemMenuSpec> specs_of(HistoryMenu menu)
 {
     QList<ItemMenuSpec> specs;
     for (const HistoryCommand& command : history_commands()) {
-        if (command.menu != menu || !(command.label || command.separator))
+        const bool separator = !command.label && command.separator_before;
+        if (command.menu != int(menu) || !(command.label || separator))
             continue;
         ItemMenuSpec spec;
         spec.id = QLatin1String(command.id);
-        spec.label = QLatin1String(command.label);
-        spec.separator = command.separator;
+        spec.label = command.label ? QString::fromUtf8(command.label.source()) : QString();
+        spec.separator = separator;
         if (command.shown)
             spec.visible = command.shown;
-        if (const auto label_of = command.label_of)
-            spec.label_for = [label_of](const MenuState& s) { return QLatin1String(label_of(s)); };
+        if (command.text_of)
+            spec.label_for = command.text_of;
         if (command.enabled)
             spec.enabled = command.enabled;
         if (command.submenu)
@@ -79,8 +81,9 @@ QList<MenuAction> evaluate(const QList<ItemMenuSpec>& specs, const MenuState& st
             if (children.isEmpty())
                 continue;
         }
+        // A text that follows the state comes translated.
         MenuAction action = entry(spec.label_for ? spec.label_for(state) : spec.label, spec.id,
-                                  spec.enabled ? spec.enabled(state) : true);
+                                  spec.enabled ? spec.enabled(state) : true, !spec.label_for);
         action.children = std::move(children);
         actions << action;
     }

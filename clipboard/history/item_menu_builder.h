@@ -66,6 +66,7 @@ struct ItemMenuSpec {
     QString label;
     bool separator = false;
     std::function<bool(const ItemMenuState&)> visible = [](const ItemMenuState&) { return true; };
+    // The text when it follows the state, already translated.
     std::function<QString(const ItemMenuState&)> label_for;
     std::function<bool(const ItemMenuState&)> enabled;
     std::function<QList<MenuAction>(const ItemMenuState&)> submenu;

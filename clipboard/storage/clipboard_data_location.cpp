@@ -1,7 +1,7 @@
 #include "clipboard/storage/clipboard_data_location.h"
 
+#include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/history/clipboard_window.h"
 #include "clipboard/storage/clipboard_storage_mover.h"
 #include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
@@ -47,17 +47,13 @@ template <typename Call> void post_to_gui(Call call)
 // A shown history window would read from the store while the move has it closed.
 void close_clipboard_windows()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<clipboard::ClipboardWindow*>(widget); window && window->isVisible())
-            window->close();
+    emit clipboard::ClipboardDataNotifier::instance().data_closing();
 }
 
 // Every history window, shown or not, still holds the rows of the data it was showing before.
 void refresh_clipboard_windows()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<clipboard::ClipboardWindow*>(widget))
-            window->refresh_if_visible(QStringLiteral("Clipboard storage"));
+    emit clipboard::ClipboardDataNotifier::instance().data_reopened();
 }
 
 } // namespace

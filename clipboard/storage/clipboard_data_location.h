@@ -30,14 +30,14 @@ ClipboardTarget classify_clipboard_target(const QString& current_db_path, const 
 
 bool folder_has_clipboard_data(const QString& folder);
 
-// Closes the shown history windows and the store and moves the data into target on a worker
-// thread, showing the progress; once the moved data is open, a history window shown by then
-// (opened during the move) reloads, and a closed one reloads when it is next shown.
-// nullptr (with the error shown) when the store would not close.
+// Closes the store and moves the data into target on a worker thread, showing the progress. The
+// history windows hear of it through ClipboardDataNotifier: a shown one closes first, and once
+// the moved data is open a window shown by then (opened during the move) reloads, and a closed
+// one reloads when it is next shown. nullptr (with the error shown) when the store would not close.
 QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_path, const QString& target,
                                    ClipboardLocationChanged on_changed);
-// Opens the data in folder (creating a database there when it holds none) and reloads the
-// shown history windows; on failure the data at current_db_path is reopened and the error shown.
+// Opens the data in folder (creating a database there when it holds none) and tells the history
+// windows, which reload; on failure the data at current_db_path is reopened and the error shown.
 bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, const QString& current_db_path,
                                        const ClipboardLocationChanged& on_changed);
 

@@ -16,12 +16,14 @@
 #include "longshot/scroll_capture_window.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "save/image_delivery.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_command_run.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
@@ -386,13 +388,17 @@ class PinControls : public ControlEffects {
     {
         return {
             [&pin] {
-                ToolController* tools = pin->canvas() ? pin->canvas()->tool_controller() : nullptr;
+                ToolController* tools = pin->context().canvas ? pin->context().canvas->tool_controller() : nullptr;
                 return tools ? tools->current_tool_id() : QString();
             },
-            [&pin] { return pin->canvas() ? scene_state(*pin->canvas()->scene()) : QStringList(); },
-            [&pin] { return pin->canvas() && pin->canvas()->undo_stack() ? pin->canvas()->undo_stack()->index() : 0; },
+            [&pin] { return pin->context().canvas ? scene_state(*pin->context().canvas->scene()) : QStringList(); },
             [&pin] {
-                const PinMenuState s = pin->menu_state();
+                return pin->context().canvas && pin->context().canvas->undo_stack()
+                           ? pin->context().canvas->undo_stack()->index()
+                           : 0;
+            },
+            [&pin] {
+                const PinMenuState s = pin_menu_state(pin->parts());
                 const QImage shown = pin->grab().toImage();
                 return QStringLiteral("%1%2%3%4%5%6%7%8 %9 %10")
                     .arg(s.toolbar_visible)
@@ -420,18 +426,18 @@ TEST_F(PinControls, EveryButtonOfThePinsToolbarDoesSomething)
         {"upload", {OpensWindow}}, {"copy", {ChangesClipboard}},
         {"more", {OpensWindow}},   {"screenshot_translate", {OpensWindow | ChangesState}},
     };
-    add_canvas_rows(rows, [&] { return pin->canvas()->scene(); });
+    add_canvas_rows(rows, [&] { return pin->context().canvas->scene(); });
     const auto open = [&] {
         pin = make_pin();
-        pin->show_toolbar();
+        pin->parts().toolbar->show_toolbar();
     };
     open();
-    ASSERT_NE(pin->toolbar(), nullptr);
-    const QStringList controls = shown_buttons(*pin->toolbar());
+    ASSERT_NE(pin->context().toolbar, nullptr);
+    const QStringList controls = shown_buttons(*pin->context().toolbar);
     EXPECT_TRUE(controls.contains(QStringLiteral("screenshot_translate")));
     close_pin(pin);
     walk(
-        controls, rows, open, surface_of(pin), [&](const QString& id) { pin->toolbar()->button(id)->click(); },
+        controls, rows, open, surface_of(pin), [&](const QString& id) { pin->context().toolbar->button(id)->click(); },
         [&] { close_pin(pin); });
 }
 
@@ -439,12 +445,12 @@ TEST_F(PinControls, EveryButtonOfThePinsToolbarDoesSomething)
 TEST_F(PinControls, TheStyleControlsOfThePinsToolbarRestyleItsDrawing)
 {
     QPointer<PinWindow> pin = make_pin();
-    pin->show_toolbar();
-    Toolbar* bar = pin->toolbar();
-    CanvasScene* scene = pin->canvas()->scene();
+    pin->parts().toolbar->show_toolbar();
+    Toolbar* bar = pin->context().toolbar;
+    CanvasScene* scene = pin->context().canvas->scene();
     const auto drawing = [&] { return scene_state(*scene).join('\n'); };
     const auto look = [&] {
-        const QImage shown = pin->canvas()->render(pin->canvas()->image_size(), 1.0);
+        const QImage shown = pin->context().canvas->render(pin->context().canvas->image_size(), 1.0);
         return QString::number(qHashBits(shown.constBits(), static_cast<size_t>(shown.sizeInBytes())));
     };
     const auto next_number = [&] { return QString::number(next_number_value(scene)); };
@@ -480,7 +486,7 @@ TEST_F(PinControls, EveryRowOfThePinsContextMenuDoesSomething)
         {"Rotate left", {ChangesState}},
         {"Flip horizontal", {ChangesState}},
         {"Flip vertical", {ChangesState}},
-        {"Reset transform", {ChangesState, [&] { pin->rotate_right(); }}},
+        {"Reset transform", {ChangesState, [&] { test::run_pin_command(pin, u"rotate_right"); }}},
         {"Toolbar", {ChangesState}},
         {"Hide annotations", {ChangesState}},
         {"Always on top", {ChangesState}},
@@ -512,7 +518,7 @@ TEST_F(PinControls, EveryRowOfThePinsContextMenuDoesSomething)
     };
     pin = make_pin();
     QMenu first;
-    PinContextMenu(pin).fill(&first, pin->geometry().center());
+    PinContextMenu(&pin->parts()).fill(&first, pin->geometry().center());
     QStringList controls;
     for (const auto& [text, action] : walk_menu(first))
         controls << text;
@@ -521,7 +527,7 @@ TEST_F(PinControls, EveryRowOfThePinsContextMenuDoesSomething)
     const auto open = [&] {
         pin = make_pin();
         menu.clear();
-        PinContextMenu(pin).fill(&menu, pin->geometry().center());
+        PinContextMenu(&pin->parts()).fill(&menu, pin->geometry().center());
     };
     const auto use = [&](const QString& text) {
         for (const auto& [label, action] : walk_menu(menu))

@@ -124,7 +124,7 @@ TEST_F(ClipboardPins, AnImageThisProcessCopiedAsABitmapPins)
     QGuiApplication::clipboard()->setMimeData(mime);
     EXPECT_TRUE(pin_system_clipboard(anchor));
     ASSERT_EQ(PinManager::instance()->count(), 1);
-    EXPECT_EQ(PinManager::instance()->live_pins().front()->current_image().size(), QSize(60, 40));
+    EXPECT_EQ(PinManager::instance()->live_pins().front()->context().current_image().size(), QSize(60, 40));
 }
 
 TEST_F(ClipboardPins, AnEmptyClipboardWithoutHistoryPinsNothing)
@@ -174,7 +174,7 @@ TEST_F(ClipboardPins, SixteenImagesAskAndFifteenPinInListOrderTwentyFourApart)
     const QList<PinWindow*> pins = PinManager::instance()->live_pins();
     for (int i = 1; i < pins.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(QColor(pins[i]->current_image().pixel(0, 0)).red(), 10 * i) << "list order";
+        EXPECT_EQ(QColor(pins[i]->context().current_image().pixel(0, 0)).red(), 10 * i) << "list order";
         if (i > 1) {
             // Where the pins stand on the screen, as the X server has them: on a busy machine Qt's
             // own belief of a new window's place can stay at (0, 0) while the server has the
@@ -236,8 +236,8 @@ TEST_F(ClipboardPins, AHistoryImageFileThatNoLongerDecodesFollowsAsAFileCard)
     EXPECT_TRUE(pin_items({files}, nullptr, anchor));
     ASSERT_TRUE(wait_until([] { return PinManager::instance()->count() == 3; }, 30000));
     const QList<PinWindow*> pins = PinManager::instance()->live_pins();
-    EXPECT_EQ(QColor(pins[0]->current_image().pixel(0, 0)).red(), 10);
-    EXPECT_EQ(QColor(pins[1]->current_image().pixel(0, 0)).red(), 20);
+    EXPECT_EQ(QColor(pins[0]->context().current_image().pixel(0, 0)).red(), 10);
+    EXPECT_EQ(QColor(pins[1]->context().current_image().pixel(0, 0)).red(), 20);
     PinWindow* card = PinManager::instance()->find_file_pin({broken});
     ASSERT_NE(card, nullptr) << "the broken file is pinned as a card";
     EXPECT_EQ(card, pins[2]) << "after the images";

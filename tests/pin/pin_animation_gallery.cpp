@@ -5,6 +5,7 @@
 #include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
@@ -28,7 +29,7 @@ namespace {
 QImage menu_shot(velqa::PinWindow* pin)
 {
     QMenu menu;
-    velqa::PinContextMenu(pin).fill(&menu, pin->geometry().center());
+    velqa::PinContextMenu(&pin->parts()).fill(&menu, pin->geometry().center());
     menu.adjustSize();
     menu.show();
     QApplication::processEvents();
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
             velqa::PinWindow* pin = velqa::PinManager::instance()->create_animation_pin(
                 velqa::load_animation_source(gif), QPoint(200, 200), nullptr);
             velqa::test::activate_window(pin);
-            velqa::PinAnimation* animation = pin->content().animation();
+            velqa::PinAnimation* animation = pin->context().content->animation();
             if (!animation)
                 return 1;
             // Paused on the fifth frame, as a user stepping through would see it.
@@ -73,10 +74,10 @@ int main(int argc, char** argv)
             velqa::test::wait_until([&] { return animation->current_index() == 4; });
             const QImage still = pin->grab().toImage();
             const QImage menu = menu_shot(pin);
-            pin->content().animation_content()->on_seek_progress(6, 10);
+            pin->context().content->animation_content()->on_seek_progress(6, 10);
             velqa::test::wait_until([&] {
-                return pin->content().animation_content()->wait_bar() &&
-                       pin->content().animation_content()->wait_bar()->isVisible();
+                return pin->context().content->animation_content()->wait_bar() &&
+                       pin->context().content->animation_content()->wait_bar()->isVisible();
             });
             const QImage seeking = pin->grab().toImage();
             const QString file =

@@ -6,10 +6,12 @@
 #include "pin/animation_pin_content.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_output.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "platform/base/user_folders.h"
 #include "settings/tool_settings_manager.h"
@@ -54,7 +56,7 @@ QByteArray file_bytes(const QString& path)
 QStringList menu_texts(PinWindow* pin)
 {
     QMenu menu;
-    PinContextMenu(pin).add_menu_items(&menu, pin->menu_state());
+    PinContextMenu(&pin->parts()).add_menu_items(&menu, pin_menu_state(pin->parts()));
     QStringList texts;
     for (const QAction* action : menu.actions())
         if (!action->isSeparator())
@@ -193,7 +195,7 @@ TEST_F(AnimatedPins, ALinkPlantedInPlaceOfTheCopiesFolderIsRefusedAndNothingIsWr
     // The pin falls back to the still first frame.
     PinWindow* pin = pin_file(gif);
     ASSERT_TRUE(pin);
-    EXPECT_EQ(pin->content().animation(), nullptr);
+    EXPECT_EQ(pin->context().content->animation(), nullptr);
     EXPECT_TRUE(QFileInfo(copies_dir).isSymLink());
 
     ASSERT_TRUE(QFile::remove(copies_dir));
@@ -203,8 +205,8 @@ TEST_F(AnimatedPins, ALinkPlantedInPlaceOfTheCopiesFolderIsRefusedAndNothingIsWr
 TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOnTheLast)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->content().animation());
-    PinAnimation* animation = pin->content().animation();
+    ASSERT_TRUE(pin && pin->context().content->animation());
+    PinAnimation* animation = pin->context().content->animation();
     EXPECT_EQ(animation->current_interval(), 100);
     QList<int> shown;
     QList<int> intervals;
@@ -217,7 +219,7 @@ TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOn
     EXPECT_EQ(shown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(intervals, QList<int>(9, 100));
     EXPECT_EQ(animation->current_index(), 9);
-    EXPECT_EQ(pin->content().pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(pin->context().content->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               animation->current_frame().convertToFormat(QImage::Format_RGB32));
 
     const QStringList texts = menu_texts(pin);
@@ -236,8 +238,8 @@ TEST_F(AnimatedPins, TenFramesWithoutDelaysOrLoopsPlayAtATenthOfASecondAndStopOn
 TEST_F(AnimatedPins, SteppingWrapsBackwardsAndSkipsForwardAsFramesArrive)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->content().animation());
-    PinAnimation* animation = pin->content().animation();
+    ASSERT_TRUE(pin && pin->context().content->animation());
+    PinAnimation* animation = pin->context().content->animation();
     ASSERT_EQ(animation->current_index(), 0);
 
     animation->step_frames(-1);
@@ -269,11 +271,12 @@ TEST_F(AnimatedPins, SteppingWrapsBackwardsAndSkipsForwardAsFramesArrive)
 TEST_F(AnimatedPins, TheSameFilePinnedTwiceIsPointedOutAndIsNoImageDuplicate)
 {
     PinWindow* first = pin_file(gif);
-    ASSERT_TRUE(first && first->content().animation());
+    ASSERT_TRUE(first && first->context().content->animation());
     EXPECT_EQ(PinManager::instance()->find_animation_pin(gif), first);
     EXPECT_EQ(pin_file(gif), first);
     EXPECT_EQ(PinManager::instance()->count(), 1);
-    EXPECT_EQ(PinManager::instance()->find_image_pin(first->content().animation()->source().first_frame), nullptr);
+    EXPECT_EQ(PinManager::instance()->find_image_pin(first->context().content->animation()->source().first_frame),
+              nullptr);
 }
 
 TEST_F(AnimatedPins, UnderThePointerOnlyTheCloseButtonShowsAndNoKeyBringsAToolbar)
@@ -281,23 +284,23 @@ TEST_F(AnimatedPins, UnderThePointerOnlyTheCloseButtonShowsAndNoKeyBringsAToolba
     settings->set_value(QStringLiteral("pin_hover_buttons"), true);
     settings->set_value(QStringLiteral("pin_auto_toolbar"), false);
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->content().animation());
+    ASSERT_TRUE(pin && pin->context().content->animation());
     const QPoint inside = pin->mapToGlobal(QPoint(pin->width() / 2, pin->height() / 2));
     QCursor::setPos(inside);
-    EXPECT_TRUE(wait_until([&] { return pin->close_button()->isVisible(); }));
-    EXPECT_FALSE(pin->toolbar_button()->isVisible()) << "an animated pin takes no toolbar";
-    QTest::keyClick(pin->canvas_view(), Qt::Key_Space);
-    EXPECT_FALSE(pin->toolbar_visible());
+    EXPECT_TRUE(wait_until([&] { return pin->parts().toolbar->close_button()->isVisible(); }));
+    EXPECT_FALSE(pin->parts().toolbar->toolbar_button()->isVisible()) << "an animated pin takes no toolbar";
+    QTest::keyClick(pin->context().view, Qt::Key_Space);
+    EXPECT_FALSE(pin->parts().toolbar->toolbar_visible());
     QCursor::setPos(3000, 900);
-    EXPECT_TRUE(wait_until([&] { return !pin->close_button()->isVisible(); }));
+    EXPECT_TRUE(wait_until([&] { return !pin->parts().toolbar->close_button()->isVisible(); }));
 }
 
 TEST_F(AnimatedPins, CopyingTheAnimationPutsAFreshLinkAndTheBytesOnTheClipboard)
 {
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->content().animation());
-    pin->content().animation_content()->copy_animation();
-    pin->output().copy_content();
+    ASSERT_TRUE(pin && pin->context().content->animation());
+    pin->context().content->animation_content()->copy_animation();
+    pin->parts().output->copy_content();
     const QStringList folders = QDir(clipboard_link_dir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString link = QDir(clipboard_link_dir()).filePath(folders.first() + QStringLiteral("/ten frames.gif"));
@@ -313,8 +316,8 @@ TEST_F(AnimatedPins, AQuickSaveWritesByteIdenticalCopiesUnderThePinRule)
     QTemporaryDir saves;
     settings->set_save_path_override(saves.path());
     PinWindow* pin = pin_file(gif);
-    ASSERT_TRUE(pin && pin->content().animation());
-    pin->output().quick_save();
+    ASSERT_TRUE(pin && pin->context().content->animation());
+    pin->parts().output->quick_save();
     // The second by the pin's key, as the user presses it.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(pin, &key);
@@ -339,13 +342,13 @@ TEST_F(AnimatedPins, AZoomedStillPinIsCopiedAndQuickSavedAtItsBaseSize)
     const QSize expected = image.size() * pin->devicePixelRatioF();
 
     QGuiApplication::clipboard()->clear();
-    pin->output().copy_content();
+    pin->parts().output->copy_content();
     QImage copied;
     ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));
     EXPECT_EQ(copied.size(), expected);
     EXPECT_EQ(copied.pixel(10, 10), image.pixel(10, 10));
 
-    pin->output().quick_save();
+    pin->parts().output->quick_save();
     const QStringList names = QDir(saves.path()).entryList(QDir::Files);
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.first().startsWith("pinned_")) << names.first().toStdString();
@@ -418,8 +421,8 @@ TEST(AnimationFileOutput, AFailedCopyLeavesTheEarlierFileAsItWas)
 TEST_F(AnimatedPins, DraggingOutOffersTheFileUnderItsOwnNameAndItsBytes)
 {
     PinWindow* pin = PinManager::instance()->create_animation_pin(load_animation_source(gif), {300, 300}, settings);
-    ASSERT_NE(pin->content().animation(), nullptr);
-    PinDragOut drag = prepare_pin_drag_out(*pin, pin->geometry().center());
+    ASSERT_NE(pin->context().content->animation(), nullptr);
+    PinDragOut drag = prepare_pin_drag_out(pin->context(), pin->geometry().center());
     EXPECT_FALSE(drag.content.image.valid());
     ASSERT_EQ(drag.content.file_producers.size(), 1u);
     EXPECT_EQ(drag.content.file_producers.front().first, QStringLiteral("ten frames.gif"));

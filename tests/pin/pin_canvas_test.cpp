@@ -9,9 +9,11 @@
 #include "canvas/items/rect_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_context_menu.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_command_run.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
@@ -87,13 +89,13 @@ class PinnedAnnotations : public ::testing::Test {
 TEST_F(PinnedAnnotations, KeepTheirWholeGeometryThroughUndoAndRedo)
 {
     PinWindow* p = pin(sources);
-    CanvasScene* scene = p->canvas()->scene();
+    CanvasScene* scene = p->context().canvas->scene();
     expect_same_as_sources(scene, 3);
     auto* arrow = dynamic_cast<ArrowItem*>(drawing_items(scene)[1]);
     ASSERT_NE(arrow, nullptr);
     EXPECT_TRUE(arrow->control_modified);
 
-    CommandUndoStack* undo = p->canvas()->undo_stack();
+    CommandUndoStack* undo = p->context().canvas->undo_stack();
     undo->undo(); // the last one goes first
     expect_same_as_sources(scene, 2);
     undo->undo();
@@ -116,17 +118,17 @@ TEST_F(PinnedAnnotations, AnItemThePinCannotCopyIsSkippedAndCounted)
     auto* foreign = new QGraphicsRectItem(QRectF(10, 10, 20, 20));
     editor->addItem(foreign);
     PinWindow* p = pin({sources[0], foreign, sources[1], sources[2]});
-    EXPECT_EQ(drawing_items(p->canvas()->scene()).size(), 3);
+    EXPECT_EQ(drawing_items(p->context().canvas->scene()).size(), 3);
     EXPECT_TRUE(log.text().contains(QStringLiteral("Inherited 3/4 drawing items"))) << log.text().toStdString();
 }
 
 TEST_F(PinnedAnnotations, ThePinsImageCarriesTheAnnotationsAndZoomLeavesThemInPlace)
 {
     PinWindow* p = pin({sources[2]});
-    const QPointF before = drawing_items(p->canvas()->scene())[0]->pos();
+    const QPointF before = drawing_items(p->context().canvas->scene())[0]->pos();
     p->zoom_to(2.0, 0, 0);
-    EXPECT_EQ(drawing_items(p->canvas()->scene())[0]->pos(), before);
-    const QImage image = p->current_image();
+    EXPECT_EQ(drawing_items(p->context().canvas->scene())[0]->pos(), before);
+    const QImage image = p->context().current_image();
     EXPECT_EQ(image.size(), QSize(200, 150));
     // The blue frame of the rectangle at (200, 60) of the capture lies at (100, 10) in the pin.
     EXPECT_EQ(QColor(image.pixel(100 + 25, 10)).blue(), 255);
@@ -153,26 +155,26 @@ TEST(PinCanvasAlone, RendersTransparentAtTheAskedPixelRatioAndRefusesUnknownTool
 TEST_F(PinnedAnnotations, HiddenAnnotationsLeaveTheImageAloneInTheViewAndTheExportUntilDrawingStarts)
 {
     PinWindow* p = pin(sources);
-    const QImage annotated = p->current_image();
+    const QImage annotated = p->context().current_image();
     const QImage plain = editor->background_item()->image().copy(QRect(kOrigin, QSize(200, 150)));
 
-    p->toggle_annotations_hidden();
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("Annotations hidden"));
-    for (QGraphicsItem* item : drawing_items(p->canvas()->scene()))
+    run_pin_command(p, u"hide_annotations");
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("Annotations hidden"));
+    for (QGraphicsItem* item : drawing_items(p->context().canvas->scene()))
         EXPECT_FALSE(item->isVisible());
-    const QImage hidden = p->current_image();
+    const QImage hidden = p->context().current_image();
     EXPECT_NE(hidden, annotated);
     EXPECT_EQ(hidden.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
-    EXPECT_TRUE(p->menu_state().annotations_hidden);
+    EXPECT_TRUE(pin_menu_state(p->parts()).annotations_hidden);
 
     // The items stay the pin's: undo still takes the last one back.
-    p->canvas()->undo_stack()->undo();
-    EXPECT_EQ(drawing_items(p->canvas()->scene()).size(), 2);
+    p->context().canvas->undo_stack()->undo();
+    EXPECT_EQ(drawing_items(p->context().canvas->scene()).size(), 2);
 
     // Picking a drawing tool shows them again, without a word.
-    ASSERT_TRUE(p->canvas()->activate_tool(QStringLiteral("rect")));
-    EXPECT_FALSE(p->annotations_hidden());
-    for (QGraphicsItem* item : drawing_items(p->canvas()->scene()))
+    ASSERT_TRUE(p->context().canvas->activate_tool(QStringLiteral("rect")));
+    EXPECT_FALSE(p->context().modes.annotations_hidden);
+    for (QGraphicsItem* item : drawing_items(p->context().canvas->scene()))
         EXPECT_TRUE(item->isVisible());
 }
 

@@ -8,7 +8,11 @@
 #include "canvas/items/stroke_item.h"
 #include "canvas/pin_canvas.h"
 #include "ocr/model_locations.h"
+#include "pin/pin_content.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
@@ -144,13 +148,13 @@ class PinClickThrough : public ::testing::Test {
             return;
         ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().size() == 2; }, 60000));
         PinWindow* text = PinManager::instance()->live_pins().back();
-        ASSERT_TRUE((text->content().text() != nullptr));
+        ASSERT_TRUE((text->context().content->text() != nullptr));
         ASSERT_TRUE(wait_until([&] { return text->windowHandle() && text->windowHandle()->isExposed(); }));
     }
 
     static int stroke_count(PinWindow* p)
     {
-        const QList<QGraphicsItem*> items = p->canvas()->scene()->items();
+        const QList<QGraphicsItem*> items = p->context().canvas->scene()->items();
         return int(std::count_if(items.begin(), items.end(),
                                  [](QGraphicsItem* item) { return dynamic_cast<StrokeItem*>(item) != nullptr; }));
     }
@@ -158,15 +162,15 @@ class PinClickThrough : public ::testing::Test {
     // Clicks the pen on the pin's toolbar (shown first when it is not).
     bool choose_pen(PinWindow* p)
     {
-        if (!p->toolbar_visible())
-            p->toggle_toolbar();
-        if (!wait_until([&] { return p->toolbar_visible(); }))
+        if (!p->parts().toolbar->toolbar_visible())
+            p->parts().toolbar->rule().toggle_toolbar();
+        if (!wait_until([&] { return p->parts().toolbar->toolbar_visible(); }))
             return false;
-        QAbstractButton* pen = p->toolbar()->button(QStringLiteral("pen"));
+        QAbstractButton* pen = p->context().toolbar->button(QStringLiteral("pen"));
         if (!pen)
             return false;
         click_at(pen->mapToGlobal(pen->rect().center()));
-        return wait_until([&] { return p->drawing_active(); });
+        return wait_until([&] { return p->context().modes.drawing; });
     }
 
     // The start of a row's stroke: the rows take lines down the pin, clear of its corner readout.
@@ -180,7 +184,7 @@ class PinClickThrough : public ::testing::Test {
     // step.
     bool stroke_lands(PinWindow* p, QPoint from)
     {
-        const int steps = p->canvas()->undo_stack()->count();
+        const int steps = p->context().canvas->undo_stack()->count();
         const int strokes = stroke_count(p);
         const int run = p->width() / 2;
         x.move_to(from.x(), from.y());
@@ -192,7 +196,7 @@ class PinClickThrough : public ::testing::Test {
             x.move_to(from.x() + i * run / 10, from.y() + i);
         x.button(1, false);
         x.sync();
-        return wait_until([&] { return p->canvas()->undo_stack()->count() == steps + 1; }) &&
+        return wait_until([&] { return p->context().canvas->undo_stack()->count() == steps + 1; }) &&
                stroke_count(p) == strokes + 1;
     }
 
@@ -258,9 +262,9 @@ TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
 
     // The pin is in front: it takes the click, the window below sees nothing.
     click(2);
-    ASSERT_TRUE(wait_until([&] { return p->in_thumbnail_mode(); }));
+    ASSERT_TRUE(wait_until([&] { return p->context().modes.thumbnail; }));
     EXPECT_EQ(backdrop.presses, 0);
-    p->toggle_thumbnail();
+    p->parts().thumbnail->toggle();
     ASSERT_TRUE(wait_until([&] { return p->size() == QSize(300, 200); }));
 
     p->set_click_through(true);
@@ -268,7 +272,7 @@ TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
     ASSERT_TRUE(wait_until([&] { return backdrop.underMouse(); }));
     click(1);
     EXPECT_TRUE(wait_until([&] { return backdrop.presses == 1; }));
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->context().modes.thumbnail);
 
     // Hidden and shown again, the window manager frames it anew: the click still goes through.
     PinManager::instance()->set_all_hidden(true);
@@ -283,7 +287,7 @@ TEST_F(PinClickThrough, AClickOnAClickThroughPinReachesTheWindowBelow)
     ASSERT_TRUE(wait_until([&] { return p->underMouse(); }));
     const int before = backdrop.presses;
     click(2);
-    EXPECT_TRUE(wait_until([&] { return p->in_thumbnail_mode(); }));
+    EXPECT_TRUE(wait_until([&] { return p->context().modes.thumbnail; }));
     EXPECT_EQ(backdrop.presses, before);
 }
 
@@ -302,21 +306,21 @@ TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGi
     ASSERT_TRUE(wait_until([&] { return p->pin_opacity() < 1.0; }));
 
     ASSERT_TRUE(choose_from_menu(p, {"Mouse click-through"}));
-    ASSERT_TRUE(p->is_click_through());
+    ASSERT_TRUE(p->context().modes.click_through);
     p->set_click_through(false); // the bar's button, which the pointer cannot reach through the pin
     // The thumbnail moves and resizes the window on its own time: left the same way as entered,
     // once it has settled, so that the menu's right click finds the pin.
     const QSize full = p->size();
-    p->toggle_thumbnail();
-    ASSERT_TRUE(wait_until([&] { return p->in_thumbnail_mode() && p->size() != full; }));
-    p->toggle_thumbnail();
-    ASSERT_TRUE(wait_until([&] { return !p->in_thumbnail_mode() && p->size() == full; }));
+    p->parts().thumbnail->toggle();
+    ASSERT_TRUE(wait_until([&] { return p->context().modes.thumbnail && p->size() != full; }));
+    p->parts().thumbnail->toggle();
+    ASSERT_TRUE(wait_until([&] { return !p->context().modes.thumbnail && p->size() == full; }));
     for (const ModeRow& row : MENU_MODES) {
         SCOPED_TRACE(row.path.back());
         ASSERT_NO_FATAL_FAILURE(run_mode(p, row));
     }
-    ASSERT_FALSE(p->in_thumbnail_mode());
-    ASSERT_FALSE(p->is_locked());
+    ASSERT_FALSE(p->context().modes.thumbnail);
+    ASSERT_FALSE(p->context().modes.locked);
 
     ASSERT_TRUE(choose_pen(p));
     EXPECT_TRUE(stroke_lands(p, line_start(p, 0)));
@@ -334,8 +338,8 @@ TEST_F(PinClickThrough, APenChosenBeforeTheModesKeepsDrawingThroughEach)
     for (const ModeRow& row : MENU_MODES) {
         SCOPED_TRACE(row.path.back());
         ASSERT_NO_FATAL_FAILURE(run_mode(p, row));
-        EXPECT_EQ(p->toolbar()->current_tool(), QStringLiteral("pen"));
-        ASSERT_TRUE(p->drawing_active());
+        EXPECT_EQ(p->context().toolbar->current_tool(), QStringLiteral("pen"));
+        ASSERT_TRUE(p->context().modes.drawing);
         EXPECT_TRUE(stroke_lands(p, line_start(p, line++)));
     }
 }
@@ -347,10 +351,10 @@ TEST_F(PinClickThrough, AStrokeBegunOnTheCornerReadoutIsDrawn)
     PinWindow* p = exposed_pin();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(choose_pen(p));
-    p->show_indicator(QStringLiteral("Locked, right-click to unlock"), 60000);
+    p->context().show_indicator(QStringLiteral("Locked, right-click to unlock"), 60000);
     const QLabel* readout = nullptr;
     for (const QLabel* label : p->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == p->indicator_text())
+        if (label->isVisible() && label->text() == p->context().indicator->text())
             readout = label;
     ASSERT_NE(readout, nullptr);
     EXPECT_TRUE(stroke_lands(p, readout->mapToGlobal(readout->rect().center())));

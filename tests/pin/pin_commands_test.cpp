@@ -1,10 +1,19 @@
-// The pin window's command table walked whole: every command is reached by the menu, a key or a
-// mouse binding and runs something; every key the shortcut handlers load and every key a menu row
-// shows has a command that runs it, at a place of its own among its handler's keys; every mouse
-// action a binding may fire has its command.
+// The pin window's commands walked whole: every command is reached by the menu, a key or a mouse
+// binding and runs something; every key the shortcut handlers load and every key a menu row shows
+// has a command that runs it, at a place of its own among its handler's keys; every mouse action
+// a binding may fire has its command; the collection is every part's rows once, the menu's rows
+// standing by their places.
+#include "pin/animation_pin_content.h"
+#include "pin/file_pin_content.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_mouse_bindings.h"
+#include "pin/pin_output.h"
+#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar_holder.h"
+#include "pin/pin_window_translation.h"
+#include "pin/text_pin_content.h"
 #include "settings/action_tables.h"
 #include "settings/input_constants.h"
 
@@ -32,9 +41,15 @@ QSet<QString> run_key_ids()
     QSet<QString> ids;
     walk(pin_commands(), [&](const PinCommand& c) {
         if (c.key && c.key_scopes != pin_key_scope::shown_only)
-            ids.insert(pin_key_id(*c.key));
+            ids.insert(command_key_id(*c.key));
     });
     return ids;
+}
+
+// A line of the menu that says something and runs nothing.
+bool information_line(const PinCommand& c)
+{
+    return c.enabled && !c.enabled(PinMenuState{});
 }
 
 TEST(PinCommands, EveryCommandIsReachedAndRunsSomething)
@@ -46,11 +61,12 @@ TEST(PinCommands, EveryCommandIsReachedAndRunsSomething)
         EXPECT_FALSE(names.contains(name)) << "a name given twice";
         names.insert(name);
         EXPECT_EQ(find_pin_command(name), &c);
-        const bool in_menu = c.label != nullptr;
+        const bool in_menu = c.menu == PIN_MENU;
         EXPECT_TRUE(in_menu || c.key_scopes != pin_key_scope::shown_only || c.mouse) << "reached by nothing";
         EXPECT_TRUE(c.key_scopes == pin_key_scope::shown_only || c.key.has_value()) << "a key scope without a key";
         EXPECT_TRUE(!in_menu || c.shown != nullptr) << "a menu row without its rule";
-        const bool runs_nothing = !c.children.empty() || c.disabled;
+        EXPECT_TRUE(!in_menu || c.label) << "a menu row without its text";
+        const bool runs_nothing = !c.children.empty() || information_line(c);
         EXPECT_EQ(c.run == nullptr, runs_nothing) << "a submenu or an information line runs nothing, a command runs";
     });
     EXPECT_EQ(find_pin_command(u"no_such_command"), nullptr);
@@ -73,13 +89,13 @@ TEST(PinCommands, EveryKeyIdHasItsCommand)
         EXPECT_TRUE(pin_shortcut_ids().contains(spec.id)) << "offered, but the handlers do not load it";
     }
     walk(pin_commands(), [&](const PinCommand& c) {
-        if (c.key && c.label) {
+        if (c.key && c.menu == PIN_MENU) {
             SCOPED_TRACE(c.id);
-            EXPECT_TRUE(run.contains(pin_key_id(*c.key))) << "the menu shows a key that runs nothing";
+            EXPECT_TRUE(run.contains(command_key_id(*c.key))) << "the menu shows a key that runs nothing";
         }
     });
     // The key rows named are the settings table's in-app shortcuts.
-    for (const QString& id : pin_command_key_ids())
+    for (const QString& id : command_key_ids(pin_commands()))
         EXPECT_TRUE(id.startsWith(QLatin1String("inapp_"))) << id.toStdString();
 }
 
@@ -90,19 +106,21 @@ TEST(PinCommands, EveryKeyOfAScopeHasAPlaceOfItsOwn)
     for (const unsigned scope : {pin_key_scope::common, pin_key_scope::normal, pin_key_scope::edit}) {
         SCOPED_TRACE(scope);
         QSet<int> places;
-        for (const PinCommand* c : pin_key_commands(scope)) {
-            EXPECT_GT(c->key_order, 0) << c->id;
-            EXPECT_FALSE(places.contains(c->key_order)) << c->id;
-            places.insert(c->key_order);
+        for (const PinCommand& c : pin_key_commands(scope)) {
+            EXPECT_GT(c.key_order, 0) << c.id;
+            EXPECT_FALSE(places.contains(c.key_order)) << c.id;
+            places.insert(c.key_order);
         }
     }
 }
 
 TEST(PinCommands, EveryMouseActionABindingFiresHasItsCommand)
 {
-    const auto mouse_command = [](const QString& id) {
-        const PinCommand* c = find_pin_command(id);
-        return c && c->mouse ? c : nullptr;
+    const auto mouse_command = [](const QString& id) -> const PinCommand* {
+        for (const PinCommand& c : pin_commands())
+            if (c.mouse && id == QLatin1String(c.mouse))
+                return &c;
+        return nullptr;
     };
     for (const MouseActionSpec& row : pin_mouse_action_specs().rows) {
         SCOPED_TRACE(row.id.toStdString());
@@ -115,15 +133,61 @@ TEST(PinCommands, EveryMouseActionABindingFiresHasItsCommand)
         }
     }
     EXPECT_NE(mouse_command(QString::fromLatin1(PIN_RIGHT_CLICK_COMMAND)), nullptr);
-    // A mouse command answers an action of the table or the right click.
+    // A mouse command answers an action of the table or the right click, each by one row.
+    QSet<QString> answered;
     walk(pin_commands(), [&](const PinCommand& c) {
-        if (!c.mouse || QLatin1String(c.id) == QLatin1String(PIN_RIGHT_CLICK_COMMAND))
+        if (!c.mouse)
+            return;
+        const QString action = QString::fromLatin1(c.mouse);
+        EXPECT_FALSE(answered.contains(action)) << c.id;
+        answered.insert(action);
+        if (action == QLatin1String(PIN_RIGHT_CLICK_COMMAND))
             return;
         const auto& rows = pin_mouse_action_specs().rows;
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const MouseActionSpec& row) {
-            return row.id == QLatin1String(c.id);
-        })) << c.id;
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const MouseActionSpec& row) { return row.id == action; }))
+            << c.id;
     });
+}
+
+// The window's collection is its parts' rows, each once: a part left out of it would lose its
+// menu rows and keys, one taken in twice would show its rows twice. Its menu rows stand by their
+// places, one place each, so that the menu's order does not hang on the order the parts are
+// gathered in.
+TEST(PinCommands, TheCollectionIsEveryPartsRowsOnceWithTheMenuRowsByTheirPlaces)
+{
+    const std::span<const PinCommand> parts[] = {
+        TextPinContent::commands(),   AnimationPinContent::commands(),  FilePinContent::commands(),
+        PinOutput::commands(),        PinWindowTranslation::commands(), PinRecognisedText::commands(),
+        PinToolbarHolder::commands(), PinThumbnailState::commands(),    pin_window_commands(),
+    };
+    QStringList brought;
+    for (const std::span<const PinCommand> part : parts)
+        for (const PinCommand& row : part)
+            brought << QString::fromLatin1(row.id);
+    QStringList gathered;
+    for (const PinCommand& row : pin_commands())
+        gathered << QString::fromLatin1(row.id);
+    QStringList sorted_brought = brought;
+    QStringList sorted_gathered = gathered;
+    sorted_brought.sort();
+    sorted_gathered.sort();
+    EXPECT_EQ(sorted_gathered, sorted_brought);
+    EXPECT_EQ(sorted_brought.removeDuplicates(), 0);
+
+    int place = 0;
+    bool past_the_menu = false;
+    for (const PinCommand& row : pin_commands()) {
+        SCOPED_TRACE(row.id);
+        if (row.menu != PIN_MENU) {
+            past_the_menu = true;
+            continue;
+        }
+        EXPECT_FALSE(past_the_menu) << "a menu row after the rows the menu does not show";
+        EXPECT_GT(row.menu_place, place) << "a menu row without a place of its own";
+        place = row.menu_place;
+        for (const PinCommand& child : row.children)
+            EXPECT_EQ(child.menu, PIN_MENU) << child.id;
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The four kinds of pin content behind one window on the test desktop: what each offers (the
 // annotation toolbar, the recognised-text switch, a full-size picture), what its copy action puts
 // on the clipboard, and that a closed pin lets go of its picture and its file selection.
+#include "pin/pin_content.h"
 #include "pin/pin_file_card.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -118,26 +121,26 @@ TEST_F(PinContents, EachKindOffersItsOwnActionsAndCopiesItsOwnData)
         SCOPED_TRACE(c.kind);
         PinWindow* pin = c.make(*this);
         ASSERT_NE(pin, nullptr);
-        EXPECT_EQ(pin->content().pixmap().isNull(), !c.full_size_picture);
+        EXPECT_EQ(pin->context().content->pixmap().isNull(), !c.full_size_picture);
 
-        pin->show_toolbar();
-        EXPECT_EQ(pin->toolbar_visible(), c.toolbar);
-        pin->hide_toolbar();
+        pin->parts().toolbar->show_toolbar();
+        EXPECT_EQ(pin->parts().toolbar->toolbar_visible(), c.toolbar);
+        pin->parts().toolbar->hide_toolbar();
 
-        pin->show_indicator(QStringLiteral("before"));
-        pin->recognition().toggle_selection();
-        EXPECT_EQ(pin->indicator_text().startsWith(QLatin1String("Text selection")), c.text_switch)
-            << pin->indicator_text().toStdString();
+        pin->context().show_indicator(QStringLiteral("before"));
+        pin->parts().recognition->toggle_selection();
+        EXPECT_EQ(pin->context().indicator->text().startsWith(QLatin1String("Text selection")), c.text_switch)
+            << pin->context().indicator->text().toStdString();
 
         QGuiApplication::clipboard()->clear();
-        pin->output().copy_content();
+        pin->parts().output->copy_content();
         EXPECT_TRUE(copied_as(c.copied));
 
         QPointer<PinWindow> closing(pin);
         pin->close_pin();
         ASSERT_TRUE(closing);
-        EXPECT_TRUE(pin->content().pixmap().isNull()) << "a closed pin keeps no picture";
-        EXPECT_EQ(pin->content().file_selection(), nullptr);
+        EXPECT_TRUE(pin->context().content->pixmap().isNull()) << "a closed pin keeps no picture";
+        EXPECT_EQ(pin->context().content->file_selection(), nullptr);
         ASSERT_TRUE(wait_until([&] { return closing.isNull(); }));
     }
 }

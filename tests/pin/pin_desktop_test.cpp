@@ -8,6 +8,7 @@
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_recognised_text.h"
@@ -78,7 +79,10 @@ class Pins : public ::testing::Test {
         return made;
     }
 
-    static QSize shown_background(PinWindow* p) { return p->canvas()->scene()->background_item()->shown_size(); }
+    static QSize shown_background(PinWindow* p)
+    {
+        return p->context().canvas->scene()->background_item()->shown_size();
+    }
 
     ToolSettingsManager* settings = nullptr;
 };
@@ -92,16 +96,16 @@ TEST_F(Pins, AnOversizedImageOpensShrunkAndCentredAndOneWheelStepGoesToTheNextGr
     EXPECT_TRUE(wait_until([&] { return shown_background(p) == QSize(1539, 1026); }));
 
     wheel(p, 120);
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("60%"));
-    EXPECT_TRUE(p->indicator_visible());
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("60%"));
+    EXPECT_TRUE(p->context().indicator->visible());
     // 1800 x 1200 is taller than the screen: the window manager keeps such a window on the
     // screen, so the size is checked on the pin's own record; the kept top-left is checked below
     // with a zoom that fits.
     EXPECT_DOUBLE_EQ(p->zoom_scale(), 0.6);
-    EXPECT_EQ(scaled_size(p->base_size(), p->zoom_scale()), QSize(1800, 1200));
+    EXPECT_EQ(scaled_size(p->context().base_size, p->zoom_scale()), QSize(1800, 1200));
     EXPECT_TRUE(wait_until([&] { return shown_background(p) == QSize(1800, 1200); }));
     // The indicator goes after its second.
-    EXPECT_TRUE(wait_until([&] { return !p->indicator_visible(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return !p->context().indicator->visible(); }, 5000));
 }
 
 // An image decoded with the copy it first shows (a batch of dropped files): the window's first
@@ -128,11 +132,11 @@ TEST_F(Pins, AShrunkImageDecodedWithItsFirstCopyShowsItAtOnceWithThePixelsOfItsO
         PinWindow* decoded = PinManager::instance()->create_image_pin(c.image, copy, {100, 100}, settings);
         // Before any event: the copy is what the first paint draws.
         EXPECT_EQ(shown_background(decoded), QSize(1539, 1026));
-        const QImage first = decoded->canvas()->scene()->background_item()->shown_pixmap().toImage();
+        const QImage first = decoded->context().canvas->scene()->background_item()->shown_pixmap().toImage();
         decoded->close_pin();
         PinWindow* plain = pin({3000, 2000}, {100, 100}, c.image);
         ASSERT_TRUE(wait_until([&] { return shown_background(plain) == QSize(1539, 1026); }));
-        EXPECT_TRUE(first == plain->canvas()->scene()->background_item()->shown_pixmap().toImage());
+        EXPECT_TRUE(first == plain->context().canvas->scene()->background_item()->shown_pixmap().toImage());
         plain->close_pin();
     }
     // A picture that fits its screen is shown as it is: no copy is made.
@@ -163,21 +167,21 @@ TEST_F(Pins, TheFocusMovingBetweenTwoPinsRepaintsNoThirdPin)
     // Shown, and their recognition on opening (which draws its text layer) come and gone.
     for (PinWindow* shown : {first, second, third})
         ASSERT_TRUE(wait_until([&] {
-            return shown->windowHandle() && shown->windowHandle()->isExposed() &&
-                   shown->recognition().ocr_manager()->selection() && !shown->recognition().ocr_manager()->is_running();
+            return shown->windowHandle() && shown->windowHandle()->isExposed() && shown->context().ocr->selection() &&
+                   !shown->context().ocr->is_running();
         }));
     first->activateWindow();
     ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == first; }));
-    ASSERT_TRUE(first->border_overlay());
+    ASSERT_TRUE(first->findChild<PinBorderOverlay*>());
     // What came before is painted now: what is painted below comes from the focus change.
     for (PinWindow* shown : {first, second, third})
         shown->repaint();
-    const QColor active = first->border_color();
-    PaintLog frame(first->border_overlay());
-    PaintLog picture(third->canvas_view()->viewport());
+    ASSERT_TRUE(first->context().is_active());
+    PaintLog frame(first->findChild<PinBorderOverlay*>());
+    PaintLog picture(third->context().view->viewport());
     second->activateWindow();
     ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == second; }));
-    ASSERT_NE(first->border_color(), active);
+    ASSERT_FALSE(first->context().is_active());
     // The first pin's frame takes its new colour in the same pass that would repaint the third.
     ASSERT_TRUE(wait_until([&] { return !frame.regions.isEmpty(); }));
     EXPECT_TRUE(picture.regions.isEmpty()) << picture.regions.size();
@@ -189,7 +193,7 @@ TEST_F(Pins, ZoomStopsAtThirtyPixelsAndFourTimesAndTheLockRefusesIt)
     for (int i = 0; i < 30; ++i)
         wheel(p, -120);
     EXPECT_EQ(p->size(), QSize(50, 30));
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("5%"));
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("5%"));
 
     p->reset_size();
     EXPECT_EQ(p->size(), QSize(1000, 600));
@@ -205,23 +209,23 @@ TEST_F(Pins, ZoomStopsAtThirtyPixelsAndFourTimesAndTheLockRefusesIt)
     p->set_locked(true);
     wheel(p, 120);
     EXPECT_EQ(p->size(), QSize(1000, 600));
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("Locked, right-click to unlock"));
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("Locked, right-click to unlock"));
 }
 
 TEST_F(Pins, CtrlWheelFadesByFivePercentAndAltWheelZoomsFinely)
 {
     PinWindow* p = pin({400, 300});
     wheel(p, -120, Qt::ControlModifier);
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("α 95%"));
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("α 95%"));
     EXPECT_DOUBLE_EQ(p->pin_opacity(), 0.95);
     EXPECT_NEAR(p->windowOpacity(), 0.95, 0.01);
     EXPECT_EQ(p->size(), QSize(400, 300));
 
     wheel(p, -120, Qt::AltModifier);
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("99%"));
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("99%"));
     // Ctrl+Alt matches no binding: nothing changes.
     wheel(p, -120, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("99%"));
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("99%"));
     EXPECT_DOUBLE_EQ(p->pin_opacity(), 0.95);
 }
 

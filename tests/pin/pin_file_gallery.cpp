@@ -3,6 +3,7 @@
 //   pin_file_gallery <folder> [100|150] [--twice]   (150: the whole program at a 1.5 display scale)
 // With --twice the pin is also pictured after it was hidden and shown again ("_second" pictures).
 #include "canvas/canvas_view.h"
+#include "pin/pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_selection.h"
@@ -54,8 +55,8 @@ QList<QString> sample_files(const QString& root)
 
 QPoint card_centre(velqa::PinWindow* pin, int index)
 {
-    const QPointF scene = QRectF(pin->content().file_card()->cell_rect(index)).center();
-    return pin->canvas_view()->viewport()->mapToGlobal(pin->canvas_view()->mapFromScene(scene));
+    const QPointF scene = QRectF(pin->context().content->file_card()->cell_rect(index)).center();
+    return pin->context().view->viewport()->mapToGlobal(pin->context().view->mapFromScene(scene));
 }
 
 // Shown at the size the pin's own popup takes, its size hint: adjustSize would cut a top-level
@@ -92,14 +93,14 @@ int main(int argc, char** argv)
     QDeadlineTimer active(3000);
     while (!pin->isActiveWindow() && !active.hasExpired())
         app.processEvents(QEventLoop::AllEvents, 20);
-    velqa::PinFileSelection* selection = pin->content().file_selection();
+    velqa::PinFileSelection* selection = pin->context().content->file_selection();
     selection->click(2, Qt::ControlModifier);
     selection->click(3, Qt::ControlModifier);
     selection->set_drop_hover(0);
     app.processEvents();
 
     QMenu menu;
-    velqa::PinContextMenu(pin).fill(&menu, card_centre(pin, 3));
+    velqa::PinContextMenu(&pin->parts()).fill(&menu, card_centre(pin, 3));
     show_menu(menu);
 
     // The pin at its own pixels too: the page above is laid out at logical size.
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
         pin->activateWindow();
         velqa::test::wait_until([&] { return pin->isActiveWindow(); }, 3000);
         QMenu again;
-        velqa::PinContextMenu(pin).fill(&again, card_centre(pin, 3));
+        velqa::PinContextMenu(&pin->parts()).fill(&again, card_centre(pin, 3));
         show_menu(again);
         save_pages(again, true);
         again.hide();

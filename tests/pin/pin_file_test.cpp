@@ -3,9 +3,11 @@
 // (asking first for many), copying as files and paths, the menu's file rows, and files dropped
 // on a folder card.
 #include "canvas/canvas_view.h"
+#include "pin/pin_content.h"
 #include "pin/pin_drag_out.h"
 #include "pin/pin_file_card.h"
 #include "pin/pin_file_selection.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
@@ -172,18 +174,18 @@ class FilePins : public ::testing::Test {
     // The global point of a card's centre.
     static QPoint card_centre(PinWindow* p, int index)
     {
-        const QPointF scene = QRectF(p->content().file_card()->cell_rect(index)).center();
-        return p->canvas_view()->viewport()->mapToGlobal(p->canvas_view()->mapFromScene(scene));
+        const QPointF scene = QRectF(p->context().content->file_card()->cell_rect(index)).center();
+        return p->context().view->viewport()->mapToGlobal(p->context().view->mapFromScene(scene));
     }
     static void click(PinWindow* p, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* viewport = p->canvas_view()->viewport();
+        QWidget* viewport = p->context().view->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, modifiers, viewport->mapFromGlobal(card_centre(p, index)));
     }
     static void key(PinWindow* p, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(p->canvas_view(), &event);
+        QApplication::sendEvent(p->context().view, &event);
     }
 
     FileOpener opener;
@@ -195,10 +197,10 @@ TEST_F(FilePins, TwentyFilesShowThreeCardsAndTheCountAndThePageIsDrawnForTheShow
 {
     const QList<QString> paths = files(20);
     PinWindow* p = pin(paths);
-    EXPECT_EQ(p->base_size(), QSize(500, 116));
-    EXPECT_EQ(p->content().file_card()->visible_count, 3);
+    EXPECT_EQ(p->context().base_size, QSize(500, 116));
+    EXPECT_EQ(p->context().content->file_card()->visible_count, 3);
 
-    PinFileCard card = *p->content().file_card();
+    PinFileCard card = *p->context().content->file_card();
     const QImage page = card.render({500, 116}, 1.0);
     EXPECT_TRUE(has_ink(page, QRect(250, 58, 250, 58))) << "the overflow cell says how many";
     EXPECT_TRUE(has_ink(page, QRect(62, 4, 182, 20))) << "a card shows its name";
@@ -218,7 +220,7 @@ TEST_F(FilePins, CtrlTogglesShiftExtendsFromTheLastCtrlCardAndAPlainClickClears)
 {
     const QList<QString> paths = files(4);
     PinWindow* p = pin(paths, {1000, 58});
-    PinFileSelection* selection = p->content().file_selection();
+    PinFileSelection* selection = p->context().content->file_selection();
     click(p, 1, Qt::ControlModifier);
     EXPECT_EQ(selection->selected_paths(), (QList<QString>{paths[1]}));
     click(p, 3, Qt::ShiftModifier);
@@ -240,17 +242,17 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     const QList<QString> paths = files(20);
     PinWindow* p = pin(paths);
     key(p, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(p->content().file_selection()->selected_paths(), paths);
-    EXPECT_EQ(p->content().file_selection()->selection_rect(), QRectF(0, 0, 500, 116))
+    EXPECT_EQ(p->context().content->file_selection()->selected_paths(), paths);
+    EXPECT_EQ(p->context().content->file_selection()->selection_rect(), QRectF(0, 0, 500, 116))
         << "the overflow cell is selected";
 
-    p->output().copy_content();
+    p->parts().output->copy_content();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copied->urls().size(), 20);
     EXPECT_EQ(copied->urls().last().toLocalFile(), paths.last());
 
-    p->recognition().copy_all_text();
+    p->parts().recognition->copy_all_text();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringList(paths).join(u'\n'));
 }
 
@@ -258,7 +260,7 @@ TEST_F(FilePins, DoubleClickAndReturnOpenAndSixteenFilesAskFirst)
 {
     const QList<QString> paths = files(16);
     PinWindow* p = pin(paths, {1000, 1000});
-    QWidget* viewport = p->canvas_view()->viewport();
+    QWidget* viewport = p->context().view->viewport();
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, viewport->mapFromGlobal(card_centre(p, 2)));
     EXPECT_EQ(opener.opened, QList<QString>{paths[2]});
 
@@ -290,7 +292,7 @@ TEST_F(FilePins, DoubleClickAndReturnOpenAndSixteenFilesAskFirst)
 QStringList menu_rows(PinWindow* p, QPoint global)
 {
     QMenu menu;
-    p->content().add_menu_rows(&menu, global);
+    p->context().content->add_menu_rows(&menu, global);
     QStringList rows;
     for (QAction* action : menu.actions())
         if (!action->isSeparator())
@@ -311,9 +313,10 @@ TEST_F(FilePins, TheMenuOffersTheCardUnderThePointerOrAllFiles)
     EXPECT_TRUE(on_selection[1].startsWith("Copy selected files"));
     EXPECT_TRUE(on_selection[2].startsWith("Copy selected file paths"));
 
-    const QPoint below = p->canvas_view()->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
+    const QPoint below = p->context().view->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
     EXPECT_TRUE(menu_rows(p, below).first() == QLatin1String("Copy all files"));
-    EXPECT_TRUE(p->content().file_selection()->selected_paths().isEmpty()) << "empty space clears the selection";
+    EXPECT_TRUE(p->context().content->file_selection()->selected_paths().isEmpty())
+        << "empty space clears the selection";
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::gray);
     PinWindow* image_pin = PinManager::instance()->create_pin(image, {300, 600}, settings);
@@ -327,7 +330,7 @@ TEST_F(FilePins, TheSamePathsPointOutTheirPinAndAFilePinIsNoImagePin)
     PinWindow* p = pin(paths);
     EXPECT_EQ(PinManager::instance()->find_file_pin(paths), p);
     EXPECT_EQ(PinManager::instance()->find_file_pin({paths[1], paths[0]}), nullptr);
-    EXPECT_EQ(PinManager::instance()->find_image_pin(p->content().pixmap().toImage()), nullptr);
+    EXPECT_EQ(PinManager::instance()->find_image_pin(p->context().content->pixmap().toImage()), nullptr);
 }
 
 // Sends a drag of paths to the pin's view at a card and returns whether it would be taken.
@@ -337,7 +340,7 @@ class Drags {
     bool hover(const QList<QString>& paths, QPoint global, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         set_paths(paths);
-        QWidget* viewport = pin_->canvas_view()->viewport();
+        QWidget* viewport = pin_->context().view->viewport();
         const QPointF local = viewport->mapFromGlobal(global);
         QDragEnterEvent enter(local.toPoint(), Qt::CopyAction | Qt::MoveAction, &data_, Qt::LeftButton, modifiers);
         QApplication::sendEvent(viewport, &enter);
@@ -348,7 +351,7 @@ class Drags {
     bool drop(const QList<QString>& paths, QPoint global, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         hover(paths, global, modifiers);
-        QWidget* viewport = pin_->canvas_view()->viewport();
+        QWidget* viewport = pin_->context().view->viewport();
         QDropEvent drop(viewport->mapFromGlobal(global), Qt::CopyAction | Qt::MoveAction, &data_, Qt::LeftButton,
                         modifiers);
         QApplication::sendEvent(viewport, &drop);
@@ -357,7 +360,7 @@ class Drags {
     void leave()
     {
         QDragLeaveEvent leave;
-        QApplication::sendEvent(pin_->canvas_view()->viewport(), &leave);
+        QApplication::sendEvent(pin_->context().view->viewport(), &leave);
     }
 
   private:
@@ -382,14 +385,14 @@ TEST_F(FilePins, OnlyAFolderCardTakesADropAndNeverOneOfTheDraggedFolders)
     const QString outside = make_file("elsewhere/shot.png");
 
     EXPECT_TRUE(drags.hover({outside}, card_centre(p, 0)));
-    EXPECT_EQ(p->content().file_selection()->drop_hover(), 0);
+    EXPECT_EQ(p->context().content->file_selection()->drop_hover(), 0);
     EXPECT_FALSE(drags.hover({outside}, card_centre(p, 2))) << "a file card takes nothing";
-    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1);
+    EXPECT_EQ(p->context().content->file_selection()->drop_hover(), -1);
     drags.leave();
 
     EXPECT_FALSE(drags.hover({folder}, card_centre(p, 0))) << "a folder onto itself";
     EXPECT_FALSE(drags.hover({folder}, card_centre(p, 1))) << "a folder into its own subfolder";
-    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1);
+    EXPECT_EQ(p->context().content->file_selection()->drop_hover(), -1);
     EXPECT_FALSE(drags.drop({folder}, card_centre(p, 1)));
     EXPECT_FALSE(QFileInfo::exists(QDir(inner).filePath("album")));
 }
@@ -406,7 +409,7 @@ TEST_F(FilePins, ADropCopiesIntoTheFolderAndShiftMovesWithTakenNamesKept)
     ASSERT_TRUE(drags.drop({shot}, card_centre(p, 0)));
     EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(QDir(folder).filePath("shot (2).png")); }));
     EXPECT_TRUE(QFileInfo::exists(shot)) << "a copy keeps the original";
-    EXPECT_EQ(p->content().file_selection()->drop_hover(), -1) << "the frame goes with the drop";
+    EXPECT_EQ(p->context().content->file_selection()->drop_hover(), -1) << "the frame goes with the drop";
 
     ASSERT_TRUE(drags.drop({QFileInfo(album).path()}, card_centre(p, 0), Qt::ShiftModifier));
     EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(QDir(folder).filePath("album/one.png")); }));
@@ -423,7 +426,8 @@ TEST_F(FilePins, ADropThatCannotBeCopiedIsReportedOnThePinAndKeepsTheSource)
     Drags drags(p);
     ASSERT_TRUE(drags.drop({socket.fullServerName()}, card_centre(p, 0)));
     EXPECT_TRUE(wait_until([&] {
-        return p->indicator_visible() && p->indicator_text() == QLatin1String("Some items could not be copied");
+        return p->context().indicator->visible() &&
+               p->context().indicator->text() == QLatin1String("Some items could not be copied");
     }));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("socket")));
     EXPECT_TRUE(QFileInfo::exists(socket.fullServerName()));
@@ -433,14 +437,14 @@ TEST_F(FilePins, DraggingOutOffersThePressedCardWithItsSelectionOrAllFilesBeside
 {
     const QList<QString> paths = files(4);
     PinWindow* p = pin(paths, {1000, 58});
-    EXPECT_EQ(prepare_pin_drag_out(*p, card_centre(p, 2)).content.files, QStringList{paths[2]});
+    EXPECT_EQ(prepare_pin_drag_out(p->context(), card_centre(p, 2)).content.files, QStringList{paths[2]});
     click(p, 0, Qt::ControlModifier);
     click(p, 1, Qt::ControlModifier);
-    const PinDragOut selected = prepare_pin_drag_out(*p, card_centre(p, 1));
+    const PinDragOut selected = prepare_pin_drag_out(p->context(), card_centre(p, 1));
     EXPECT_EQ(selected.content.files, (QStringList{paths[0], paths[1]}));
     EXPECT_FALSE(selected.content.image.valid()) << "files, not the page's picture";
-    const QPoint beside = p->canvas_view()->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
-    EXPECT_EQ(prepare_pin_drag_out(*p, beside).content.files, QStringList(paths.begin(), paths.end()));
+    const QPoint beside = p->context().view->viewport()->mapToGlobal(QPoint(5, p->height() + 20));
+    EXPECT_EQ(prepare_pin_drag_out(p->context(), beside).content.files, QStringList(paths.begin(), paths.end()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pin/pin_click_through_bar.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
@@ -80,18 +81,18 @@ int main(int argc, char** argv)
         pin->apply_wheel_action(QStringLiteral("zoom"), 120);
         velqa::test::activate_window(pin);
         app.processEvents();
-        velqa::PinClickThroughBar bar(pin);
+        velqa::PinClickThroughBar bar(pin->context());
         bar.set_opacity(0.5);
         bar.show();
         app.processEvents();
         QMenu menu;
-        velqa::PinContextMenu(pin).fill(&menu, pin->geometry().center());
+        velqa::PinContextMenu(&pin->parts()).fill(&menu, pin->geometry().center());
         menu.adjustSize();
         menu.show();
         app.processEvents();
-        pin->show_toolbar();
+        pin->parts().toolbar->show_toolbar();
         app.processEvents();
-        QWidget* toolbar = pin->toolbar();
+        QWidget* toolbar = pin->context().toolbar;
         const QPixmap toolbar_shot = toolbar ? toolbar->grab() : QPixmap();
         const QPixmap pin_shot = pin->grab();
         const QPixmap bar_shot = bar.grab();
@@ -106,21 +107,21 @@ int main(int argc, char** argv)
         if (twice) {
             menu.hide();
             velqa::test::reopen_window(pin);
-            pin->show_toolbar();
+            pin->parts().toolbar->show_toolbar();
             app.processEvents();
             QMenu again;
-            velqa::PinContextMenu(pin).fill(&again, pin->geometry().center());
+            velqa::PinContextMenu(&pin->parts()).fill(&again, pin->geometry().center());
             again.adjustSize();
             again.show();
             app.processEvents();
-            QWidget* shown_toolbar = pin->toolbar();
+            QWidget* shown_toolbar = pin->context().toolbar;
             second_column = {bar.grab(), pin->grab(), shown_toolbar ? shown_toolbar->grab() : QPixmap()};
             second_menu = again.grab();
             again.hide();
         }
         // A fresh pin, without the indicators of the ones above.
         auto* thumbnail = new velqa::PinWindow(sample_capture(), QPoint(200, 500), nullptr);
-        thumbnail->thumbnail()->enter_region(QRectF(240, 100, 120, 110)); // the chart
+        thumbnail->parts().thumbnail->enter_region(QRectF(240, 100, 120, 110)); // the chart
         velqa::test::activate_window(thumbnail);
         app.processEvents();
         const QPixmap thumbnail_shot = thumbnail->grab();

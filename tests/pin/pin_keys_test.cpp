@@ -8,10 +8,13 @@
 #include "canvas/items/drawing_item_mixin.h"
 #include "canvas/items/rect_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
+#include "pin/pin_thumbnail_state.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
 #include "recognition/recognize_thread.h"
@@ -171,25 +174,25 @@ class PinKeys : public ::testing::Test {
     PinWindow* pin(Mode mode)
     {
         PinWindow* made = PinManager::instance()->create_pin(plain_picture(), QPoint(300, 300), settings);
-        EXPECT_TRUE(wait_until([&] { return made->isVisible() && made->recognition().ocr_manager()->has_text(); }));
+        EXPECT_TRUE(wait_until([&] { return made->isVisible() && made->context().ocr->has_text(); }));
         auto* rect = new RectItem(QRectF(40, 80, 120, 60), QPen(Qt::blue, 3), 0);
-        made->canvas()->scene()->addItem(rect);
+        made->context().canvas->scene()->addItem(rect);
         made->zoom_to(0.5, 0, 0);
         EXPECT_TRUE(wait_until([&] { return made->size() == QSize(200, 150); }));
-        CommandUndoStack* stack = made->canvas()->undo_stack();
+        CommandUndoStack* stack = made->context().canvas->undo_stack();
         stack->push(new QUndoCommand(QStringLiteral("first step")));
         stack->push(new QUndoCommand(TWO_STEPS_TOP));
         stack->undo();
         if (mode == Mode::Drawing) {
-            made->toggle_toolbar();
-            EXPECT_TRUE(made->toolbar());
-            made->toolbar()->set_current_tool(QStringLiteral("highlighter"), false);
-            EXPECT_TRUE(made->drawing_active());
-            made->canvas_view()->smart_edit()->select_item(rect, false);
+            made->parts().toolbar->rule().toggle_toolbar();
+            EXPECT_TRUE(made->context().toolbar);
+            made->context().toolbar->set_current_tool(QStringLiteral("highlighter"), false);
+            EXPECT_TRUE(made->context().modes.drawing);
+            made->context().view->smart_edit()->select_item(rect, false);
         }
         if (mode == Mode::Thumbnail) {
-            made->toggle_thumbnail();
-            EXPECT_TRUE(made->in_thumbnail_mode());
+            made->parts().thumbnail->toggle();
+            EXPECT_TRUE(made->context().modes.thumbnail);
         }
         return made;
     }
@@ -201,25 +204,25 @@ class PinKeys : public ::testing::Test {
         Seen s;
         s.pins = int(PinManager::instance()->live_pins().size());
         s.files = saved_files();
-        if (!p || p->is_closing()) {
+        if (!p || p->context().modes.closing) {
             s.gone = true;
             return s;
         }
-        s.locked = p->is_locked();
-        s.hidden = p->annotations_hidden();
-        s.thumbnail = p->in_thumbnail_mode();
-        s.toolbar = p->toolbar_visible();
-        s.drawing = p->drawing_active();
-        s.tool = p->toolbar() ? p->toolbar()->current_tool() : QString();
+        s.locked = p->context().modes.locked;
+        s.hidden = p->context().modes.annotations_hidden;
+        s.thumbnail = p->context().modes.thumbnail;
+        s.toolbar = p->parts().toolbar->toolbar_visible();
+        s.drawing = p->context().modes.drawing;
+        s.tool = p->context().toolbar ? p->context().toolbar->current_tool() : QString();
         s.zoom = qRound(p->zoom_scale() * 100);
-        const CommandUndoStack* stack = p->canvas()->undo_stack();
+        const CommandUndoStack* stack = p->context().canvas->undo_stack();
         s.undo_index = stack->index();
         s.undo_top = stack->index() > 0 ? stack->text(stack->index() - 1) : QString();
-        for (QGraphicsItem* item : p->canvas()->scene()->items())
+        for (QGraphicsItem* item : p->context().canvas->scene()->items())
             if (dynamic_cast<DrawingItemMixin*>(item))
                 ++s.drawn;
-        s.indicator_shown = p->indicator_visible();
-        s.indicator = p->indicator_text();
+        s.indicator_shown = p->context().indicator->visible();
+        s.indicator = p->context().indicator->text();
         return s;
     }
 
@@ -280,7 +283,7 @@ class PinKeys : public ::testing::Test {
         QStringList out;
         {
             ModalCloser closer;
-            QTest::keyClick(p->canvas_view(), key, modifiers);
+            QTest::keyClick(p->context().view, key, modifiers);
             for (const QString& name : closer.closed)
                 out << QStringLiteral("dialog ") + name;
         }

@@ -7,19 +7,24 @@
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_border_overlay.h"
+#include "pin/pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
+#include "pin/pin_ocr_manager.h"
 #include "pin/pin_pixels.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_toolbar_auto_hide.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
 #include "platform/linux/x11/connection.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_command_run.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
 
@@ -97,7 +102,7 @@ class PinModes : public ::testing::Test {
     static void mouse(PinWindow* p, QEvent::Type type, QPoint local, Qt::MouseButton button,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* viewport = p->canvas_view()->viewport();
+        QWidget* viewport = p->context().view->viewport();
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, QPointF(local), QPointF(viewport->mapToGlobal(local)),
                           type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
@@ -118,18 +123,18 @@ class PinModes : public ::testing::Test {
 TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFollowsTheMove)
 {
     PinWindow* p = pin();
-    p->toggle_thumbnail();
-    ASSERT_TRUE(p->in_thumbnail_mode());
+    p->parts().thumbnail->toggle();
+    ASSERT_TRUE(p->context().modes.thumbnail);
     // Around the window's centre ((300 + 699) / 2, (300 + 599) / 2), showing the image's centre.
     EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(449, 399, 100, 100); }));
-    EXPECT_EQ(p->thumbnail()->scene_center(), QPointF(200, 150));
-    CanvasView* view = p->canvas_view();
+    EXPECT_EQ(p->parts().thumbnail->scene_center(), QPointF(200, 150));
+    CanvasView* view = p->context().view;
     EXPECT_EQ(view->mapToScene(QPoint(50, 50)).toPoint(), QPoint(200, 150));
-    EXPECT_FALSE(p->toolbar_visible());
+    EXPECT_FALSE(p->parts().toolbar->toolbar_visible());
 
     // Its menu keeps only what a thumbnail can do, with the mode ticked.
     QMenu menu;
-    PinContextMenu(p).add_menu_items(&menu, p->menu_state());
+    PinContextMenu(&p->parts()).add_menu_items(&menu, pin_menu_state(p->parts()));
     QStringList rows;
     for (const QAction* action : menu.actions())
         rows << (action->isSeparator() ? QStringLiteral("|") : action->text().section(QStringLiteral(" ("), 0, 0));
@@ -149,8 +154,8 @@ TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFoll
 
     p->move(p->pos() + QPoint(50, 20));
     ASSERT_TRUE(wait_until([&] { return p->pos() == QPoint(499, 419); }));
-    p->toggle_thumbnail();
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    p->parts().thumbnail->toggle();
+    EXPECT_FALSE(p->context().modes.thumbnail);
     EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(350, 320, 400, 300); }));
 }
 
@@ -160,17 +165,17 @@ TEST_F(PinModes, ThumbnailForAllTakesOnlyThePinsNotYetInTheMode)
 {
     PinWindow* first = pin({400, 300}, {300, 300});
     PinWindow* second = pin({200, 160}, {900, 300});
-    second->toggle_thumbnail();
-    ASSERT_TRUE(second->in_thumbnail_mode());
+    second->parts().thumbnail->toggle();
+    ASSERT_TRUE(second->context().modes.thumbnail);
     const QRect second_square = second->geometry();
     PinManager::instance()->set_all_thumbnail(true);
-    EXPECT_TRUE(first->in_thumbnail_mode());
-    EXPECT_TRUE(second->in_thumbnail_mode()) << "toggled twice it would have left the mode";
+    EXPECT_TRUE(first->context().modes.thumbnail);
+    EXPECT_TRUE(second->context().modes.thumbnail) << "toggled twice it would have left the mode";
     EXPECT_TRUE(wait_until([&] { return first->geometry() == QRect(449, 399, 100, 100); }));
     EXPECT_EQ(second->geometry(), second_square);
     PinManager::instance()->set_all_thumbnail(false);
-    EXPECT_FALSE(first->in_thumbnail_mode());
-    EXPECT_FALSE(second->in_thumbnail_mode());
+    EXPECT_FALSE(first->context().modes.thumbnail);
+    EXPECT_FALSE(second->context().modes.thumbnail);
     EXPECT_TRUE(wait_until([&] {
         return first->geometry() == QRect(300, 300, 400, 300) && second->geometry() == QRect(900, 300, 200, 160);
     }));
@@ -180,10 +185,10 @@ TEST_F(PinModes, ThumbnailUnderThePointerNearTheImageEdgeIsPushedInsideTheImage)
 {
     PinWindow* p = pin();
     move_cursor({310, 305});
-    p->toggle_thumbnail();
-    ASSERT_TRUE(p->in_thumbnail_mode());
+    p->parts().thumbnail->toggle();
+    ASSERT_TRUE(p->context().modes.thumbnail);
     EXPECT_TRUE(wait_until([&] { return p->geometry() == QRect(260, 255, 100, 100); }));
-    EXPECT_EQ(p->thumbnail()->scene_center(), QPointF(50, 50));
+    EXPECT_EQ(p->parts().thumbnail->scene_center(), QPointF(50, 50));
 }
 
 TEST_F(PinModes, ARightDragShrinksThePinToTheRegionAndATinyOneIsDropped)
@@ -192,25 +197,25 @@ TEST_F(PinModes, ARightDragShrinksThePinToTheRegionAndATinyOneIsDropped)
     mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
     mouse(p, QEvent::MouseMove, {1, 1}, Qt::RightButton); // within nothing: the band only
     mouse(p, QEvent::MouseMove, {150, 100}, Qt::RightButton);
-    ASSERT_TRUE(p->mouse_bindings()->region_band());
-    EXPECT_TRUE(p->mouse_bindings()->region_band()->isVisible());
-    EXPECT_EQ(p->mouse_bindings()->region_band()->geometry(), QRect(QPoint(50, 40), QPoint(150, 100)));
+    ASSERT_TRUE(p->parts().mouse->region_band());
+    EXPECT_TRUE(p->parts().mouse->region_band()->isVisible());
+    EXPECT_EQ(p->parts().mouse->region_band()->geometry(), QRect(QPoint(50, 40), QPoint(150, 100)));
     EXPECT_EQ(p->pos(), QPoint(300, 300)); // a held press never moves the window
     mouse(p, QEvent::MouseButtonRelease, {250, 190}, Qt::RightButton);
-    EXPECT_FALSE(p->mouse_bindings()->region_band()->isVisible());
-    ASSERT_TRUE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->parts().mouse->region_band()->isVisible());
+    ASSERT_TRUE(p->context().modes.thumbnail);
     EXPECT_TRUE(wait_until([&] { return p->geometry().size() == QSize(201, 151); }));
     EXPECT_EQ(p->geometry().topLeft(), QPoint(350, 340));
-    ASSERT_TRUE(p->thumbnail()->region().has_value());
-    EXPECT_EQ(p->thumbnail()->region()->topLeft(), QPointF(50, 40));
+    ASSERT_TRUE(p->parts().thumbnail->region().has_value());
+    EXPECT_EQ(p->parts().thumbnail->region()->topLeft(), QPointF(50, 40));
 
     // Back to full size; a region under 3 pixels on a side is dropped without a word.
-    p->toggle_thumbnail();
+    p->parts().thumbnail->toggle();
     ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
     mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
     mouse(p, QEvent::MouseMove, {150, 41}, Qt::RightButton);
     mouse(p, QEvent::MouseButtonRelease, {150, 41}, Qt::RightButton);
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->context().modes.thumbnail);
 }
 
 // ---- mouse bindings ----------------------------------------------------------------------------
@@ -219,23 +224,23 @@ TEST_F(PinModes, ShiftDoubleLeftTogglesThumbnailAndTheLockRefusesIt)
 {
     PinWindow* p = pin();
     mouse(p, QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_TRUE(p->in_thumbnail_mode());
+    EXPECT_TRUE(p->context().modes.thumbnail);
     // The release after the double click is swallowed: no window move ends, nothing else runs.
     mouse(p, QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_TRUE(p->in_thumbnail_mode());
+    EXPECT_TRUE(p->context().modes.thumbnail);
     mouse(p, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->context().modes.thumbnail);
 
     ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
     p->set_locked(true);
     mouse(p, QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_FALSE(p->in_thumbnail_mode());
-    EXPECT_EQ(p->indicator_text(), QStringLiteral("Locked, right-click to unlock"));
+    EXPECT_FALSE(p->context().modes.thumbnail);
+    EXPECT_EQ(p->context().indicator->text(), QStringLiteral("Locked, right-click to unlock"));
     // A locked pin refuses a region as well.
     mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
     mouse(p, QEvent::MouseMove, {250, 190}, Qt::RightButton);
     mouse(p, QEvent::MouseButtonRelease, {250, 190}, Qt::RightButton);
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->context().modes.thumbnail);
 }
 
 TEST_F(PinModes, ALeftClickBindingHoldsThePressSoADragNeitherMovesNorCloses)
@@ -244,12 +249,12 @@ TEST_F(PinModes, ALeftClickBindingHoldsThePressSoADragNeitherMovesNorCloses)
     PinWindow* p = pin();
     QPointer<PinWindow> guard(p);
     mouse(p, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
-    EXPECT_TRUE(p->mouse_bindings()->has_pending_press());
+    EXPECT_TRUE(p->parts().mouse->has_pending_press());
     mouse(p, QEvent::MouseMove, {180, 160}, Qt::LeftButton);
     mouse(p, QEvent::MouseButtonRelease, {180, 160}, Qt::LeftButton);
     EXPECT_EQ(p->pos(), QPoint(300, 300));
-    EXPECT_FALSE(p->mouse_bindings()->has_pending_press());
-    EXPECT_FALSE(p->is_closing());
+    EXPECT_FALSE(p->parts().mouse->has_pending_press());
+    EXPECT_FALSE(p->context().modes.closing);
 
     // A click within the drag distance closes at once: "doubleleft" is not bound.
     click(p, {100, 100}, Qt::LeftButton);
@@ -265,9 +270,9 @@ TEST_F(PinModes, ASingleClickWaitsForTheDoubleClickIntervalAndADoubleClickRunsOn
     ASSERT_TRUE(wait_until([&] { return p->size() == QSize(200, 150); }));
 
     click(p, {20, 20}, Qt::RightButton);
-    EXPECT_TRUE(p->mouse_bindings()->click_waiting());
+    EXPECT_TRUE(p->parts().mouse->click_waiting());
     EXPECT_EQ(p->size(), QSize(200, 150));
-    EXPECT_TRUE(wait_until([&] { return !p->mouse_bindings()->click_waiting(); }));
+    EXPECT_TRUE(wait_until([&] { return !p->parts().mouse->click_waiting(); }));
     EXPECT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
 
     p->zoom_to(0.5, 0, 0);
@@ -275,8 +280,8 @@ TEST_F(PinModes, ASingleClickWaitsForTheDoubleClickIntervalAndADoubleClickRunsOn
     click(p, {20, 20}, Qt::RightButton);
     mouse(p, QEvent::MouseButtonDblClick, {20, 20}, Qt::RightButton);
     mouse(p, QEvent::MouseButtonRelease, {20, 20}, Qt::RightButton);
-    EXPECT_FALSE(p->mouse_bindings()->click_waiting());
-    EXPECT_TRUE(p->in_thumbnail_mode());
+    EXPECT_FALSE(p->parts().mouse->click_waiting());
+    EXPECT_TRUE(p->context().modes.thumbnail);
     EXPECT_DOUBLE_EQ(p->zoom_scale(), 0.5); // the deferred reset never ran
 }
 
@@ -286,21 +291,21 @@ TEST_F(PinModes, LockingShowsTheOrangeFrameAndUnlockingHidesItWhenBordersAreOff)
 {
     settings->set_value(QStringLiteral("pin_auto_border"), false);
     PinWindow* p = pin();
-    EXPECT_FALSE(p->border_overlay() && p->border_overlay()->isVisible());
+    EXPECT_FALSE(p->findChild<PinBorderOverlay*>() && p->findChild<PinBorderOverlay*>()->isVisible());
     p->set_locked(true);
-    ASSERT_TRUE(p->border_overlay());
-    EXPECT_TRUE(p->border_overlay()->isVisible());
-    EXPECT_EQ(p->border_overlay()->color(), QColor(255, 149, 0, 230));
-    EXPECT_EQ(p->border_overlay()->geometry(), p->rect());
+    ASSERT_TRUE(p->findChild<PinBorderOverlay*>());
+    EXPECT_TRUE(p->findChild<PinBorderOverlay*>()->isVisible());
+    EXPECT_EQ(p->findChild<PinBorderOverlay*>()->color(), QColor(255, 149, 0, 230));
+    EXPECT_EQ(p->findChild<PinBorderOverlay*>()->geometry(), p->rect());
     p->set_locked(false);
-    EXPECT_FALSE(p->border_overlay()->isVisible());
+    EXPECT_FALSE(p->findChild<PinBorderOverlay*>()->isVisible());
 
     // The border switched on follows the size; unlocked it is the focus colour, never orange.
-    p->toggle_border();
-    EXPECT_TRUE(p->border_overlay()->isVisible());
+    p->set_border(!p->context().modes.border);
+    EXPECT_TRUE(p->findChild<PinBorderOverlay*>()->isVisible());
     p->zoom_to(0.5, 0, 0);
-    EXPECT_TRUE(wait_until([&] { return p->border_overlay()->geometry() == QRect(0, 0, 200, 150); }));
-    EXPECT_NE(p->border_overlay()->color(), QColor(255, 149, 0, 230));
+    EXPECT_TRUE(wait_until([&] { return p->findChild<PinBorderOverlay*>()->geometry() == QRect(0, 0, 200, 150); }));
+    EXPECT_NE(p->findChild<PinBorderOverlay*>()->color(), QColor(255, 149, 0, 230));
     EXPECT_EQ(pin_border_color(true, true, QColor(1, 2, 3)), QColor(255, 149, 0, 230));
     EXPECT_EQ(pin_border_color(false, false, Qt::red), QColor(150, 150, 150, 200));
     EXPECT_EQ(pin_border_color(false, true, QColor(1, 2, 3)), QColor(1, 2, 3, 200));
@@ -310,33 +315,50 @@ TEST_F(PinModes, HoverButtonsFollowThePointerAndTheToolbarButtonKeepsTheToolbar)
 {
     settings->set_value(QStringLiteral("pin_hover_buttons"), true);
     PinWindow* p = pin();
-    EXPECT_FALSE(p->close_button()->isVisible());
+    EXPECT_FALSE(p->parts().toolbar->close_button()->isVisible());
     QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))));
     QApplication::sendEvent(p, &enter);
-    EXPECT_TRUE(p->close_button()->isVisible());
-    EXPECT_TRUE(p->toolbar_button()->isVisible());
-    EXPECT_EQ(p->toolbar_button()->pos(), QPoint(400 - 63, 5));
+    EXPECT_TRUE(p->parts().toolbar->close_button()->isVisible());
+    EXPECT_TRUE(p->parts().toolbar->toolbar_button()->isVisible());
+    EXPECT_EQ(p->parts().toolbar->toolbar_button()->pos(), QPoint(400 - 63, 5));
 
-    p->toolbar_button()->click();
-    EXPECT_TRUE(p->toolbar_visible());
+    p->parts().toolbar->toolbar_button()->click();
+    EXPECT_TRUE(p->parts().toolbar->toolbar_visible());
     // The pointer is away: leaving hides the buttons after their short delay; the toolbar a
     // click asked for stays until toggled again.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(p, &leave);
-    EXPECT_TRUE(p->close_button()->isVisible());
-    EXPECT_TRUE(wait_until([&] { return !p->close_button()->isVisible(); }));
-    EXPECT_FALSE(p->toolbar_button()->isVisible());
-    ASSERT_TRUE(wait_until([&] { return !p->toolbar_rule().hide_timer().isActive(); }));
-    EXPECT_TRUE(p->toolbar_visible());
-    p->toggle_toolbar();
-    EXPECT_FALSE(p->toolbar_visible());
+    EXPECT_TRUE(p->parts().toolbar->close_button()->isVisible());
+    EXPECT_TRUE(wait_until([&] { return !p->parts().toolbar->close_button()->isVisible(); }));
+    EXPECT_FALSE(p->parts().toolbar->toolbar_button()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return !p->parts().toolbar->rule().hide_timer().isActive(); }));
+    EXPECT_TRUE(p->parts().toolbar->toolbar_visible());
+    p->parts().toolbar->rule().toggle_toolbar();
+    EXPECT_FALSE(p->parts().toolbar->toolbar_visible());
 
     // Click-through hides the buttons and refuses the toolbar.
     QApplication::sendEvent(p, &enter);
     p->set_click_through(true);
-    EXPECT_FALSE(p->close_button()->isVisible());
-    p->toggle_toolbar();
-    EXPECT_FALSE(p->toolbar_visible());
+    EXPECT_FALSE(p->parts().toolbar->close_button()->isVisible());
+    p->parts().toolbar->rule().toggle_toolbar();
+    EXPECT_FALSE(p->parts().toolbar->toolbar_visible());
+}
+
+// A thumbnail shows no toolbar, so neither the button that shows it: a region drag takes it away
+// as the thumbnail key does, and the close button stays under the pointer.
+TEST_F(PinModes, AThumbnailOfARegionTakesTheToolbarButtonAway)
+{
+    settings->set_value(QStringLiteral("pin_hover_buttons"), true);
+    PinWindow* p = pin();
+    QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))));
+    QApplication::sendEvent(p, &enter);
+    ASSERT_TRUE(p->parts().toolbar->toolbar_button()->isVisible());
+    mouse(p, QEvent::MouseButtonPress, {50, 40}, Qt::RightButton);
+    mouse(p, QEvent::MouseMove, {150, 100}, Qt::RightButton);
+    mouse(p, QEvent::MouseButtonRelease, {250, 190}, Qt::RightButton);
+    ASSERT_TRUE(p->context().modes.thumbnail);
+    EXPECT_FALSE(p->parts().toolbar->toolbar_button()->isVisible());
+    EXPECT_TRUE(p->parts().toolbar->close_button()->isVisible());
 }
 
 // ---- shortcuts ---------------------------------------------------------------------------------
@@ -345,29 +367,29 @@ TEST_F(PinModes, TheLetterRTogglesThumbnailButPicksTheRectangleWhileDrawing)
 {
     PinWindow* p = pin();
     p->activateWindow();
-    QTest::keyClick(p->canvas_view(), Qt::Key_R);
-    EXPECT_TRUE(p->in_thumbnail_mode());
-    QTest::keyClick(p->canvas_view(), Qt::Key_R);
-    EXPECT_FALSE(p->in_thumbnail_mode());
+    QTest::keyClick(p->context().view, Qt::Key_R);
+    EXPECT_TRUE(p->context().modes.thumbnail);
+    QTest::keyClick(p->context().view, Qt::Key_R);
+    EXPECT_FALSE(p->context().modes.thumbnail);
     ASSERT_TRUE(wait_until([&] { return p->size() == QSize(400, 300); }));
 
-    p->toggle_toolbar();
-    ASSERT_TRUE(p->toolbar());
-    p->toolbar()->set_current_tool(QStringLiteral("pen"), false);
-    ASSERT_TRUE(p->drawing_active());
-    QTest::keyClick(p->canvas_view(), Qt::Key_R);
-    EXPECT_FALSE(p->in_thumbnail_mode());
-    EXPECT_EQ(p->toolbar()->current_tool(), QStringLiteral("rect"));
+    p->parts().toolbar->rule().toggle_toolbar();
+    ASSERT_TRUE(p->context().toolbar);
+    p->context().toolbar->set_current_tool(QStringLiteral("pen"), false);
+    ASSERT_TRUE(p->context().modes.drawing);
+    QTest::keyClick(p->context().view, Qt::Key_R);
+    EXPECT_FALSE(p->context().modes.thumbnail);
+    EXPECT_EQ(p->context().toolbar->current_tool(), QStringLiteral("rect"));
     // Escape leaves drawing; the next one closes the pin, unless the lock keeps it.
-    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
-    EXPECT_FALSE(p->drawing_active());
+    QTest::keyClick(p->context().view, Qt::Key_Escape);
+    EXPECT_FALSE(p->context().modes.drawing);
     p->set_locked(true);
-    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
-    EXPECT_FALSE(p->is_closing());
-    QTest::keyClick(p->canvas_view(), Qt::Key_L); // unlock
-    EXPECT_FALSE(p->is_locked());
-    QTest::keyClick(p->canvas_view(), Qt::Key_Escape);
-    EXPECT_TRUE(p->is_closing());
+    QTest::keyClick(p->context().view, Qt::Key_Escape);
+    EXPECT_FALSE(p->context().modes.closing);
+    QTest::keyClick(p->context().view, Qt::Key_L); // unlock
+    EXPECT_FALSE(p->context().modes.locked);
+    QTest::keyClick(p->context().view, Qt::Key_Escape);
+    EXPECT_TRUE(p->context().modes.closing);
 }
 
 TEST_F(PinModes, ShortcutsReachTheLastPinUnderThePointerButNeverAClickThroughOne)
@@ -390,7 +412,7 @@ TEST_F(PinModes, ShortcutsReachTheLastPinUnderThePointerButNeverAClickThroughOne
     PinManager::instance()->clear_capture_window();
 
     // Undo in thumbnail mode is not handled: the key passes on.
-    first->toggle_thumbnail();
+    first->parts().thumbnail->toggle();
     move_cursor(first->geometry().center());
     QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(shortcuts->normal_handler()->handle_key(&undo));
@@ -414,7 +436,7 @@ TEST_F(PinModes, DraggingAnImagePinOutOffersItsImageAndOneFileInTheChosenFormat)
 {
     settings->set_value(QStringLiteral("screenshot_format"), QStringLiteral("BMP"));
     PinWindow* p = pin({640, 480});
-    PinDragOut drag = prepare_pin_drag_out(*p, p->mapToGlobal(QPoint(630, 10)));
+    PinDragOut drag = prepare_pin_drag_out(p->context(), p->mapToGlobal(QPoint(630, 10)));
     ASSERT_TRUE(drag.content.image.valid());
     EXPECT_EQ(drag.content.image.get().size(), QSize(640, 480));
     ASSERT_EQ(drag.content.file_producers.size(), 1u);
@@ -432,7 +454,7 @@ TEST_F(PinModes, DraggingAnImagePinOutOffersItsImageAndOneFileInTheChosenFormat)
 
     // Preparing shows nothing and changes nothing of the pin.
     EXPECT_EQ(p->pos(), QPoint(300, 300));
-    EXPECT_FALSE(p->mouse_bindings()->has_pending_press());
+    EXPECT_FALSE(p->parts().mouse->has_pending_press());
 }
 
 // ---- pixels ------------------------------------------------------------------------------------
@@ -467,17 +489,17 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     const QImage picture = noise_picture({400, 300});
     PinWindow* p = PinManager::instance()->create_pin(picture, {300, 300}, settings);
     ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->geometry() == QRect(QPoint(300, 300), picture.size()); }));
-    BackgroundItem* background = p->canvas()->scene()->background_item();
-    const auto rest = [&] { return wait_until([&] { return p->content().pixels_packed(); }); };
+    BackgroundItem* background = p->context().canvas->scene()->background_item();
+    const auto rest = [&] { return wait_until([&] { return p->context().content->pixels_packed(); }); };
 
     // In use, the tools, the view and the outputs share one buffer of the pin's pixels.
-    EXPECT_EQ(background->image().constBits(), p->content().pixmap().toImage().constBits());
-    EXPECT_EQ(background->shown_pixmap().cacheKey(), p->content().pixmap().cacheKey());
+    EXPECT_EQ(background->image().constBits(), p->context().content->pixmap().toImage().constBits());
+    EXPECT_EQ(background->shown_pixmap().cacheKey(), p->context().content->pixmap().cacheKey());
     ASSERT_TRUE(wait_until([&] { return on_screen(p) == picture; }));
 
     // A repaint after the rest draws the same pixels, and so does a new exposure of the window.
     ASSERT_TRUE(rest());
-    p->canvas_view()->viewport()->repaint();
+    p->context().view->viewport()->repaint();
     EXPECT_TRUE(wait_until([&] { return on_screen(p) == picture; }));
     ASSERT_TRUE(rest());
     p->hide();
@@ -488,12 +510,12 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     ASSERT_TRUE(rest());
     EXPECT_EQ(background->image(), picture);
     ASSERT_TRUE(rest());
-    EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_EQ(p->context().current_image().convertToFormat(QImage::Format_RGB32), picture);
     ASSERT_TRUE(rest());
-    EXPECT_EQ(p->recognition().ocr_image(), picture);
+    EXPECT_EQ(p->context().ocr->ocr_image(), picture);
     ASSERT_TRUE(rest());
     EXPECT_EQ(PinManager::instance()->find_image_pin(picture), p);
-    EXPECT_TRUE(p->content().pixels_packed()) << "a comparison keeps nothing unpacked";
+    EXPECT_TRUE(p->context().content->pixels_packed()) << "a comparison keeps nothing unpacked";
 
     // Shrunk, the view shows a scaled copy, which rests packed and comes back the same.
     p->zoom_to(0.5, 0, 0);
@@ -502,18 +524,19 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     ASSERT_TRUE(rest());
     EXPECT_EQ(p->grab().toImage(), shrunk);
     // Turned, mirrored and faded, the same.
-    p->rotate_right();
-    p->flip_horizontal();
+    run_pin_command(p, u"rotate_right");
+    run_pin_command(p, u"flip_horizontal");
     p->apply_wheel_action(QStringLiteral("opacity"), -1);
     EXPECT_TRUE(
         wait_until([&] { return background->shown_size() == QSize(200, 150) && p->size() == QSize(150, 200); }));
     const QImage turned = p->grab().toImage();
     ASSERT_TRUE(rest());
     EXPECT_EQ(p->grab().toImage(), turned);
-    EXPECT_EQ(p->current_image().convertToFormat(QImage::Format_RGB32), p->image_transform().transform_image(picture));
+    EXPECT_EQ(p->context().current_image().convertToFormat(QImage::Format_RGB32),
+              p->context().transform.transform_image(picture));
 
     // Enlarged, the view scales the pin's own pixels while painting.
-    p->reset_transform();
+    run_pin_command(p, u"reset_transform");
     p->zoom_to(2.0, 0, 0);
     EXPECT_TRUE(wait_until([&] { return background->shown_size() == picture.size(); }));
     const QImage enlarged = p->grab().toImage();
@@ -530,32 +553,32 @@ TEST_F(PinModes, APinLeftAloneLetsItsHiddenToolbarGoAndMakesItAgainWhenShown)
     PinWindow* p = PinManager::instance()->create_pin(noise_picture({400, 300}), {300, 300}, settings);
     ASSERT_TRUE(wait_until([&] { return p->isVisible(); }));
 
-    p->show_toolbar();
-    ASSERT_TRUE(p->toolbar_visible());
-    p->hide_toolbar();
-    QPointer<Toolbar> first = p->toolbar();
+    p->parts().toolbar->show_toolbar();
+    ASSERT_TRUE(p->parts().toolbar->toolbar_visible());
+    p->parts().toolbar->hide_toolbar();
+    QPointer<Toolbar> first = p->context().toolbar;
     ASSERT_TRUE(wait_until([&] { return first.isNull(); })) << "a hidden toolbar outlives the rest";
-    EXPECT_EQ(p->toolbar(), nullptr);
+    EXPECT_EQ(p->context().toolbar, nullptr);
 
     // Shown again, a whole toolbar that drives the canvas, as the first did.
-    p->show_toolbar();
-    ASSERT_TRUE(p->toolbar_visible());
-    p->toolbar()->set_current_tool(QStringLiteral("rect"), true);
-    EXPECT_TRUE(wait_until([&] { return p->drawing_active(); }));
-    p->toolbar()->set_current_tool(QStringLiteral("cursor"), false);
+    p->parts().toolbar->show_toolbar();
+    ASSERT_TRUE(p->parts().toolbar->toolbar_visible());
+    p->context().toolbar->set_current_tool(QStringLiteral("rect"), true);
+    EXPECT_TRUE(wait_until([&] { return p->context().modes.drawing; }));
+    p->context().toolbar->set_current_tool(QStringLiteral("cursor"), false);
 
     // One the user moved keeps its place, so it stays.
-    p->toolbar()->set_user_moved(true);
-    p->hide_toolbar();
-    QPointer<Toolbar> moved = p->toolbar();
+    p->context().toolbar->set_user_moved(true);
+    p->parts().toolbar->hide_toolbar();
+    QPointer<Toolbar> moved = p->context().toolbar;
     // Two rests of the pixels, each begun by a use after the hide, take longer than the toolbar's.
-    BackgroundItem* background = p->canvas()->scene()->background_item();
+    BackgroundItem* background = p->context().canvas->scene()->background_item();
     for (int i = 0; i < 2; ++i) {
         background->image();
-        ASSERT_TRUE(wait_until([&] { return p->content().pixels_packed(); }));
+        ASSERT_TRUE(wait_until([&] { return p->context().content->pixels_packed(); }));
     }
     EXPECT_FALSE(moved.isNull());
-    EXPECT_EQ(p->toolbar(), moved.data());
+    EXPECT_EQ(p->context().toolbar, moved.data());
 }
 
 // ---- stacking ----------------------------------------------------------------------------------

@@ -160,7 +160,7 @@ TEST_F(SaveAllPins, APinWhoseImageCannotBeMadeCountsAsFailedAndTheOthersAreStill
     const auto render = [this](PinWindow* pin) {
         if (pin == pins[2])
             throw std::runtime_error("no memory for the image");
-        return pin->current_image();
+        return pin->context().current_image();
     };
     const auto tasks = [&](const char* folder) {
         return pin_save_tasks(PinManager::instance()->live_pins(), dir.filePath(QLatin1String(folder)),

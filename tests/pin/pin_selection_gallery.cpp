@@ -104,15 +104,15 @@ int main(int argc, char** argv)
             pin->show();
             velqa::test::activate_window(pin);
             app.processEvents();
-            pin->recognition().ocr_manager()->set_layout(velqa::build_ocr_text_layout(page.result, QTransform()));
-            velqa::OcrTextLayout layout = pin->recognition().ocr_manager()->selection()->layout();
+            pin->context().ocr->set_layout(velqa::build_ocr_text_layout(page.result, QTransform()));
+            velqa::OcrTextLayout layout = pin->context().ocr->selection()->layout();
             // From inside "notes" on the first line to inside "smaller" on the second.
             const auto& first = layout.blocks[0];
             const auto& second = layout.blocks[1];
             const QPointF from = first.frame.to_image().map(QPointF(first.char_center[9], first.frame.height / 2));
             const QPointF to = second.frame.to_image().map(QPointF(second.char_center[22], second.frame.height / 2));
             layout.select_range(from, to, 5);
-            pin->recognition().ocr_manager()->selection()->set_layout(layout);
+            pin->context().ocr->selection()->set_layout(layout);
             app.processEvents();
             shots.append(pin->grab());
             pins.append(pin);

@@ -4,10 +4,12 @@
 // beside the text clears the selection and drags the pin as before.
 #include "canvas/canvas_view.h"
 #include "ocr/model_locations.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
+#include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
 #include "recognition/pin_text_selection.h"
 #include "recognition/recognize_thread.h"
@@ -47,11 +49,10 @@ class PinSelection : public ::testing::Test {
                                       {}});
         const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
         pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
-        ASSERT_TRUE(
-            wait_until([&] { return pin->recognition().ocr_manager()->has_text() && pin->isVisible(); }, 60000));
-        selection = pin->recognition().ocr_manager()->selection();
+        ASSERT_TRUE(wait_until([&] { return pin->context().ocr->has_text() && pin->isVisible(); }, 60000));
+        selection = pin->context().ocr->selection();
         ASSERT_NE(selection, nullptr);
-        pin->canvas_view()->viewport()->installEventFilter(&releases);
+        pin->context().view->viewport()->installEventFilter(&releases);
     }
     void TearDown() override
     {
@@ -82,7 +83,7 @@ class PinSelection : public ::testing::Test {
     {
         const OcrTextBlock& b = layout().blocks[block];
         const QPointF scene = b.frame.to_image().map(QPointF(x, b.frame.height / 2));
-        CanvasView* view = pin->canvas_view();
+        CanvasView* view = pin->context().view;
         return view->viewport()->mapToGlobal(view->mapFromScene(scene));
     }
 
@@ -126,7 +127,7 @@ class PinSelection : public ::testing::Test {
     QString copied()
     {
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(pin->canvas_view(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(pin->context().view, Qt::Key_C, Qt::ControlModifier);
         return QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING")));
     }
 
@@ -214,7 +215,7 @@ TEST_F(PinSelection, ADoubleClickTakesAWordAThirdClickTheLineAndAPressBesideClea
     EXPECT_EQ(layout().selected_text(), QStringLiteral("天气"));
     click(on_word);
     ASSERT_TRUE(wait_until([&] { return layout().selected_text() == b.text; }, 5000));
-    EXPECT_EQ(pin->canvas_view()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(pin->context().view->viewport()->cursor().shape(), Qt::IBeamCursor);
 
     // Beside the text: the selection goes, the arrow comes back and the pin is dragged.
     const QPoint start = pin->pos();
@@ -236,11 +237,11 @@ TEST_F(PinSelection, EscapeFirstClearsTheSelectionAndOnlyTheNextOneClosesThePin)
     drag_over(block, first, 5);
     ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
     QPointer<PinWindow> guard(pin);
-    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
+    QTest::keyClick(pin->context().view, Qt::Key_Escape);
     EXPECT_FALSE(layout().has_selection());
-    ASSERT_TRUE(guard && !pin->is_closing()) << "the pin and its annotations stay";
-    QTest::keyClick(pin->canvas_view(), Qt::Key_Escape);
-    EXPECT_TRUE(!guard || pin->is_closing());
+    ASSERT_TRUE(guard && !pin->context().modes.closing) << "the pin and its annotations stay";
+    QTest::keyClick(pin->context().view, Qt::Key_Escape);
+    EXPECT_TRUE(!guard || pin->context().modes.closing);
 }
 
 // The user's "Copy Selected Text" mouse action, bound to the middle button.
@@ -280,18 +281,20 @@ TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)
         const char* indicator; // null: no word
         bool selects;
     } steps[] = {
-        {"text selection off", [](PinWindow* p) { p->recognition().toggle_selection(); }, "Text selection off", false},
-        {"text selection on", [](PinWindow* p) { p->recognition().toggle_selection(); }, "Text selection on", true},
-        {"thumbnail", [](PinWindow* p) { p->toggle_thumbnail(); }, nullptr, false},
-        {"thumbnail left", [](PinWindow* p) { p->toggle_thumbnail(); }, nullptr, true},
+        {"text selection off", [](PinWindow* p) { p->parts().recognition->toggle_selection(); }, "Text selection off",
+         false},
+        {"text selection on", [](PinWindow* p) { p->parts().recognition->toggle_selection(); }, "Text selection on",
+         true},
+        {"thumbnail", [](PinWindow* p) { p->parts().thumbnail->toggle(); }, nullptr, false},
+        {"thumbnail left", [](PinWindow* p) { p->parts().thumbnail->toggle(); }, nullptr, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
         step.toggle(pin);
         if (step.indicator) {
-            EXPECT_EQ(pin->indicator_text(), QString::fromLatin1(step.indicator));
+            EXPECT_EQ(pin->context().indicator->text(), QString::fromLatin1(step.indicator));
         }
-        EXPECT_EQ(pin->recognition().ocr_manager()->selection_allowed(), step.selects);
+        EXPECT_EQ(pin->context().ocr->selection_allowed(), step.selects);
         EXPECT_EQ(selection->is_enabled(), step.selects);
     }
 }

@@ -4,8 +4,10 @@
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "pin/pin_content.h"
 #include "pin/pin_context_menu.h"
 #include "pin/pin_drag_out.h"
+#include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
@@ -68,20 +70,20 @@ class TextPins : public ::testing::Test {
         return pin;
     }
 
-    static QPixmap shown(PinWindow* pin) { return pin->canvas()->scene()->background_item()->pixmap(); }
+    static QPixmap shown(PinWindow* pin) { return pin->context().canvas->scene()->background_item()->pixmap(); }
 };
 
 TEST_F(TextPins, APageIsShownAtItsSizeAndRenderedAfreshForEachDisplaySize)
 {
     PinWindow* pin = text_pin(QStringLiteral("A page of text\nwith two lines"));
     ASSERT_NE(pin, nullptr);
-    const QSize page = pin->content().text()->page_size;
+    const QSize page = pin->context().content->text()->page_size;
     EXPECT_EQ(pin->size(), page);
-    EXPECT_EQ(pin->base_size(), page);
-    EXPECT_TRUE(pin->content().pixmap().isNull()); // no full-size pixmap is kept
-    EXPECT_TRUE(pin->content().text()->page_image.isNull());
+    EXPECT_EQ(pin->context().base_size, page);
+    EXPECT_TRUE(pin->context().content->pixmap().isNull()); // no full-size pixmap is kept
+    EXPECT_TRUE(pin->context().content->text()->page_image.isNull());
     // A reader of the background gets the whole page at scale 1.
-    EXPECT_EQ(pin->canvas()->scene()->background_item()->image().size(), page);
+    EXPECT_EQ(pin->context().canvas->scene()->background_item()->image().size(), page);
 
     const double dpr = pin->devicePixelRatioF();
     pin->zoom_to(2.0, 0, 0);
@@ -89,7 +91,7 @@ TEST_F(TextPins, APageIsShownAtItsSizeAndRenderedAfreshForEachDisplaySize)
     ASSERT_TRUE(wait_until([&] { return shown(pin).size() == crisp; })) << shown(pin).width();
     EXPECT_DOUBLE_EQ(shown(pin).devicePixelRatio(), dpr);
 
-    const QImage output = pin->current_image();
+    const QImage output = pin->context().current_image();
     EXPECT_EQ(output.size(), page * dpr);
     EXPECT_EQ(QColor(output.pixel(2, 2)).rgb(), qRgb(255, 255, 255));
 }
@@ -99,27 +101,27 @@ TEST_F(TextPins, CopyingGivesThePlainTextAndTheRichCopyCarriesItsHtml)
     PinWindow* plain = text_pin(QStringLiteral("copy me"));
     ASSERT_NE(plain, nullptr);
     QGuiApplication::clipboard()->clear();
-    plain->recognition().copy_all_text();
+    plain->parts().recognition->copy_all_text();
     ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("copy me"); }));
-    EXPECT_EQ(plain->indicator_text(), QStringLiteral("Text copied"));
+    EXPECT_EQ(plain->context().indicator->text(), QStringLiteral("Text copied"));
 
     PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(rich, nullptr);
     // The copy action copies a rich pin's text with its HTML; the plain copy drops the HTML, and
     // the image copy carries the page's pixels alone.
-    rich->output().copy_content();
+    rich->parts().output->copy_content();
     ASSERT_TRUE(wait_until([] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasHtml() && data->text() == QLatin1String("Big and small words");
     }));
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QLatin1String("Big")));
     QGuiApplication::clipboard()->clear();
-    rich->content().text_page()->copy_plain_text();
+    rich->context().content->text_page()->copy_plain_text();
     ASSERT_TRUE(
         wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("Big and small words"); }));
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
     QGuiApplication::clipboard()->clear();
-    rich->output().copy_image();
+    rich->parts().output->copy_image();
     ASSERT_TRUE(wait_until([] { return !read_clipboard_png().isNull(); }));
 }
 
@@ -127,30 +129,30 @@ TEST_F(TextPins, TheFormattingToggleEndsInTheLastAskedModeWithOneJobAtATime)
 {
     PinWindow* pin = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(pin, nullptr);
-    const QSize rich_page = pin->content().text()->page_size;
+    const QSize rich_page = pin->context().content->text()->page_size;
 
-    pin->content().text_page()->toggle_formatting();
-    EXPECT_TRUE(pin->content().text_page()->relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
-    EXPECT_FALSE(pin->content().text()->is_rich);
-    EXPECT_EQ(pin->content().text()->rich_text, kRich); // can be switched back
-    const QSize plain_page = pin->content().text()->page_size;
+    pin->context().content->text_page()->toggle_formatting();
+    EXPECT_TRUE(pin->context().content->text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->context().content->text_page()->relayout_running(); }));
+    EXPECT_FALSE(pin->context().content->text()->is_rich);
+    EXPECT_EQ(pin->context().content->text()->rich_text, kRich); // can be switched back
+    const QSize plain_page = pin->context().content->text()->page_size;
     EXPECT_NE(plain_page, rich_page); // the 30-pixel word is gone
-    EXPECT_EQ(pin->base_size(), plain_page);
+    EXPECT_EQ(pin->context().base_size, plain_page);
     // The window manager may answer an earlier resize after this one: the last size holds in the end.
     EXPECT_TRUE(wait_until([&] { return pin->size() == plain_page; }));
 
     // Two quick toggles: the second only changes the wish of the running job.
-    pin->content().text_page()->toggle_formatting();
-    pin->content().text_page()->toggle_formatting();
-    EXPECT_TRUE(pin->content().text_page()->relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
-    EXPECT_FALSE(pin->content().text()->is_rich);
+    pin->context().content->text_page()->toggle_formatting();
+    pin->context().content->text_page()->toggle_formatting();
+    EXPECT_TRUE(pin->context().content->text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !pin->context().content->text_page()->relayout_running(); }));
+    EXPECT_FALSE(pin->context().content->text()->is_rich);
     EXPECT_TRUE(wait_until([&] { return pin->size() == plain_page; }));
 
-    pin->content().text_page()->toggle_formatting();
-    ASSERT_TRUE(wait_until([&] { return !pin->content().text_page()->relayout_running(); }));
-    EXPECT_TRUE(pin->content().text()->is_rich);
+    pin->context().content->text_page()->toggle_formatting();
+    ASSERT_TRUE(wait_until([&] { return !pin->context().content->text_page()->relayout_running(); }));
+    EXPECT_TRUE(pin->context().content->text()->is_rich);
     EXPECT_TRUE(wait_until([&] { return pin->size() == rich_page; })) << pin->width() << "x" << pin->height();
 }
 
@@ -175,7 +177,7 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
 
     const auto rows = [](PinWindow* pin) {
         QMenu menu;
-        PinContextMenu(pin).add_menu_items(&menu, pin->menu_state());
+        PinContextMenu(&pin->parts()).add_menu_items(&menu, pin_menu_state(pin->parts()));
         return row_texts(menu);
     };
     const QStringList rich_rows = rows(rich);
@@ -185,7 +187,7 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     EXPECT_FALSE(rows(plain).contains(QStringLiteral("Keep text formatting")));
 
     QMenu menu;
-    PinContextMenu(image).add_menu_items(&menu, image->menu_state());
+    PinContextMenu(&image->parts()).add_menu_items(&menu, pin_menu_state(image->parts()));
     const QStringList image_rows = row_texts(menu);
     const QStringList leading{QStringLiteral("Copy"),
                               QStringLiteral("Save as"),
@@ -205,36 +207,36 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
                                                    QStringLiteral("Flip horizontal"), QStringLiteral("Flip vertical"),
                                                    QStringLiteral("|"), QStringLiteral("Reset transform")}));
     transforms->actions()[0]->trigger();
-    EXPECT_EQ(image->image_transform().rotation, 90);
+    EXPECT_EQ(image->context().transform.rotation, 90);
     EXPECT_EQ(image->size(), QSize(100, 200));
 
     QMenu rich_menu;
-    PinContextMenu(rich).add_menu_items(&rich_menu, rich->menu_state());
+    PinContextMenu(&rich->parts()).add_menu_items(&rich_menu, pin_menu_state(rich->parts()));
     for (QAction* action : rich_menu.actions())
         if (action->text() == QLatin1String("Keep text formatting")) {
             EXPECT_TRUE(action->isChecked());
             action->trigger();
         }
-    EXPECT_TRUE(rich->content().text_page()->relayout_running());
-    ASSERT_TRUE(wait_until([&] { return !rich->content().text_page()->relayout_running(); }));
-    EXPECT_FALSE(rich->content().text()->is_rich);
+    EXPECT_TRUE(rich->context().content->text_page()->relayout_running());
+    ASSERT_TRUE(wait_until([&] { return !rich->context().content->text_page()->relayout_running(); }));
+    EXPECT_FALSE(rich->context().content->text()->is_rich);
 }
 
 TEST_F(TextPins, AnEmptyTextMakesAPinWithNothingToSelect)
 {
     PinWindow* pin = text_pin(QString());
     ASSERT_NE(pin, nullptr);
-    EXPECT_TRUE(pin->content().text()->text_layout.blocks.empty());
+    EXPECT_TRUE(pin->context().content->text()->text_layout.blocks.empty());
     EXPECT_EQ(pin->size().width(), 32);
-    pin->recognition().copy_all_text();
-    EXPECT_EQ(pin->indicator_text(), QStringLiteral("No text was recognized"));
+    pin->parts().recognition->copy_all_text();
+    EXPECT_EQ(pin->context().indicator->text(), QStringLiteral("No text was recognized"));
 }
 
 TEST_F(TextPins, DraggingOutOffersTheTextAsATextFileAndARichPinsHtml)
 {
     PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(rich, nullptr);
-    PinDragOut drag = prepare_pin_drag_out(*rich, rich->geometry().center());
+    PinDragOut drag = prepare_pin_drag_out(rich->context(), rich->geometry().center());
     EXPECT_EQ(drag.content.text, QStringLiteral("Big and small words"));
     EXPECT_FALSE(drag.content.image.valid());
     ASSERT_EQ(drag.content.file_producers.size(), 1u);
@@ -254,7 +256,7 @@ TEST_F(TextPins, ARichPinsHtmlAskedForAfterThePinClosedIsEmpty)
 {
     PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
     ASSERT_NE(rich, nullptr);
-    PinDragOut drag = prepare_pin_drag_out(*rich, rich->geometry().center());
+    PinDragOut drag = prepare_pin_drag_out(rich->context(), rich->geometry().center());
     ASSERT_TRUE(drag.content.html.valid());
     QPointer<PinWindow> gone(rich);
     rich->close_pin();

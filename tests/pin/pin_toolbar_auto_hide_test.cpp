@@ -1,24 +1,43 @@
 // When a pin's toolbar and hover buttons show, against a pin window double: the automatic
 // toolbar with its hide delay, toggles, drawing mode, click-through and toolbar engagement.
+#include "pin/pin_context.h"
 #include "pin/pin_toolbar_auto_hide.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace velqa {
 namespace {
 
-class FakePin : public PinToolbarHost {
+// A window that does nothing it is asked: the rule asks it nothing.
+class StillFrame : public PinFrame {
   public:
-    bool closing() const override { return is_closing; }
-    bool drawing_mode() const override { return drawing; }
-    bool thumbnail_mode() const override { return thumbnail; }
-    bool click_through() const override { return through; }
-    bool has_animation() const override { return animation; }
+    void begin_drag(QPoint) override {}
+    void drag_to(QPoint) override {}
+    void end_drag() override {}
+    void reset_size() override {}
+    void set_image_transform(const ImageTransform&) override {}
+    void replace_base_image(const QImage&) override {}
+    void refresh_background_for_scale() override {}
+    void set_locked(bool) override {}
+    void set_click_through(bool) override {}
+    void set_click_through_opacity(double) override {}
+    void set_border(bool) override {}
+    void set_annotations_hidden(bool) override {}
+    void thumbnail_changed(bool) override {}
+    void show_context_menu(QPoint) override {}
+    void recheck_pointer() override {}
+    void close_pin() override {}
+};
+
+// What the rule shows and hides.
+class FakeToolbar : public PinToolbarHost {
+  public:
     bool toolbar_visible() const override { return toolbar; }
     void show_toolbar() override { toolbar = true; }
     void hide_toolbar() override { toolbar = false; }
@@ -27,12 +46,8 @@ class FakePin : public PinToolbarHost {
         close_button = close;
         toggle_button = toggle;
     }
-    bool pointer_over_window() const override { return pointer_over; }
-    ToolSettingsManager* settings() const override { return manager; }
 
-    bool is_closing = false, drawing = false, thumbnail = false, through = false, animation = false;
-    bool toolbar = false, close_button = false, toggle_button = false, pointer_over = false;
-    ToolSettingsManager* manager = nullptr;
+    bool toolbar = false, close_button = false, toggle_button = false;
 };
 
 class PinToolbar : public ::testing::Test {
@@ -41,15 +56,18 @@ class PinToolbar : public ::testing::Test {
     {
         store_.setValue("pin/auto_toolbar", auto_toolbar);
         store_.setValue("pin/hover_buttons", hover_buttons);
-        pin.manager = &manager_;
     }
 
     QTemporaryDir dir_;
     QSettings store_{dir_.filePath("settings.ini"), QSettings::IniFormat};
     ToolSettingsManager manager_{&store_, nullptr};
-    QObject window;
-    FakePin pin;
-    PinToolbarAutoHide hide{&pin, &window};
+    QWidget window;
+    StillFrame frame;
+    PinContext context{window, &manager_, frame};
+    // The pin's modes as the rule reads them.
+    PinModes& modes = context.modes;
+    FakeToolbar pin;
+    PinToolbarAutoHide hide{context, pin, &window};
 };
 
 TEST_F(PinToolbar, TheAutomaticToolbarFollowsThePointerAndGoesAfterTheDelay)
@@ -75,11 +93,11 @@ TEST_F(PinToolbar, DrawingKeepsTheToolbarUntilItEnds)
 {
     use(true, false);
     hide.set_pointer_inside(true);
-    pin.drawing = true;
+    modes.drawing = true;
     hide.set_pointer_inside(false);
     ASSERT_TRUE(test::wait_until([&] { return !hide.hide_timer().isActive(); }, 5000));
     EXPECT_TRUE(pin.toolbar); // the delay ended during drawing and did nothing
-    pin.drawing = false;
+    modes.drawing = false;
     hide.update(); // drawing ended: the delay starts again
     EXPECT_TRUE(pin.toolbar);
     EXPECT_TRUE(hide.hide_timer().isActive());
@@ -97,9 +115,9 @@ TEST_F(PinToolbar, WithoutTheAutomaticToolbarOnlyAToggleOrDrawingShowsIt)
     EXPECT_TRUE(hide.forced());
     hide.toggle_toolbar();
     EXPECT_FALSE(pin.toolbar);
-    pin.drawing = true;
+    modes.drawing = true;
     hide.toggle_toolbar(); // forced visible
-    pin.drawing = false;
+    modes.drawing = false;
     hide.update();
     EXPECT_TRUE(pin.toolbar); // a toggle lasts until the next one
 }
@@ -107,7 +125,7 @@ TEST_F(PinToolbar, WithoutTheAutomaticToolbarOnlyAToggleOrDrawingShowsIt)
 TEST_F(PinToolbar, ClickThroughShowsNothingAndIgnoresToggles)
 {
     use(true, true);
-    pin.through = true;
+    modes.click_through = true;
     hide.set_pointer_inside(true);
     EXPECT_FALSE(pin.toolbar);
     EXPECT_FALSE(pin.close_button);
@@ -118,14 +136,15 @@ TEST_F(PinToolbar, ClickThroughShowsNothingAndIgnoresToggles)
 
 TEST_F(PinToolbar, APinWithoutSettingsUsesTheAutomaticToolbarWithoutButtons)
 {
-    pin.manager = nullptr;
-    hide.set_pointer_inside(true);
-    EXPECT_TRUE(pin.toolbar);
-    EXPECT_FALSE(pin.close_button);
-    pin.is_closing = true;
-    pin.pointer_over = false;
-    hide.set_operation_active(false); // closing: nothing more happens
-    EXPECT_TRUE(hide.pointer_inside());
+    PinContext bare{window, nullptr, frame};
+    FakeToolbar toolbar;
+    PinToolbarAutoHide rule{bare, toolbar, &window};
+    rule.set_pointer_inside(true);
+    EXPECT_TRUE(toolbar.toolbar);
+    EXPECT_FALSE(toolbar.close_button);
+    bare.modes.closing = true;
+    rule.set_operation_active(false); // closing: nothing more happens
+    EXPECT_TRUE(rule.pointer_inside());
 }
 
 } // namespace

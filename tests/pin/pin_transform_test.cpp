@@ -10,6 +10,7 @@
 #include "pin/pin_output.h"
 #include "pin/pin_window.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_command_run.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 
@@ -149,21 +150,21 @@ TEST_F(TurnedPins, TheWindowTurnsAboutItsCentreAndResetKeepsTheZoom)
     image.fill(Qt::gray);
     PinWindow* p = pin(image);
     const QRect start = p->geometry();
-    p->rotate_right();
+    run_pin_command(p, u"rotate_right");
     EXPECT_EQ(p->size(), QSize(100, 300));
     EXPECT_EQ(p->geometry().center(), start.center());
-    p->rotate_right();
+    run_pin_command(p, u"rotate_right");
     EXPECT_EQ(p->geometry(), start);
 
     p->zoom_to(2.0, 0.5, 0.5);
-    p->rotate_left();
-    p->flip_horizontal();
+    run_pin_command(p, u"rotate_left");
+    run_pin_command(p, u"flip_horizontal");
     EXPECT_EQ(p->size(), QSize(200, 600));
-    p->reset_transform();
-    EXPECT_TRUE(p->image_transform().is_identity());
+    run_pin_command(p, u"reset_transform");
+    EXPECT_TRUE(p->context().transform.is_identity());
     EXPECT_EQ(p->size(), QSize(600, 200));
     // Zoom goes on from the turned proportions.
-    p->rotate_right();
+    run_pin_command(p, u"rotate_right");
     p->zoom_to(1.0, 0.5, 0.5);
     EXPECT_EQ(p->size(), QSize(100, 300));
 }
@@ -177,10 +178,10 @@ TEST_F(TurnedPins, AnnotationsTurnWithTheImageAndThePointerMapsBackToTheScene)
     auto* mark = new RectItem(QRectF(4, 4, 16, 16), QPen(Qt::blue, 2), 0);
     mark->filled = true;
     mark->setBrush(Qt::blue);
-    p->canvas()->scene()->addItem(mark);
+    p->context().canvas->scene()->addItem(mark);
 
-    p->rotate_right();
-    const QImage turned = p->current_image();
+    run_pin_command(p, u"rotate_right");
+    const QImage turned = p->context().current_image();
     ASSERT_EQ(turned.size(), QSize(60, 120) * p->devicePixelRatioF());
     const double dpr = p->devicePixelRatioF();
     // The scene's top-left is the top-right corner after a right turn.
@@ -188,12 +189,12 @@ TEST_F(TurnedPins, AnnotationsTurnWithTheImageAndThePointerMapsBackToTheScene)
     EXPECT_EQ(QColor(turned.pixel(int(12 * dpr), int(12 * dpr))).rgb(), QColor(Qt::white).rgb());
 
     // The pointer over the shown square finds the square in the scene, where drawing goes.
-    const QPointF scene_point = p->canvas_view()->mapToScene(QPoint(60 - 12, 12));
+    const QPointF scene_point = p->context().view->mapToScene(QPoint(60 - 12, 12));
     EXPECT_NEAR(scene_point.x(), 12, 1.5);
     EXPECT_NEAR(scene_point.y(), 12, 1.5);
 
-    p->flip_vertical();
-    const QPointF flipped = p->canvas_view()->mapToScene(QPoint(60 - 12, 120 - 12));
+    run_pin_command(p, u"flip_vertical");
+    const QPointF flipped = p->context().view->mapToScene(QPoint(60 - 12, 120 - 12));
     EXPECT_NEAR(flipped.x(), 12, 1.5);
     EXPECT_NEAR(flipped.y(), 12, 1.5);
 }
@@ -207,9 +208,9 @@ TEST_F(TurnedPins, CopyDeliversTheTurnedImageAtFullResolution)
             image.setPixel(x, y, qRgb(255, 0, 0));
     PinWindow* p = pin(image);
     p->zoom_to(0.5, 0.5, 0.5);
-    p->rotate_left();
+    run_pin_command(p, u"rotate_left");
     QGuiApplication::clipboard()->clear();
-    p->output().copy_image();
+    p->parts().output->copy_image();
     // The image goes to the clipboard on the delivery's background task.
     QImage copied;
     ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }));

@@ -12,6 +12,7 @@
 #include "pin/pin_manager.h"
 #include "pin/pin_ocr_manager.h"
 #include "pin/pin_overlay_translation.h"
+#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_translator.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
@@ -207,7 +208,7 @@ class PinTranslation : public ::testing::Test {
 
     PinOverlayTranslation* translation_of(PinWindow* pin)
     {
-        PinOverlayTranslation* overlay = pin->translation().ensure_overlay_translation();
+        PinOverlayTranslation* overlay = pin->parts().translation->ensure_overlay_translation();
         if (overlay)
             overlay->translation_session()->service_factory = [this] { return make_translation_service(config); };
         return overlay;
@@ -243,11 +244,11 @@ TEST_F(PinTranslation, APinFromATranslatedCaptureShowsItsBlocksAndCarriesOn)
 {
     PinWindow* pin = PinManager::instance()->create_pin(white({320, 480}), QPoint(200, 200), settings_store());
     PinOverlayTranslation* overlay = translation_of(pin);
-    pin->translation().adopt_overlay_translation(paragraphs(5, 2), false, true);
+    pin->parts().translation->adopt_overlay_translation(paragraphs(5, 2), false, true);
     EXPECT_TRUE(overlay->is_shown());
     EXPECT_EQ(painted(overlay), 2); // at once, before any answer
     EXPECT_TRUE(overlay->is_busy());
-    PinMenuState state = pin->menu_state();
+    PinMenuState state = pin_menu_state(pin->parts());
     EXPECT_TRUE(state.translation_active && state.translation_busy && !state.showing_untranslated);
     ASSERT_TRUE(wait_until([&] { return !overlay->is_busy() && painted(overlay) == 5; }, 30000));
     // Only the untranslated three went to the engine.
@@ -256,27 +257,27 @@ TEST_F(PinTranslation, APinFromATranslatedCaptureShowsItsBlocksAndCarriesOn)
         sent += request.toObject().value("texts").toArray().size();
     EXPECT_EQ(sent, 3);
 
-    pin->translation().toggle_translation_view();
+    pin->parts().translation->toggle_translation_view();
     EXPECT_TRUE(overlay->shows_original());
-    EXPECT_FALSE(pin->canvas()->scene()->background_item()->overlay_visible());
-    EXPECT_TRUE(pin->menu_state().showing_untranslated);
-    pin->translation().toggle_translation_view();
-    EXPECT_TRUE(pin->canvas()->scene()->background_item()->overlay_visible());
+    EXPECT_FALSE(pin->context().canvas->scene()->background_item()->overlay_visible());
+    EXPECT_TRUE(pin_menu_state(pin->parts()).showing_untranslated);
+    pin->parts().translation->toggle_translation_view();
+    EXPECT_TRUE(pin->context().canvas->scene()->background_item()->overlay_visible());
 }
 
 TEST_F(PinTranslation, ABurstOfZoomsRendersTheLayerOnce)
 {
     PinWindow* pin = PinManager::instance()->create_pin(white({600, 480}), QPoint(200, 200), settings_store());
     translation_of(pin);
-    pin->translation().adopt_overlay_translation(paragraphs(5, 5), false, false);
-    ASSERT_FALSE(pin->canvas()->scene()->background_item()->overlay().isNull());
-    EXPECT_EQ(pin->translation().overlay_renders(), 0); // at its base size the layer is used as it is
+    pin->parts().translation->adopt_overlay_translation(paragraphs(5, 5), false, false);
+    ASSERT_FALSE(pin->context().canvas->scene()->background_item()->overlay().isNull());
+    EXPECT_EQ(pin->parts().translation->overlay_renders(), 0); // at its base size the layer is used as it is
     for (double scale : {0.9, 0.8, 0.7, 0.6, 0.5})
         pin->zoom_to(scale, 0.5, 0.5);
-    ASSERT_TRUE(wait_until([&] { return pin->translation().overlay_renders() >= 1; }));
+    ASSERT_TRUE(wait_until([&] { return pin->parts().translation->overlay_renders() >= 1; }));
     pin_scaler_pool()->waitForDone(10000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(pin->translation().overlay_renders(), 1);
+    EXPECT_EQ(pin->parts().translation->overlay_renders(), 1);
 }
 
 TEST_F(PinTranslation, AClickThroughThePinsSweepReachesThePin)
@@ -286,7 +287,7 @@ TEST_F(PinTranslation, AClickThroughThePinsSweepReachesThePin)
     standin.set_answers("deepl", "ok", QJsonObject{}, 20);
     PinWindow* pin = PinManager::instance()->create_pin(white({320, 480}), QPoint(300, 200), settings_store());
     PinOverlayTranslation* overlay = translation_of(pin);
-    pin->translation().adopt_overlay_translation(paragraphs(5, 0), false, true);
+    pin->parts().translation->adopt_overlay_translation(paragraphs(5, 0), false, true);
     ASSERT_TRUE(wait_until([&] { return overlay->sweep() && overlay->sweep()->is_sweeping(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->sweep()));
     EXPECT_EQ(overlay->sweep()->geometry(), pin->geometry());
@@ -327,7 +328,7 @@ TEST_F(PinTranslation, CompareModeWaitsBesideThePinAndSaysWhenRecognitionCannotS
     QTemporaryDir empty;
     set_models_dir_override(empty.path());
     PinWindow* pin = PinManager::instance()->create_pin(white({320, 200}), QPoint(100, 100), settings_store());
-    pin->translation().translate();
+    pin->parts().translation->translate();
     TranslationManager* manager = TranslationManager::instance();
     ASSERT_TRUE(manager->dialog());
     // The failure stands where the recognised text would have come.
@@ -336,7 +337,7 @@ TEST_F(PinTranslation, CompareModeWaitsBesideThePinAndSaysWhenRecognitionCannotS
     };
     EXPECT_TRUE(wait_until([&] { return shown().contains("OCR recognition could not be started"); }, 30000))
         << shown().toStdString();
-    EXPECT_EQ(pin->translation().overlay_translation(), nullptr);
+    EXPECT_EQ(pin->parts().translation->overlay_translation(), nullptr);
     manager->close_windows();
     RecognizeThread::stop_all(30000);
     set_models_dir_override({});
@@ -369,9 +370,9 @@ TEST_F(PinTranslation, PicturesOfATranslatedPinWithItsPanelAndSweep)
             }
             PinWindow* pin = PinManager::instance()->create_pin(page, QPoint(300, 150), settings_store());
             translation_of(pin);
-            pin->show_toolbar();
-            pin->translation().adopt_overlay_translation(blocks, false, false);
-            Toolbar* toolbar = pin->toolbar();
+            pin->parts().toolbar->show_toolbar();
+            pin->parts().translation->adopt_overlay_translation(blocks, false, false);
+            Toolbar* toolbar = pin->context().toolbar;
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar));
             TranslationPanel* panel = toolbar->translation_panel();

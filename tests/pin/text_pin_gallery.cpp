@@ -8,6 +8,7 @@
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_jobs.h"
+#include "tests/pin/pin_command_run.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
@@ -74,7 +75,7 @@ QImage compose(const QColor& desktop, const QList<QPixmap>& parts)
 QPixmap menu_shot(velqa::PinWindow* pin, bool open_submenu)
 {
     QMenu menu;
-    velqa::PinContextMenu(pin).fill(&menu, pin->geometry().center());
+    velqa::PinContextMenu(&pin->parts()).fill(&menu, pin->geometry().center());
     menu.adjustSize();
     menu.show();
     qApp->processEvents();
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         for (velqa::PinWindow* pin : {plain, rich, image})
             if (zoom != 1.0)
                 pin->zoom_to(zoom, 0, 0);
-        image->rotate_right();
+        velqa::test::run_pin_command(image, u"rotate_right");
         settle(app);
         // The zoom indicator is a passing hint; the pictures show the pages themselves.
         for (velqa::PinWindow* pin : {plain, rich, image})

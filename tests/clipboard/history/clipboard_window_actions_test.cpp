@@ -6,6 +6,7 @@
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_mouse_controller.h"
 #include "clipboard/history/clipboard_window.h"
+#include "clipboard/history/history_actions.h"
 #include "clipboard/history/history_commands.h"
 #include "clipboard/history/history_drag.h"
 #include "clipboard/history/history_search_row.h"
@@ -47,6 +48,7 @@ namespace {
 
 using velqa::clipboard::ClipboardItem;
 using velqa::clipboard::ClipboardWindow;
+using velqa::clipboard::HistoryActions;
 using velqa::clipboard::HistoryMenu;
 using velqa::clipboard::QuickEditResult;
 using velqa::test::wait_until;
@@ -220,25 +222,26 @@ TEST_F(WindowActionsTest, RunTimeIdsParseTheirNumberOrDoNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        EXPECT_EQ(bool(shown.menu_handler(HistoryMenu::item, {ids[0]}, QLatin1String(c.action))), c.resolves);
+        EXPECT_EQ(bool(shown.actions()->menu_handler(HistoryMenu::item, {ids[0]}, QLatin1String(c.action))),
+                  c.resolves);
     }
 
     // A parsed group id moves the item; the marked menu moves all and drops the marks.
-    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("move_to_group_%1").arg(*group))();
+    shown.actions()->menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("move_to_group_%1").arg(*group))();
     EXPECT_EQ(manager().item(ids[0])->group_id, group);
-    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("remove_from_group"))();
+    shown.actions()->menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("remove_from_group"))();
     EXPECT_EQ(manager().item(ids[0])->group_id, std::nullopt);
     shown.selection()->toggle_mark(ids[0]);
     shown.selection()->toggle_mark(ids[1]);
-    EXPECT_FALSE(shown.menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_")));
-    shown.menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_%1").arg(*group))();
+    EXPECT_FALSE(shown.actions()->menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_")));
+    shown.actions()->menu_handler(HistoryMenu::marked, ids, QStringLiteral("move_to_group_%1").arg(*group))();
     EXPECT_EQ(manager().item(ids[1])->group_id, group);
     EXPECT_EQ(shown.selection()->mark_count(), 0);
 
     // A transform pastes the transformed text and reports the item as pasted.
     QList<qint64> pasted;
-    QObject::connect(&shown, &ClipboardWindow::item_pasted, [&](qint64 id) { pasted << id; });
-    shown.menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("transform_uppercase"))();
+    QObject::connect(shown.actions(), &HistoryActions::item_pasted, [&](qint64 id) { pasted << id; });
+    shown.actions()->menu_handler(HistoryMenu::item, {ids[0]}, QStringLiteral("transform_uppercase"))();
     ASSERT_TRUE(wait_until([&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "MIXED CASE"; }));
     EXPECT_EQ(pasted, QList<qint64>{ids[0]});
 }
@@ -265,7 +268,7 @@ TEST_F(WindowActionsTest, DeletingAskedFromTheMenuNamesTheCountInItsNumber)
                 if (button->text() == QLatin1String("Yes"))
                     button->click();
         });
-        shown.menu_handler(HistoryMenu::marked, c.ids, QStringLiteral("delete_marked"))();
+        shown.actions()->menu_handler(HistoryMenu::marked, c.ids, QStringLiteral("delete_marked"))();
         EXPECT_EQ(text, c.asked);
         for (const qint64 id : c.ids)
             EXPECT_FALSE(manager().item(id));
@@ -344,14 +347,14 @@ TEST_F(WindowActionsTest, TextSavedWithoutSuffixGetsTxtAndTheFolderIsRemembered)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         answer_file_dialog(folder.filePath(QLatin1String(c.chosen)));
-        shown.save_item_as(ids[0]);
+        shown.actions()->save_item_to_file(ids[0]);
         QFile written(folder.filePath(QLatin1String(c.written)));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("saved text ✓"));
     }
     EXPECT_EQ(settings()->value(QStringLiteral("save_dialog_last_dir")).toString(),
               QDir::toNativeSeparators(folder.path()));
-    EXPECT_EQ(ClipboardWindow::last_save_folder(), QDir::toNativeSeparators(folder.path()));
+    EXPECT_EQ(HistoryActions::last_save_folder(), QDir::toNativeSeparators(folder.path()));
 }
 
 TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
@@ -369,7 +372,7 @@ TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
 
     QString message;
     answer_file_dialog(target);
-    ASSERT_TRUE(shown.save_items_to_folder({*shown.controller()->loaded_item(files)}));
+    ASSERT_TRUE(shown.actions()->save_items_to_folder({*shown.controller()->loaded_item(files)}));
     // The report comes once the copy is done, as a modal box: looked for on every turn.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -384,8 +387,9 @@ TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
     EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("source.txt"))));
 
     answer_file_dialog(QString());
-    EXPECT_FALSE(shown.save_items_to_folder({*shown.controller()->loaded_item(files)})) << "no folder chosen";
-    EXPECT_FALSE(shown.save_items_to_folder({}));
+    EXPECT_FALSE(shown.actions()->save_items_to_folder({*shown.controller()->loaded_item(files)}))
+        << "no folder chosen";
+    EXPECT_FALSE(shown.actions()->save_items_to_folder({}));
 }
 
 TEST_F(WindowActionsTest, FileLocationOpensTheFolderOrTheOneThatWouldHoldIt)
@@ -400,7 +404,7 @@ TEST_F(WindowActionsTest, FileLocationOpensTheFolderOrTheOneThatWouldHoldIt)
     ClipboardWindow& shown = open(4);
     OpenedFolders opened;
     for (const qint64 id : {a_folder, missing, nowhere, broken})
-        shown.open_file_location(id);
+        shown.actions()->show_file_location(id);
     ASSERT_TRUE(wait_until([&] { return opened.urls.size() == 2; }));
     // One more event-loop turn shows that the other two open nothing.
     bool turned = false;
@@ -499,12 +503,12 @@ TEST_F(WindowActionsTest, RowsPinFromTheMiddleButtonAndBothMenus)
     EXPECT_TRUE(pinned("pinned by click"));
     EXPECT_FALSE(shown.mouse()->action_applies(QStringLiteral("pin"), gone));
 
-    shown.menu_handler(HistoryMenu::item, {ids[3]}, QStringLiteral("pin_image"))();
+    shown.actions()->menu_handler(HistoryMenu::item, {ids[3]}, QStringLiteral("pin_image"))();
     EXPECT_TRUE(pinned("pinned by menu"));
 
     shown.selection()->toggle_mark(ids[1]);
     shown.selection()->toggle_mark(ids[2]);
-    shown.menu_handler(HistoryMenu::marked, {ids[1], ids[2]}, QStringLiteral("pin_marked"))();
+    shown.actions()->menu_handler(HistoryMenu::marked, {ids[1], ids[2]}, QStringLiteral("pin_marked"))();
     EXPECT_EQ(shown.selection()->mark_count(), 0) << "pinning leaves multi-select";
     EXPECT_TRUE(pinned("marked two"));
     EXPECT_TRUE(pinned("marked one"));
@@ -535,7 +539,7 @@ TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
     EXPECT_TRUE(menu_labels([&] { shown.show_item_context_menu(text, at); }).contains(QStringLiteral("Edit")));
-    shown.menu_handler(HistoryMenu::item, {text}, QStringLiteral("edit_item"))();
+    shown.actions()->menu_handler(HistoryMenu::item, {text}, QStringLiteral("edit_item"))();
     velqa::clipboard::ManageDialog* dialog = velqa::clipboard::ManageDialog::existing_instance();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());

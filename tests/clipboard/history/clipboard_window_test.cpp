@@ -5,6 +5,7 @@
 #include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_mouse_controller.h"
 #include "clipboard/history/clipboard_window.h"
+#include "clipboard/history/history_actions.h"
 #include "clipboard/history/history_filters.h"
 #include "clipboard/history/history_search_row.h"
 #include "clipboard/history/selection_manager.h"
@@ -454,7 +455,7 @@ TEST_F(WindowTest, StitchTooLargeIsRefusedAndLeavesTheClipboard)
         text = dialog->text_label->text();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    EXPECT_FALSE(shown.paste_selection());
+    EXPECT_FALSE(shown.actions()->paste_selection());
     EXPECT_EQ(title, QStringLiteral("Images Too Large"));
     EXPECT_EQ(text, QStringLiteral("The stitched image would be too large. Select fewer images."));
     EXPECT_EQ(shown.selection()->mark_count(), 2);
@@ -685,8 +686,8 @@ TEST_F(WindowTest, AFileGroupOpensItsLinksInsteadOfPastingThem)
     ClipboardWindow& shown = open();
     shown.controller()->set_current_group(*group);
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 1; }));
-    ASSERT_TRUE(shown.is_file_like_item(link));
-    ASSERT_TRUE(shown.in_file_group());
+    ASSERT_TRUE(shown.actions()->is_file_like_item(link));
+    ASSERT_TRUE(shown.actions()->in_file_group());
 
     QTest::keyClick(shown.list(), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !opened.urls.isEmpty(); }));

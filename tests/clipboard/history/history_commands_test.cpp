@@ -71,6 +71,8 @@ class RecordingHost final : public HistoryCommandHost {
     {
         return row < loaded_rows ? std::optional<qint64>(100 + row) : std::nullopt;
     }
+    std::optional<ClipboardItem> clicked_item(qint64 id) const override { return test::menu_item(id, "text", "", "x"); }
+    void drag_item_out(qint64 id) override { note("drag_item_out", id); }
 
   private:
     void note(const QString& call, qint64 a = 0, qint64 b = 0)
@@ -119,7 +121,12 @@ void leaves(const QList<MenuAction>& actions, QStringList& out)
 
 bool reached_by_a_key(const HistoryCommand& c)
 {
-    return c.key.has_value() || !c.fixed_keys.empty() || c.pick;
+    return c.key.has_value() || !c.fixed_keys.empty() || c.key_set.has_value();
+}
+
+bool in_menu(const HistoryCommand& c, HistoryMenu menu)
+{
+    return c.menu == int(menu);
 }
 
 TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
@@ -130,11 +137,13 @@ TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(names.contains(name)) << "one id twice in one menu";
         names.insert(name);
-        EXPECT_TRUE(c.menu != HistoryMenu::none || reached_by_a_key(c) || c.mouse) << "reached by nothing";
+        EXPECT_TRUE(!in_menu(c, HistoryMenu::none) || reached_by_a_key(c) || c.mouse) << "reached by nothing";
         EXPECT_EQ(c.key_scopes != history_key_scope::none, reached_by_a_key(c)) << "a key without a scope or back";
-        EXPECT_TRUE(!c.mouse || c.menu == HistoryMenu::none || c.label) << "a mouse action on a hidden menu row";
+        EXPECT_TRUE(!c.mouse || in_menu(c, HistoryMenu::none) || c.label) << "a mouse action on a hidden menu row";
         EXPECT_FALSE(c.takes_rest && !c.family) << "a rest rule on a row that is no family";
-        if (c.separator || c.submenu) {
+        // The menus show a separator as a row of its own.
+        EXPECT_FALSE(c.label && c.separator_before) << "a separator before a row with a text";
+        if (c.separator_before || c.submenu) {
             EXPECT_EQ(c.run, nullptr) << "a separator or a submenu runs nothing";
             continue;
         }
@@ -199,7 +208,7 @@ TEST(HistoryCommands, EveryEntryTheMenusBuildHasItsCommandAndEveryMenuCommandIsB
         }
     }
     for (const HistoryCommand& c : history_commands()) {
-        if ((c.menu == HistoryMenu::item || c.menu == HistoryMenu::marked) && c.run) {
+        if ((in_menu(c, HistoryMenu::item) || in_menu(c, HistoryMenu::marked)) && c.run) {
             EXPECT_TRUE(reached.contains(&c)) << c.id << ": a menu command no menu builds";
         }
     }
@@ -210,22 +219,22 @@ TEST(HistoryCommands, EveryEntryTheMenusBuildHasItsCommandAndEveryMenuCommandIsB
         group_ids << action.id;
     QStringList group_rows;
     for (const HistoryCommand& c : history_commands())
-        if (c.menu == HistoryMenu::group)
+        if (in_menu(c, HistoryMenu::group))
             group_rows << QLatin1String(c.id);
     EXPECT_EQ(group_ids, group_rows);
 }
 
 TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
 {
-    const QStringList key_ids = history_command_key_ids();
+    const QStringList key_ids = command_key_ids(history_commands());
     for (const auto* offered : {&CLIPBOARD_QUICK_EDIT_KEYS, &CLIPBOARD_SEARCH_KEYS})
         for (const InAppKeySpec& spec : *offered)
             EXPECT_TRUE(key_ids.contains(spec.id)) << spec.id.toStdString() << ": offered, but no command runs it";
     for (const QString& id : key_ids)
         EXPECT_TRUE(id.startsWith(QLatin1String("inapp_clipboard_"))) << id.toStdString();
 
-    const QString quick_edit = history_key_id(SettingKeyId::inapp_clipboard_quick_edit);
-    const QString search = history_key_id(SettingKeyId::inapp_clipboard_search);
+    const QString quick_edit = command_key_id(SettingKeyId::inapp_clipboard_quick_edit);
+    const QString search = command_key_id(SettingKeyId::inapp_clipboard_search);
     using namespace history_key_scope;
     struct Case {
         const char* what;
@@ -291,7 +300,7 @@ TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
         press.key = c.key;
         press.shift = c.shift;
         press.pick_row = c.pick_row;
-        press.matches = [&c](const QString& id) { return c.bound.contains(id); };
+        press.matches = [&c](SettingKeyId key) { return c.bound.contains(command_key_id(key)); };
         EXPECT_EQ(run_history_key_commands(host, c.scope, press), c.taken);
         EXPECT_EQ(host.calls, c.calls);
     }
