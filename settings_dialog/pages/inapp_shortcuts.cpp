@@ -1,9 +1,11 @@
 #include "settings_dialog/pages/inapp_shortcuts.h"
 
+#include "clipboard/history/history_commands.h"
 #include "clipboard/history/quick_edit_popup.h"
 #include "input/command.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
+#include "pin/pin_commands.h"
 #include "screenshot/screenshot_commands.h"
 #include "settings/enumerated_settings.h"
 #include "settings/tool_settings_manager.h"
@@ -31,78 +33,6 @@ const QString kNudgeCombo = QStringLiteral("cursor_move_combo");
 const QString kPickCombo = QStringLiteral("clipboard_pick_combo");
 // The pick mode the page last accepted, kept on the pick combo box.
 const char* const kAcceptedPickMode = "_accepted_pick_mode";
-
-// The pin's and the history window's keys as the page shows them, until those windows' commands
-// carry them.
-using PageOnlyCommand = Command<NoCommandState, NoCommandState, NoCommandState>;
-constexpr ShortcutPlace pin_row(int order)
-{
-    return {ShortcutGroup::pinned_window, order};
-}
-const PageOnlyCommand kPageOnlyCommands[] = {
-    {.id = "copy_pin",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy Pinned Image"),
-     .icon = "copy.svg",
-     .page = pin_row(1),
-     .key = SettingKeyId::inapp_copy_pin},
-    {.id = "copy_pin_text",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy All Text"),
-     .icon = "文字识别.svg",
-     .page = pin_row(2),
-     .key = SettingKeyId::inapp_copy_pin_text},
-    {.id = "reset_size",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Reset Size"),
-     .icon = "重置大小.svg",
-     .page = pin_row(3),
-     .page_refuses = shortcut_refuses::middle_click,
-     .key = SettingKeyId::inapp_pin_reset_size},
-    {.id = "thumbnail",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Thumbnail"),
-     .icon = "缩略图.svg",
-     .page = pin_row(4),
-     .key = SettingKeyId::inapp_thumbnail},
-    {.id = "toggle_toolbar",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Toolbar"),
-     .icon = "切换工具栏.svg",
-     .page = pin_row(5),
-     .key = SettingKeyId::inapp_toggle_toolbar},
-    {.id = "hide_annotations",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Hide Annotations"),
-     .icon = "隐藏标注.svg",
-     .page = pin_row(6),
-     .key = SettingKeyId::inapp_pin_hide_annotations},
-    {.id = "lock",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Lock / Unlock Pin"),
-     .icon = FluentIcon::Pin,
-     .page = pin_row(7),
-     .key = SettingKeyId::inapp_pin_lock},
-    {.id = "text_mode",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Pin as Text"),
-     .icon = "文字.svg",
-     .page = pin_row(8),
-     .key = SettingKeyId::inapp_pin_text_mode},
-    {.id = "text_selection",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Text Selection"),
-     .icon = "选择.svg",
-     .page = pin_row(9),
-     .key = SettingKeyId::inapp_pin_text_selection},
-    {.id = "quick_edit",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Edit"),
-     .icon = FluentIcon::Edit,
-     .page = {ShortcutGroup::clipboard_window, 1},
-     .key = SettingKeyId::inapp_clipboard_quick_edit},
-    {.id = "search",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Search"),
-     .icon = FluentIcon::Search,
-     .page = {ShortcutGroup::clipboard_window, 5},
-     .page_refuses = shortcut_refuses::text_keys,
-     .key = SettingKeyId::inapp_clipboard_search},
-    {.id = "pick",
-     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Direct Pick Keys"),
-     .icon = FluentIcon::Paste,
-     .page = {ShortcutGroup::clipboard_window, 6},
-     .key_set = SettingKeyId::inapp_clipboard_pick_mode},
-};
 
 const ShortcutRow* key_row(const QString& id)
 {
@@ -196,8 +126,8 @@ void add_inapp_key_group(PageContext* context, PageFrame& frame, InAppKeyEditors
 const std::vector<ShortcutGroupRows>& inapp_shortcut_groups()
 {
     static const std::vector<ShortcutGroupRows> groups =
-        shortcut_groups({screenshot_shortcut_rows(), clipboard::quick_edit_shortcut_rows(),
-                         shortcut_rows(std::span<const PageOnlyCommand>(kPageOnlyCommands))});
+        shortcut_groups({screenshot_shortcut_rows(), pin_shortcut_rows(), clipboard::history_shortcut_rows(),
+                         clipboard::quick_edit_shortcut_rows()});
     return groups;
 }
 

@@ -1,10 +1,14 @@
-// The In-App Shortcuts page is the windows' key rows gathered: each group with its rows in the
+// The In-App Shortcuts page is the key rows of the editor's, screen annotation's, the pin's, the
+// history window's and its quick-edit popup's commands gathered: each group with its rows in the
 // page's order, their labels (in every language) and icons, the choices of the key sets among
-// them, no key shown twice, every key a window reads on the page, and each a key of the key
-// table stored under "inapp/".
+// them, no key shown twice, every key a window reads on the page, and each a key of the key table
+// stored under "inapp/".
 #include "annotation/screen_annotation.h"
 #include "annotation/screen_annotation_shortcuts.h"
+#include "clipboard/history/history_commands.h"
 #include "clipboard/history/quick_edit_popup.h"
+#include "pin/pin_commands.h"
+#include "pin/pin_shortcut_controller.h"
 #include "screenshot/screenshot_commands.h"
 #include "settings/action_tables.h"
 #include "settings/setting_keys.h"
@@ -179,14 +183,20 @@ TEST(InAppShortcutCollections, EveryKeyTheWindowsReadIsOnThePage)
         for (const ShortcutRow& row : group.rows)
             on_page.insert(command_key_id(row.key));
     QStringList read = command_key_ids(screenshot_commands());
-    read << command_key_ids(screen_annotation_commands()) << command_key_ids(clipboard::quick_edit_commands());
+    read << command_key_ids(screen_annotation_commands()) << pin_shortcut_ids()
+         << command_key_ids(clipboard::history_commands()) << command_key_ids(clipboard::quick_edit_commands());
     for (const QString& id : read)
         EXPECT_TRUE(on_page.contains(id)) << id.toStdString() << " is read but the page does not offer it";
-    for (const ScreenshotCommand& row : screenshot_commands()) {
-        if (row.key_set) {
-            EXPECT_TRUE(on_page.contains(command_key_id(*row.key_set))) << "the page offers no choice of its keys";
+    const auto offers_its_set = [&on_page](const auto& rows) {
+        for (const auto& row : rows) {
+            if (row.key_set) {
+                EXPECT_TRUE(on_page.contains(command_key_id(*row.key_set)))
+                    << row.id << ": the page offers no choice of its keys";
+            }
         }
-    }
+    };
+    offers_its_set(screenshot_commands());
+    offers_its_set(clipboard::history_commands());
 
     // Screen annotation takes the keys of the pointer and of the tools it draws with, in the tool
     // table's order.

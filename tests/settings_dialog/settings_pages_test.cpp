@@ -19,7 +19,6 @@
 #include "save/upload/upload_target.h"
 #include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
-#include "settings/input_constants.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -655,7 +654,7 @@ TEST_F(InAppShortcuts, ClipboardKeysAndPickModeKeepApart)
 TEST_F(InAppShortcuts, PickModeThatWouldSwallowAShortcutAsks)
 {
     settings->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QStringLiteral("digits"));
-    settings->set_inapp_shortcut(INAPP_CLIPBOARD_QUICK_EDIT, QStringLiteral("a"));
+    settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_quick_edit"), QStringLiteral("a"));
     dialog_on(kHotkeys);
     {
         QuestionAnswerer answerer(QStringLiteral("No"));
