@@ -21,22 +21,20 @@ IconArg command_icon(const CommandIcon& icon)
     return {};
 }
 
-CommandText shortcut_group_title(ShortcutGroup group)
-{
-    switch (group) {
-    case ShortcutGroup::screenshot_window:
-        return VELQA_COMMAND_TEXT("ShortcutTabs", "Screenshot Window");
-    case ShortcutGroup::annotation_tools:
-        return VELQA_COMMAND_TEXT("ShortcutTabs", "Annotation Tools");
-    case ShortcutGroup::pinned_window:
-        return VELQA_COMMAND_TEXT("ShortcutTabs", "Pinned Window");
-    case ShortcutGroup::clipboard_window:
-        return VELQA_COMMAND_TEXT("ShortcutTabs", "Clipboard Window");
-    case ShortcutGroup::none:
-        break;
-    }
-    return {};
-}
+namespace {
+
+// The clipboard window's key handlings take key presses alone: a middle click bound there would
+// run nothing.
+const ShortcutGroupSpec kShortcutGroups[] = {
+    {ShortcutGroup::screenshot_window, VELQA_COMMAND_TEXT("ShortcutTabs", "Screenshot Window"), "screenshot"},
+    {ShortcutGroup::annotation_tools, VELQA_COMMAND_TEXT("ShortcutTabs", "Annotation Tools"), "screenshot"},
+    {ShortcutGroup::pinned_window, VELQA_COMMAND_TEXT("ShortcutTabs", "Pinned Window"), "pin",
+     shortcut_refuses::nothing, "inapp_pin_group"},
+    {ShortcutGroup::clipboard_window, VELQA_COMMAND_TEXT("ShortcutTabs", "Clipboard Window"), "clipboard",
+     shortcut_refuses::middle_click},
+};
+
+} // namespace
 
 QString command_key_id(SettingKeyId key)
 {
@@ -66,12 +64,11 @@ CommandPress CommandBindings::press(QInputEvent* event, std::function<bool(Setti
 std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> windows)
 {
     std::vector<ShortcutGroupRows> groups;
-    for (const ShortcutGroup group : {ShortcutGroup::screenshot_window, ShortcutGroup::annotation_tools,
-                                      ShortcutGroup::pinned_window, ShortcutGroup::clipboard_window}) {
-        ShortcutGroupRows gathered{group, shortcut_group_title(group), {}};
+    for (const ShortcutGroupSpec& spec : kShortcutGroups) {
+        ShortcutGroupRows gathered{spec, {}};
         for (const std::vector<ShortcutRow>& rows : windows)
             for (const ShortcutRow& row : rows)
-                if (row.place.group == group)
+                if (row.place.group == spec.group)
                     gathered.rows.push_back(row);
         std::stable_sort(gathered.rows.begin(), gathered.rows.end(),
                          [](const ShortcutRow& a, const ShortcutRow& b) { return a.place.order < b.place.order; });

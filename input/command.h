@@ -65,8 +65,29 @@ IconArg command_icon(const CommandIcon& icon);
 // The groups of the In-App Shortcuts page, in the page's order. A group may gather the rows of
 // several windows (the clipboard window's and its quick-edit popup's).
 enum class ShortcutGroup { none, screenshot_window, annotation_tools, pinned_window, clipboard_window };
-// The group's title (context "ShortcutTabs").
-CommandText shortcut_group_title(ShortcutGroup group);
+
+// What a key editor of the page will not record (bits): a middle click, or a key that edits
+// text (a printable key, an arrow, Home, End, the page keys or Delete without Ctrl or Alt).
+namespace shortcut_refuses {
+constexpr unsigned nothing = 0;
+constexpr unsigned middle_click = 1;
+constexpr unsigned text_keys = 2;
+} // namespace shortcut_refuses
+
+// One group of the page, as the page shows it.
+struct ShortcutGroupSpec {
+    ShortcutGroup group = ShortcutGroup::none;
+    // Context "ShortcutTabs".
+    CommandText title = {};
+    // The window the group's keys run in: the keys of one scope may not share a binding, and the
+    // Mouse Shortcuts page checks its middle clicks against them ("screenshot", "pin",
+    // "clipboard").
+    const char* scope = "";
+    // What every editor of the group refuses (shortcut_refuses).
+    unsigned refuses = shortcut_refuses::nothing;
+    // The name the settings window finds the group by (its search, its jumps); empty for none.
+    const char* name = "";
+};
 
 // Where the page shows a command's key: its group, and its place among the group's rows
 // (1 first). A key that several rows share is shown by one of them.
@@ -95,8 +116,13 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
     CommandText page_label = {};
     // The page's icon of the key.
     CommandIcon icon = {};
-    // Where the page shows the key; none: another row shows it, or the page does not.
+    // Where the page shows the key, or the choice of the key set; none: another row shows it, or
+    // the page does not.
     ShortcutPlace page = {};
+    // What the page's editor of the key refuses besides what its group refuses
+    // (shortcut_refuses): a middle click the Mouse Shortcuts page binds, a text key where a text
+    // field has the focus when the key is pressed.
+    unsigned page_refuses = shortcut_refuses::nothing;
 
     // The in-app key from the settings, fixed keys (any modifiers; a row's enabled rule may ask
     // for fewer), or the keys of a set the setting chooses (the press knows them). A submenu's
@@ -231,28 +257,33 @@ bool run_key_commands(std::span<const Command<Context, State, Call, MenuEntry>> 
     return false;
 }
 
-// A key row of the In-App Shortcuts page, read from a window's commands.
+// A row of the In-App Shortcuts page, read from a window's commands: a key with its editor, or
+// the choice of a key set (key is then the setting that chooses it).
 struct ShortcutRow {
     SettingKeyId key;
     CommandText label;
     CommandIcon icon;
     ShortcutPlace place;
+    // What the key's editor refuses, its group's refusals aside.
+    unsigned refuses = shortcut_refuses::nothing;
+    bool key_set = false;
 };
 
 // The rows of a window's commands that the page shows, in row order.
 template <typename Row> std::vector<ShortcutRow> shortcut_rows(std::span<const Row> rows)
 {
     std::vector<ShortcutRow> out;
-    for (const Row& row : rows)
-        if (row.key && row.page.group != ShortcutGroup::none)
-            out.push_back({*row.key, row.page_label ? row.page_label : row.label, row.icon, row.page});
+    for (const Row& row : rows) {
+        const std::optional<SettingKeyId> key = row.key ? row.key : row.key_set;
+        if (key && row.page.group != ShortcutGroup::none)
+            out.push_back(
+                {*key, row.page_label ? row.page_label : row.label, row.icon, row.page, row.page_refuses, !row.key});
+    }
     return out;
 }
 
 // One group of the page with its rows gathered from every window's commands, in the page's order.
-struct ShortcutGroupRows {
-    ShortcutGroup group;
-    CommandText title;
+struct ShortcutGroupRows : ShortcutGroupSpec {
     std::vector<ShortcutRow> rows;
 };
 

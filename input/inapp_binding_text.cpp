@@ -87,35 +87,6 @@ const QHash<int, QString>& key_display_names()
     return names;
 }
 
-const QStringList& inapp_shortcut_ids()
-{
-    static const QStringList ids = {
-        "inapp_confirm",
-        "inapp_pin",
-        "inapp_undo",
-        "inapp_redo",
-        "inapp_delete",
-        "inapp_restore_last_region",
-        "inapp_copy_pin",
-        "inapp_copy_pin_text",
-        "inapp_pin_reset_size",
-        "inapp_thumbnail",
-        "inapp_toggle_toolbar",
-        "inapp_pin_hide_annotations",
-        "inapp_pin_lock",
-        "inapp_pin_text_mode",
-        "inapp_pin_text_selection",
-        "inapp_zoom_in",
-        "inapp_zoom_out",
-        "inapp_translate",
-        "inapp_text_recognize",
-        "inapp_save",
-        "inapp_quick_save",
-        "inapp_upload",
-    };
-    return ids;
-}
-
 ParsedBinding parse_binding_text(const QString& text)
 {
     ParsedBinding parsed;

@@ -1,6 +1,6 @@
 #pragma once
 // In-app shortcut and mouse binding texts ("ctrl+z", "shift+t", "mousemiddle"): modifiers and
-// tokens, the Qt key of a text, the key-name tables, the display form and the shared id list.
+// tokens, the Qt key of a text, the key-name tables and the display form.
 // Free functions over read-only tables: safe from any thread.
 
 #include <QHash>
@@ -40,7 +40,6 @@ std::optional<InAppMouseBinding> middle_click_binding(const QString& text);
 bool is_middle_click_binding(const QString& text);
 int binding_modifiers(const QString& text);
 QString inapp_shortcut_display_text(const QString& text, const TranslateFunction& tr = translate_with_qt);
-const QStringList& inapp_shortcut_ids();
 const QHash<QString, int>& key_name_map();
 const QHash<int, QString>& key_display_names();
 

@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kShortcutMatchingNoKey = 0x1FFFFFF;
 
-QStringList ids_or_all(const QStringList& ids)
-{
-    return ids.isEmpty() ? inapp_shortcut_ids() : ids;
-}
-
 bool is_return_or_enter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -33,7 +28,7 @@ bool is_return_or_enter(int key)
 QHash<QString, InAppKeyBinding> load_inapp_key_bindings(const QStringList& ids, const InAppShortcutReader& read)
 {
     QHash<QString, InAppKeyBinding> table;
-    for (const QString& id : ids_or_all(ids)) {
+    for (const QString& id : ids) {
         const auto binding = parse_inapp_key(read(id));
         if (binding && binding->key != Qt::Key_Escape)
             table.insert(id, *binding);
@@ -45,7 +40,7 @@ QHash<QString, InAppMouseBinding> load_inapp_middle_click_bindings(const QString
                                                                    const InAppShortcutReader& read)
 {
     QHash<QString, InAppMouseBinding> table;
-    for (const QString& id : ids_or_all(ids)) {
+    for (const QString& id : ids) {
         if (const auto binding = middle_click_binding(read(id)))
             table.insert(id, *binding);
     }

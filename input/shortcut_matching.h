@@ -21,6 +21,8 @@ namespace velqa {
 // (ToolSettingsManager::inapp_shortcut).
 using InAppShortcutReader = std::function<QString(const QString& id)>;
 
+// The key and middle-click bindings of the ids a window's commands read (command_key_ids), as the
+// store holds them; a bare Escape or a text that names no key binds nothing.
 QHash<QString, InAppKeyBinding> load_inapp_key_bindings(const QStringList& ids, const InAppShortcutReader& read);
 QHash<QString, InAppMouseBinding> load_inapp_middle_click_bindings(const QStringList& ids,
                                                                    const InAppShortcutReader& read);

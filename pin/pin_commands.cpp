@@ -197,11 +197,13 @@ const PinCommand WINDOW_ROWS[] = {
          },
      .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.close_pin(); }>},
 
-    // A thumbnail keeps its size: the key passes on.
+    // A thumbnail keeps its size: the key passes on. Its middle click is the pin's mouse action
+    // "reset", bound on the Mouse Shortcuts page.
     {.id = "reset_size_key",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Reset Size"),
      .icon = "重置大小.svg",
      .page = {ShortcutGroup::pinned_window, 3},
+     .page_refuses = shortcut_refuses::middle_click,
      .key = SettingKeyId::inapp_pin_reset_size,
      .key_scopes = pin_key_scope::common,
      .key_order = 7,

@@ -201,8 +201,11 @@ const ScreenshotCommand COMMANDS[] = {
     tool_row<SettingKeyId::inapp_tool_text>("tool_text", VELQA_COMMAND_TEXT("SettingsDialog", "Text"), "文字.svg", 9),
     tool_row<SettingKeyId::inapp_tool_eraser>("tool_eraser", VELQA_COMMAND_TEXT("SettingsDialog", "Eraser"), "橡皮.svg",
                                               10),
-    // A held modifier never moves the pointer.
+    // A held modifier never moves the pointer. The page offers the choice of the set.
     {.id = "move_pointer",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Mouse Nudge Keys"),
+     .icon = "移动窗口.svg",
+     .page = window_row(12),
      .key_set = SettingKeyId::inapp_cursor_move_mode,
      .key_scopes = session,
      .enabled = [](const State& s) { return !s.editing && s.modifiers == Qt::NoModifier; },

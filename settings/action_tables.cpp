@@ -55,19 +55,16 @@ const std::vector<GlobalHotkeyFunctionSpec>& global_hotkey_function_specs()
 const std::vector<ToolShortcutSpec>& annotation_tool_shortcut_specs()
 {
     static const std::vector<ToolShortcutSpec> specs = {
-        {QStringLiteral("inapp_tool_cursor"), QStringLiteral("cursor"), QStringLiteral("Select / Cursor"),
-         QStringLiteral("s")},
-        {QStringLiteral("inapp_tool_pen"), QStringLiteral("pen"), QStringLiteral("Pen"), QStringLiteral("p")},
-        {QStringLiteral("inapp_tool_highlighter"), QStringLiteral("highlighter"), QStringLiteral("Highlighter"),
-         QStringLiteral("m")},
-        {QStringLiteral("inapp_tool_mosaic"), QStringLiteral("mosaic"), QStringLiteral("Mosaic"), QStringLiteral("x")},
-        {QStringLiteral("inapp_tool_arrow"), QStringLiteral("arrow"), QStringLiteral("Arrow"), QStringLiteral("a")},
-        {QStringLiteral("inapp_tool_number"), QStringLiteral("number"), QStringLiteral("Number"), QStringLiteral("n")},
-        {QStringLiteral("inapp_tool_rect"), QStringLiteral("rect"), QStringLiteral("Rectangle"), QStringLiteral("r")},
-        {QStringLiteral("inapp_tool_ellipse"), QStringLiteral("ellipse"), QStringLiteral("Ellipse"),
-         QStringLiteral("o")},
-        {QStringLiteral("inapp_tool_text"), QStringLiteral("text"), QStringLiteral("Text"), QStringLiteral("t")},
-        {QStringLiteral("inapp_tool_eraser"), QStringLiteral("eraser"), QStringLiteral("Eraser"), QStringLiteral("e")},
+        {QStringLiteral("inapp_tool_cursor"), QStringLiteral("cursor")},
+        {QStringLiteral("inapp_tool_pen"), QStringLiteral("pen")},
+        {QStringLiteral("inapp_tool_highlighter"), QStringLiteral("highlighter")},
+        {QStringLiteral("inapp_tool_mosaic"), QStringLiteral("mosaic")},
+        {QStringLiteral("inapp_tool_arrow"), QStringLiteral("arrow")},
+        {QStringLiteral("inapp_tool_number"), QStringLiteral("number")},
+        {QStringLiteral("inapp_tool_rect"), QStringLiteral("rect")},
+        {QStringLiteral("inapp_tool_ellipse"), QStringLiteral("ellipse")},
+        {QStringLiteral("inapp_tool_text"), QStringLiteral("text")},
+        {QStringLiteral("inapp_tool_eraser"), QStringLiteral("eraser")},
     };
     return specs;
 }

@@ -19,11 +19,12 @@ struct GlobalHotkeyFunctionSpec {
     QString storage_path; // slot 1, with the same suffixes for slots 2 to 4
 };
 
+// The annotation tool a tool key chooses, for every window that draws. The key's default is its
+// row of the key table; its label and icon on the In-App Shortcuts page are the editor's tool
+// rows (screenshot/screenshot_commands.cpp).
 struct ToolShortcutSpec {
     QString settings_key; // stored at "inapp/" + settings_key
     QString tool;
-    QString label; // English source text, translated where shown
-    QString default_key;
 };
 
 struct MouseActionSpec {

@@ -1,10 +1,10 @@
 #pragma once
 // Words and tables shared by the input layer, the settings dialog and the welcome wizard:
-// binding words, the in-app shortcut rows of the hotkey page, the watch names of the input hub
-// and the key sets with which the settings pages save. Built before main, never changed.
+// binding words, the watch names of the input hub and the key sets with which the settings pages
+// save. Built before main, never changed. The in-app shortcuts the hotkey page offers are the
+// windows' command rows (input/command.h).
 
 #include "core/global_constants.h"
-#include "settings/setting_keys.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <set>
-#include <string_view>
 #include <vector>
 
 namespace velqa {
@@ -49,70 +48,6 @@ inline const QStringList INAPP_MOUSE_MODIFIER_CHOICES = {
     QStringLiteral("ctrl+alt"),
     QStringLiteral("shift+alt"),
     QStringLiteral("ctrl+shift+alt"),
-};
-
-// One in-app shortcut row; id is also its settings key (stored at "inapp/" + id).
-struct InAppKeySpec {
-    QString id;
-    const char* label;    // untranslated UTF-8, translated when shown
-    QString default_keys; // the key's default; empty: no binding
-};
-
-// A row of the tables below. Every in-app shortcut is a key of the key table
-// (settings/setting_keys.def), and its default is read from there rather than written twice.
-inline InAppKeySpec inapp_key_row(const QString& id, const char* label)
-{
-    for (const SettingKeyRow& row : setting_key_rows()) {
-        if (QLatin1String(row.key.data(), qsizetype(row.key.size())) == id) {
-            const std::string_view keys = row.default_value.text;
-            return {id, label, QString::fromUtf8(keys.data(), qsizetype(keys.size()))};
-        }
-    }
-    return {id, label, QString()};
-}
-
-inline const std::vector<InAppKeySpec> CAPTURE_INAPP_KEYS = {
-    inapp_key_row(QStringLiteral("inapp_confirm"), "Copy to Clipboard"),
-    inapp_key_row(QStringLiteral("inapp_pin"), "Pin to Screen"),
-    inapp_key_row(QStringLiteral("inapp_save"), "Save to File"),
-    inapp_key_row(QStringLiteral("inapp_quick_save"), "Quick Save"),
-    inapp_key_row(QStringLiteral("inapp_upload"), "Upload"),
-    inapp_key_row(QStringLiteral("inapp_delete"), "Delete Selected"),
-    inapp_key_row(QStringLiteral("inapp_restore_last_region"), "Restore Last Region"),
-    inapp_key_row(QStringLiteral("inapp_zoom_in"), "Magnifier Zoom In"),
-    inapp_key_row(QStringLiteral("inapp_zoom_out"), "Magnifier Zoom Out"),
-    inapp_key_row(QStringLiteral("inapp_translate"), "Screenshot Translate"),
-    inapp_key_row(QStringLiteral("inapp_text_recognize"), "Recognize Text"),
-};
-
-inline const std::vector<InAppKeySpec> PIN_INAPP_KEYS = {
-    inapp_key_row(QStringLiteral("inapp_copy_pin"), "Copy Pinned Image"),
-    inapp_key_row(QStringLiteral("inapp_copy_pin_text"), "Copy All Text"),
-    inapp_key_row(QStringLiteral("inapp_pin_reset_size"), "Reset Size"),
-    inapp_key_row(QStringLiteral("inapp_thumbnail"), "Toggle Thumbnail"),
-    inapp_key_row(QStringLiteral("inapp_toggle_toolbar"), "Toggle Toolbar"),
-    inapp_key_row(QStringLiteral("inapp_pin_hide_annotations"), "Hide Annotations"),
-    inapp_key_row(QStringLiteral("inapp_pin_lock"), "Lock / Unlock Pin"),
-    inapp_key_row(QStringLiteral("inapp_pin_text_mode"), "Pin as Text"),
-    inapp_key_row(QStringLiteral("inapp_pin_text_selection"), "Toggle Text Selection"),
-};
-
-inline const QString INAPP_CLIPBOARD_QUICK_EDIT = QStringLiteral("inapp_clipboard_quick_edit");
-inline const QString INAPP_CLIPBOARD_SEARCH = QStringLiteral("inapp_clipboard_search");
-inline const QString INAPP_CLIPBOARD_EDIT_SAVE = QStringLiteral("inapp_clipboard_edit_save");
-inline const QString INAPP_CLIPBOARD_EDIT_SAVE_PASTE = QStringLiteral("inapp_clipboard_edit_save_paste");
-inline const QString INAPP_CLIPBOARD_EDIT_PASTE = QStringLiteral("inapp_clipboard_edit_paste");
-
-inline const std::vector<InAppKeySpec> CLIPBOARD_QUICK_EDIT_KEYS = {
-    inapp_key_row(INAPP_CLIPBOARD_QUICK_EDIT, "Quick Edit"),
-};
-inline const std::vector<InAppKeySpec> CLIPBOARD_EDIT_KEYS = {
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE, "Save Edit"),
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_SAVE_PASTE, "Save and Paste"),
-    inapp_key_row(INAPP_CLIPBOARD_EDIT_PASTE, "Paste Without Saving"),
-};
-inline const std::vector<InAppKeySpec> CLIPBOARD_SEARCH_KEYS = {
-    inapp_key_row(INAPP_CLIPBOARD_SEARCH, "Search"),
 };
 
 // Watch names of the input hub
@@ -179,7 +114,6 @@ inline const std::set<QString> SCREEN_ANNOTATION_PAGE_KEYS = {
     QStringLiteral("screen_annotation_hide_toolbar_in_captures"),
 };
 
-inline const QString NUDGE_KEYS_ICON = QStringLiteral("移动窗口.svg");
 inline const QString MANAGE_MODELS_ITEM = QStringLiteral("manage_models");
 inline const QString PPOCR_MODEL_ITEM_PREFIX = QStringLiteral("ppocr_rust:");
 

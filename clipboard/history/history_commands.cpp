@@ -325,11 +325,13 @@ const HistoryCommand COMMANDS[] = {
      .key = SettingKeyId::inapp_clipboard_quick_edit,
      .key_scopes = history_key_scope::list,
      .run = quick_edit_cursor},
-    // On the emoji page the search box and the page's grid take the focus in turn.
+    // On the emoji page the search box and the page's grid take the focus in turn. It is pressed
+    // in the search box as well, so the page records no key that edits text for it.
     {.id = "search_focus",
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Search"),
      .icon = FluentIcon::Search,
      .page = {ShortcutGroup::clipboard_window, 5},
+     .page_refuses = shortcut_refuses::text_keys,
      .key = SettingKeyId::inapp_clipboard_search,
      .key_scopes = history_key_scope::list | history_key_scope::emoji,
      .run = taken<[](Host& h, const Call&) { h.toggle_search_focus(); }>},
@@ -350,7 +352,11 @@ const HistoryCommand COMMANDS[] = {
      .fixed_keys = DELETE_KEYS,
      .key_scopes = history_key_scope::list,
      .run = [](Host&, const Call&) { return true; }},
+    // The page offers the choice of the set.
     {.id = "paste_pick",
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Direct Pick Keys"),
+     .icon = FluentIcon::Paste,
+     .page = {ShortcutGroup::clipboard_window, 6},
      .key_set = SettingKeyId::inapp_clipboard_pick_mode,
      .key_scopes = history_key_scope::list,
      .run = paste_pick},

@@ -40,13 +40,15 @@ template <QuickEditEnding ending> bool quick_edit_ends_with(QuickEditChoice& cho
 constexpr unsigned kQuickEditEditorKeys = 1;
 constexpr int kQuickEditCancelKeys[] = {Qt::Key_Escape};
 
-// In the order the editor's keys try them; the buttons show the first three.
+// In the order the editor's keys try them; the buttons show the first three. They are pressed in
+// the text being edited, so the page records no key that edits text for them.
 const QuickEditCommand kQuickEditCommands[] = {
     {.id = "save_and_paste",
      .label = VELQA_COMMAND_TEXT("ClipboardQuickEdit", "Save and Paste"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Save and Paste"),
      .icon = FluentIcon::Send,
      .page = {ShortcutGroup::clipboard_window, 3},
+     .page_refuses = shortcut_refuses::text_keys,
      .key = SettingKeyId::inapp_clipboard_edit_save_paste,
      .key_scopes = kQuickEditEditorKeys,
      .run = quick_edit_ends_with<QuickEditEnding::save_and_paste>},
@@ -55,6 +57,7 @@ const QuickEditCommand kQuickEditCommands[] = {
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Save Edit"),
      .icon = FluentIcon::Save,
      .page = {ShortcutGroup::clipboard_window, 2},
+     .page_refuses = shortcut_refuses::text_keys,
      .key = SettingKeyId::inapp_clipboard_edit_save,
      .key_scopes = kQuickEditEditorKeys,
      .run = quick_edit_ends_with<QuickEditEnding::save>},
@@ -63,6 +66,7 @@ const QuickEditCommand kQuickEditCommands[] = {
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Paste Without Saving"),
      .icon = FluentIcon::Paste,
      .page = {ShortcutGroup::clipboard_window, 4},
+     .page_refuses = shortcut_refuses::text_keys,
      .key = SettingKeyId::inapp_clipboard_edit_paste,
      .key_scopes = kQuickEditEditorKeys,
      .run = quick_edit_ends_with<QuickEditEnding::paste>},

@@ -1,12 +1,17 @@
-// The in-app shortcut sections of the hotkey page: every window's keys with one editor per row,
-// the conflicts within a window's scope, the warning on a key that a global hotkey takes first,
-// and the nudge and direct pick key sets. GUI thread only.
+// The in-app shortcut sections of the hotkey page, built by walking the windows' commands: a
+// group per window with one editor per key row and the choice of a key set where a row offers
+// one (the nudge and direct pick keys), the conflicts within a window's scope, and the warning on
+// a key that a global hotkey takes first. GUI thread only.
 #pragma once
 
+#include "input/command.h"
+#include "settings/setting_keys.h"
 #include "ui/kit/fluent_icon.h"
 
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 class QVBoxLayout;
 class QWidget;
@@ -18,9 +23,12 @@ class SettingCardGroup;
 class PageContext;
 struct PageFrame;
 
-// The label of an in-app shortcut id, translated; the id itself for an unknown id.
+// The page's groups with their rows, gathered once from the windows' commands.
+const std::vector<ShortcutGroupRows>& inapp_shortcut_groups();
+// The page's label of an in-app shortcut id, translated; the id itself for an unknown id.
 QString inapp_key_label(const QString& id);
-IconArg inapp_key_icon(const QString& id);
+// The page's icon of a key; none for a key the page does not show.
+IconArg inapp_key_icon(SettingKeyId key);
 
 // A row of the hotkey and mouse pages: icon, title and the editor on the right.
 QWidget* make_key_row_card(SettingCardGroup* group, const IconArg& icon, const QString& title, QWidget* editor);

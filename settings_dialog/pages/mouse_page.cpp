@@ -32,11 +32,11 @@ IconArg icon_from(const QHash<QString, IconArg>& icons, const QString& id)
 IconArg quick_capture_action_icon(const QString& id)
 {
     static const QHash<QString, IconArg> icons{
-        {QStringLiteral("copy"), inapp_key_icon(QStringLiteral("inapp_confirm"))},
-        {QStringLiteral("pin"), inapp_key_icon(QStringLiteral("inapp_pin"))},
-        {QStringLiteral("copy_pin"), inapp_key_icon(QStringLiteral("inapp_copy_pin"))},
-        {QStringLiteral("ocr"), inapp_key_icon(QStringLiteral("inapp_text_recognize"))},
-        {QStringLiteral("translate"), inapp_key_icon(QStringLiteral("inapp_translate"))},
+        {QStringLiteral("copy"), inapp_key_icon(SettingKeyId::inapp_confirm)},
+        {QStringLiteral("pin"), inapp_key_icon(SettingKeyId::inapp_pin)},
+        {QStringLiteral("copy_pin"), inapp_key_icon(SettingKeyId::inapp_copy_pin)},
+        {QStringLiteral("ocr"), inapp_key_icon(SettingKeyId::inapp_text_recognize)},
+        {QStringLiteral("translate"), inapp_key_icon(SettingKeyId::inapp_translate)},
         {QStringLiteral("scan_code"), QStringLiteral("扫码.svg")},
         {QStringLiteral("edit"), FluentIcon::Edit},
         {QStringLiteral("long_screenshot"), QStringLiteral("长截图.svg")},
@@ -47,10 +47,10 @@ IconArg quick_capture_action_icon(const QString& id)
 IconArg capture_action_icon(const QString& id)
 {
     static const QHash<QString, IconArg> icons{
-        {QStringLiteral("copy"), inapp_key_icon(QStringLiteral("inapp_confirm"))},
-        {QStringLiteral("pin"), inapp_key_icon(QStringLiteral("inapp_pin"))},
-        {QStringLiteral("save"), inapp_key_icon(QStringLiteral("inapp_save"))},
-        {QStringLiteral("quick_save"), inapp_key_icon(QStringLiteral("inapp_quick_save"))},
+        {QStringLiteral("copy"), inapp_key_icon(SettingKeyId::inapp_confirm)},
+        {QStringLiteral("pin"), inapp_key_icon(SettingKeyId::inapp_pin)},
+        {QStringLiteral("save"), inapp_key_icon(SettingKeyId::inapp_save)},
+        {QStringLiteral("quick_save"), inapp_key_icon(SettingKeyId::inapp_quick_save)},
         {QStringLiteral("close"), FluentIcon::Close},
     };
     return icon_from(icons, id);
@@ -63,11 +63,11 @@ IconArg pin_action_icon(const QString& id)
         {QStringLiteral("fine_zoom"), FluentIcon::Search},
         {QStringLiteral("opacity"), FluentIcon::Transparent},
         {QStringLiteral("close"), FluentIcon::Close},
-        {QStringLiteral("reset"), inapp_key_icon(QStringLiteral("inapp_pin_reset_size"))},
-        {QStringLiteral("thumbnail"), inapp_key_icon(QStringLiteral("inapp_thumbnail"))},
+        {QStringLiteral("reset"), inapp_key_icon(SettingKeyId::inapp_pin_reset_size)},
+        {QStringLiteral("thumbnail"), inapp_key_icon(SettingKeyId::inapp_thumbnail)},
         {QStringLiteral("region"), QStringLiteral("选择.svg")},
         {QStringLiteral("drag_out"), FluentIcon::Send},
-        {QStringLiteral("copy_text"), inapp_key_icon(QStringLiteral("inapp_copy_pin_text"))},
+        {QStringLiteral("copy_text"), inapp_key_icon(SettingKeyId::inapp_copy_pin_text)},
     };
     return icon_from(icons, id);
 }

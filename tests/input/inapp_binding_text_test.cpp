@@ -60,8 +60,6 @@ TEST(InAppBindingText, Tables)
     EXPECT_EQ(key_name_map().size(), 25);
     EXPECT_EQ(key_name_map().value("enter"), Qt::Key_Enter);
     EXPECT_EQ(key_display_names().value(Qt::Key_Return), "Enter");
-    EXPECT_EQ(inapp_shortcut_ids().size(), 22);
-    EXPECT_EQ(inapp_shortcut_ids().first(), "inapp_confirm");
 }
 
 } // namespace

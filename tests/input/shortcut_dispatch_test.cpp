@@ -275,8 +275,9 @@ TEST(ShortcutDispatch, BindingTablesAndMatching)
                                             {"inapp_save", "ctrl+mousemiddle"},
                                             {"inapp_redo", "nonsense+"}};
     const auto read = [&stored](const QString& id) { return stored.value(id); };
-    const auto keys = load_inapp_key_bindings({}, read);
-    const auto middles = load_inapp_middle_click_bindings({}, read);
+    const QStringList ids = stored.keys();
+    const auto keys = load_inapp_key_bindings(ids, read);
+    const auto middles = load_inapp_middle_click_bindings(ids, read);
     EXPECT_EQ(keys.size(), 2); // Escape and unparsable texts are left out
     EXPECT_FALSE(keys.contains("inapp_pin"));
     EXPECT_EQ(middles.size(), 1);

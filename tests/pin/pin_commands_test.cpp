@@ -15,7 +15,6 @@
 #include "pin/pin_window_translation.h"
 #include "pin/text_pin_content.h"
 #include "settings/action_tables.h"
-#include "settings/input_constants.h"
 
 #include <QSet>
 
@@ -82,11 +81,13 @@ TEST(PinCommands, EveryKeyIdHasItsCommand)
         SCOPED_TRACE(id.toStdString());
         EXPECT_TRUE(run.contains(id) || tools.contains(id)) << "loaded, but no command runs it";
     }
-    // The keys the settings offer for pins.
-    for (const InAppKeySpec& spec : PIN_INAPP_KEYS) {
-        SCOPED_TRACE(spec.id.toStdString());
-        EXPECT_TRUE(run.contains(spec.id)) << "offered, but no command runs it";
-        EXPECT_TRUE(pin_shortcut_ids().contains(spec.id)) << "offered, but the handlers do not load it";
+    // The keys the In-App Shortcuts page offers for pins.
+    for (const ShortcutRow& row : pin_shortcut_rows()) {
+        const QString id = command_key_id(row.key);
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(row.key_set);
+        EXPECT_TRUE(run.contains(id)) << "offered, but no command runs it";
+        EXPECT_TRUE(pin_shortcut_ids().contains(id)) << "offered, but the handlers do not load it";
     }
     walk(pin_commands(), [&](const PinCommand& c) {
         if (c.key && c.menu == PIN_MENU) {

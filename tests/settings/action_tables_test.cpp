@@ -29,15 +29,21 @@ TEST(ActionTables, HoldTheirIdsLabelsAndDefaultBindings)
                                       "translation|translation_hotkey|app/translation_hotkey",
                                       "screen_annotation|screen_annotation_hotkey|app/screen_annotation_hotkey"}));
 
+    // A tool key's default is its row of the key table.
+    const auto key_default = [](const QString& key) {
+        for (const SettingKeyRow& row : setting_key_rows())
+            if (QLatin1String(row.key.data(), qsizetype(row.key.size())) == key)
+                return key_default_value(row).toString();
+        return QStringLiteral("(no row)");
+    };
     QStringList tools;
     for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs())
-        tools << spec.settings_key + "|" + spec.tool + "|" + spec.label + "|" + spec.default_key;
+        tools << spec.settings_key + "|" + spec.tool + "|" + key_default(spec.settings_key);
     EXPECT_EQ(tools,
-              (QStringList{"inapp_tool_cursor|cursor|Select / Cursor|s", "inapp_tool_pen|pen|Pen|p",
-                           "inapp_tool_highlighter|highlighter|Highlighter|m", "inapp_tool_mosaic|mosaic|Mosaic|x",
-                           "inapp_tool_arrow|arrow|Arrow|a", "inapp_tool_number|number|Number|n",
-                           "inapp_tool_rect|rect|Rectangle|r", "inapp_tool_ellipse|ellipse|Ellipse|o",
-                           "inapp_tool_text|text|Text|t", "inapp_tool_eraser|eraser|Eraser|e"}));
+              (QStringList{"inapp_tool_cursor|cursor|s", "inapp_tool_pen|pen|p", "inapp_tool_highlighter|highlighter|m",
+                           "inapp_tool_mosaic|mosaic|x", "inapp_tool_arrow|arrow|a", "inapp_tool_number|number|n",
+                           "inapp_tool_rect|rect|r", "inapp_tool_ellipse|ellipse|o", "inapp_tool_text|text|t",
+                           "inapp_tool_eraser|eraser|e"}));
 
     const std::pair<const MouseActionTable*, QStringList> tables[] = {
         {&capture_mouse_action_specs(),
@@ -90,7 +96,6 @@ TEST(ActionTables, AgreeWithTheKeyTable)
     for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs()) {
         SCOPED_TRACE(spec.settings_key.toStdString());
         EXPECT_EQ(paths.value(spec.settings_key), "inapp/" + spec.settings_key);
-        EXPECT_EQ(manager.key_default(spec.settings_key).toString(), spec.default_key);
     }
     for (const MouseActionTable* table :
          {&capture_mouse_action_specs(), &long_screenshot_mouse_action_specs(), &pin_mouse_action_specs(),

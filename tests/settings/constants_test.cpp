@@ -60,21 +60,5 @@ TEST(InputConstants, BuiltListsFollowTheirSources)
     EXPECT_EQ(DEFAULT_BORDER_WIDTH, BORDER_WIDTH_SMALL);
 }
 
-// An in-app row takes its default from the key table by its id: a row whose id is no key there
-// would silently have no default and no place in the store.
-TEST(InputConstants, EveryInAppRowIsAKeyStoredUnderInappWithTheTablesDefault)
-{
-    for (const auto* table : {&CAPTURE_INAPP_KEYS, &PIN_INAPP_KEYS, &CLIPBOARD_QUICK_EDIT_KEYS, &CLIPBOARD_EDIT_KEYS,
-                              &CLIPBOARD_SEARCH_KEYS}) {
-        for (const InAppKeySpec& spec : *table) {
-            SCOPED_TRACE(spec.id.toStdString());
-            EXPECT_EQ(settings_key_paths().value(spec.id), QStringLiteral("inapp/") + spec.id);
-        }
-    }
-    EXPECT_EQ(CAPTURE_INAPP_KEYS.front().default_keys, QStringLiteral("ctrl+c"));
-    EXPECT_EQ(PIN_INAPP_KEYS[2].default_keys, QString()) << "Reset Size has no default";
-    EXPECT_EQ(CLIPBOARD_EDIT_KEYS[1].default_keys, QStringLiteral("ctrl+shift+enter"));
-}
-
 } // namespace
 } // namespace velqa

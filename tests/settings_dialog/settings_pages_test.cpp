@@ -19,7 +19,6 @@
 #include "save/upload/upload_target.h"
 #include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
-#include "settings/input_constants.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -476,6 +475,92 @@ class InAppShortcuts : public SettingsPages {
     }
 };
 
+// The page's key editors, in page order, each in the window its key runs in, recording what that
+// key's handling can run: the clipboard window takes no middle click, the pin's reset size leaves
+// its middle click to the Mouse Shortcuts page, and a key pressed where a text field has the
+// focus (the quick-edit popup's, the search's) takes no key that edits text.
+TEST_F(InAppShortcuts, EachEditorStandsInItsWindowAndRecordsWhatItsKeyCanRun)
+{
+    struct Row {
+        const char* id;
+        const char* scope;
+        bool middle_click;
+        bool text_keys;
+    };
+    const Row rows[] = {
+        {"inapp_confirm", "screenshot", true, true},
+        {"inapp_pin", "screenshot", true, true},
+        {"inapp_save", "screenshot", true, true},
+        {"inapp_quick_save", "screenshot", true, true},
+        {"inapp_upload", "screenshot", true, true},
+        {"inapp_delete", "screenshot", true, true},
+        {"inapp_restore_last_region", "screenshot", true, true},
+        {"inapp_zoom_in", "screenshot", true, true},
+        {"inapp_zoom_out", "screenshot", true, true},
+        {"inapp_translate", "screenshot", true, true},
+        {"inapp_text_recognize", "screenshot", true, true},
+        {"inapp_tool_cursor", "screenshot", true, true},
+        {"inapp_tool_pen", "screenshot", true, true},
+        {"inapp_tool_highlighter", "screenshot", true, true},
+        {"inapp_tool_mosaic", "screenshot", true, true},
+        {"inapp_tool_arrow", "screenshot", true, true},
+        {"inapp_tool_number", "screenshot", true, true},
+        {"inapp_tool_rect", "screenshot", true, true},
+        {"inapp_tool_ellipse", "screenshot", true, true},
+        {"inapp_tool_text", "screenshot", true, true},
+        {"inapp_tool_eraser", "screenshot", true, true},
+        {"inapp_undo", "screenshot", true, true},
+        {"inapp_redo", "screenshot", true, true},
+        {"inapp_copy_pin", "pin", true, true},
+        {"inapp_copy_pin_text", "pin", true, true},
+        {"inapp_pin_reset_size", "pin", false, true},
+        {"inapp_thumbnail", "pin", true, true},
+        {"inapp_toggle_toolbar", "pin", true, true},
+        {"inapp_pin_hide_annotations", "pin", true, true},
+        {"inapp_pin_lock", "pin", true, true},
+        {"inapp_pin_text_mode", "pin", true, true},
+        {"inapp_pin_text_selection", "pin", true, true},
+        {"inapp_clipboard_quick_edit", "clipboard", false, true},
+        {"inapp_clipboard_edit_save", "clipboard", false, false},
+        {"inapp_clipboard_edit_save_paste", "clipboard", false, false},
+        {"inapp_clipboard_edit_paste", "clipboard", false, false},
+        {"inapp_clipboard_search", "clipboard", false, false},
+    };
+    dialog_on(kHotkeys);
+    QStringList ids;
+    for (const InAppEditor& entry : inapp_entries(dialog->page_context()))
+        ids << entry.id;
+    QStringList expected;
+    for (const Row& row : rows)
+        expected << QString::fromLatin1(row.id);
+    EXPECT_EQ(ids, expected);
+
+    // What an editor records of one input, each on an empty editor, so that none meets another's.
+    const auto recorded = [](QLineEdit* editor, QEvent& input) {
+        editor->setText(QString());
+        QApplication::sendEvent(editor, &input);
+        const QString text = editor->text();
+        editor->setText(QString());
+        return text;
+    };
+    const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    QuestionAnswerer answerer(QStringLiteral("No"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        QLineEdit* editor = key(row.id);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(inapp_key_scope(dialog->page_context(), QString::fromLatin1(row.id)), QLatin1String(row.scope));
+        QMouseEvent middle(QEvent::MouseButtonPress, QPointF(4, 4), editor->mapToGlobal(QPointF(4, 4)),
+                           Qt::MiddleButton, Qt::MiddleButton, held);
+        EXPECT_EQ(recorded(editor, middle) == QLatin1String("ctrl+shift+alt+mousemiddle"), row.middle_click);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        EXPECT_EQ(recorded(editor, left) == QLatin1String("left"), row.text_keys);
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_F7, held);
+        EXPECT_EQ(recorded(editor, chord), QStringLiteral("ctrl+shift+alt+f7"));
+    }
+    EXPECT_TRUE(answerer.seen.title.isEmpty()) << "no binding recorded here meets another";
+}
+
 TEST_F(InAppShortcuts, ConflictsStayWithinAWindowScope)
 {
     dialog_on(kHotkeys);
@@ -569,7 +654,7 @@ TEST_F(InAppShortcuts, ClipboardKeysAndPickModeKeepApart)
 TEST_F(InAppShortcuts, PickModeThatWouldSwallowAShortcutAsks)
 {
     settings->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QStringLiteral("digits"));
-    settings->set_inapp_shortcut(INAPP_CLIPBOARD_QUICK_EDIT, QStringLiteral("a"));
+    settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_quick_edit"), QStringLiteral("a"));
     dialog_on(kHotkeys);
     {
         QuestionAnswerer answerer(QStringLiteral("No"));

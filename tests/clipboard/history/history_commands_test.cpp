@@ -3,13 +3,14 @@
 // every key the settings offer for the window and every clipboard mouse action has its command.
 #include "clipboard/history/history_commands.h"
 #include "settings/action_tables.h"
-#include "settings/input_constants.h"
 #include "tests/clipboard/history/menu_items.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -227,9 +228,16 @@ TEST(HistoryCommands, EveryEntryTheMenusBuildHasItsCommandAndEveryMenuCommandIsB
 TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
 {
     const QStringList key_ids = command_key_ids(history_commands());
-    for (const auto* offered : {&CLIPBOARD_QUICK_EDIT_KEYS, &CLIPBOARD_SEARCH_KEYS})
-        for (const InAppKeySpec& spec : *offered)
-            EXPECT_TRUE(key_ids.contains(spec.id)) << spec.id.toStdString() << ": offered, but no command runs it";
+    // The keys and the key set the In-App Shortcuts page offers for the window, each run by a row
+    // of the list's or the emoji page's key handling.
+    for (const ShortcutRow& offered : history_shortcut_rows()) {
+        const bool run =
+            std::any_of(history_commands().begin(), history_commands().end(), [&](const HistoryCommand& c) {
+                const std::optional<SettingKeyId> key = offered.key_set ? c.key_set : c.key;
+                return key == offered.key && c.key_scopes != history_key_scope::none;
+            });
+        EXPECT_TRUE(run) << command_key_id(offered.key).toStdString() << ": offered, but no command runs it";
+    }
     for (const QString& id : key_ids)
         EXPECT_TRUE(id.startsWith(QLatin1String("inapp_clipboard_"))) << id.toStdString();
 

@@ -3,6 +3,7 @@
 #include "clipboard/history/preview_popup.h"
 
 #include "clipboard/history/preview_image_source.h"
+#include "core/global_constants.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"

@@ -2,7 +2,6 @@
 // second open, focus loss to another window, its size and, with VELQA_PICTURE_DIR set, pictures.
 #include "clipboard/history/quick_edit_popup.h"
 
-#include "settings/input_constants.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
@@ -62,9 +61,9 @@ class QuickEditTest : public ::testing::Test {
     }
 
     QHash<QString, QString> bindings_ = {
-        {velqa::INAPP_CLIPBOARD_EDIT_SAVE, QStringLiteral("ctrl+enter")},
-        {velqa::INAPP_CLIPBOARD_EDIT_SAVE_PASTE, QStringLiteral("ctrl+shift+enter")},
-        {velqa::INAPP_CLIPBOARD_EDIT_PASTE, QStringLiteral("alt+enter")},
+        {command_key_id(SettingKeyId::inapp_clipboard_edit_save), QStringLiteral("ctrl+enter")},
+        {command_key_id(SettingKeyId::inapp_clipboard_edit_save_paste), QStringLiteral("ctrl+shift+enter")},
+        {command_key_id(SettingKeyId::inapp_clipboard_edit_paste), QStringLiteral("alt+enter")},
     };
     QWidget window_;
     std::unique_ptr<QuickEditPopup> popup_;
@@ -135,7 +134,7 @@ TEST_F(QuickEditTest, EachEndingReportsItsResultOnceAndHides)
 
 TEST_F(QuickEditTest, ShortcutsAreTheBindingsReadAtOpen)
 {
-    bindings_[velqa::INAPP_CLIPBOARD_EDIT_SAVE] = QStringLiteral("ctrl+s");
+    bindings_[command_key_id(SettingKeyId::inapp_clipboard_edit_save)] = QStringLiteral("ctrl+s");
     open(quick_edit_text_item(3, QStringLiteral("a")));
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(results_.isEmpty()) << "the old binding reaches the editor";
