@@ -297,7 +297,7 @@ TEST(ImageDelivery, AFailedSaveLeavesThePictureOnTheClipboardNamingNoFileAndIsTo
     const struct {
         const char* name;
         QString folder;
-        bool offered_first; // the copy reaches the clipboard before the save's outcome is known
+        bool offered_first; // the copy surely reaches the clipboard before the save's outcome; else either comes first
     } cases[] = {
         {"full disk", disk.folder(), false},
         {"full disk, the copy offered first", disk.folder(), true},
