@@ -23,6 +23,7 @@
 #include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/save/copies_saved_into.h"
 #include "tests/save/save_test_support.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
@@ -586,23 +587,17 @@ TEST_F(Session, CopyOntoAFullDiskLeavesThePictureWithoutTheFileItCouldNotWrite)
     if (!disk.available())
         GTEST_SKIP() << "no right to mount a small file system here";
     disk.fill(QStringLiteral("filler"));
-    ToolSettingsManager* settings = settings_store();
-    const bool saving_before = settings->screenshot_save_enabled();
-    const bool naming_before = settings->clipboard_file_reference_enabled();
-    settings->set_save_path_override(disk.folder());
-    settings->set_value(QStringLiteral("screenshot_save_enabled"), true);
-    settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), true);
     QStringList told;
     set_failed_save_listener([&](const QString& path) { told << path; });
-    open();
-    select({20, 10, 30, 15});
-    EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier));
-    EXPECT_TRUE(wait_until([&] { return !told.isEmpty() && !background_tasks_running(); }, 10000));
-    ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+    {
+        const CopiesSavedInto saving(settings_store(), disk.folder());
+        open();
+        select({20, 10, 30, 15});
+        EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_TRUE(wait_until([&] { return !told.isEmpty() && !background_tasks_running(); }, 10000));
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+    }
     set_failed_save_listener({});
-    settings->set_save_path_override(QString());
-    settings->set_value(QStringLiteral("screenshot_save_enabled"), saving_before);
-    settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), naming_before);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(disk.folder() + QLatin1Char('/'))) << told[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(told[0]));
