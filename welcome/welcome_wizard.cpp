@@ -21,6 +21,7 @@
 #include "welcome/wizard_theme.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -63,6 +64,7 @@ WelcomeWizard::WelcomeWizard(ToolSettingsManager& settings_, QWidget* parent)
     }
     refresh_steps();
     retranslate();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void WelcomeWizard::apply_start_language()
@@ -238,9 +240,17 @@ void WelcomeWizard::finish()
     settings.mark_has_run_before();
 }
 
+bool WelcomeWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        program_ending = true;
+    return FrostedFramelessDialog::eventFilter(watched, event);
+}
+
 void WelcomeWizard::closeEvent(QCloseEvent* event)
 {
-    finish();
+    if (!program_ending)
+        finish();
     FrostedFramelessDialog::closeEvent(event);
 }
 

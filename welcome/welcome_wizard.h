@@ -34,6 +34,9 @@ class WelcomeWizard : public FrostedFramelessDialog {
     ToolSettingsManager& settings;
     int current_index = 0;
     bool finished = false;
+    // Set once the program is ending (a newer start, the end of the session): the close that
+    // follows is not the user's, so it saves nothing and the wizard comes again at the next start.
+    bool program_ending = false;
     QFrame* surface = nullptr;
     QWidget* content = nullptr;
     QLabel* step_label = nullptr;
@@ -48,6 +51,7 @@ class WelcomeWizard : public FrostedFramelessDialog {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private slots:
     void go_back();

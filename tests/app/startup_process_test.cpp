@@ -196,6 +196,33 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
         << log_text().toStdString();
 }
 
+// A second start while the first start's wizard is still open takes over. The wizard closed by
+// that takeover was not finished by the user: it writes no page's choices (no entry that starts
+// velqa at sign-in, no desktop shortcut), and the new instance shows it again.
+TEST_F(StartupProcess, ANewerStartDuringTheFirstWizardLeavesItUnfinished)
+{
+    const QString title = QStringLiteral("Welcome to Velqa");
+    test::X11Driver x11;
+    ASSERT_TRUE(x11.ok());
+    ProgramRun first({});
+    ASSERT_NE(x11.window_titled(title), 0u) << first.process.readAll().toStdString();
+    ProgramRun second({});
+    EXPECT_TRUE(first.process.waitForFinished(15000)) << "a plain start replaces the running instance";
+    const QString log = log_text();
+    EXPECT_FALSE(log.contains(QStringLiteral("Autostart entry written"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Desktop shortcut created"))) << log.toStdString();
+    EXPECT_FALSE(QSettings(settings_file(), QSettings::IniFormat).value("app/has_run_before").toBool());
+    test::WizardCloser wizard;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            wizard.look();
+            return wizard.closed();
+        },
+        20000))
+        << "the newer start shows the wizard again";
+    EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
 // The settings a user writes by hand as the README shows them are the ones the program reads.
 TEST(Readme, SettingsExampleReadsBackAsItsCommentsSay)
 {

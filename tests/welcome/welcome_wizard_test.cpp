@@ -18,11 +18,13 @@
 #include "welcome/wizard_theme.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -247,6 +249,30 @@ TEST_F(Wizard, TheCloseButtonSavesLikeSkip)
     wizard.show();
     wizard.close();
     EXPECT_EQ(stored("app/has_run_before").toBool(), true);
+}
+
+// A program that ends while the wizard is open (a newer start took over, the session ended) has
+// not been told by the user to finish: nothing is saved, so the wizard comes again next time.
+TEST_F(Wizard, TheProgramsEndClosesItWithoutSaving)
+{
+    WelcomeWizard wizard(*settings);
+    wizard.show();
+    bool bound_reached = false;
+    QTimer bound; // stops the loop whichever way the quit goes
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&bound_reached] {
+        bound_reached = true;
+        QCoreApplication::exit(1);
+    });
+    bound.start(10000);
+    // A quit is heard only while the application's own loop runs, as in the program.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_FALSE(bound_reached) << "the wizard kept the quit from going through";
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_FALSE(wizard.finished);
+    EXPECT_EQ(stored("app/has_run_before").toBool(), false);
+    EXPECT_FALSE(stored("app/quick_capture_pin").isValid());
 }
 
 TEST_F(Wizard, AFailingPageIsLoggedOnceAndTheRestStillSaves)
