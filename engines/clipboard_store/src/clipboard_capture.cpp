@@ -228,22 +228,6 @@ std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& 
     return {captured, stored};
 }
 
-// The text between the tags of an HTML document (its head and scripts left out).
-std::string html_visible_text(std::string_view html)
-{
-    const auto body = find_ignore_case(html, "<body", 0);
-    const std::string_view shown = body ? html.substr(html_tag_end(html, *body + 1)) : html;
-    std::string out;
-    std::size_t copied = 0;
-    std::size_t from = 0;
-    while (auto tag = next_html_tag(shown, from)) {
-        out.append(shown.substr(copied, tag->start - copied));
-        copied = from = tag->end;
-    }
-    out.append(shown.substr(copied));
-    return out;
-}
-
 } // namespace
 
 std::string placeholder_content(const std::vector<RawFormat>& formats)
@@ -288,9 +272,13 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
         }
     }
     if (!text && html) {
-        // Programs here may offer text/html alone; its visible text stands in for the plain text.
+        // Programs here may offer text/html alone; its visible text stands in for the plain text,
+        // and is kept as the item's text format too, so that a paste without formatting (which
+        // replays the text formats alone) and a program that reads only text get it back.
         std::string visible = html_visible_text(*html);
         if (!trim_white_space(visible).empty()) {
+            formats.insert(formats.begin(),
+                           RawFormat{"CF_UNICODETEXT", unicode_text_bytes(visible), kCfUnicodeText, false});
             text = std::move(visible);
         }
     }
