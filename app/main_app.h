@@ -312,6 +312,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     std::unique_ptr<ClipboardMonitor> clipboard_monitor_;
     QPointer<clipboard::ClipboardWindow> clipboard_window_;
     QPointer<SettingsDialog> settings_window_;
+    QPointer<QWidget> settings_rebuild_waits_for_; // a dialog of the window that a rebuild waits for
 };
 
 } // namespace velqa

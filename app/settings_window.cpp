@@ -14,6 +14,9 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_dialog.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace velqa {
 
 namespace {
@@ -21,6 +24,16 @@ namespace {
 const QString kPreloadTag = QStringLiteral("Preload");
 constexpr int kElevatedPollMs = 100;
 constexpr int kElevatedLimitMs = 5000;
+
+// The modal dialog the window has open (a message of its own), or null.
+QWidget* open_dialog_of(const QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    for (const QObject* owner = modal ? modal->parent() : nullptr; owner; owner = owner->parent())
+        if (owner == window)
+            return modal;
+    return nullptr;
+}
 
 // The model manager and the model downloads, which the settings pages cannot reach themselves.
 void install_ocr_model_hooks()
@@ -99,6 +112,17 @@ void MainApp::rebuild_settings_window(std::optional<bool> reopen)
     if (preparing_update_ || !settings_window_)
         return;
     SettingsDialog* old = settings_window_.data();
+    // A message the window still shows (the import's "Settings imported.") would go with it: the
+    // window is made anew once the message is closed.
+    if (QWidget* message = open_dialog_of(old)) {
+        if (settings_rebuild_waits_for_ != message) {
+            settings_rebuild_waits_for_ = message;
+            connect(message, &QObject::destroyed, this, [this, reopen] {
+                QTimer::singleShot(0, this, [this, reopen] { rebuild_settings_window(reopen); });
+            });
+        }
+        return;
+    }
     const bool was_visible = old->isVisible();
     const SettingsViewState state = old->capture_view_state();
     old->hide();

@@ -159,16 +159,16 @@ std::vector<platform::ClipboardTarget> clipboard_targets(const QList<ClipboardPa
     return targets;
 }
 
-// Qt's X11 clipboard offers a text/uri-list as text/plain as well, so a text field would paste
-// the saved file's path where the user copied a picture, and the history would record that path
-// as a text. A copy that names its file goes through the platform's clipboard owner instead,
-// which offers exactly the given targets. False when it did not take the clipboard.
-bool offer_exact_targets(const QList<ClipboardPayload>& payloads)
+// Under X11 every copy goes through the platform's clipboard owner. It claims the clipboard at the
+// server's time and checks that it holds it; Qt's claims at the time of the last event Qt saw,
+// which the server refuses once a newer claim came with no input in between (another program's,
+// or this process's own last copy), and Qt still answers that it owns the clipboard. The owner
+// also offers exactly the given targets, where Qt offers a text/uri-list as text/plain as well, so
+// a text field would paste the saved file's path where the user copied a picture, and the history
+// would record that path as a text. False when it did not take the clipboard.
+bool offer_through_owner(const QList<ClipboardPayload>& payloads)
 {
-    const bool names_file = std::any_of(payloads.begin(), payloads.end(), [](const ClipboardPayload& payload) {
-        return payload.mime_type == QLatin1String("text/uri-list");
-    });
-    if (!names_file || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     if (!platform::integration().clipboard()->offer(clipboard_targets(payloads), false))
         return false;
@@ -181,18 +181,12 @@ bool offer_exact_targets(const QList<ClipboardPayload>& payloads)
 
 void publish(const QList<ClipboardPayload>& payloads)
 {
-    if (!offer_exact_targets(payloads)) {
+    if (!offer_through_owner(payloads)) {
         exact_payloads().clear();
         auto* data = new QMimeData;
         for (const ClipboardPayload& payload : payloads)
             data->setData(payload.mime_type, payload.data);
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-        // The X server refuses the selection to a request older than another program's copy
-        // made meanwhile: then nothing was copied, and the log must not say otherwise.
-        if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
-            log_warning("复制到剪切板失败: 另一个程序同时复制了内容", "Clipboard");
-            return;
-        }
     }
     ClipboardKeeper::instance().published();
     log_info("已复制到剪切板 (PNG + DIBV5)", "Clipboard");

@@ -87,6 +87,10 @@ void ActionTools::switch_to_cursor_tool()
             controller->set_current_tool(CURSOR_TOOL);
         }
     }
+    // A window that stays open after the action (a cancelled save, a declined pin) goes on with
+    // the tool its toolbar shows.
+    if (auto* host = dynamic_cast<ActionHost*>(window_.data()))
+        host->show_cursor_tool();
     // A text still being typed is committed before the render.
     emit scene_->editing_cleanup_requested();
 }

@@ -80,6 +80,7 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
     // ActionHost
     void close_session() override;
     QObject* end_session() override;
+    void show_cursor_tool() override;
 
     // Whether the session runs: shown or about to be, not yet ended.
     bool session_running() const { return active_ && !ended_; }

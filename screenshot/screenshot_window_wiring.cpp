@@ -224,6 +224,15 @@ void ScreenshotWindow::on_tool_changed(const QString& tool_id)
     });
 }
 
+void ScreenshotWindow::show_cursor_tool()
+{
+    if (!toolbar_ || toolbar_->current_tool().isEmpty())
+        return;
+    // The scene has the cursor already: the toolbar only lets go of its tool and its panel.
+    const QSignalBlocker blocker(toolbar_);
+    toolbar_->set_current_tool(QStringLiteral("cursor"), false);
+}
+
 void ScreenshotWindow::on_stroke_width_changed(int width)
 {
     if (!view_ || !scene_ || !scene_->tool_controller())

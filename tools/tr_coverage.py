@@ -40,13 +40,16 @@ import xml.etree.ElementTree as ET
 
 LITERAL = r'(?:u8)?"(?:[^"\\]|\\.)*"'
 STRING = r'(?:u8)?"((?:[^"\\]|\\.)*)"'
+# One text the compiler joins from adjacent literals, also over several lines: "First part "
+# "second part". Read its value with joined().
+LITERALS = r'(' + LITERAL + r'(?:\s*' + LITERAL + r')*)'
 CONTEXT = r'(?:' + STRING + r'|([A-Za-z_]\w*))'
 # Named contexts: const char kContext[] = "StandardDialog"; constexpr auto X = "..."; #define X "..."
-CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + STRING + r')|(?:\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*'
-                      r'(?:QStringLiteral\()?' + STRING + r')')
-MARKED_CONSTANT = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
+CONSTANT = re.compile(r'(?:#define\s+([A-Za-z_]\w*)\s+' + LITERALS + r')|(?:\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*'
+                      r'(?:QStringLiteral\()?' + LITERALS + r')')
+MARKED_CONSTANT = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\s*\])?\s*=\s*QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + LITERALS + r'\s*\)')
 CONSTANT_NAME = re.compile(r'k[A-Z]|[A-Z][A-Z0-9_]*$')  # kContext, TRAY_CONTEXT: not a local's name
-NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
+NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*' + STRING + r'\s*,\s*' + LITERALS + r'\s*\)')
 # A command's text (input/command.h): its context and source, both literals.
 COMMAND_TEXT = re.compile(r'VELQA_COMMAND_TEXT\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*\)')
 COMMAND_TEXT_USE = re.compile(r'(?<!#define )\bVELQA_COMMAND_TEXT\s*\(')
@@ -82,6 +85,11 @@ SOURCE_DIRS = ("app", "settings", "ui", "input", "capture", "screenshot", "canva
                "settings_dialog", "welcome", "update")
 # Panels that share one translating base class name their context through panel_name().
 PANEL_NAME = re.compile(r'panel_name\(\)\s*const\s*(?:override\s*)?\{\s*return\s+(?:QStringLiteral\()?' + STRING)
+
+
+def joined(literals):
+    """The text of adjacent literals, as the compiler joins them."""
+    return "".join(re.findall(STRING, literals))
 
 
 def unescape(text):
@@ -159,10 +167,10 @@ def literal_value(expr):
         expr = expr[len("QStringLiteral("):-1]
     marked = NOOP.fullmatch(expr)
     if marked:
-        return marked.group(2)
-    if not re.fullmatch(r'(?:\s*' + LITERAL + r')+\s*', expr):
+        return joined(marked.group(2))
+    if not re.fullmatch(r'\s*' + LITERALS + r'\s*', expr):
         return None
-    return "".join(re.findall(STRING, expr))
+    return joined(expr)
 
 
 class Tree:
@@ -190,10 +198,10 @@ class Tree:
     def index(self, path, text):
         own = self.file_constants.setdefault(path, {})
         for name, _, value in MARKED_CONSTANT.findall(text):
-            own.setdefault(name, value)
+            own.setdefault(name, joined(value))
         for define_name, define_value, name, value in CONSTANT.findall(text):
-            own.setdefault(define_name or name, define_value or value)
-            self.constants.setdefault(define_name or name, define_value or value)
+            own.setdefault(define_name or name, joined(define_value or value))
+            self.constants.setdefault(define_name or name, joined(define_value or value))
         for match in FUNCTION.finditer(text):
             if match.group(1) in KEYWORDS:
                 continue
@@ -538,6 +546,7 @@ def translates_command_text(tree, path, offset, source, context):
 
 
 def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
+    root = root.resolve()  # includes are matched against whole paths: "--root ." must find them too
     files = {path: strip_comments(path.read_text(encoding="utf-8", errors="replace"))
              for path in source_files(root, folders)}
     tree = Tree(files)
@@ -565,7 +574,7 @@ def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
                 continue
             found |= {(c, unescape(s)) for c in contexts for s in sources if s and s != RETRANSLATED}
         for context, source in NOOP.findall(text):
-            found.add((context, unescape(source)))
+            found.add((context, unescape(joined(source))))
         for context, source in command_texts(path, text, root, unresolved):
             found.add((context, unescape(source)))
     return found

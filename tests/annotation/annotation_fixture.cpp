@@ -5,6 +5,7 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/tools/tool_controller.h"
 #include "input/hub/input_hub.h"
+#include "input/shortcut_manager.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 
@@ -13,15 +14,23 @@
 
 namespace velqa::test {
 
+namespace {
+
+// The doubles of the test that runs; they are the process's platform only while it runs, so that
+// the desktop tests built into the same program find the real one.
+platform::FakeIntegration* current_fake = nullptr;
+
+} // namespace
+
 platform::FakeIntegration& fake_platform()
 {
-    static platform::FakeIntegration* fake = new platform::FakeIntegration();
-    return *fake;
+    return *current_fake;
 }
 
 void AnnotationTest::SetUp()
 {
-    fake_platform();
+    fake = std::make_unique<platform::FakeIntegration>();
+    current_fake = fake.get();
     settings = settings_store();
     reset_tool_settings();
     settings->store()->remove("app");
@@ -34,6 +43,11 @@ void AnnotationTest::TearDown()
     annotation.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     hub.reset();
+    // The controller registers with the process-wide shortcut manager, made over the hotkeys of
+    // the integration in place then: this test's doubles, which go now.
+    delete ShortcutManager::instance();
+    current_fake = nullptr;
+    fake.reset();
 }
 
 void AnnotationTest::make_annotation(bool compositor)

@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the screen annotation tests: a fake platform installed for the whole program,
-// a recording desktop layer, an input hub over scripted hooks, and the settings reset to their
+// The fixture of the screen annotation tests: a fake platform installed for each test, a
+// recording desktop layer, an input hub over scripted hooks, and the settings reset to their
 // defaults before every test.
 
 #include "annotation/screen_annotation.h"
@@ -20,6 +20,7 @@
 
 namespace velqa::test {
 
+// The doubles of the running test.
 platform::FakeIntegration& fake_platform();
 
 class AnnotationTest : public ::testing::Test {
@@ -36,6 +37,7 @@ class AnnotationTest : public ::testing::Test {
     int undo_count() const;
     platform::NativeWindow native(const QWidget* widget) const;
 
+    std::unique_ptr<platform::FakeIntegration> fake; // first made, last gone
     ToolSettingsManager* settings = nullptr;
     platform::FakeWindowSystem* desktop = nullptr;
     std::shared_ptr<platform::FakeInputHooks::Shared> hook_state; // fresh per test: a stopped hub ends its hooks

@@ -37,24 +37,38 @@ template <typename T> T* shown_top_level()
     return nullptr;
 }
 
+// The process-wide settings: made over a store that lives as long as it when these tests make
+// it first, the one in place otherwise (an earlier test of the program made it).
+ToolSettingsManager* hand_off_settings()
+{
+    static QTemporaryDir dir;
+    static QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    return ToolSettingsManager::instance(&store);
+}
+
 } // namespace
 
 TEST(CaptureHandOffs, TextRecognitionReachesItsWindowOrItsToast)
 {
-    QTemporaryDir dir;
-    QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-    ToolSettingsManager::instance(&store);
+    // A recognition window another test of the program left open is not the one looked for.
+    while (TextRecognitionWindow* left = shown_top_level<TextRecognitionWindow>())
+        left->hide();
+    ToolSettingsManager* settings = hand_off_settings();
     OcrLine line;
     line.text = QStringLiteral("Hello world");
     line.polygon = {QPointF(10, 10), QPointF(110, 10), QPointF(110, 26), QPointF(10, 26)};
     const OcrResult result = OcrResult::success({line}, 0.1);
     RecognizeThread::set_service(test::answering(result));
-    AppCaptureHandOffs hand_offs(ToolSettingsManager::instance());
+    AppCaptureHandOffs hand_offs(settings);
     ASSERT_TRUE(hand_offs.accepts(HandOff::TextRecognition));
     QImage image(200, 60, QImage::Format_RGB32);
     image.fill(Qt::white);
 
-    store.setValue(QStringLiteral("app/ocr_result_position"), QStringLiteral("beside_region"));
+    settings->set_value(QStringLiteral("ocr_result_position"), QStringLiteral("beside_region"));
+    struct PositionBack {
+        ToolSettingsManager* settings;
+        ~PositionBack() { settings->store()->remove(QStringLiteral("app/ocr_result_position")); }
+    } position_back{settings};
     hand_offs.recognize_text(image, QRect(0, 100, 40, 60), false);
     TextRecognitionWindow* window = shown_top_level<TextRecognitionWindow>();
     ASSERT_NE(window, nullptr);
@@ -71,10 +85,7 @@ TEST(CaptureHandOffs, TextRecognitionReachesItsWindowOrItsToast)
 
 TEST(CaptureHandOffs, CodeScansReachTheResultWindowOrTheClipboard)
 {
-    QTemporaryDir dir;
-    QSettings store(dir.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-    ToolSettingsManager::instance(&store);
-    AppCaptureHandOffs hand_offs(ToolSettingsManager::instance());
+    AppCaptureHandOffs hand_offs(hand_off_settings());
     ASSERT_TRUE(hand_offs.accepts(HandOff::CodeScan));
     QImage image(240, 240, QImage::Format_RGB32);
     image.fill(Qt::white);

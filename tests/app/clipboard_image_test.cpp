@@ -2,6 +2,8 @@
 // its own encoded bytes), the encoded formats one by one, and data that holds no image.
 #include "app/clipboard_image.h"
 
+#include "platform/clipboard.h"
+#include "platform/integration.h"
 #include "save/clipboard_payload.h"
 #include "save/image_delivery.h"
 #include "tests/support/wait_until.h"
@@ -33,7 +35,9 @@ TEST(ClipboardImage, AnImageThisProcessCopiedIsReadBack)
 {
     const QImage image = sample();
     copy_image_to_clipboard(image);
-    ASSERT_TRUE(test::wait_until([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    // Served by Qt's clipboard or, under X11, by the platform's owner.
+    ASSERT_TRUE(test::wait_until(
+        [] { return QGuiApplication::clipboard()->ownsClipboard() || platform::integration().clipboard()->owns(); }));
     const QImage read = clipboard_image();
     ASSERT_FALSE(read.isNull());
     EXPECT_TRUE(same_pixels(read, image));

@@ -32,6 +32,7 @@
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -41,6 +42,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -340,6 +343,57 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
         wait_until([&] { return app.screenshot_window() && app.screenshot_window()->isActiveWindow(); }, 15000));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
     EXPECT_TRUE(wait_until([&] { return !app.is_capturing(); }, 15000));
+}
+
+// An imported file that changes the window scale or the language makes the window anew; the
+// import's "Settings imported." stays until the user closes it, and the new window comes then.
+TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClosed)
+{
+    MainApp& app = *the_app;
+    app.show_settings_window();
+    QPointer<SettingsDialog> old = app.settings_window();
+    ASSERT_TRUE(wait_until([&] { return exposed(old); }));
+    QSettings* store = peer(*old).settings->store();
+    const int scale = store->value(QStringLiteral("app/dialog_scale_percent"), 100).toInt() == 125 ? 100 : 125;
+    const QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings file(path, QSettings::IniFormat);
+        for (const QString& key : store->allKeys())
+            file.setValue(key, store->value(key));
+        file.setValue(QStringLiteral("app/dialog_scale_percent"), scale);
+    }
+    // The message is closed only once it has been seen over several turns of its event loop, so
+    // that a rebuild waiting for one turn would have taken it away first.
+    int turns_seen = 0;
+    bool closed_by_click = false;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* message = qobject_cast<StandardDialog*>(widget);
+            if (!message || !message->isVisible())
+                continue;
+            bool imported = false;
+            for (QLabel* label : message->findChildren<QLabel*>())
+                imported = imported || label->text() == QStringLiteral("Settings imported.");
+            if (!imported || ++turns_seen < 3)
+                continue;
+            for (QAbstractButton* button : message->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("OK") && !closed_by_click) {
+                    closed_by_click = true;
+                    button->click();
+                }
+        }
+    });
+    answering.start(5);
+    EXPECT_TRUE(import_settings_from(old->page_context(), path));
+    answering.stop();
+    EXPECT_TRUE(closed_by_click) << "the message went before the user closed it";
+    ASSERT_TRUE(wait_until([&] { return old.isNull() && app.settings_window(); }));
+    SettingsDialog* remade = app.settings_window();
+    EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
+    EXPECT_EQ(peer(*remade).settings->store()->value(QStringLiteral("app/dialog_scale_percent")).toInt(), scale);
+    remade->hide();
 }
 
 // The history window built before the save shows the saved list and paste choices at once.

@@ -57,6 +57,8 @@ struct CaptureFixture : testing::Test {
         } catch (const std::runtime_error&) {
             // the executor is gone after the shutdown test
         }
+        // The engine's backend is process-wide: the next test's engine reads the screen again.
+        hdr::install_backend(nullptr);
     }
     void set_hdr_display(bool hdr_on)
     {

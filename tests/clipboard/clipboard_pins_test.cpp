@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -47,8 +48,9 @@ class ClipboardPins : public velqa::test::ManagerTest {
     }
 
     // Answers the next message box with answer and remembers its title and text. A polling
-    // timer, not a waiting loop: the box may open later inside whatever the test waits for.
-    void answer_next_dialog(bool answer)
+    // timer, not a waiting loop: the box may open later inside whatever the test waits for. The
+    // timer ends itself once it answered; a test that expects no box deletes it.
+    QPointer<QTimer> answer_next_dialog(bool answer)
     {
         auto* poll = new QTimer(qApp);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answer] {
@@ -62,6 +64,7 @@ class ClipboardPins : public velqa::test::ManagerTest {
                 }
         });
         poll->start(10);
+        return poll;
     }
 
     QString image_file(int index, QSize size = {60, 60})
@@ -122,7 +125,18 @@ TEST_F(ClipboardPins, AnImageThisProcessCopiedAsABitmapPins)
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("image/bmp"), bmp);
     QGuiApplication::clipboard()->setMimeData(mime);
+    // Qt's X11 clipboard takes the selection with the time of the last event it saw, and the
+    // server refuses that when another program took it later (only a warning says so): then the
+    // clipboard still holds that program's picture, whose question would wait for an answer.
+    ASSERT_TRUE(wait_until([] {
+        const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+        return held && held->hasFormat(QStringLiteral("image/bmp")) && !held->hasFormat(QStringLiteral("image/png"));
+    })) << "the clipboard did not take this process's bitmap";
+    // A question would be a fault; answered, it fails the test instead of blocking it.
+    const QPointer<QTimer> unexpected = answer_next_dialog(false);
     EXPECT_TRUE(pin_system_clipboard(anchor));
+    delete unexpected.data();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
     ASSERT_EQ(PinManager::instance()->count(), 1);
     EXPECT_EQ(PinManager::instance()->live_pins().front()->context().current_image().size(), QSize(60, 40));
 }

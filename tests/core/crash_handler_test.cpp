@@ -80,6 +80,9 @@ void install_in_child()
 
 class CrashHandlerTest : public ::testing::Test {
   protected:
+    // A log capture of an earlier test leaves the process-wide logger running; a report is
+    // checked from a process whose logger has not started, as a crash early in the start meets it.
+    void SetUp() override { logger().shutdown(); }
     test::Sandbox sandbox;
 };
 

@@ -27,6 +27,7 @@
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -480,6 +481,54 @@ TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEnds
     settings->set_save_path_override(QString());
     EXPECT_EQ(ended->count(), 1) << "the written file ends the session";
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+// The finishing actions make the cursor the current tool before they render; when the editor
+// stays open after them, the toolbar shows that cursor too, not the tool it had, so that a click
+// on the capture does what the toolbar says.
+TEST_F(Session, AnActionThatKeepsTheEditorOpenLeavesItsToolbarOnTheCursor)
+{
+    const auto answer_pin_question_no = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<StandardDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("No"))
+                    button->click();
+        }
+    };
+    const struct {
+        const char* name;
+        const char* action;
+        QRectF selection;
+    } cases[] = {
+        {"a cancelled save", "save", {12, 8, 40, 20}},
+        {"a declined pin of a small selection", "pin", {10, 20, 20, 120}},
+    };
+    int pins = 0;
+    set_pin_receiver([&](const PinHandOver&) { ++pins; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        select(c.selection);
+        ASSERT_TRUE(press(Qt::Key_P));
+        ASSERT_EQ(window->toolbar()->current_tool(), QStringLiteral("pen"));
+        {
+            SaveDialogAnswer cancel([](SaveImageDialog* dialog) { dialog->reject(); });
+            QTimer answering;
+            QObject::connect(&answering, &QTimer::timeout, answer_pin_question_no);
+            answering.start(5);
+            ASSERT_TRUE(window->actions()->run_action(QString::fromLatin1(c.action)));
+        }
+        ASSERT_EQ(ended->count(), 0) << "the editor stays open";
+        EXPECT_EQ(window->scene()->tool_controller()->current_tool_id(), QStringLiteral("cursor"));
+        EXPECT_EQ(window->toolbar()->current_tool(), QString());
+        EXPECT_FALSE(window->toolbar()->button(QStringLiteral("pen"))->isChecked());
+        delete window.data();
+    }
+    set_pin_receiver({});
+    EXPECT_EQ(pins, 0);
 }
 
 // Quick save writes the original at once after the capture; the copy's automatic save writes it

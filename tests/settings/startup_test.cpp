@@ -1,6 +1,7 @@
 // The settings phase of a start as the start-up sequence runs it: location, migration, the
 // process-wide manager and the machine store. Each start runs in a child process of its own,
-// since the location and the manager are chosen once per process.
+// since the location and the manager are chosen once per process: a child started afresh, not
+// forked, so that a choice an earlier test of this process made is not inherited.
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
 #include "settings/startup_notices.h"
@@ -24,13 +25,17 @@ void start_settings_phase()
     migrate_legacy_settings(location, legacy_settings_sources(location));
 }
 
-void exit_with_result()
+// Ends the child; it removes the folder it worked in first, since it leaves without running
+// the destructors of its test (a child started afresh made that folder itself).
+void exit_with_result(const QString& folder)
 {
+    QDir(folder).removeRecursively();
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(SettingsStart, FreshSandboxStartWritesNothingButWhatItIsAskedTo)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::Sandbox sandbox;
     EXPECT_EXIT(
         {
@@ -53,13 +58,14 @@ TEST(SettingsStart, FreshSandboxStartWritesNothingButWhatItIsAskedTo)
             manager->sync();
             EXPECT_EQ(open_machine_store()->value("app/has_run_before").toString(), "true");
             EXPECT_TRUE(startup_notices().empty());
-            exit_with_result();
+            exit_with_result(sandbox.path());
         },
         ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SettingsStart, InstalledStartMigratesTheOlderStoreOnceAndKeepsMachineKeysThere)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir home;
     EXPECT_EXIT(
         {
@@ -96,7 +102,7 @@ TEST(SettingsStart, InstalledStartMigratesTheOlderStoreOnceAndKeepsMachineKeysTh
             // A second start finds the file filled and copies nothing again.
             start_settings_phase();
             EXPECT_EQ(startup_notices().size(), 1u);
-            exit_with_result();
+            exit_with_result(home.path());
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -237,6 +237,13 @@ void install_test_pages()
 
 DialogFixture::DialogFixture()
 {
+    const AppearanceSettings& look = AppearanceSettings::instance();
+    look_before_ = {look.settings,
+                    look.theme_color,
+                    look.mask_color,
+                    look.selection_border_width,
+                    look.selection_handle_style,
+                    look.selection_handle_size};
     install_test_pages();
     translation_sections_built = 0;
     store = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
@@ -248,6 +255,13 @@ DialogFixture::~DialogFixture()
     dialog.reset();
     // A test's start-up hooks reach what it owns; the next test starts without them.
     startup_hooks() = {};
+    AppearanceSettings& look = AppearanceSettings::instance();
+    look.settings = look_before_.settings;
+    look.theme_color = look_before_.theme_color;
+    look.mask_color = look_before_.mask_color;
+    look.selection_border_width = look_before_.selection_border_width;
+    look.selection_handle_style = look_before_.selection_handle_style;
+    look.selection_handle_size = look_before_.selection_handle_size;
 }
 
 SettingsDialog& DialogFixture::make_dialog()

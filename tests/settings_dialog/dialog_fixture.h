@@ -2,9 +2,11 @@
 // A settings dialog over a throw-away settings.ini, with small test pages installed under the
 // page table's builder names: each registers a few controls the way the real pages do.
 
+#include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 
+#include <QColor>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -49,6 +51,19 @@ class DialogFixture {
     std::unique_ptr<QSettings> store;
     std::unique_ptr<ToolSettingsManager> settings;
     std::unique_ptr<SettingsDialog> dialog;
+
+  private:
+    // The process-wide look as the test found it. A test may attach it to its own store, which
+    // is gone once the test ends: a later test's save of a colour would write through it.
+    struct Look {
+        ToolSettingsManager* settings;
+        QColor theme_color;
+        QColor mask_color;
+        int selection_border_width;
+        QString selection_handle_style;
+        QString selection_handle_size;
+    };
+    Look look_before_;
 };
 
 } // namespace velqa::test

@@ -415,10 +415,13 @@ struct ScriptRun {
     QString output; // standard output, trimmed
 };
 
-// The coverage script over a fixture tree; nothing when python3 cannot start.
-std::optional<ScriptRun> run_coverage_script(const QString& root)
+// The coverage script over a fixture tree, run in working_folder (where a relative root starts);
+// nothing when python3 cannot start.
+std::optional<ScriptRun> run_coverage_script(const QString& root, const QString& working_folder = QString())
 {
     QProcess script;
+    if (!working_folder.isEmpty())
+        script.setWorkingDirectory(working_folder);
     script.start("python3", {test::source_dir() + "/tools/tr_coverage.py", "--root", root});
     if (!script.waitForStarted(10000))
         return std::nullopt;
@@ -499,6 +502,14 @@ void build(bool on)
 constexpr const char* kMarked = QT_TRANSLATE_NOOP("Sample", "Marked");
 QString marked() { return velqa::tr(kMarked, kContext); }
 QString lost(const QString& name) { return velqa::tr(lookup(name), "Other"); }
+const char* const kSplitRows[] = {QT_TRANSLATE_NOOP("Sample", "Marked over "
+                                                            "two lines")};
+constexpr const char* kSplitMarked = QT_TRANSLATE_NOOP("Sample",
+                                                       "Named mark over " // a comment between the pieces
+                                                       "two lines");
+const char kSplitHint[] = "Named over "
+                          "two lines";
+QString split() { return velqa::tr(kSplitMarked, kContext) + velqa::tr(kSplitHint, kContext); }
 )");
     write_file(root, "resources/translations/app_en.xml",
                R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
@@ -512,6 +523,9 @@ QString lost(const QString& name) { return velqa::tr(lookup(name), "Other"); }
         "app_en.xml\tSample\tFirst line. Second line.",
         "app_en.xml\tSample\tHint one",
         "app_en.xml\tSample\tMarked",
+        "app_en.xml\tSample\tMarked over two lines",
+        "app_en.xml\tSample\tNamed mark over two lines",
+        "app_en.xml\tSample\tNamed over two lines",
         "app_en.xml\tSample\tOff",
         "app_en.xml\tSample\tOn",
         "app_en.xml\tSample\tRect tip",
@@ -520,7 +534,7 @@ QString lost(const QString& name) { return velqa::tr(lookup(name), "Other"); }
 }
 
 // A member defined in a file other than its class's header's twin hands its parameter to tr; the
-// texts its callers give it in other files are checked as well.
+// texts its callers give it in other files are checked as well, also with the root given as ".".
 TEST(TranslationFiles, CoverageScriptFollowsAMemberDefinedApartFromItsHeader)
 {
     QTemporaryDir root;
@@ -536,11 +550,14 @@ TEST(TranslationFiles, CoverageScriptFollowsAMemberDefinedApartFromItsHeader)
     write_file(root, "resources/translations/app_en.xml",
                R"(<TS version="2.1" language="en_US"><context><name>Sample</name>
                   <message><source>Hint</source><translation>Hint</translation></message></context></TS>)");
-    const std::optional<ScriptRun> run = run_coverage_script(root.path());
-    if (!run)
-        GTEST_SKIP() << "python3 is not available";
-    EXPECT_EQ(run->exit_code, 1);
-    EXPECT_EQ(run->output, "app_en.xml\tSample\tPlease enter content");
+    for (const QString& given : {root.path(), QStringLiteral(".")}) {
+        SCOPED_TRACE(given.toStdString());
+        const std::optional<ScriptRun> run = run_coverage_script(given, root.path());
+        if (!run)
+            GTEST_SKIP() << "python3 is not available";
+        EXPECT_EQ(run->exit_code, 1);
+        EXPECT_EQ(run->output, "app_en.xml\tSample\tPlease enter content");
+    }
 }
 
 // The language switch

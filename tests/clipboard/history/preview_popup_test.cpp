@@ -5,6 +5,7 @@
 #include "clipboard/history/preview_image_source.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
+#include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
@@ -54,11 +55,17 @@ class PreviewTest : public ::testing::Test {
         popup = PreviewPopup::instance();
         popup->set_image_source(&source);
         popup->set_enabled(true);
+        // The titles and notes below are the Chinese interface's; a test before may have
+        // switched the process-wide language.
+        language = velqa::current_language_code();
+        ASSERT_TRUE(velqa::set_language(QStringLiteral("zh")));
     }
     void TearDown() override
     {
         popup->set_enabled(false);
         popup->set_image_source(nullptr);
+        if (velqa::supported_languages().contains(language))
+            velqa::set_language(language);
     }
     void ask(const ClipboardItem& item, int delay = 5, QPoint anchor = {300, 300})
     {
@@ -75,6 +82,7 @@ class PreviewTest : public ::testing::Test {
 
     PreviewPopup* popup = nullptr;
     FakeImageSource source;
+    QString language;
 };
 
 QImage preview_popup_filled(QSize size, QColor color)

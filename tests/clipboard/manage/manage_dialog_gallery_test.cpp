@@ -73,6 +73,11 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
     QApplication::setCursorFlashTime(0);
     velqa::test::MemoryKitSettings kit;
     velqa::UIThemeManager::instance()->init(&kit, qApp);
+    // The theme manager is process-wide: the tests after this one find it following the desktop
+    // again, not dark and not holding this test's settings, which end with it.
+    struct ThemeBack {
+        ~ThemeBack() { velqa::UIThemeManager::instance()->init(nullptr, qApp); }
+    } theme_back;
     const auto work = manager().create_group("Work", std::nullopt, QStringLiteral("💼"), 0, std::nullopt);
     const auto launch = manager().create_group("Tools", std::nullopt, std::nullopt, 1, std::nullopt);
     const auto pictures =

@@ -5,6 +5,7 @@
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/paste/paste_handover.h"
 #include "clipboard/system_clipboard_link.h"
+#include "input/hub/input_hub.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_integration.h"
 #include "tests/clipboard/manager_fixture.h"
@@ -47,10 +48,14 @@ class PasteHandoverTest : public ::testing::Test {
   protected:
     PasteHandoverTest()
     {
+        // The input hub is process-wide and takes its hooks from the integration it was made
+        // under: one an earlier test left would never see this test's foreground changes.
+        InputHub::shutdown();
         fake().windows[kEditor] = Window{QStringLiteral("Editor"), 4242};
         fake().windows[kBrowser] = Window{QStringLiteral("Browser"), 4343};
         fake().windows[kOwn] = Window{QStringLiteral("velqa"), QCoreApplication::applicationPid()};
     }
+    ~PasteHandoverTest() override { InputHub::shutdown(); }
 
     platform::FakeForegroundWindows& fake() { return *platform.foreground; }
 

@@ -500,9 +500,12 @@ TEST_F(ClipboardPage, AChosenThemeReachesTheWindowOnlyWhenSaved)
     blue->click();
     EXPECT_NE(button->swatch(), light_swatch) << "the button shows the choice at once";
     EXPECT_EQ(button->swatch(), blue->swatch());
-    EXPECT_TRUE(wait_until([&] { return !menu; }));
+    // Looked at before the event loop runs again: the choice waits for the save it scheduled,
+    // whose timer may run out on any later turn (a loaded desktop takes that long to close a menu).
+    EXPECT_TRUE(peer(d).save_timer->isActive());
     EXPECT_EQ(themes->theme().name, "light");
     EXPECT_TRUE(theme_changes.isEmpty());
+    EXPECT_TRUE(wait_until([&] { return !menu; }));
     d.flush_pending_save();
     EXPECT_EQ(themes->theme().name, "blue");
     EXPECT_EQ(theme_changes.size(), 1);
