@@ -189,6 +189,31 @@ std::string file_item_content(const std::vector<std::string>& paths)
     return json.take();
 }
 
+// File managers here offer the copied files' paths (or their URIs), one a line, as text beside
+// the file list. That text is the list written out rather than text the user copied.
+bool text_restates_files(std::string_view text, const std::vector<std::string>& paths)
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = trim_white_space(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (count == paths.size() ||
+            (line != paths[count] && paths_of_uri_list(line) != std::vector<std::string>{paths[count]})) {
+            return false;
+        }
+        ++count;
+    }
+    return count == paths.size();
+}
+
 std::string size_text(std::uint64_t size)
 {
     char text[32];
@@ -285,6 +310,11 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
     std::vector<std::string> paths;
     if (const RawFormat* data = first_with_data(formats, kCfHdrop)) {
         paths = parse_hdrop(data->data);
+    }
+    if (text && !paths.empty() && text_restates_files(*text, paths)) {
+        // The copy stays a file item, as where file copies carry no text; the text format is
+        // still stored, for a paste into a program that reads text alone.
+        text.reset();
     }
     std::optional<DecodedImage> image;
     if (!text) {

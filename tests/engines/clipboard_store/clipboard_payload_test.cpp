@@ -381,6 +381,36 @@ TEST(ClipboardPayload, AnHtmlAloneCopyIsTheTextItShowsAndPastesAsText)
     }
 }
 
+// A file manager here offers the copied files' paths or URIs as text beside the file list: the copy
+// is a file item, and keeps the text for a program that reads text alone. Text that says anything
+// else than the list keeps the copy a text item.
+TEST(ClipboardPayload, AFileCopyWithItsPathsAsTextIsAFileItem)
+{
+    testing::ScratchFolder scratch;
+    const std::vector<std::string> paths = {"/home/u/a b.txt", "/home/u/c.png"};
+    const struct {
+        std::string text;
+        const char* kind;
+    } cases[] = {
+        {"/home/u/a b.txt\n/home/u/c.png", "file"},
+        {"/home/u/a b.txt\r\n/home/u/c.png\r\n", "file"},
+        {"file:///home/u/a%20b.txt\nfile:///home/u/c.png\n", "file"},
+        {"/home/u/a b.txt", "text"},
+        {"/home/u/c.png\n/home/u/a b.txt", "text"},
+        {"see /home/u/a b.txt and /home/u/c.png", "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<CapturedChange> change =
+            build_captured_item({RawFormat{"CF_UNICODETEXT", unicode_text_bytes(c.text), kCfUnicodeText, false},
+                                 RawFormat{"CF_HDROP", build_hdrop(paths), kCfHdrop, false}},
+                                {"CF_UNICODETEXT", "CF_HDROP"}, std::nullopt, scratch.path());
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->item.content_type, c.kind);
+        EXPECT_EQ(change->formats.size(), 2u);
+    }
+}
+
 TEST(ClipboardPayload, MergedHtmlRenamesClashingClassesOfLaterItems)
 {
     EXPECT_EQ(compose_merged_html({}, "\n"),
