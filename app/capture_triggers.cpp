@@ -25,6 +25,7 @@
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layout_text.h"
 #include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/widget_helpers.h"
 
 #include <QApplication>
@@ -274,6 +275,22 @@ void MainApp::tell_one_shot_saved(const QString& path)
                                                     ONE_SHOT_NOTICE_WAIT_MS);
 }
 
+// The copy or pin went where it was asked; its file did not. A one-shot start ends failing with
+// the reason (a message box would keep it waiting), a resident says it as a failed quick save does.
+void MainApp::report_failed_save(const QString& path)
+{
+    if (one_shot_) {
+        fail_one_shot(path.isEmpty()
+                          ? QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved")
+                          : QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
+                                path.isEmpty()
+                                    ? velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools")
+                                    : QDir::toNativeSeparators(path));
+}
+
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
 // a failure ends it with the reason instead of a toast or a message box that would keep it
 // waiting. The file is written on a background thread, so the start's remaining steps run
@@ -299,11 +316,11 @@ void MainApp::quick_save_area_once(const QRect& rect)
             if (written)
                 app->tell_one_shot_saved(path);
             else
-                app->fail_one_shot(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+                app->report_failed_save(path);
         });
     };
     if (!quick_save_image_in_background(saved, *settings_, told))
-        fail_one_shot(QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved"));
+        report_failed_save({});
 }
 
 } // namespace velqa

@@ -131,6 +131,10 @@ void OneShotClipboardHandOver::hand_over()
     const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
     if (system->manager_running())
         return;
+    // The server would keep offering the file's name even if the save then failed: the copy goes
+    // once its save has ended, and the delivery tells of it again then.
+    if (clipboard_file_being_written())
+        return;
     std::vector<platform::ClipboardTarget> targets;
     if (clipboard->ownsClipboard()) {
         if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard))

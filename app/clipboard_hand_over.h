@@ -2,8 +2,9 @@
 // A one-shot start ends with its job, and on X11 what it copied would end with it: whatever the
 // start puts on the clipboard, through Qt's clipboard or as a delivery's exact targets through
 // the platform's owner, goes to a process that keeps serving it, so that the command returns to
-// the shell once the copy is made. With a clipboard manager running the manager takes the copy
-// at exit instead. GUI thread.
+// the shell once the copy is made. A copy that names the file its save is writing goes once that
+// save has ended, as it then stands (without the file when nothing was written). With a
+// clipboard manager running the manager takes the copy at exit instead. GUI thread.
 
 #include "platform/clipboard.h"
 

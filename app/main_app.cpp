@@ -249,6 +249,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         300, this);
 
     set_working_set_trim_busy_check([this] { return is_capturing(); });
+    set_failed_save_listener([this](const QString& path) { report_failed_save(path); });
     install_pin_wiring();
     capture_hand_offs_ = std::make_unique<AppCaptureHandOffs>(settings_);
 
@@ -297,6 +298,7 @@ MainApp::~MainApp()
     delete clipboard_window_;
     delete settings_window_;
     clipboard_monitor_.reset();
+    set_failed_save_listener({});
     set_pin_receiver({});
     capture_hand_offs_.reset();
     set_working_set_trim_busy_check({});

@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSettings>
 #include <QStringList>
 #include <QThreadPool>
@@ -43,11 +44,17 @@ namespace {
 constexpr int ELEVATED_POLL_MS = 100;
 constexpr int ELEVATED_LIMIT_MS = 5000;
 
+// Qt refuses to decode a picture above 128 MiB of pixels, a long screenshot of 1920 x 17,500
+// or an 8000 x 8000 poster among them: pinned from the history, the clipboard or a file, such
+// a picture would fail as undecodable. The store's decoders allow 512 MiB; so does the program.
+constexpr int IMAGE_DECODE_LIMIT_MIB = 512;
+
 void prepare_qt_environment()
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
     qputenv("QT_LOGGING_RULES", "qt.qpa.window=false");
+    QImageReader::setAllocationLimit(IMAGE_DECODE_LIMIT_MIB);
 }
 
 // A settings path that is no regular file (a FIFO, a device, a folder) would hang or feed the

@@ -193,6 +193,7 @@ void PreloadManager::run_next()
     Step step = std::move(steps_.front());
     steps_.pop_front();
     bool resumes_itself = false;
+    left_out_ms_ = 0;
     QElapsedTimer step_timer;
     step_timer.start();
     try {
@@ -200,7 +201,7 @@ void PreloadManager::run_next()
     } catch (const std::exception& e) {
         log_exception(e, "预加载步骤执行失败", true);
     }
-    const qint64 step_ms = step_timer.elapsed();
+    const qint64 step_ms = step_timer.elapsed() - left_out_ms_;
     longest_turn_ms_ = std::max(longest_turn_ms_, step_ms);
     log_debug({"预加载步骤用时 {ms} ms，余 {left} 步", {{"ms", step_ms}, {"left", qint64(steps_.size())}}}, "Startup");
     if (!resumes_itself)
@@ -251,12 +252,7 @@ void PreloadManager::show_welcome_or_settings(bool first_start)
         // The wizard records the first run itself; the marker is written here only after a
         // failure. Hotkeys and tray come either way: without them a resident program that lost
         // its wizard could not be reached at all.
-        try {
-            host_.run_first_start_wizard();
-        } catch (const std::exception& e) {
-            log_exception(e, "启动时显示主界面", true);
-            host_.mark_has_run_before();
-        }
+        run_wizard_apart();
         try {
             host_.finish_first_start();
         } catch (const std::exception& e) {
@@ -271,6 +267,27 @@ void PreloadManager::show_welcome_or_settings(bool first_start)
         log_exception(e, "启动时显示主界面", true);
     }
     host_.mark_has_run_before();
+}
+
+// The wizard's modal loop lasts as long as the user reads it: neither it nor the turns inside it
+// are rounds of the start's own, so the longest round leaves them out and the log says it apart.
+void PreloadManager::run_wizard_apart()
+{
+    unwatch_turns();
+    QElapsedTimer wizard_timer;
+    wizard_timer.start();
+    try {
+        host_.run_first_start_wizard();
+    } catch (const std::exception& e) {
+        log_exception(e, "启动时显示主界面", true);
+        host_.mark_has_run_before();
+    }
+    const qint64 wizard_ms = wizard_timer.elapsed();
+    left_out_ms_ += wizard_ms;
+    log_info({"首次启动向导用时 {ms} ms，不计入事件处理的轮次", {{"ms", wizard_ms}}}, "Startup");
+    watch_turns();
+    // The round that ran the wizard goes on from here.
+    turn_timer_.start();
 }
 
 void PreloadManager::watch_turns()

@@ -107,7 +107,8 @@ class PreloadManager {
 
     bool is_running() const { return start_lock_.has_value(); }
     std::size_t queued_steps() const { return steps_.size(); }
-    // The longest GUI-thread turn seen during the latest run, in milliseconds.
+    // The longest GUI-thread turn seen during the latest run, in milliseconds; the first-start
+    // wizard's modal loop, which waits on the user, is left out.
     qint64 longest_turn_ms() const { return longest_turn_ms_; }
 
   private:
@@ -120,6 +121,7 @@ class PreloadManager {
     bool resume_prepared_update();
     void start_admin_task_repair();
     void show_welcome_or_settings(bool first_start);
+    void run_wizard_apart();
     void preload_toolbar();
     // Runs job on the worker thread; the queue goes on when it has finished. False without a job.
     bool start_worker_step(std::function<void()> job);
@@ -136,6 +138,8 @@ class PreloadManager {
     QMetaObject::Connection block_connection_;
     QElapsedTimer turn_timer_;
     qint64 longest_turn_ms_ = 0;
+    // What the running step spent in a modal loop that is not counted as its own.
+    qint64 left_out_ms_ = 0;
 };
 
 } // namespace velqa

@@ -52,6 +52,15 @@ QString sibling_part_file(const QString& target)
     throw std::runtime_error("no free temporary name beside " + target.toStdString());
 }
 
+// Said once the GIF has the name it keeps, never while it is still the temporary sibling.
+void log_export_finished(const QString& path)
+{
+    const QFileInfo written(path);
+    const double size_kb = written.exists() ? written.size() / 1024.0 : 0.0;
+    log_info(LogMessage("GIF 导出完成: {out_path} ({size_kb:.1f} KB)", {{"out_path", path}, {"size_kb", size_kb}}),
+             kComposerTag);
+}
+
 } // namespace
 
 QSize compose_output_size(int request_width, int store_width, int store_height)
@@ -105,6 +114,7 @@ ComposeResult ComposeWorker::compose()
             remove_logged(part, "GIF 取消后删除临时文件");
             throw std::runtime_error(error.message());
         }
+        log_export_finished(target);
         return target;
     }
     QTemporaryFile temporary(QDir(QDir::tempPath()).filePath(QStringLiteral("velqa_XXXXXX.gif")));
@@ -117,6 +127,7 @@ ComposeResult ComposeWorker::compose()
         remove_logged(path, "GIF 取消后删除临时文件");
         return {};
     }
+    log_export_finished(path);
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
@@ -147,10 +158,6 @@ bool ComposeWorker::do_compose(const QString& path)
             log_error(LogMessage("export_gif 失败: {e}", {{"e", text}}), kComposerTag);
         return false;
     }
-    const QFileInfo written(path);
-    const double size_kb = written.exists() ? written.size() / 1024.0 : 0.0;
-    log_info(LogMessage("GIF 导出完成: {out_path} ({size_kb:.1f} KB)", {{"out_path", path}, {"size_kb", size_kb}}),
-             kComposerTag);
     return true;
 }
 

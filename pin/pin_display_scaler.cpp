@@ -1,5 +1,6 @@
 #include "pin/pin_display_scaler.h"
 
+#include "core/pool_drain.h"
 #include "platform/base/cpu_count.h"
 
 #include <QCoreApplication>
@@ -17,11 +18,8 @@ QThreadPool* pin_scaler_pool()
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(static_cast<int>(std::min(2u, platform::base::usable_cpu_count())));
         made->setThreadPriority(QThread::LowPriority);
-        // Queued runs are dropped at quit; a running one holds its scaler and finishes.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made, [made] {
-            made->clear();
-            made->waitForDone();
-        });
+        // Queued runs are dropped at the end; a running one holds its scaler and finishes.
+        drain_pool_before_application_ends(made);
         return made;
     }();
     return pool;

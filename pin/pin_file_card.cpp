@@ -4,6 +4,7 @@
 #include "platform/file_shell.h"
 #include "platform/integration.h"
 #include "settings/appearance_settings.h"
+#include "ui/drag_out_mime_data.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -234,6 +235,8 @@ void copy_files_to_clipboard(const QList<QString>& paths)
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
     data->setUrls(urls);
+    // Most file managers here paste files only from their own form of the list.
+    data->setData(GNOME_COPIED_FILES_MIME, gnome_copied_files(paths));
     QGuiApplication::clipboard()->setMimeData(data);
     log_info({"已复制 {count} 个文件", {{"count", paths.size()}}}, "PinWindow");
 }

@@ -1,6 +1,7 @@
 #include "pin/pin_save_all.h"
 
 #include "core/logger.h"
+#include "core/pool_drain.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 #include "platform/base/cpu_count.h"
@@ -39,10 +40,7 @@ QThreadPool* pin_save_pool()
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(static_cast<int>(platform::base::usable_cpu_count()));
         // A file being written is finished before the process goes; queued ones are dropped.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made, [made] {
-            made->clear();
-            made->waitForDone();
-        });
+        drain_pool_before_application_ends(made);
         return made;
     }();
     return pool;

@@ -1,5 +1,6 @@
 #include "pin/text_pin_jobs.h"
 
+#include "core/pool_drain.h"
 #include "pin/pin_text_content.h"
 #include "platform/base/cpu_count.h"
 
@@ -32,11 +33,8 @@ QThreadPool* text_pin_pool()
         auto* made = new QThreadPool;
         made->setMaxThreadCount(static_cast<int>(std::min(2u, platform::base::usable_cpu_count())));
         made->setThreadPriority(QThread::LowPriority);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] {
-                made->clear();
-                made->waitForDone(-1);
-            });
+        // Its jobs lay out text and make pixmaps: none may run on once the GUI goes.
+        drain_pool_before_application_ends(made);
         return made;
     }();
     return pool;

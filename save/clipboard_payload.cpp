@@ -18,6 +18,9 @@ constexpr quint32 LCS_GM_IMAGES = 4;
 constexpr int PNG_QUALITY = 50;
 // The deflate level Qt's PNG writer derives from that quality: (100 - quality) × 9 / 91.
 constexpr int PNG_DEFLATE_LEVEL = (100 - PNG_QUALITY) * 9 / 91;
+// The types that name the saved file, for file managers and chat programs.
+const QString URI_LIST_TYPE = QStringLiteral("text/uri-list");
+const QString COPIED_FILES_TYPE = QStringLiteral("x-special/gnome-copied-files");
 
 void put32(char* at, quint32 value)
 {
@@ -99,8 +102,16 @@ QList<ClipboardPayload> clipboard_payloads(const QImage& image, const QString& f
     if (file_path.isEmpty())
         return payloads;
     const QByteArray url = QUrl::fromLocalFile(file_path).toEncoded();
-    payloads.append({QStringLiteral("text/uri-list"), url + "\r\n"});
-    payloads.append({QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url});
+    payloads.append({URI_LIST_TYPE, url + "\r\n"});
+    payloads.append({COPIED_FILES_TYPE, "copy\n" + url});
+    return payloads;
+}
+
+QList<ClipboardPayload> without_file_reference(QList<ClipboardPayload> payloads)
+{
+    payloads.removeIf([](const ClipboardPayload& payload) {
+        return payload.mime_type == URI_LIST_TYPE || payload.mime_type == COPIED_FILES_TYPE;
+    });
     return payloads;
 }
 

@@ -21,5 +21,7 @@ QByteArray bmp_file_bytes(const QByteArray& dib);
 QByteArray png_bytes(const QImage& image);
 // PNG, BMP and, with a path, text/uri-list and the file managers' copied-files list.
 QList<ClipboardPayload> clipboard_payloads(const QImage& image, const QString& file_path);
+// The same payloads without the ones that name a file: the picture alone.
+QList<ClipboardPayload> without_file_reference(QList<ClipboardPayload> payloads);
 
 } // namespace velqa

@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/integration.h"
 #include "save/clipboard_payload.h"
+#include "save/file_reservation.h"
 #include "save/save_service.h"
 #include "settings/tool_settings_manager.h"
 
@@ -46,9 +47,18 @@ ClipboardQueue& queue()
     return q;
 }
 
+// The file a copy names while its delivery is writing it. A copy may name a file only while it is
+// being written or once it is there: a save that fails takes the name back off the clipboard.
+// GUI thread only, once shared.
+struct NamedFile {
+    enum class Save { running, written, failed };
+    Save save = Save::running;
+};
+
 // A write handed from a job's thread to the GUI thread; the job waits until it has run.
 struct GuiWrite {
     QList<ClipboardPayload> payloads;
+    std::shared_ptr<NamedFile> file;
     bool done = false;
 };
 
@@ -108,6 +118,13 @@ class ClipboardKeeper : public QObject {
         lock_.reset();
     }
 
+    // The copy already served is complete now (the file it names is written).
+    void completed()
+    {
+        if (listener_)
+            listener_();
+    }
+
     bool holding() const { return lock_ != nullptr; }
     bool listened() const { return bool(listener_); }
     void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -138,13 +155,34 @@ class ClipboardKeeper : public QObject {
     std::function<void()> listener_;
 };
 
-// What the platform's owner was last given, for a hand-over to another process; the bytes are
-// shared with the payloads, not copied. Kept only while a listener may hand them over (a
-// one-shot start), so that a resident does not hold every large capture it copied. GUI thread.
-QList<ClipboardPayload>& exact_payloads()
+// The copy this process published last. Its payloads (the bytes shared with them, not copied) are
+// kept while a listener may hand them over (a one-shot start) or while the file they name is
+// being written, so that a resident does not hold every large capture it copied. GUI thread.
+struct ServedCopy {
+    QList<ClipboardPayload> payloads;
+    bool through_owner = false;
+    QPointer<QMimeData> data;        // what Qt's clipboard was given, when it went that way
+    std::shared_ptr<NamedFile> file; // the file the payloads name while it is being written
+};
+
+ServedCopy& served_copy()
 {
-    static QList<ClipboardPayload> payloads;
-    return payloads;
+    static ServedCopy copy;
+    return copy;
+}
+
+// Whether the clipboard still holds that copy, rather than another program's or a later one.
+bool still_served(const ServedCopy& copy)
+{
+    if (copy.through_owner)
+        return platform::integration().clipboard()->owns();
+    return copy.data && QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard) == copy.data;
+}
+
+std::function<void(const QString&)>& failed_save_listener()
+{
+    static std::function<void(const QString&)> listener;
+    return listener;
 }
 
 std::vector<platform::ClipboardTarget> clipboard_targets(const QList<ClipboardPayload>& payloads)
@@ -170,26 +208,58 @@ bool offer_through_owner(const QList<ClipboardPayload>& payloads)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    if (!platform::integration().clipboard()->offer(clipboard_targets(payloads), false))
-        return false;
-    if (ClipboardKeeper::instance().listened())
-        exact_payloads() = payloads;
-    else
-        exact_payloads().clear();
-    return true;
+    return platform::integration().clipboard()->offer(clipboard_targets(payloads), false);
 }
 
-void publish(const QList<ClipboardPayload>& payloads)
+// file: the file the payloads name, while its save may still be running; null for none.
+void publish(QList<ClipboardPayload> payloads, std::shared_ptr<NamedFile> file)
 {
-    if (!offer_through_owner(payloads)) {
-        exact_payloads().clear();
+    // A save that ended before its copy got here decides now what the copy names.
+    if (file && file->save == NamedFile::Save::failed)
+        payloads = without_file_reference(std::move(payloads));
+    if (file && file->save != NamedFile::Save::running)
+        file.reset();
+    ServedCopy served;
+    served.through_owner = offer_through_owner(payloads);
+    if (!served.through_owner) {
         auto* data = new QMimeData;
         for (const ClipboardPayload& payload : payloads)
             data->setData(payload.mime_type, payload.data);
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        served.data = data;
     }
+    if (file || ClipboardKeeper::instance().listened())
+        served.payloads = std::move(payloads);
+    served.file = std::move(file);
+    served_copy() = std::move(served);
     ClipboardKeeper::instance().published();
     log_info("已复制到剪切板 (PNG + DIBV5)", "Clipboard");
+}
+
+// On the GUI thread, once the save of a file that a copy names has ended: a copy this process
+// still serves is offered again without the file when nothing was written, and is complete
+// (ready to be handed over) when it was.
+void named_file_saved(const std::shared_ptr<NamedFile>& file, bool written, const QString& path)
+{
+    file->save = written ? NamedFile::Save::written : NamedFile::Save::failed;
+    ServedCopy& served = served_copy();
+    // Not published yet (its publishing looks at the outcome), or already replaced.
+    if (served.file != file)
+        return;
+    served.file.reset();
+    if (!still_served(served)) {
+        served.payloads.clear();
+        return;
+    }
+    if (written) {
+        if (!ClipboardKeeper::instance().listened())
+            served.payloads.clear();
+        ClipboardKeeper::instance().completed();
+        return;
+    }
+    log_warning({"保存失败，剪贴板上的图片不再指向文件 {path}", {{"path", QDir::toNativeSeparators(path)}}},
+                "Clipboard");
+    publish(without_file_reference(std::exchange(served.payloads, {})), nullptr);
 }
 
 // On the GUI thread: publishes every write the jobs handed over.
@@ -205,7 +275,7 @@ void drain_gui_writes()
             write = box.writes.front();
             box.writes.pop_front();
         }
-        publish(write->payloads);
+        publish(write->payloads, write->file);
         {
             std::lock_guard lock(box.mutex);
             write->done = true;
@@ -223,7 +293,7 @@ QObject* gui_context()
     return context;
 }
 
-void publish_from_worker(QList<ClipboardPayload> payloads)
+void publish_from_worker(QList<ClipboardPayload> payloads, std::shared_ptr<NamedFile> file)
 {
     QObject* context = gui_context();
     if (!context) {
@@ -232,6 +302,7 @@ void publish_from_worker(QList<ClipboardPayload> payloads)
     }
     auto write = std::make_shared<GuiWrite>();
     write->payloads = std::move(payloads);
+    write->file = std::move(file);
     GuiMailbox& box = mailbox();
     {
         std::lock_guard lock(box.mutex);
@@ -341,23 +412,39 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
 }
 
 // hold: taken on the GUI thread; the save keeps a one-shot start alive too, until the file is
-// written. An empty reserved path lets the service reserve one.
+// written. An empty reserved path lets the service reserve one. file: what a copy naming the
+// reserved path is told of the outcome; null when no copy names it.
 void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save,
-                const QString& reserved_path, std::shared_ptr<QEventLoopLocker> hold)
+                const QString& reserved_path, std::shared_ptr<QEventLoopLocker> hold,
+                std::shared_ptr<NamedFile> file = nullptr)
 {
-    const auto finish = [delivery](std::shared_ptr<QEventLoopLocker>& lock) {
-        delivery->finish_part();
-        post_to_application([released = std::move(lock)] {});
+    // The outcome reaches the GUI thread before the part counts as finished and before the hold
+    // goes: a one-shot start has taken the file's name back off the clipboard, and said that
+    // nothing was written, before it ends. path: empty when no name could be reserved.
+    const auto finish = [delivery, file](std::shared_ptr<QEventLoopLocker>& lock, bool written, const QString& path) {
+        const bool posted = post_to_application([delivery, file, written, path, released = std::move(lock)]() mutable {
+            if (file)
+                named_file_saved(file, written, path);
+            delivery->finish_part();
+            if (!written && failed_save_listener())
+                failed_save_listener()(path);
+            released.reset();
+        });
+        if (!posted)
+            delivery->finish_part();
     };
     try {
         run_background_task(
-            [delivery, image, save, reserved_path, hold, finish]() mutable {
+            [image, save, reserved_path, hold, finish]() mutable {
                 const auto t0 = Clock::now();
                 bool written = false;
+                QString path = reserved_path;
                 try {
                     const std::optional<SaveOutcome> outcome = save.service->save_qimage(
                         image, save.folder, save.naming_kind, QString(), save.format, save.options, reserved_path);
                     written = outcome && outcome->ok;
+                    if (outcome)
+                        path = outcome->path;
                     if (written && !save.original.isNull())
                         save.service->save_original_beside(save.original, outcome->path,
                                                            save.service->original_suffix(), save.options);
@@ -367,12 +454,15 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 log_debug({"图像投递: 后台保存完成 save={save_ok} {ms:.1f}ms", {{"save_ok", written}, {"ms", ms}}},
                           "Clipboard");
-                finish(hold);
+                finish(hold, written, path);
             },
             QStringLiteral("ClipboardDeliverSave"));
     } catch (const std::runtime_error& e) {
         log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
-        finish(hold);
+        // Nothing will be written there: the name is free again.
+        if (!reserved_path.isEmpty())
+            discard_empty_file(reserved_path);
+        finish(hold, false, reserved_path);
     }
 }
 
@@ -387,6 +477,27 @@ QString reserve_file_reference(const DeliverySave& save)
                     "Clipboard");
         return {};
     }
+}
+
+void copy_to_clipboard(const QImage& image, const QString& file_path, std::shared_ptr<NamedFile> file)
+{
+    if (image.isNull()) {
+        log_warning("剪切板: 图像为空", "Clipboard");
+        return;
+    }
+    const auto t0 = Clock::now();
+    QList<ClipboardPayload> payloads = clipboard_payloads(image, file_path);
+    const auto t1 = Clock::now();
+    if (on_gui_thread())
+        publish(std::move(payloads), std::move(file));
+    else
+        publish_from_worker(std::move(payloads), std::move(file));
+    const auto t2 = Clock::now();
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    log_debug(
+        {"已复制到剪切板 encode={encode_ms}ms publish={publish_ms}ms",
+         {{"encode_ms", QString::number(ms(t1 - t0), 'f', 1)}, {"publish_ms", QString::number(ms(t2 - t1), 'f', 1)}}},
+        "Clipboard");
 }
 
 } // namespace
@@ -436,34 +547,21 @@ std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, st
             }
         } end{*delivery, hold};
         QString path;
+        std::shared_ptr<NamedFile> file;
         if (referenced) {
             path = reserve_file_reference(*referenced);
-            start_save(delivery, image, *referenced, path, std::move(save_hold));
+            if (!path.isEmpty())
+                file = std::make_shared<NamedFile>();
+            start_save(delivery, image, *referenced, path, std::move(save_hold), file);
         }
-        copy_image_to_clipboard(image, path);
+        copy_to_clipboard(image, path, std::move(file));
     });
     return delivery;
 }
 
 void copy_image_to_clipboard(const QImage& image, const QString& file_path)
 {
-    if (image.isNull()) {
-        log_warning("剪切板: 图像为空", "Clipboard");
-        return;
-    }
-    const auto t0 = Clock::now();
-    QList<ClipboardPayload> payloads = clipboard_payloads(image, file_path);
-    const auto t1 = Clock::now();
-    if (on_gui_thread())
-        publish(payloads);
-    else
-        publish_from_worker(std::move(payloads));
-    const auto t2 = Clock::now();
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    log_debug(
-        {"已复制到剪切板 encode={encode_ms}ms publish={publish_ms}ms",
-         {{"encode_ms", QString::number(ms(t1 - t0), 'f', 1)}, {"publish_ms", QString::number(ms(t2 - t1), 'f', 1)}}},
-        "Clipboard");
+    copy_to_clipboard(image, file_path, nullptr);
 }
 
 bool wait_for_clipboard_writes(std::optional<double> seconds)
@@ -495,7 +593,7 @@ bool serving_clipboard()
 
 void keep_serving_clipboard()
 {
-    exact_payloads().clear();
+    served_copy() = {};
     ClipboardKeeper::instance().published();
 }
 
@@ -504,16 +602,28 @@ void set_clipboard_served_listener(std::function<void()> listener)
     ClipboardKeeper::instance().set_listener(std::move(listener));
 }
 
+void set_failed_save_listener(std::function<void(const QString& path)> listener)
+{
+    failed_save_listener() = std::move(listener);
+}
+
+bool clipboard_file_being_written()
+{
+    const ServedCopy& served = served_copy();
+    return served.file && still_served(served);
+}
+
 std::vector<platform::ClipboardTarget> exact_clipboard_targets()
 {
-    if (exact_payloads().isEmpty() || !platform::integration().clipboard()->owns())
+    const ServedCopy& served = served_copy();
+    if (!served.through_owner || served.payloads.isEmpty() || !platform::integration().clipboard()->owns())
         return {};
-    return clipboard_targets(exact_payloads());
+    return clipboard_targets(served.payloads);
 }
 
 void clipboard_served_elsewhere()
 {
-    exact_payloads().clear();
+    served_copy() = {};
     ClipboardKeeper::instance().served_elsewhere();
 }
 

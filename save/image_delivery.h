@@ -1,12 +1,13 @@
 #pragma once
 // Hands a finished image to the clipboard, and to the save folder when saving is on, without
-// making the GUI thread wait: one process-wide
-// first-in-first-out queue of clipboard jobs, drained by one background task "ClipboardWrite"
-// that encodes the formats and then has the GUI thread, which owns the clipboard, publish them.
-// A job counts as done only once the clipboard holds its data. While this process owns the
-// clipboard and no clipboard manager would keep a copy, an event-loop lock keeps a one-shot
-// start serving it until another program takes the clipboard over, or until the start has
-// handed it to a process that outlives it (clipboard_served_elsewhere).
+// making the GUI thread wait: one process-wide first-in-first-out queue of clipboard jobs,
+// drained by one background task "ClipboardWrite" that encodes the formats and then has the GUI
+// thread, which owns the clipboard, publish them. A job counts as done only once the clipboard
+// holds its data. A copy may name the file its save is writing; when that save fails the copy is
+// offered again without the file, so the clipboard never names a file that is not there. While
+// this process owns the clipboard and no clipboard manager would keep a copy, an event-loop lock
+// keeps a one-shot start serving it until another program takes the clipboard over, or until
+// the start has handed it to a process that outlives it (clipboard_served_elsewhere).
 
 #include "platform/clipboard.h"
 #include "save/image_format.h"
@@ -88,6 +89,14 @@ void set_clipboard_served_listener(std::function<void()> listener);
 // A copy that names its file is offered through the platform's clipboard owner, not Qt's
 // clipboard: its targets, while that owner still holds the clipboard; empty otherwise.
 std::vector<platform::ClipboardTarget> exact_clipboard_targets();
+// The clipboard holds this process's copy naming a file that its save is still writing. Once the
+// save has ended the served listener is told again: of the copy as it was when the file was
+// written, of the copy offered again without the file when nothing was.
+bool clipboard_file_being_written();
+// Called on the GUI thread when a delivery's save wrote nothing, after a copy naming the file has
+// been offered again without it: path is the file it was to write, empty when no name could be
+// reserved (the save folder cannot be made). One listener; an empty function removes it.
+void set_failed_save_listener(std::function<void(const QString& path)> listener);
 // Another process serves what this one put on the clipboard now (a one-shot start handed it
 // over): the lock that kept this process serving goes at once.
 void clipboard_served_elsewhere();

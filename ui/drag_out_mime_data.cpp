@@ -26,7 +26,6 @@ const QString TEXT_HTML = QStringLiteral("text/html");
 const QString QT_IMAGE = QStringLiteral("application/x-qt-image");
 // How file managers and editors here take files from a drag.
 const QString URI_LIST = QStringLiteral("text/uri-list");
-const QString GNOME_FILES = QStringLiteral("x-special/gnome-copied-files");
 
 constexpr qint64 OLD_DRAG_FOLDER_AGE_S = 3600;
 constexpr int CLEANUP_BASE_MS = 60000;
@@ -36,7 +35,7 @@ constexpr double DRAG_IMAGE_OPACITY = 0.8;
 bool is_built_in(const QString& type)
 {
     return type == DRAG_FILES_MIME || type == TEXT_PLAIN || type == TEXT_HTML || type == QT_IMAGE || type == URI_LIST ||
-           type == GNOME_FILES;
+           type == GNOME_COPIED_FILES_MIME;
 }
 
 QByteArray uri_list(const QStringList& paths)
@@ -47,6 +46,8 @@ QByteArray uri_list(const QStringList& paths)
     return out;
 }
 
+} // namespace
+
 QByteArray gnome_copied_files(const QStringList& paths)
 {
     QByteArray out = "copy";
@@ -54,8 +55,6 @@ QByteArray gnome_copied_files(const QStringList& paths)
         out += '\n' + QUrl::fromLocalFile(path).toEncoded();
     return out;
 }
-
-} // namespace
 
 QString drag_out_temp_dir()
 {
@@ -140,7 +139,7 @@ QStringList DragOutMimeData::formats() const
 {
     QStringList types;
     if (has_files())
-        types << DRAG_FILES_MIME << URI_LIST << GNOME_FILES;
+        types << DRAG_FILES_MIME << URI_LIST << GNOME_COPIED_FILES_MIME;
     if (!content_.text.isEmpty())
         types << TEXT_PLAIN;
     if (content_.html.valid())
@@ -170,13 +169,13 @@ QVariant DragOutMimeData::retrieveData(const QString& type, QMetaType) const
             return {};
         return content_.image.get();
     }
-    if (type == DRAG_FILES_MIME || type == URI_LIST || type == GNOME_FILES) {
+    if (type == DRAG_FILES_MIME || type == URI_LIST || type == GNOME_COPIED_FILES_MIME) {
         if (!has_files())
             return {};
         const QStringList paths = file_paths();
         if (type == URI_LIST)
             return uri_list(paths);
-        if (type == GNOME_FILES)
+        if (type == GNOME_COPIED_FILES_MIME)
             return gnome_copied_files(paths);
         return paths.join(u'\n').toUtf8();
     }

@@ -20,6 +20,8 @@ namespace velqa {
 
 inline const QString DRAG_FILES_MIME = QStringLiteral("application/x-velqa-drag-files");
 inline const QString DRAG_TEMP_FOLDER_NAME = QStringLiteral("velqa_drag");
+// How GNOME's and most other file managers here take files from a drag or the clipboard.
+inline const QString GNOME_COPIED_FILES_MIME = QStringLiteral("x-special/gnome-copied-files");
 
 struct DragOutContent {
     using FileProducer = std::function<bool(const QString& target_path)>;
@@ -42,6 +44,8 @@ int drag_cleanup_delay_ms(qint64 total_bytes);
 QString drag_file_name(const QString& producer_name);
 // The drag image: the preview at opacity 0.8 on transparency.
 QImage faded_drag_image(const QImage& preview);
+// The file managers' form of a file list: "copy", then each file's URL on a line of its own.
+QByteArray gnome_copied_files(const QStringList& paths);
 // The Windows file-drop block: the 20-byte header, the UTF-16 paths with their NULs, one more NUL.
 QByteArray file_drop_block(const QStringList& paths);
 

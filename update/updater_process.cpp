@@ -128,9 +128,9 @@ void UpdaterProcess::stop()
 QString UpdaterProcess::error_message(const QJsonObject& data)
 {
     const QString code = data.value(QStringLiteral("code")).toString();
-    log_warning({"更新器报错 {code}: {message}",
-                 {{"code", code}, {"message", data.value(QStringLiteral("message")).toString()}}},
-                UPDATER_PROCESS_LOG_TAG);
+    const QString message =
+        render_log_message(updater_message_for_log(data.value(QStringLiteral("message")).toString()));
+    log_warning({"更新器报错 {code}: {message}", {{"code", code}, {"message", message}}}, UPDATER_PROCESS_LOG_TAG);
     return updater_error_text(code);
 }
 

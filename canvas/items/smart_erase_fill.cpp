@@ -1,5 +1,6 @@
 #include "canvas/items/smart_erase_fill.h"
 
+#include "core/pool_drain.h"
 #include "platform/base/cpu_count.h"
 #include "platform/base/thread_priority.h"
 #include "smart_erase.h"
@@ -51,6 +52,8 @@ QThreadPool& smart_erase_pool()
         auto* made = new QThreadPool();
         made->setMaxThreadCount(std::clamp(static_cast<int>(platform::base::usable_cpu_count()) / 4, 1, 2));
         made->setObjectName(QStringLiteral("smart-erase"));
+        // A fill whose canvas went is cancelled and ends soon; none runs on into the exit.
+        drain_pool_before_application_ends(made);
         return made;
     }();
     return *pool;

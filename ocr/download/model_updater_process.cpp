@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "ui/i18n.h"
+#include "update/updater_protocol.h"
 
 #include <QStringList>
 
@@ -45,9 +46,9 @@ QString model_download_error_text(const QString& code, bool is_runtime)
 QString ModelUpdaterProcess::error_message(const QJsonObject& data)
 {
     const QString code = data.value(QStringLiteral("code")).toString();
-    log_warning({"模型下载报错 {code}: {message}",
-                 {{"code", code}, {"message", data.value(QStringLiteral("message")).toString()}}},
-                QStringLiteral("OCR"));
+    const QString message =
+        render_log_message(updater_message_for_log(data.value(QStringLiteral("message")).toString()));
+    log_warning({"模型下载报错 {code}: {message}", {{"code", code}, {"message", message}}}, QStringLiteral("OCR"));
     return model_download_error_text(code, is_runtime);
 }
 

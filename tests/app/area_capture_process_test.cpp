@@ -3,8 +3,10 @@
 // editor copied (and saved, the saved file's path travelling beside the picture), the code shown
 // under a region read and the text line under it recognised onto the clipboard, each start back
 // at the shell while a background process serves its copy until another program copies; and a
-// region off every screen ends the start with its reason and a failing exit code.
+// copy whose file cannot be written and a region off every screen end the start with the reason
+// and a failing exit code.
 #include "tests/app/program_run.h"
+#include "tests/save/save_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -217,6 +220,34 @@ TEST_F(AreaCapture, EachActionReturnsToTheShellAndItsCopyOutlivesTheProcess)
             << "the server ends once another program owns the clipboard";
         EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "taken over");
     }
+}
+
+// A copy whose file meets a full disk: the start ends failing with the file it could not write,
+// and the picture the background process goes on serving names no file.
+TEST_F(AreaCapture, ACopyWhoseSaveFailsNamesNoFileAndEndsWithTheReason)
+{
+    const SmallDisk disk(sandbox.path() + QStringLiteral("/disk"), 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    disk.fill(QStringLiteral("filler"));
+    ASSERT_TRUE(copy_as_other_program(QStringLiteral("before")));
+    ProgramRun run(
+        {QStringLiteral("--capture=copy"), QStringLiteral("--full"), QStringLiteral("--save"), disk.folder()},
+        QProcess::SeparateChannels);
+    EXPECT_EQ(run.finish(20000), 1) << log_text().toStdString();
+    const QString error = QString::fromLocal8Bit(run.process.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("velqa: ") + disk.folder() + QLatin1Char('/')) &&
+                error.contains(QStringLiteral("could not be written")))
+        << error.toStdString();
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+    const std::optional<qint64> server = kept_clipboard_server(log_text(), 0);
+    ASSERT_TRUE(server) << log_text().toStdString();
+    const QList<QByteArray> targets = read_clipboard(QStringLiteral("TARGETS"), 5000).split('\n');
+    EXPECT_TRUE(targets.contains("image/png"));
+    EXPECT_FALSE(targets.contains("text/uri-list"));
+    EXPECT_FALSE(targets.contains("x-special/gnome-copied-files"));
+    ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
+    EXPECT_TRUE(wait_until([&] { return !process_running(*server); }, 10000));
 }
 
 TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)

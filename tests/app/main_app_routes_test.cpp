@@ -1,9 +1,10 @@
 // The application controller itself, in this process over the platform's doubles on the test
 // desktop: what keeps an update from starting (the open recorder, the scrolling capture, a
 // running export, a capture), the notice of a release downloaded in the background and its
-// retry while a capture runs, and the settings window's way into the welcome wizard.
+// retry while a capture runs, the settings window's way into the welcome wizard, and the message
+// of a copy whose file could not be written.
 #include "app/main_app.h"
-
+#include "canvas/canvas_scene.h"
 #include "clipboard/clipboard_item.h"
 #include "core/environment.h"
 #include "core/global_constants.h"
@@ -12,12 +13,16 @@
 #include "longshot/scroll_capture_window.h"
 #include "platform/base/desktop_entries.h"
 #include "platform/fake/fake_integration.h"
+#include "screenshot/action_tools.h"
 #include "screenshot/quick_capture_controller.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "tests/app/wizard_looks.h"
 #include "tests/gif/gif_test_store.h"
+#include "tests/save/copies_saved_into.h"
+#include "tests/save/modal_answers.h"
+#include "tests/save/save_test_support.h"
 #include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
@@ -43,6 +48,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -476,6 +482,34 @@ TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
     EXPECT_TRUE(dialog && dialog->isVisible());
     dialog->removeEventFilter(&refusal);
     dialog->hide();
+}
+
+// ---- a copy whose file cannot be written ------------------------------------------------------
+
+// The editor's copy names the file its save writes; when the save meets a full disk the resident
+// says so with the file's path, as a failed quick save does.
+TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPath)
+{
+    QTemporaryDir root;
+    const SmallDisk disk(root.filePath(QStringLiteral("disk")), 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    disk.fill(QStringLiteral("filler"));
+    ModalAnswers answers;
+    answers.press(QStringLiteral("OK"));
+    {
+        const CopiesSavedInto saving(ToolSettingsManager::instance(), disk.folder());
+        ASSERT_TRUE(start_capture());
+        ScreenshotWindow* editor = app().screenshot_window();
+        editor->scene()->confirm_selection(QRectF(kRegion));
+        EXPECT_TRUE(editor->actions()->run_action(QStringLiteral("copy")));
+        EXPECT_TRUE(wait_until([&] { return answers.all_answered(); }, 10000));
+        EXPECT_TRUE(close_capture());
+    }
+    ASSERT_EQ(answers.boxes().size(), 1);
+    EXPECT_TRUE(answers.boxes()[0].startsWith(QStringLiteral("Save Failed: ") + disk.folder() + QLatin1Char('/')))
+        << answers.boxes()[0].toStdString();
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }
 
 } // namespace

@@ -362,6 +362,22 @@ TEST_F(StartupProcess, FifteenPinsOfOneStartArriveAsOneBatchAndOpenInTheResident
     EXPECT_TRUE(log_text().contains(QStringLiteral("Created: 54x30")));
 }
 
+// A long screenshot's shape, 1920 x 17,600: more pixels than Qt decodes unless told otherwise.
+TEST_F(StartupProcess, APictureAboveQtsDefaultDecodeLimitIsPinned)
+{
+    auto resident = start_resident();
+    const QString path = sandbox.path() + QStringLiteral("/long.png");
+    {
+        QImage image(1920, 17600, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(image.save(path));
+    }
+    ProgramRun pin({QStringLiteral("--pin"), path});
+    EXPECT_EQ(pin.finish(), 0);
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Created: 1920x17600")); }, 20000))
+        << log_text().toStdString();
+}
+
 // The Developer page's "Preload Toolbar" decides whether the resident's warm-ups build it.
 TEST_F(StartupProcess, TheToolbarPreloadFollowsItsSwitch)
 {

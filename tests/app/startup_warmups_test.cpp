@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -64,6 +65,14 @@ class RecordingHost : public PreloadHost {
         calls << QStringLiteral("wizard");
         if (wizard_throws)
             throw std::runtime_error("wizard could not be built");
+        if (wizard_open_ms > 0) {
+            // The wizard's modal loop, with turns of its own, until the user closes it.
+            QEventLoop loop;
+            QTimer ticks;
+            ticks.start(10);
+            QTimer::singleShot(wizard_open_ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     }
     void finish_first_start() override { calls << QStringLiteral("first"); }
     void mark_has_run_before() override { calls << QStringLiteral("ran"); }
@@ -95,6 +104,7 @@ class RecordingHost : public PreloadHost {
     bool explorer_throws = false;
     bool toolbar_throws = false;
     bool wizard_throws = false;
+    int wizard_open_ms = 0;
     bool update_waiting = false;
     int warm_up_parts = 1;
     std::function<void(UpdateInstallOutcome)> update_done;
@@ -293,6 +303,24 @@ TEST_F(Warmups, AFailedWizardStillMarksTheFirstRunAndBringsTheTray)
     const qsizetype wizard = host.calls.indexOf("wizard");
     ASSERT_GE(wizard, 0);
     EXPECT_EQ(host.calls.mid(wizard, 3), (QStringList{"wizard", "ran", "first"}));
+}
+
+// The longest round is the start's own: the wizard stays open far longer than any step of the
+// recording host takes, and is said apart.
+TEST_F(Warmups, TheLongestRoundLeavesTheWizardsOpenTimeOut)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.choices.has_run_before = false;
+    host.wizard_open_ms = 1500;
+    const LogCapture log;
+    PreloadManager preload(host);
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload, 10000));
+    ASSERT_TRUE(host.calls.contains("wizard"));
+    EXPECT_LT(preload.longest_turn_ms(), host.wizard_open_ms);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("left out of the rounds of event handling")))
+        << log.text().toStdString();
 }
 
 TEST_F(Warmups, APreparedUpdatePausesTheQueueUntilItsOutcome)

@@ -4,6 +4,7 @@
 #include "gif/gif_composer.h"
 #include "platform/base/durable_files.h"
 #include "tests/gif/gif_test_store.h"
+#include "tests/support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,7 @@ TEST(ComposeWorker, WritesTheNamedFileOnlyWhenTheExportSucceeded)
     request.output_path = target;
     request.store = test::filled_store(40, 20, 5);
     request.width = 20;
+    const test::LogCapture log;
     const Outcome done = compose_here(std::move(request));
     ASSERT_TRUE(std::holds_alternative<QString>(done.result));
     EXPECT_EQ(std::get<QString>(done.result), target);
@@ -76,6 +78,9 @@ TEST(ComposeWorker, WritesTheNamedFileOnlyWhenTheExportSucceeded)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("GIF89a"));
     EXPECT_EQ(entries(dir.path()), QStringList{"velqa_gif.gif"});
+    EXPECT_TRUE(log.text().contains(QStringLiteral("GIF export finished: ") + target + QStringLiteral(" (")))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QStringLiteral(".part"))) << "the temporary name is never said finished";
 
     // A new GIF gets the rights any other save gives a new file (an image saved beside it).
     const QString fresh = dir.filePath("fresh.gif");

@@ -251,6 +251,11 @@ TEST_F(FilePins, SelectAllTakesHiddenPathsTooAndCopyPutsThemOnTheClipboard)
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copied->urls().size(), 20);
     EXPECT_EQ(copied->urls().last().toLocalFile(), paths.last());
+    // The form most file managers here paste files from: "copy", then a URL a line.
+    const QList<QByteArray> lines = copied->data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.first(), "copy");
+    EXPECT_EQ(lines.last(), QUrl::fromLocalFile(paths.last()).toEncoded());
 
     p->parts().recognition->copy_all_text();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringList(paths).join(u'\n'));

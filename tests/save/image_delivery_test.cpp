@@ -1,10 +1,12 @@
 // Handing a finished image over without the editor: the clipboard bytes, the delivery queue
-// with its saving by kind, and the quick save where nothing can be written.
+// with its saving by kind, a save that fails under a copy naming its file, and the quick save
+// where nothing can be written.
 #include "save/clipboard_payload.h"
 #include "save/image_delivery.h"
 #include "save/quick_save.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/save/save_test_support.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -272,6 +275,66 @@ TEST(ImageDelivery, TheFileReferenceNamesTheFileTheSaveWritesOrNothingWhenNoneCa
     settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), false);
     settings->set_value(QStringLiteral("screenshot_save_enabled"), false);
     settings->set_value(QStringLiteral("screenshot_pin_save_enabled"), false);
+}
+
+// A save that wrote nothing takes its file off the clipboard, whether the copy was offered before
+// the save ended or after, and is told once, with the path it could not write (none when no name
+// could be had); the picture stays on the clipboard.
+TEST(ImageDelivery, AFailedSaveLeavesThePictureOnTheClipboardNamingNoFileAndIsTold)
+{
+    QTemporaryDir root;
+    SmallDisk disk(root.filePath(QStringLiteral("disk")), 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    disk.fill(QStringLiteral("filler"));
+    QFile in_the_way(root.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), true);
+    QStringList told;
+    set_failed_save_listener([&](const QString& path) { told << path; });
+    const struct {
+        const char* name;
+        QString folder;
+        bool offered_first; // the copy surely reaches the clipboard before the save's outcome; else either comes first
+    } cases[] = {
+        {"full disk", disk.folder(), false},
+        {"full disk, the copy offered first", disk.folder(), true},
+        {"folder that cannot be made", in_the_way.fileName() + QStringLiteral("/shots"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        settings->set_save_path_override(c.folder);
+        const QImage image = noise_image(64, 48);
+        std::shared_ptr<Delivery> delivery = deliver_capture(image, settings, true, QStringLiteral("capture"));
+        ASSERT_TRUE(delivery);
+        if (c.offered_first) {
+            // Publishing here turns no event: the save's outcome waits for the loop.
+            ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+            ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->urls().size(), 1) << "named while being written";
+        }
+        ASSERT_TRUE(wait_until([&] { return delivery->wait(0); }, 10000));
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+        ASSERT_EQ(told.size(), 1);
+        if (c.folder == disk.folder()) {
+            EXPECT_TRUE(told[0].startsWith(disk.folder() + QLatin1Char('/'))) << told[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(told[0]));
+        } else {
+            EXPECT_TRUE(told[0].isEmpty()) << told[0].toStdString();
+        }
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32), image);
+        EXPECT_FALSE(data->hasUrls()) << data->urls().value(0).toString().toStdString();
+        EXPECT_FALSE(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
+    }
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"})
+        << "no file and no reservation left";
+    set_failed_save_listener({});
+    settings->set_save_path_override({});
+    settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), false);
 }
 
 TEST(QuickSave, NothingWrittenWhereNoFolderCanBeMadeAndForANullImage)

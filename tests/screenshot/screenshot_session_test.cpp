@@ -23,6 +23,8 @@
 #include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/save/copies_saved_into.h"
+#include "tests/save/save_test_support.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
@@ -574,6 +576,35 @@ TEST_F(Session, AnAnnotatedCaptureIsSavedWithItsOriginalBesideWhenTheSettingsAsk
     }
     settings->set_value(QStringLiteral("screenshot_save_enabled"), saving_before);
     settings->set_value(QStringLiteral("screenshot_save_original_enabled"), false);
+}
+
+// Ctrl+C with the file's path written to the clipboard, the save folder on a full disk: the
+// picture stays on the clipboard naming no file, and the failed save is told with its path.
+TEST_F(Session, CopyOntoAFullDiskLeavesThePictureWithoutTheFileItCouldNotWrite)
+{
+    QTemporaryDir root;
+    const SmallDisk disk(root.filePath(QStringLiteral("disk")), 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    disk.fill(QStringLiteral("filler"));
+    QStringList told;
+    set_failed_save_listener([&](const QString& path) { told << path; });
+    {
+        const CopiesSavedInto saving(settings_store(), disk.folder());
+        open();
+        select({20, 10, 30, 15});
+        EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_TRUE(wait_until([&] { return !told.isEmpty() && !background_tasks_running(); }, 10000));
+        ASSERT_TRUE(wait_for_clipboard_writes(5.0));
+    }
+    set_failed_save_listener({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(disk.folder() + QLatin1Char('/'))) << told[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(told[0]));
+    EXPECT_EQ(clipboard_png().convertToFormat(QImage::Format_RGB32), position_picture({300, 200}).copy(20, 10, 30, 15));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(data->hasUrls()) << data->urls().value(0).toString().toStdString();
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
 }
 
 TEST_F(Session, UploadWithoutATargetKeepsTheCaptureOpen)

@@ -1,5 +1,6 @@
 // The helper process driver against a scripted helper: the command line it starts, event lines
 // as they arrive, the failures of a run (one each), control lines, and what it leaves behind.
+#include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,37 @@ TEST(UpdaterProcessRuns, EndsWithOneVerdictEach)
         else
             EXPECT_EQ(run.reasons(), c.failures);
         EXPECT_TRUE(helper_copies().isEmpty());
+    }
+}
+
+// The helper writes its messages in Chinese; the English log has each one it is known to write in
+// English, values and all, and keeps any other as it came.
+TEST(UpdaterProcessRuns, TheLogGivesTheHelpersMessagesInItsOwnLanguage)
+{
+    const struct {
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {"下载内容不完整", "Updater error network: The download is incomplete"},
+        {"无法启动新版本: Permission denied", "Updater error network: Cannot start the new version: Permission denied"},
+        {"原子替换 /opt/velqa: x: No space left on device",
+         "Updater error network: Atomic replacement of /opt/velqa: x: No space left on device"},
+        {"压缩包里的 model.onnx 不完整", "Updater error network: model.onnx in the archive is incomplete"},
+        {"锁被占用", "Updater error network: 锁被占用"},
+    };
+    Sandbox sandbox;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("code"), QStringLiteral("network")},
+                                                          {QStringLiteral("message"), QString::fromUtf8(c.message)}})
+                                    .toJson(QJsonDocument::Compact);
+        ScriptedHelper helper(kPrologue + event("error", data.constData()) + "exit 1\n");
+        const LogCapture log;
+        UpdaterProcess process;
+        HelperRun run(process);
+        ASSERT_TRUE(process.start("download", {"--release-file", "r.json"}, 30000));
+        ASSERT_TRUE(run.wait());
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.logged))) << log.text().toStdString();
     }
 }
 

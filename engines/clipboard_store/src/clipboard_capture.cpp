@@ -189,6 +189,31 @@ std::string file_item_content(const std::vector<std::string>& paths)
     return json.take();
 }
 
+// File managers here offer the copied files' paths (or their URIs), one a line, as text beside
+// the file list. That text is the list written out rather than text the user copied.
+bool text_restates_files(std::string_view text, const std::vector<std::string>& paths)
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = trim_white_space(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (count == paths.size() ||
+            (line != paths[count] && paths_of_uri_list(line) != std::vector<std::string>{paths[count]})) {
+            return false;
+        }
+        ++count;
+    }
+    return count == paths.size();
+}
+
 std::string size_text(std::uint64_t size)
 {
     char text[32];
@@ -226,22 +251,6 @@ std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& 
         stored += format.data.size();
     }
     return {captured, stored};
-}
-
-// The text between the tags of an HTML document (its head and scripts left out).
-std::string html_visible_text(std::string_view html)
-{
-    const auto body = find_ignore_case(html, "<body", 0);
-    const std::string_view shown = body ? html.substr(html_tag_end(html, *body + 1)) : html;
-    std::string out;
-    std::size_t copied = 0;
-    std::size_t from = 0;
-    while (auto tag = next_html_tag(shown, from)) {
-        out.append(shown.substr(copied, tag->start - copied));
-        copied = from = tag->end;
-    }
-    out.append(shown.substr(copied));
-    return out;
 }
 
 } // namespace
@@ -288,15 +297,24 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
         }
     }
     if (!text && html) {
-        // Programs here may offer text/html alone; its visible text stands in for the plain text.
+        // Programs here may offer text/html alone; its visible text stands in for the plain text,
+        // and is kept as the item's text format too, so that a paste without formatting (which
+        // replays the text formats alone) and a program that reads only text get it back.
         std::string visible = html_visible_text(*html);
         if (!trim_white_space(visible).empty()) {
+            formats.insert(formats.begin(),
+                           RawFormat{"CF_UNICODETEXT", unicode_text_bytes(visible), kCfUnicodeText, false});
             text = std::move(visible);
         }
     }
     std::vector<std::string> paths;
     if (const RawFormat* data = first_with_data(formats, kCfHdrop)) {
         paths = parse_hdrop(data->data);
+    }
+    if (text && !paths.empty() && text_restates_files(*text, paths)) {
+        // The copy stays a file item, as where file copies carry no text; the text format is
+        // still stored, for a paste into a program that reads text alone.
+        text.reset();
     }
     std::optional<DecodedImage> image;
     if (!text) {

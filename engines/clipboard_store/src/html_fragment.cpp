@@ -1,5 +1,10 @@
 #include "html_fragment.h"
 
+#include "engine_utf8.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
 namespace velqa::clipboard_store {
 namespace {
 
@@ -155,6 +160,135 @@ std::string without_markers(std::string_view fragment)
     return out;
 }
 
+// Elements whose content a reader never sees.
+bool is_hidden_element(std::string_view name)
+{
+    for (std::string_view hidden : {"head", "script", "style", "template", "title", "noscript"}) {
+        if (equals_ignore_case(name, hidden)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Elements that begin and end a line of their own.
+bool is_block_element(std::string_view name)
+{
+    for (std::string_view block :
+         {"address", "article", "aside", "blockquote", "br", "dd",  "div",     "dl",    "dt",     "figcaption",
+          "figure",  "footer",  "h1",    "h2",         "h3", "h4",  "h5",      "h6",    "header", "hr",
+          "li",      "main",    "nav",   "ol",         "p",  "pre", "section", "table", "tr",     "ul"}) {
+        if (equals_ignore_case(name, block)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The character a reference at text[0] ("&amp;", "&#233;", "&#x1F600;") stands for, with the
+// length it takes; none for what is no reference this scanner knows.
+std::optional<std::pair<std::string, std::size_t>> character_reference(std::string_view text)
+{
+    const std::size_t end = text.find(';');
+    if (end == std::string_view::npos || end > 10) {
+        return std::nullopt;
+    }
+    const std::string_view name = text.substr(1, end - 1);
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}};
+    for (const auto& [known, value] : kNamed) {
+        if (name == known) {
+            return std::pair(std::string(value), end + 1);
+        }
+    }
+    if (name.size() < 2 || name[0] != '#') {
+        return std::nullopt;
+    }
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+        const int digit = (c >= '0' && c <= '9')          ? c - '0'
+                          : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                          : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        if (code > 0x10FFFF) {
+            return std::nullopt;
+        }
+    }
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+        code = 0xFFFD;
+    }
+    std::string out;
+    engine::append_utf8(out, static_cast<char32_t>(code));
+    return std::pair(std::move(out), end + 1);
+}
+
+// The visible text, built up with the white-space rules of a reader.
+class VisibleText {
+  public:
+    void text(std::string_view run, bool preformatted)
+    {
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            const char c = run[k];
+            if (c == '&') {
+                if (auto reference = character_reference(run.substr(k))) {
+                    put(reference->first);
+                    k += reference->second - 1;
+                    continue;
+                }
+            }
+            if (is_html_space(c) && !preformatted) {
+                space_ = !out_.empty() && out_.back() != '\n' && out_.back() != '\t';
+                continue;
+            }
+            put(std::string_view(&c, 1));
+        }
+    }
+    void line_break()
+    {
+        space_ = false;
+        if (!out_.empty() && out_.back() != '\n') {
+            out_.push_back('\n');
+        }
+    }
+    void cell()
+    {
+        space_ = false;
+        if (!out_.empty() && out_.back() != '\n') {
+            out_.push_back('\t');
+        }
+    }
+    std::string take()
+    {
+        const std::size_t first = out_.find_first_not_of(" \t\n");
+        if (first == std::string::npos) {
+            return {};
+        }
+        const std::size_t last = out_.find_last_not_of(" \t\n");
+        return out_.substr(first, last - first + 1);
+    }
+
+  private:
+    void put(std::string_view piece)
+    {
+        if (space_) {
+            out_.push_back(' ');
+            space_ = false;
+        }
+        out_.append(piece);
+    }
+    std::string out_;
+    bool space_ = false;
+};
+
 } // namespace
 
 std::optional<std::size_t> find_ignore_case(std::string_view text, std::string_view needle, std::size_t from)
@@ -291,6 +425,42 @@ std::string html_tags_only(std::string_view text)
         }
     }
     return out;
+}
+
+std::string html_visible_text(std::string_view html)
+{
+    const auto body = find_ignore_case(html, "<body", 0);
+    const std::string_view shown = body ? html.substr(html_tag_end(html, *body + 1)) : html;
+    VisibleText out;
+    int preformatted = 0;
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    while (auto tag = next_html_tag(shown, from)) {
+        out.text(shown.substr(copied, tag->start - copied), preformatted > 0);
+        copied = from = tag->end;
+        const std::string_view text = shown.substr(tag->start, tag->end - tag->start);
+        const bool closing = text.size() > 1 && text[1] == '/';
+        const std::string_view name = tag_name(closing ? text.substr(1) : text);
+        if (text.substr(0, 2) == "<!" || text.substr(0, 2) == "<?") {
+            continue;
+        }
+        if (!closing && is_hidden_element(name)) {
+            const std::string close = "</" + std::string(name);
+            const auto end = find_ignore_case(shown, close, tag->end);
+            copied = from = end ? html_tag_end(shown, *end + 1) : shown.size();
+        } else if (equals_ignore_case(name, "td") || equals_ignore_case(name, "th")) {
+            if (!closing) {
+                out.cell();
+            }
+        } else if (is_block_element(name)) {
+            out.line_break();
+            if (equals_ignore_case(name, "pre")) {
+                preformatted = closing ? std::max(0, preformatted - 1) : preformatted + 1;
+            }
+        }
+    }
+    out.text(shown.substr(copied), preformatted > 0);
+    return out.take();
 }
 
 HtmlFragmentParts extract_html_fragment(std::string_view html,

@@ -40,6 +40,12 @@ std::vector<HtmlAttribute> html_tag_attributes(std::string_view tag);
 std::optional<std::string_view> html_attribute_value(std::string_view tag, std::string_view name);
 std::string html_tags_only(std::string_view text);
 
+// The text a reader of the document sees, for a copy that offers HTML alone: the body's text
+// with character references decoded, white space collapsed (kept inside pre), a line break
+// where a block or a line break stands and a tab between table cells, without what is never
+// shown (the head, scripts, style sheets, templates) and without white space at either end.
+std::string html_visible_text(std::string_view html);
+
 // offsets: the fragment's bounds from the "HTML Format" header, when it gave them.
 HtmlFragmentParts extract_html_fragment(std::string_view html,
                                         std::optional<std::pair<std::size_t, std::size_t>> offsets);

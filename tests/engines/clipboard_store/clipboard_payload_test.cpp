@@ -4,6 +4,7 @@
 #include "clipboard_formats.h"
 #include "clipboard_image.h"
 #include "clipboard_mime.h"
+#include "clipboard_paste.h"
 #include "html_fragment.h"
 #include "merged_html.h"
 #include "merged_rtf.h"
@@ -341,6 +342,73 @@ TEST(ClipboardPayload, HtmlFragmentsBringTheirContext)
     EXPECT_EQ(head.styles, ".a{}\r\n.b{}\r\n");
     EXPECT_EQ(html_tag_end("<a title='x>y' href=z>", 1), 22u);
     EXPECT_EQ(html_tag_end("<a x>y'>", 1), 5u);
+}
+
+// A copy that offers HTML alone (programs here may) is recorded as the text a reader sees, and a
+// paste without formatting, which replays the text formats alone, gives that text back.
+TEST(ClipboardPayload, AnHtmlAloneCopyIsTheTextItShowsAndPastesAsText)
+{
+    testing::ScratchFolder scratch;
+    SharedDatabase database{
+        {}, scratch.file("clipboard.db"), open_history_database(scratch.file("clipboard.db")), {}, {}};
+    const struct {
+        std::string html;
+        std::string text;
+    } cases[] = {
+        {"<html><head><title>T</title><style>p{color:red}</style></head><body><h1>Big <i>title</i></h1>\n"
+         "<script>alert(1)</script><p>para &amp; <b>bold</b></p></body></html>",
+         "Big title\npara & bold"},
+        {"<p>a&nbsp;b &lt;c&gt; &#233; &#x1F600; &bogus; &amp</p>", "a\u00a0b <c> \u00e9 \U0001F600 &bogus; &amp"},
+        {"<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td><td>4</td></tr></table>", "1\t2\n3\t4"},
+        {"<div>line<br>next</div><pre>  keep   this\n  too</pre><!-- <p>hidden</p> -->end",
+         "line\nnext\n  keep   this\n  too\nend"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        const std::vector<std::uint8_t> document = build_cf_html(c.html);
+        std::optional<CapturedChange> change =
+            build_captured_item({RawFormat{"HTML Format", document, register_format("HTML Format"), false}},
+                                {"HTML Format"}, std::nullopt, scratch.path());
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->item.content, c.text);
+        const std::int64_t id =
+            save_captured_item(*database.connection, database.path, change->item, change->formats, 0);
+        const std::optional<ClipboardPayload> plain = item_payload(database, id, false);
+        ASSERT_TRUE(plain);
+        ASSERT_EQ(plain->size(), 1u);
+        EXPECT_EQ((*plain)[0].format_id, kCfUnicodeText);
+        EXPECT_EQ(unicode_text_of((*plain)[0].bytes), c.text);
+    }
+}
+
+// A file manager here offers the copied files' paths or URIs as text beside the file list: the copy
+// is a file item, and keeps the text for a program that reads text alone. Text that says anything
+// else than the list keeps the copy a text item.
+TEST(ClipboardPayload, AFileCopyWithItsPathsAsTextIsAFileItem)
+{
+    testing::ScratchFolder scratch;
+    const std::vector<std::string> paths = {"/home/u/a b.txt", "/home/u/c.png"};
+    const struct {
+        std::string text;
+        const char* kind;
+    } cases[] = {
+        {"/home/u/a b.txt\n/home/u/c.png", "file"},
+        {"/home/u/a b.txt\r\n/home/u/c.png\r\n", "file"},
+        {"file:///home/u/a%20b.txt\nfile:///home/u/c.png\n", "file"},
+        {"/home/u/a b.txt", "text"},
+        {"/home/u/c.png\n/home/u/a b.txt", "text"},
+        {"see /home/u/a b.txt and /home/u/c.png", "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<CapturedChange> change =
+            build_captured_item({RawFormat{"CF_UNICODETEXT", unicode_text_bytes(c.text), kCfUnicodeText, false},
+                                 RawFormat{"CF_HDROP", build_hdrop(paths), kCfHdrop, false}},
+                                {"CF_UNICODETEXT", "CF_HDROP"}, std::nullopt, scratch.path());
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->item.content_type, c.kind);
+        EXPECT_EQ(change->formats.size(), 2u);
+    }
 }
 
 TEST(ClipboardPayload, MergedHtmlRenamesClashingClassesOfLaterItems)

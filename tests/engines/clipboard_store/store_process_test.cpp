@@ -125,9 +125,11 @@ struct StepReport {
     bool more = false;
 };
 
-// Imports rows in a child process, reporting each step down the pipe; cancels after cancel_after
-// steps of the import (0: never), so that its removal runs.
-pid_t spawn_importer(const std::string& path, const GeneratedRows& file, int cancel_after, int report_fd)
+// Imports rows in a child process, reporting each step down the pipe; cancels at the first step
+// after which cancel_after rows are in (0: never), so that its removal runs. Counted in rows, not
+// steps: a loaded machine cuts steps short by time, and a journal of a few short steps would be
+// undone in one.
+pid_t spawn_importer(const std::string& path, const GeneratedRows& file, std::uint64_t cancel_after, int report_fd)
 {
     const pid_t child = ::fork();
     if (child != 0) {
@@ -140,7 +142,8 @@ pid_t spawn_importer(const std::string& path, const GeneratedRows& file, int can
         if (::write(report_fd, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) {
             ::_exit(4);
         }
-        return !removing && report.step == cancel_after ? VQ_CLIPBOARD_IMPORT_CANCEL : VQ_CLIPBOARD_IMPORT_GO_ON;
+        return !removing && cancel_after > 0 && done >= cancel_after ? VQ_CLIPBOARD_IMPORT_CANCEL
+                                                                     : VQ_CLIPBOARD_IMPORT_GO_ON;
     };
     const ImportResult result = import_into(store, file.rows, false, answer);
     pyclipboard_close(store);
@@ -168,10 +171,9 @@ TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
                 RawDatabase raw(path);
                 before = seen(raw);
             }
-            // Steps hold at most 2000 rows, so the import has more than ten; a removal undoes
-            // entries about three times as fast as an import makes them, so the journal of six
-            // steps or more takes it three.
-            const int cancel_after = during_removal ? 6 + static_cast<int>(random() % 3) : 0;
+            // Steps hold at most 2000 rows, so the import has more than ten, and a removal undoes
+            // at most 2000 entries a step, so the journal of 12,000 rows or more takes it six.
+            const std::uint64_t cancel_after = during_removal ? 2000u * (6 + random() % 3) : 0;
             const int kill_at = 1 + static_cast<int>(random() % (during_removal ? 2 : 8));
             int fds[2];
             ASSERT_EQ(::pipe(fds), 0);
