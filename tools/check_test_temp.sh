@@ -6,7 +6,10 @@
 #   tools/check_test_temp.sh <folder>
 set -euo pipefail
 folder=$1
-mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+# SQLite unlinks each temporary file of its own ("etilqs_…") the moment it has opened it, so one
+# is left only by a process killed between those two calls, which the tests that kill a program
+# on purpose may do; nothing else can leave one, so it says nothing about the tests.
+mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 ! -name 'etilqs_*' -printf '%f\n' | sort)
 rm -rf "$folder"
 [ "${#left[@]}" -eq 0 ] && exit 0
 echo "check_test_temp: the tests left these in their temporary folder:" >&2
