@@ -315,9 +315,13 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
     const int height = std::max(1, int(std::lround(target.height() * scale)));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    image.setDevicePixelRatio(width / double(std::max(1, page.width())));
     {
+        // The page fills the image's width. Scaled by the painter itself: an image's device
+        // pixel ratio below 1 is not applied when painting, which drew a page shown smaller
+        // than its size at full size, cut off.
         QPainter painter(&image);
+        const double fill = width / double(std::max(1, page.width()));
+        painter.scale(fill, fill);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);

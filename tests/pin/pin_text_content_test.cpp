@@ -306,6 +306,21 @@ TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)
     EXPECT_EQ(render_text_page(*content.document, content.page_size, {0, 0}, 1.0).size(), QSize(1, 1));
 }
 
+TEST(TextPinPage, APageDrawnSmallerThanItsSizeShowsWhole)
+{
+    // Ink only at the top and the bottom: drawn at a quarter, the bottom line must still show.
+    const PinTextContent content(QStringLiteral("Top") + QString(20, QLatin1Char('\n')) + QStringLiteral("Bottom"), {},
+                                 false);
+    const QSize quarter = content.page_size / 4;
+    const QImage page = content.render_page(quarter, 1.0);
+    ASSERT_EQ(page.size(), quarter);
+    int dark_below = 0;
+    for (int y = page.height() * 3 / 4; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark_below += qGray(page.pixel(x, y)) < 200;
+    EXPECT_GT(dark_below, 0) << "the page is drawn at its size and cut off instead of fitted";
+}
+
 TEST(TextPinPlacement, ThePageGoesBesideItsSourceAndStaysOnTheScreen)
 {
     const QRect screen(0, 0, 1920, 1040);
