@@ -28,10 +28,10 @@ inline constexpr int TEXT_PAGE_FONT_PIXELS = 16;
 // Beyond this many characters a text is cut before it is laid out, and shown without its
 // formatting: twice what a text file pin reads, so a file's own cut and note pass untouched.
 inline constexpr int TEXT_PIN_MAX_CHARS = 131072;
-// A page's text, with the note of a cut, ends here (logical pixels below the top margin): about
-// four screens of text. A taller page fitted to the screen shrinks to a strip nobody reads, and
-// its image only grows, so the rest is cut away.
-inline constexpr int TEXT_PAGE_MAX_HEIGHT = 4096;
+// A page's text, with the note of a cut, ends here (logical pixels below the top margin): some
+// 750 lines, so every text a pin is made for is whole, while a log pasted whole no longer makes a
+// page image of gigabytes that, fitted to the screen, shrinks to a strip nobody reads.
+inline constexpr int TEXT_PAGE_MAX_HEIGHT = 16384;
 
 class PinTextContent {
   public:

@@ -174,9 +174,9 @@ TEST_F(TextPins, AHugeTextMakesAPinOfItsBeginningThatIsFoundAgain)
     ASSERT_NE(pin, nullptr);
     const PinTextContent* content = pin->context().content->text();
     EXPECT_LE(content->page_size.height(), TEXT_PAGE_MAX_HEIGHT + 2 * TEXT_PAGE_MARGIN);
-    // Fitted to the screen the page keeps a good part of its size; one of the whole text would be
-    // a strip one pixel wide.
-    EXPECT_GE(pin->width(), content->page_size.width() / 8) << pin->width() << "x" << pin->height();
+    // Fitted to the screen the pin is the page made smaller, its sides in the page's proportion.
+    EXPECT_NEAR(pin->width(), content->page_size.width() * pin->height() / content->page_size.height(), 2)
+        << pin->width() << "x" << pin->height();
     EXPECT_TRUE(wait_until([&] { return !shown(pin).isNull(); }));
     EXPECT_LE(shown(pin).deviceIndependentSize().height(), pin->height() + 1) << "rendered for the size shown";
     EXPECT_EQ(PinManager::instance()->find_text_pin(text), pin);
