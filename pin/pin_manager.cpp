@@ -255,7 +255,7 @@ PinWindow* PinManager::find_text_pin(const QString& plain_text) const
         return nullptr;
     for (PinWindow* pin : live_pins())
         if (!pin->context().modes.closing && pin->context().content->text() &&
-            pin->context().content->text()->plain_text == plain_text)
+            pin->context().content->text()->made_from(plain_text))
             return pin;
     return nullptr;
 }

@@ -1,8 +1,10 @@
 #include "pin/pin_text_content.h"
 
 #include "pin/rich_text_tidy.h"
+#include "ui/i18n.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCryptographicHash>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velqa {
 
@@ -20,6 +23,8 @@ namespace {
 
 const QChar LINE_SEPARATOR(0x2028);
 const QChar OBJECT_REPLACEMENT(0xFFFC);
+// The blank line and the note under a cut page's last line, with room to spare.
+constexpr int CUT_NOTE_ROOM = 6 * TEXT_PAGE_FONT_PIXELS;
 
 // One laid-out line: its characters, their edges and where it lies in its block.
 struct PageLine {
@@ -113,6 +118,69 @@ QString line_separator(const QTextDocument& document, const PageLine& a, const P
     return QString(std::max(1, b.block_number - a.block_number), QLatin1Char('\n'));
 }
 
+// At most limit UTF-16 units of text, never half a surrogate pair.
+QString text_beginning(const QString& text, qsizetype limit)
+{
+    qsizetype end = std::min(limit, text.size());
+    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+QByteArray text_digest(const QString& text)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// Lays the document out at its natural width, at most the page's text width; returns that width.
+int lay_out_page_text(QTextDocument& document)
+{
+    document.setTextWidth(-1);
+    const int width = std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document.idealWidth())));
+    document.setTextWidth(width);
+    return width;
+}
+
+// The position where the first line reaching below max_height begins; none when all lines fit.
+std::optional<int> first_position_below(const QTextDocument& document, int max_height)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (bounds.bottom() <= max_height)
+            continue;
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (bounds.top() + line.y() + line.height() > max_height)
+                return block.position() + line.textStart();
+        }
+        return block.position();
+    }
+    return std::nullopt;
+}
+
+// Removes everything from position on and ends the page with the note after a blank line, as a
+// cut text file ends. A table the cut falls into goes whole: half a table reads as a broken one.
+void cut_document(QTextDocument& document, int position, const QString& note)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    for (QTextTable* table = cursor.currentTable(); table; table = cursor.currentTable()) {
+        const int before = table->firstPosition() - 1;
+        if (before < 0 || before >= cursor.position())
+            break;
+        cursor.setPosition(before);
+    }
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(note, QTextCharFormat());
+}
+
 } // namespace
 
 bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
@@ -137,23 +205,44 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
     return false;
 }
 
-PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich)
+PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich, const QString& cut_note)
     : plain_text(plain), rich_text(rich), document(std::make_unique<QTextDocument>())
 {
-    if (!rich.isEmpty() && !want_rich) {
+    // Laying out and painting megabytes of text would only make a page nobody can read; the text
+    // is cut before any layout, and its formatting goes with it, as HTML cannot be cut safely.
+    const bool too_long = plain.size() > TEXT_PIN_MAX_CHARS;
+    if (too_long) {
+        plain_text = text_beginning(plain, TEXT_PIN_MAX_CHARS);
+        rich_text.clear();
+    }
+    if (!rich_text.isEmpty() && !want_rich) {
         QTextDocument scratch;
-        if (!set_text_document_content(scratch, plain, rich))
+        if (!set_text_document_content(scratch, plain_text, rich_text))
             rich_text.clear();
     }
-    is_rich = set_text_document_content(*document, plain, want_rich ? rich : QString());
+    is_rich = set_text_document_content(*document, plain_text, want_rich ? rich_text : QString());
     if (want_rich && !is_rich)
         rich_text.clear();
     if (plain_text.isEmpty() && is_rich)
         plain_text = document->toPlainText();
 
-    document->setTextWidth(-1);
-    const int width = std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document->idealWidth())));
-    document->setTextWidth(width);
+    int width = lay_out_page_text(*document);
+    if (too_long || document->size().height() > TEXT_PAGE_MAX_HEIGHT) {
+        // The lines kept leave the note its room, so that the page built again from what it
+        // holds, as the formatting switch does, fits whole and stays as it is.
+        const std::optional<int> below = first_position_below(*document, TEXT_PAGE_MAX_HEIGHT - CUT_NOTE_ROOM);
+        cut_document(*document, below.value_or(document->characterCount() - 1), cut_note);
+        width = lay_out_page_text(*document);
+        // The pin holds what it shows: copies, page renders and relay-outs all start from it.
+        if (is_rich) {
+            rich_text = document->toHtml();
+            plain_text = document->toPlainText();
+        } else {
+            plain_text = document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        }
+        cut_from_length = plain.size();
+        cut_from_digest = text_digest(plain);
+    }
     const int height = int(std::ceil(document->size().height()));
     page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, height + 2 * TEXT_PAGE_MARGIN);
     text_layout = build_text_pin_layout(*document);
@@ -181,6 +270,18 @@ QImage PinTextContent::render_page(QSize target, double scale) const
 QString PinTextContent::html() const
 {
     return is_rich ? document->toHtml() : QString();
+}
+
+bool PinTextContent::made_from(const QString& text) const
+{
+    if (text == plain_text)
+        return true;
+    return text.size() == cut_from_length && text_digest(text) == cut_from_digest;
+}
+
+QString text_pin_cut_note()
+{
+    return tr("[Only the beginning of the text is shown]", "PinWindow");
 }
 
 OcrTextLayout build_text_pin_layout(const QTextDocument& document)
@@ -214,9 +315,13 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
     const int height = std::max(1, int(std::lround(target.height() * scale)));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    image.setDevicePixelRatio(width / double(std::max(1, page.width())));
     {
+        // The page fills the image's width. Scaled by the painter itself: an image's device
+        // pixel ratio below 1 is not applied when painting, which drew a page shown smaller
+        // than its size at full size, cut off.
         QPainter painter(&image);
+        const double fill = width / double(std::max(1, page.width()));
+        painter.scale(fill, fill);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);

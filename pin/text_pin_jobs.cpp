@@ -45,8 +45,10 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
 {
     QThread* thread = context ? context->thread() : QThread::currentThread();
     QPointer<QObject> guard(context);
-    text_pin_pool()->start([plain, rich, want_rich, make_pixmap, thread, guard, done = std::move(done)] {
-        auto content = std::make_unique<PinTextContent>(plain, rich, want_rich);
+    // Translated here: the interface language is read on the GUI thread only.
+    const QString cut_note = text_pin_cut_note();
+    text_pin_pool()->start([plain, rich, want_rich, make_pixmap, thread, guard, cut_note, done = std::move(done)] {
+        auto content = std::make_unique<PinTextContent>(plain, rich, want_rich, cut_note);
         if (make_pixmap)
             content->page_pixmap = QPixmap::fromImage(content->page_image);
         content->document->moveToThread(thread);

@@ -155,6 +155,92 @@ TEST(TextPinPage, RichTextIsShownWhenWantedAndDroppedWhenItHasNoVisibleText)
     }
 }
 
+// A log as a user copies one, of some megabytes.
+QString long_log(int lines)
+{
+    return QStringLiteral("12:00:00 INFO worker finished its step and wrote the record to the store\n").repeated(lines);
+}
+
+QString repeated(const QString& piece, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += piece.arg(i);
+    return text;
+}
+
+TEST(TextPinPage, AHugeTextShowsItsBeginningOnABoundedPageEndedByTheNote)
+{
+    const QString note = QStringLiteral("[cut note]");
+    const QString paragraphs = repeated(QStringLiteral("<p><b>Paragraph %1</b> of a long page</p>"), 3000);
+    struct Case {
+        const char* name;
+        QString plain;
+        QString rich;
+        bool want_rich;
+        bool rich_kept;
+        const char* begins_with;
+        bool fills_page = true;
+    };
+    const Case cases[] = {
+        {"a log of three megabytes", long_log(40000), {}, false, false, "12:00:00 INFO worker finished"},
+        {"one line without a break",
+         QStringLiteral("{\"key\":1},").repeated(20000),
+         {},
+         false,
+         false,
+         "{\"key\":1},{\"key\":1},"},
+        {"many short lines", repeated(QStringLiteral("line %1\n"), 6000), {}, false, false, "line 0\nline 1\n"},
+        {"a long rich page keeps its formatting", repeated(QStringLiteral("Paragraph %1 of a long page\n"), 3000),
+         paragraphs, true, true, "Paragraph 0 of a long page\n"},
+        {"a huge rich text is shown plain", long_log(15000), QStringLiteral("<pre>%1</pre>").arg(long_log(15000)), true,
+         false, "12:00:00 INFO"},
+        {"a table the cut falls into goes whole", QStringLiteral("Before the table"),
+         QStringLiteral("<p>Before the table</p><table>") + repeated(QStringLiteral("<tr><td>row %1</td></tr>"), 3000) +
+             QStringLiteral("</table>"),
+         true, true, "Before the table", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PinTextContent content(c.plain, c.rich, c.want_rich, note);
+        EXPECT_LE(content.page_size.height(), TEXT_PAGE_MAX_HEIGHT + 2 * TEXT_PAGE_MARGIN);
+        if (c.fills_page) {
+            EXPECT_GT(content.page_size.height(), TEXT_PAGE_MAX_HEIGHT / 2) << "cut, not emptied";
+        }
+        EXPECT_LE(content.page_size.width(), TEXT_PAGE_MAX_WIDTH + 2 * TEXT_PAGE_MARGIN);
+        EXPECT_EQ(content.page_image.size(), content.page_size);
+        EXPECT_EQ(content.is_rich, c.rich_kept);
+        EXPECT_EQ(content.rich_text.isEmpty(), !c.rich_kept);
+
+        ASSERT_TRUE(content.plain_text.endsWith(QStringLiteral("\n\n") + note))
+            << content.plain_text.right(80).toStdString();
+        const QString shown = content.plain_text.chopped(note.size() + 2);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.begins_with))) << shown.left(80).toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("row "))) << "no row of a table cut in two";
+        EXPECT_EQ(content.source->plain_text, content.plain_text);
+        ASSERT_FALSE(content.text_layout.blocks.empty());
+        EXPECT_EQ(content.text_layout.blocks.back().text, note);
+
+        // The pin is found again by the text it was made from.
+        EXPECT_TRUE(content.made_from(c.plain));
+        EXPECT_FALSE(content.made_from(c.plain + QLatin1Char('.')));
+
+        // Built again from what it holds, as the formatting switch does, it shows the same page.
+        const PinTextContent again(content.plain_text, content.rich_text, content.is_rich, note);
+        EXPECT_EQ(again.plain_text, content.plain_text);
+        EXPECT_EQ(again.page_size, content.page_size);
+    }
+}
+
+TEST(TextPinPage, ATextThatFitsIsShownWholeWithoutTheNote)
+{
+    const QString text = repeated(QStringLiteral("line %1\n"), 100);
+    const PinTextContent content(text, {}, false, QStringLiteral("[cut note]"));
+    EXPECT_EQ(content.plain_text, text);
+    EXPECT_EQ(content.cut_from_length, -1);
+    EXPECT_TRUE(content.made_from(text));
+}
+
 TEST(TextPinPage, CopiedLinesAreJoinedAsTheDocumentSeparatesThem)
 {
     struct Case {
@@ -218,6 +304,21 @@ TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)
         EXPECT_GT(dark, 0);
     }
     EXPECT_EQ(render_text_page(*content.document, content.page_size, {0, 0}, 1.0).size(), QSize(1, 1));
+}
+
+TEST(TextPinPage, APageDrawnSmallerThanItsSizeShowsWhole)
+{
+    // Ink only at the top and the bottom: drawn at a quarter, the bottom line must still show.
+    const PinTextContent content(QStringLiteral("Top") + QString(20, QLatin1Char('\n')) + QStringLiteral("Bottom"), {},
+                                 false);
+    const QSize quarter = content.page_size / 4;
+    const QImage page = content.render_page(quarter, 1.0);
+    ASSERT_EQ(page.size(), quarter);
+    int dark_below = 0;
+    for (int y = page.height() * 3 / 4; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark_below += qGray(page.pixel(x, y)) < 200;
+    EXPECT_GT(dark_below, 0) << "the page is drawn at its size and cut off instead of fitted";
 }
 
 TEST(TextPinPlacement, ThePageGoesBesideItsSourceAndStaysOnTheScreen)

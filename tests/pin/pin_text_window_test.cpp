@@ -166,6 +166,29 @@ TEST_F(TextPins, ARepeatedTextIsFoundWhileRepeatsArePointedOut)
     EXPECT_EQ(PinManager::instance()->find_text_pin(QStringLiteral("same text")), nullptr);
 }
 
+TEST_F(TextPins, AHugeTextMakesAPinOfItsBeginningThatIsFoundAgain)
+{
+    // Some 3.4 MB, as a copied log file.
+    const QString text = QStringLiteral("a line of a long log that goes on and on\n").repeated(80000);
+    PinWindow* pin = text_pin(text);
+    ASSERT_NE(pin, nullptr);
+    const PinTextContent* content = pin->context().content->text();
+    EXPECT_LE(content->page_size.height(), TEXT_PAGE_MAX_HEIGHT + 2 * TEXT_PAGE_MARGIN);
+    // Fitted to the screen the pin is the page made smaller, its sides in the page's proportion.
+    EXPECT_NEAR(pin->width(), content->page_size.width() * pin->height() / content->page_size.height(), 2)
+        << pin->width() << "x" << pin->height();
+    EXPECT_TRUE(wait_until([&] { return !shown(pin).isNull(); }));
+    EXPECT_LE(shown(pin).deviceIndependentSize().height(), pin->height() + 1) << "rendered for the size shown";
+    EXPECT_EQ(PinManager::instance()->find_text_pin(text), pin);
+
+    QGuiApplication::clipboard()->clear();
+    pin->context().content->text_page()->copy_plain_text();
+    ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\n\n") + text_pin_cut_note())) << copied.right(80).toStdString();
+    EXPECT_TRUE(text.startsWith(copied.chopped(text_pin_cut_note().size() + 2)));
+}
+
 TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
 {
     PinWindow* rich = text_pin(QStringLiteral("Big and small words"), kRich, true);
