@@ -21,14 +21,24 @@ velqa_setup
 # five translation files, every Chinese log template has its English one, and every label shows
 # outside text as plain text. Once CMake has written which sources each target compiles, no two
 # sources of a target declare one file-local name (they may share a unity batch).
-tools/check_format.sh
-tools/check_layering.py
-tools/check_inline_names.py
-tools/check_platform_services.py
-tools/tr_coverage.py
-tools/log_templates.py
-tools/check_plain_labels.py
+# The checks run side by side with the configuration, each one's output kept apart and shown in
+# order, so that a cold run spends no processor idle on them.
+checks=(tools/check_format.sh tools/check_layering.py tools/check_inline_names.py tools/check_platform_services.py
+    tools/tr_coverage.py tools/log_templates.py tools/check_plain_labels.py)
+check_dir=$(mktemp -d)
+check_pids=()
+for ((i = 0; i < ${#checks[@]}; i++)); do
+    "${checks[$i]}" > "$check_dir/$i" 2>&1 &
+    check_pids+=($!)
+done
 velqa_configure
+checks_status=0
+for ((i = 0; i < ${#checks[@]}; i++)); do
+    wait "${check_pids[$i]}" || { echo "velqa: ${checks[$i]} failed" >&2; checks_status=1; }
+    cat "$check_dir/$i"
+done
+rm -rf "$check_dir"
+[ $checks_status -eq 0 ] || exit 1
 tools/check_unity_names.py build
 step_done "setting up and checking the tree"
 velqa_build
@@ -37,8 +47,11 @@ step_done "the build"
 # batch; the engines and the platform layer parse with clang as well, so that they stay standard
 # C++ that more than one compiler accepts; the benchmarks and galleries, which the build leaves
 # out, still compile (syntax only; what was accepted before is not parsed again).
-python3 tools/check_sources_alone.py build clang++
-step_done "the check of sources alone"
+# It runs beside the tests at the lowest priority: the tests wait on their desktops much of the
+# time, and this takes what processor time they leave, never theirs. Its word comes after theirs.
+alone_log=$(mktemp)
+nice -n 19 python3 tools/check_sources_alone.py build clang++ > "$alone_log" 2>&1 &
+alone_pid=$!
 
 # The tests run where only loopback exists (a network namespace of their own, the test desktop
 # inside it): a test that tries to reach beyond the machine fails instead of sending anything.
@@ -51,4 +64,10 @@ else
     tools/run_tests.sh "$@" || status=$?
 fi
 step_done "the tests"
+alone_status=0
+wait $alone_pid || alone_status=$?
+cat "$alone_log"
+rm -f "$alone_log"
+step_done "the check of sources alone"
+[ $status -ne 0 ] || status=$alone_status
 exit $status

@@ -391,7 +391,9 @@ void MainApp::fail_one_shot(const QString& reason, int exit_code)
 {
     if (!one_shot_)
         return;
-    log_warning(reason, "MainApp");
+    // The error output says it once; the log file keeps it beside the lines before it, below the
+    // level the console repeats.
+    log_info(reason, "MainApp");
     std::fprintf(stderr, "velqa: %s\n", reason.toLocal8Bit().constData());
     one_shot_exit_code_ = exit_code;
 }

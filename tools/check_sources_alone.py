@@ -234,14 +234,26 @@ def jobs_of(entries, root, build, clang):
     deps = dependency_log(build)
     everything = None
     jobs = []
+    entries = [e for e in entries if os.path.exists(e["file"])]
+    # A source the build compiled with nothing before it (first of a batch, or a unit of its own) is
+    # shown to stand alone already, and one several targets compile (a library and its sanitizer
+    # copy) is parsed once, under a batch with a precompiled header where there is one: the flags
+    # that differ between them change nothing of what a source includes.
+    alone_in_build = set()
     for entry in entries:
-        if not os.path.exists(entry["file"]):
-            continue
+        if is_current(entry, deps):
+            unity = bool(UNITY_FILE.search(entry["file"]))
+            alone_in_build.update(batch_sources(entry["file"])[:1] if unity else [entry["file"]])
+    prepared = [(entry, alone_arguments(entry, clang)) for entry in entries]
+    prepared.sort(key=lambda p: p[1][1] is None)
+    queued = set()
+    for entry, (arguments, header) in prepared:
         built = is_current(entry, deps)
-        sources = sources_to_parse(entry, built, root)
+        sources = [s for s in sources_to_parse(entry, built, root)
+                   if s not in queued and (clang_only(s, root) or s not in alone_in_build)]
         if not sources:
             continue
-        arguments, header = alone_arguments(entry, clang)
+        queued.update(sources)
         if built:
             read = deps[output_of(entry)]
             headers = sorted({digests.of(os.path.join(entry["directory"], p)) for p in read} - {""})

@@ -87,6 +87,9 @@ velqa_configure() {
     export CCACHE_BASEDIR="$VELQA_ROOT" CCACHE_NOHASHDIR=true
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+    # The cache learns a unit's headers from the compiler's own dependency output instead of
+    # running the preprocessor once more for every unit it has not seen (all of a cold build).
+    export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$VELQA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
             -DVELQA_THIRD_PARTY_DIR="$VELQA_CACHE" -DVELQA_UPDATES=ON

@@ -255,7 +255,11 @@ TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)
     ProgramRun run({QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("-90000,-90000,50,50")},
                    QProcess::SeparateChannels);
     EXPECT_EQ(run.finish(), 2);
-    EXPECT_TRUE(run.process.readAllStandardError().contains("nothing was captured"));
+    const QByteArray errors = run.process.readAllStandardError();
+    EXPECT_EQ(errors.count("nothing was captured"), 1) << errors.toStdString();
+    // The console's copy of the log's warnings does not say it again.
+    const QByteArray output = run.process.readAllStandardOutput();
+    EXPECT_FALSE(output.contains("nothing was captured")) << output.toStdString();
 }
 
 } // namespace
