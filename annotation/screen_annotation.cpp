@@ -257,6 +257,9 @@ void ScreenAnnotation::enter_drawing_mode(const QString& tool_id)
         if (active != 0 && !owns_native_window(active))
             previous_foreground_ = active;
     }
+    // Escape is held before the layer takes the clicks: from the moment it takes them, a press
+    // gives them back, also before the layer has the keyboard focus or when it never gets it.
+    key_grab_->set_active(true);
     if (view_) {
         view_->set_tool(tool_id);
         view_->activateWindow();

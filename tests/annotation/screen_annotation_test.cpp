@@ -24,6 +24,11 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 using namespace velqa;
 using velqa::test::AnnotationTest;
 using velqa::test::fake_platform;
@@ -322,6 +327,46 @@ TEST_F(AnnotationTest, EscapeIsGrabbedWhileDrawingAndLeavesDrawingWhereverTheFoc
     annotation->select_tool("pen");
     annotation->stop();
     EXPECT_FALSE(grabs.contains(id));
+}
+
+// Escape is held before the layer takes the clicks, whichever way drawing begins: a press that
+// comes as soon as the layer takes them gives them back, wherever the keyboard focus is.
+TEST_F(AnnotationTest, EscapeIsGrabbedBeforeTheLayerTakesTheClicks)
+{
+    struct Witness : platform::FakeGlobalHotkeys {
+        platform::HotkeyResult register_hotkey(int id, unsigned modifiers, unsigned virtual_key) override
+        {
+            if (id == AnnotationKeyGrab::kEscapeId && layer != nullptr)
+                layer_took_clicks.push_back(!click_through(layer));
+            return FakeGlobalHotkeys::register_hotkey(id, modifiers, virtual_key);
+        }
+        AnnotationView* layer = nullptr;
+        std::vector<bool> layer_took_clicks; // at each grab of Escape
+    };
+    auto witness = std::make_shared<Witness>();
+    fake_platform().hotkeys = witness;
+    make_annotation();
+    annotation->start();
+    witness->layer = annotation->view();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"the pen on the toolbar", [&] { annotation->toolbar()->button("pen")->click(); }},
+        {"a tool chosen", [&] { annotation->select_tool("rect"); }},
+        {"a tool over hidden drawings",
+         [&] {
+             annotation->toggle_hidden();
+             annotation->select_tool("arrow");
+         }},
+    };
+    for (const auto& [road, begin] : roads) {
+        SCOPED_TRACE(road);
+        witness->layer_took_clicks.clear();
+        begin();
+        ASSERT_EQ(annotation->mode(), ScreenAnnotation::Drawing);
+        EXPECT_FALSE(click_through(annotation->view()));
+        EXPECT_EQ(witness->layer_took_clicks, std::vector<bool>{false});
+        annotation->select_pointer();
+        ASSERT_TRUE(click_through(annotation->view()));
+    }
 }
 
 TEST_F(AnnotationTest, TheForegroundGoesBackOnlyWhileTheAnnotationHoldsIt)

@@ -28,6 +28,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velqa::everyday_roads_process_test {
 
@@ -175,6 +176,12 @@ class EverydayRoads : public ::testing::Test {
                         .arg(w.geometry.width())
                         .arg(w.geometry.height())
                         .toStdString();
+        // The window the keys go to: a lost key went to a window that is not the one shown.
+        if (xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(driver.connection(), xcb_get_input_focus(driver.connection()), nullptr)) {
+            text += "; keyboard focus: " + std::to_string(focus->focus);
+            std::free(focus);
+        }
         return text + "\n" + log_text().toStdString();
     }
 
