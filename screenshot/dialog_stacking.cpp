@@ -73,6 +73,12 @@ bool DialogStacking::eventFilter(QObject* watched, QEvent* event)
         give_keyboard_back_to_modal();
         return false;
     }
+    if (type == QEvent::Close) {
+        // A closing dialog comes here before it is hidden (a cancelled one too).
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            closing(widget->windowHandle());
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Expose)
         return false;
     auto* window = qobject_cast<QWindow*>(watched);
@@ -112,6 +118,24 @@ void DialogStacking::closed(QWindow* window)
         // After the event: the closing window hands its modality back first.
         QTimer::singleShot(0, this, &DialogStacking::come_back);
     }
+}
+
+void DialogStacking::closing(QWindow* window)
+{
+    if (!window || !window->isVisible() || !keeps_in_front(window) || !editor_->isVisible())
+        return;
+    const bool last = std::all_of(open_.begin(), open_.end(),
+                                  [window](const QPointer<QWindow>& w) { return w.isNull() || w == window; });
+    const std::shared_ptr<platform::WindowSystem> windows = platform::integration().window_system();
+    if (!last || windows->keyboard_focus_window() != window->winId())
+        return;
+    // The keyboard goes back while the dialog is still mapped: unmapping it with the keyboard
+    // makes the server revert the focus, and the window manager's answer to its focused window
+    // going away can land after the editor took the keyboard back, taking it to the manager's own
+    // window; a key typed in between is lost. The focus is asked once more so that the server has
+    // moved it before the dialog's unmapping reaches it.
+    windows->give_keyboard_focus(editor_->window()->winId());
+    windows->keyboard_focus_window();
 }
 
 void DialogStacking::step_below()

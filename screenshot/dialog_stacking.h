@@ -37,6 +37,7 @@ class DialogStacking : public QObject {
   private:
     void opened(QWindow* window);
     void closed(QWindow* window);
+    void closing(QWindow* window);
     void step_below();
     void come_back();
     void take_keyboard();

@@ -1,14 +1,18 @@
 // The file-name and colour-format dialogs on the offscreen platform: previews, the first error in
 // display order and the refused OK, restoring defaults, short rule lists; the normalised format
-// list, reordering, unchecking everything and the samples.
+// list, reordering, unchecking everything and the samples. A dialog over the editor hands the
+// keyboard back before it is unmapped.
+#include "platform/fake/fake_integration.h"
 #include "save/file_naming.h"
 #include "screenshot/color_format_dialog.h"
+#include "screenshot/dialog_stacking.h"
 #include "screenshot/file_name_dialog.h"
 #include "settings/color_formats.h"
 #include "tests/canvas/canvas_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -27,6 +31,50 @@ QStringList six(std::initializer_list<std::pair<int, QString>> changes)
     for (const auto& [kind, rule] : changes)
         rules[kind] = rule;
     return rules;
+}
+
+// Unmapping a dialog that holds the keyboard lets the server and then, late on a busy machine,
+// the window manager move the focus: a key typed right after the editor took it back was lost.
+TEST(DialogStackingTest, CancelledDialogGivesTheEditorTheKeyboardBeforeItIsHidden)
+{
+    platform::FakeIntegration platform;
+    platform::FakeWindowSystem* desktop = platform.windows.get();
+    QWidget editor;
+    editor.show();
+    DialogStacking stacking(&editor);
+    QDialog dialog(&editor);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.show();
+    struct HideWatch : QObject {
+        platform::FakeWindowSystem* desktop;
+        platform::NativeWindow focus_at_hide = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide)
+                focus_at_hide = desktop->keyboard_focus;
+            return false;
+        }
+    } watch;
+    watch.desktop = desktop;
+    dialog.windowHandle()->installEventFilter(&watch);
+
+    struct Case {
+        const char* name;
+        platform::NativeWindow focus;
+        platform::NativeWindow expected;
+    };
+    const platform::NativeWindow dialog_id = dialog.winId();
+    const platform::NativeWindow elsewhere = 4242;
+    for (const Case& c : {Case{"dialog holds the keyboard", dialog_id, editor.winId()},
+                          Case{"another program holds it", elsewhere, elsewhere}}) {
+        SCOPED_TRACE(c.name);
+        dialog.show();
+        desktop->keyboard_focus = c.focus;
+        watch.focus_at_hide = 0;
+        dialog.reject();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(watch.focus_at_hide, c.expected);
+    }
 }
 
 TEST(FileNameDialogTest, PreviewsNameEachRuleWithTheSameTime)
