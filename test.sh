@@ -63,11 +63,11 @@ else
     echo "velqa: no network namespace for the tests (it needs root and unshare); they run with this machine's network" >&2
     tools/run_tests.sh "$@" || status=$?
 fi
-step_done "the tests"
 alone_status=0
 wait $alone_pid || alone_status=$?
 cat "$alone_log"
 rm -f "$alone_log"
-step_done "the check of sources alone"
+# One figure for both: the shell counts a background job's time whenever it happens to reap it.
+step_done "the tests and the check of sources alone beside them"
 [ $status -ne 0 ] || status=$alone_status
 exit $status
