@@ -42,11 +42,10 @@ LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", 
 # files are found by what they define: a line at the left margin that defines one of its members.
 WINDOW_HEADERS = (
     ("settings_dialog/settings_dialog.h", "SettingsDialog", "settings_dialog", ()),
-    # The manager keeps the pins, saving all of them renders each, the shortcut controller finds
-    # the pin a key is meant for, and the command table runs on the pin.
+    # The manager keeps the pins, saving all of them renders each, and the shortcut controller
+    # finds the pin a key is meant for.
     ("pin/pin_window.h", "PinWindow", "pin",
-     ("pin/pin_manager.cpp", "pin/pin_manager_files.cpp", "pin/pin_save_all.cpp", "pin/pin_shortcut_controller.cpp",
-      "pin/pin_commands.cpp")),
+     ("pin/pin_manager.cpp", "pin/pin_manager_files.cpp", "pin/pin_save_all.cpp", "pin/pin_shortcut_controller.cpp")),
     ("clipboard/history/clipboard_window.h", "ClipboardWindow", "clipboard", ()),
 )
 
@@ -179,9 +178,21 @@ def defines_members_of(text, window):
     return re.search(r"^[^\s#/][^\n;{}()]*?\b" + window + r"::~?[A-Za-z_]\w*\s*\(", text, re.MULTILINE) is not None
 
 
-def check_window_headers(tree, files, faults):
+def includes_header(tree, rel, header, flat):
+    text = tree.read(rel)
+    return any(resolve_include(tree, rel, match.group(1) or match.group(2), flat, angled=match.group(1) is None) == header
+               for match in INCLUDE.finditer(text))
+
+
+def check_window_headers(tree, files, faults, window_headers=WINDOW_HEADERS):
     flat = engine_headers(tree, files)
-    for header, window, folder, owners in WINDOW_HEADERS:
+    for header, window, folder, owners in window_headers:
+        # An owner that no longer holds the window would keep a door open for whoever takes its
+        # name next: the list names only files that still include the header.
+        for owner in owners:
+            if owner not in files or not includes_header(tree, owner, header, flat):
+                faults.append(f"{owner}: named as an owner of {header} but does not include it; "
+                              f"take it off WINDOW_HEADERS in {os.path.basename(__file__)}")
         for rel in files:
             if not rel.startswith(folder + "/") or not rel.endswith(SOURCE_SUFFIXES) or rel in (header, *owners):
                 continue
@@ -373,6 +384,9 @@ def self_test_cases(tree):
         ("the storage above the history window reaching for it",
          source("clipboard/storage/planted.cpp", "clipboard/history/clipboard_window.h"),
          "clipboard/storage/planted.cpp:1: a part of ClipboardWindow"),
+        ("an owner of a window's header that no longer includes it",
+         {"pin/pin_save_all.cpp": tree.read("pin/pin_save_all.cpp").replace('#include "pin/pin_window.h"', "")},
+         "pin/pin_save_all.cpp: named as an owner of pin/pin_window.h but does not include it"),
         ("a link to a test library",
          appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
          "velqa_ui (ui) links velqa_test_support"),

@@ -306,18 +306,19 @@ def dialog_figures():
     return methods, members, hooks
 
 
-# Each way a page binds or registers a control, with the names the script must find in it.
+# Each way a page binds or registers a control through its PageContext, as the pages do today,
+# with the names the script must find in it.
 SELF_TEST_CASES = [
     ("a literal and a file constant",
      """const QString kName = QStringLiteral("plain_combo");
-        void build(SettingsDialog* dialog) {
-            dialog->register_named_control(QStringLiteral("literal_btn"), button);
-            dialog->bind_setting(key_binding(kName, "plain", ControlAdapter::combo_data, SaveStep::tail), combo);
-            dialog->register_named_control(kName + QStringLiteral("_label"), label);
+        void build(PageContext* context) {
+            context->register_named_control(QStringLiteral("literal_btn"), button);
+            context->bind_setting(key_binding(kName, "plain", ControlAdapter::combo_data), combo);
+            context->register_named_control(kName + QStringLiteral("_label"), label);
         }""",
      {"literal_btn", "plain_combo", "plain_combo_label"}),
     ("a table inside the function, its name field bound in a loop",
-     """void add_group(SettingsDialog* dialog) {
+     """void add_group(PageContext* context) {
             struct SwitchRow {
                 FluentIcon icon;
                 const char* title;
@@ -329,9 +330,9 @@ SELF_TEST_CASES = [
                 {FluentIcon::Layout, QT_TRANSLATE_NOOP("SettingsDialog", "Hint"), "hint_toggle", "hint"},
             };
             for (const SwitchRow& row : rows)
-                add_setting_switch_card(dialog, group, row.icon, row.title,
+                add_setting_switch_card(context, group, row.icon, row.title, nullptr,
                                         key_binding(QString::fromLatin1(row.name), QString::fromLatin1(row.key),
-                                                    ControlAdapter::toggle, SaveStep::saving));
+                                                    ControlAdapter::toggle));
         }""",
      {"grid_toggle", "hint_toggle"}),
     ("a file-scope table, a key made from a prefix and a field, a suffix after a key",
@@ -340,11 +341,11 @@ SELF_TEST_CASES = [
             const char* label;
         };
         const Tool kTools[] = {{"rect", QT_TRANSLATE_NOOP("SettingsDialog", "Rectangle")}, {"arrow", "Arrow"}};
-        void add_tools(SettingsDialog* dialog) {
+        void add_tools(PageContext* context) {
             for (const Tool& tool : kTools) {
                 const QString key = QStringLiteral("auto_") + QString::fromLatin1(tool.id);
-                dialog->bind_control(key, card);
-                dialog->register_named_control(key + QStringLiteral("_toggle"), card);
+                context->bind_control(key, card);
+                context->register_named_control(key + QStringLiteral("_toggle"), card);
             }
         }""",
      {"auto_rect", "auto_rect_toggle", "auto_arrow", "auto_arrow_toggle"}),
@@ -363,10 +364,10 @@ SELF_TEST_CASES = [
         std::vector<Card> more() {
             return {{FluentIcon::Sync, "C", "third_key", {}}};
         }
-        void add_cards(SettingsDialog* dialog, const std::vector<Card>& list) {
+        void add_cards(PageContext* context, const std::vector<Card>& list) {
             for (const Card& row : list) {
                 const QString key = QString::fromLatin1(row.key);
-                dialog->add_switch_card(group, row.icon, row.title, nullptr, key);
+                context->add_switch_card(group, row.icon, row.title, nullptr, key);
             }
         }""",
      {"first_key", "second_key", "third_key"}),
@@ -376,18 +377,18 @@ SELF_TEST_CASES = [
             bool middle_click;
             QString registered_as;
         };
-        QComboBox* make_combo(SettingsDialog* dialog, const QString& name, const char* key) {
-            SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data, SaveStep::tail);
-            dialog->bind_setting(std::move(binding), combo);
+        QComboBox* make_combo(PageContext* context, const QString& name, const char* key) {
+            SettingBinding binding = key_binding(name, QString::fromLatin1(key), ControlAdapter::combo_data);
+            context->bind_setting(std::move(binding), combo);
         }
-        void add_section(SettingsDialog* dialog, const Section& section) {
+        void add_section(PageContext* context, const Section& section) {
             if (!section.registered_as.isEmpty())
-                dialog->register_named_control(section.registered_as, group);
+                context->register_named_control(section.registered_as, group);
         }
-        void add_all(SettingsDialog* dialog) {
-            make_combo<&ToolSettingsManager::mode>(dialog, kModeCombo, "mode", {{QStringLiteral("A, B"), 1}});
-            add_section(dialog, {velqa::tr("Pinned", "Tabs"), true, QStringLiteral("pin_group")});
-            add_section(dialog, {velqa::tr("Other", "Tabs"), false, {}});
+        void add_all(PageContext* context) {
+            make_combo<&ToolSettingsManager::mode>(context, kModeCombo, "mode", {{QStringLiteral("A, B"), 1}});
+            add_section(context, {velqa::tr("Pinned", "Tabs"), true, QStringLiteral("pin_group")});
+            add_section(context, {velqa::tr("Other", "Tabs"), false, {}});
         }
         const QString kModeCombo = QStringLiteral("mode_combo");""",
      {"mode_combo", "pin_group"}),

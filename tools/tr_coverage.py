@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Lists every interface text of the code that a translation file lacks.
 
-An interface text is what reaches velqa::tr(source, context): a literal (also u8"...",
+An interface text is what reaches velqa::tr(source, context), tr_n, Qt's
+QCoreApplication::translate(context, source) or QObject::tr(source): a literal (also u8"...",
 concatenated lines and both sides of a ?:), a named constant, or a text that travels there
 through a table row field, a pair's .first/.second, a function parameter, a local or a function
 that returns it. Helpers that only forward to tr (QString text(const char* s) { return tr(s,
@@ -58,6 +59,10 @@ COMMAND_TEXT_DEFINITION = re.compile(r'#define\s+VELQA_COMMAND_TEXT\b(?:[^\n]*\\
 COMMAND_TEXT_MARK = re.compile(r'\bCommandText\s*::\s*Marked\b')
 # tr(source, context) and tr_n(source, context, count), whose count picks the numerus form.
 TR_OPEN = re.compile(r'(?<![\w.>:])(?:velqa::)?tr(_n)?\s*\(')
+# Qt's own calls, which the interface uses where velqa::tr is not at hand: translate(context,
+# source[, disambiguation[, count]]) and QObject::tr(source), whose context is "QObject".
+QT_TRANSLATE_OPEN = re.compile(r'(?<![\w.>])(?:QCoreApplication|QGuiApplication|QApplication)\s*::\s*translate\s*\(')
+QT_TR_OPEN = re.compile(r'(?<![\w.>])QObject\s*::\s*tr\s*\(')
 # QString text(const char* source) { return tr(source, kContext); } and its members' form.
 HELPER = re.compile(r'\b(?:[A-Za-z_]\w*::)?([A-Za-z_]\w*)\s*\(\s*const\s+(?:char\s*\*|QString\s*&)\s*([A-Za-z_]\w*)\s*\)'
                     r'\s*(?:const\s*)?\{\s*return\s+(?:velqa::)?tr\(\s*\2\s*,\s*([^;]+?)\s*\)\s*;\s*\}')
@@ -497,6 +502,27 @@ def calls(tree, path, text):
             args = args[:1] + [context]
         if len(args) == 2:
             yield args, start
+    for match in QT_TRANSLATE_OPEN.finditer(text):
+        start = match.end() - 1
+        args = split_top(text[start + 1:closing(text, start) - 1])
+        if 2 <= len(args) <= 4:
+            yield [args[1], args[0]], start
+    for match in QT_TR_OPEN.finditer(text):
+        start = match.end() - 1
+        args = split_top(text[start + 1:closing(text, start) - 1])
+        if 1 <= len(args) <= 3:
+            yield [args[0], '"QObject"'], start
+
+
+def forwards_both(tree, path, offset, source, context):
+    """A wrapper that hands its own (context, source) parameters to Qt's translate, as a
+    TranslateFunction does: its texts are traced where its callers give them."""
+    enclosing = tree.enclosing(path, offset)
+    if not enclosing:
+        return False
+    names = [re.search(r'(\w+)\s*$', p.split("=")[0].strip()) for p in enclosing[1]]
+    names = {n.group(1) for n in names if n}
+    return source.strip() in names and context.strip() in names
 
 
 def contexts_of(tree, expression, path, offset):
@@ -566,6 +592,8 @@ def code_texts(root, folders=SOURCE_DIRS, unresolved=None):
             if tree.enclosing(path, offset) and tree.enclosing(path, offset)[0] == "tr":
                 continue  # velqa::tr itself
             if translates_command_text(tree, path, offset, source, context):
+                continue
+            if forwards_both(tree, path, offset, source, context):
                 continue
             if not sources or not contexts:
                 if unresolved is not None:
@@ -660,8 +688,9 @@ PLANTED_FILE = """<?xml version="1.0" encoding="utf-8"?>
 
 def self_test():
     """Plants command rows in a scratch tree: a row whose label has no translation, one whose
-    context is not a literal, one whose text bypasses the macro, and a translate call outside
-    CommandText::translated; each must be reported, and the tree of translated rows must pass."""
+    context is not a literal, one whose text bypasses the macro, a translate call outside
+    CommandText::translated, and an untranslated text in each form of translation call; each
+    must be reported, and the tree of translated rows must pass."""
     import tempfile
     cases = [
         ("", []),
@@ -673,6 +702,22 @@ def self_test():
          ["made without VELQA_COMMAND_TEXT"]),
         ('};\nQString other(const CommandText& t) { return velqa::tr(t.source(), t.context()); }\nint x[] = {',
          ["cannot trace the text of screenshot/planted_commands.cpp"]),
+        # Each way a text reaches the translator: velqa::tr, tr_n, Qt's translate (with and
+        # without a count), QObject::tr and a helper of the project that forwards to tr.
+        ('};\nQString a() { return velqa::tr("Planted tr", "SettingsDialog"); }\nint x[] = {',
+         ["SettingsDialog\tPlanted tr"]),
+        ('};\nQString a(int n) { return velqa::tr_n("Planted %n", "SettingsDialog", n); }\nint x[] = {',
+         ["SettingsDialog\tPlanted %n"]),
+        ('};\nQString a() { return QCoreApplication::translate("ExplorerMenu", "Planted Qt"); }\nint x[] = {',
+         ["ExplorerMenu\tPlanted Qt"]),
+        ('};\nQString a(int n) { return QCoreApplication::translate("SettingsDialog", "Planted %n line", nullptr, n); }'
+         '\nint x[] = {', ["SettingsDialog\tPlanted %n line"]),
+        ('};\nQString a() { return QObject::tr("Planted object"); }\nint x[] = {', ["QObject\tPlanted object"]),
+        ('};\nQString text(const char* source) { return velqa::tr(source, "SettingsDialog"); }\n'
+         'QString a() { return text("Planted helper"); }\nint x[] = {', ["SettingsDialog\tPlanted helper"]),
+        # A wrapper that hands on its own parameters is not a text of its own.
+        ('};\nQString forward(const char* context, const char* source) '
+         '{ return QCoreApplication::translate(context, source); }\nint x[] = {', []),
     ]
     failed = 0
     for row, expected in cases:
