@@ -240,21 +240,40 @@ template <typename Row> bool command_takes(const Row& row, const CommandPress& p
     return false;
 }
 
-// Runs, in row order, the rows of the scopes whose key takes the press and that are enabled,
-// until one takes it; false when none did.
+// What one row acts on in a walk: the state its rules decide on and the call it runs with.
+template <typename State, typename Call> struct CommandSubject {
+    State state;
+    Call call;
+};
+
+// Runs, in row order, the rows of the scopes whose key takes the press, each over the subject
+// subject_of(row) hands it, until one takes it; false when none did. A row whose subject is
+// missing (subject_of gives none: no current item, nothing marked) passes the press on, and so
+// does one that is not enabled for its subject, so a row never runs over a subject it lacks.
+template <typename Row, typename Context, typename SubjectOf>
+bool run_key_commands_on(std::span<const Row> rows, unsigned scopes, const CommandPress& press, Context& context,
+                         const SubjectOf& subject_of)
+{
+    for (const Row& row : rows) {
+        if (!(row.key_scopes & scopes) || !command_takes(row, press))
+            continue;
+        const auto subject = subject_of(row);
+        if (!subject || (row.enabled && !row.enabled(subject->state)))
+            continue;
+        if (row.run(context, subject->call))
+            return true;
+    }
+    return false;
+}
+
+// The walk of a window whose rows all act on one subject: the window's own state.
 template <typename Context, typename State, typename Call, typename MenuEntry>
 bool run_key_commands(std::span<const Command<Context, State, Call, MenuEntry>> rows, unsigned scopes,
                       const CommandPress& press, Context& context, const State& state, const Call& call)
 {
-    for (const Command<Context, State, Call, MenuEntry>& row : rows) {
-        if (!(row.key_scopes & scopes) || !command_takes(row, press))
-            continue;
-        if (row.enabled && !row.enabled(state))
-            continue;
-        if (row.run(context, call))
-            return true;
-    }
-    return false;
+    return run_key_commands_on(rows, scopes, press, context, [&state, &call](const auto&) {
+        return std::optional<CommandSubject<State, Call>>(CommandSubject<State, Call>{state, call});
+    });
 }
 
 // A row of the In-App Shortcuts page, read from a window's commands: a key with its editor, or

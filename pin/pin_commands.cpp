@@ -297,7 +297,11 @@ void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QP
 {
     for (const PinCommand& command : pin_commands())
         if (command.mouse && action == QLatin1String(command.mouse)) {
-            command.run(parts, {PinMenuState{}, global});
+            // The pin as it is now, as its menu and keys see it: a row that is not enabled for it
+            // passes the click over, as the menu greys it out.
+            const PinMenuState state = pin_menu_state(parts);
+            if (!command.enabled || command.enabled(state))
+                command.run(parts, {state, global});
             return;
         }
 }

@@ -106,7 +106,8 @@ std::vector<PinCommand> pin_key_commands(unsigned scope);
 // Runs the first command of the scope, in its key order, whose key takes the press; false when
 // none did or the ones that did passed the key on.
 bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& press);
-// Runs the command of a mouse action (nothing for an action without one).
+// Runs the command of a mouse action over the pin's state where it is enabled (nothing for an
+// action without one).
 void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global);
 
 // The rows of the pin's keys the In-App Shortcuts page shows.

@@ -9,6 +9,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/history/date_range.h"
+#include "clipboard/history/item_menu_builder.h"
 #include "clipboard/history/menu_action.h"
 #include "clipboard/history/page_query.h"
 
@@ -130,6 +131,9 @@ class ClipboardController : public QObject {
     QList<MenuAction> item_menu_actions(qint64 id) const;
     QList<MenuAction> group_menu_actions(qint64 group_id) const;
     QList<MenuAction> marked_menu_actions(const QList<qint64>& ids) const;
+    // The states those menus are evaluated against, for a command's key or mouse action.
+    std::optional<ItemMenuState> item_menu_state(qint64 id) const;
+    std::optional<ItemMenuState> marked_menu_state(const QList<qint64>& ids) const;
 
     const QList<ClipboardItem>& items() const { return items_; }
     std::optional<qint64> current_group() const { return current_group_; }

@@ -65,4 +65,16 @@ QList<MenuAction> ClipboardController::marked_menu_actions(const QList<qint64>& 
     return menu ? menu->actions : QList<MenuAction>{};
 }
 
+std::optional<ItemMenuState> ClipboardController::item_menu_state(qint64 id) const
+{
+    const ControllerMenuSource source(this);
+    return ItemMenuBuilder(&source).item_state(id);
+}
+
+std::optional<ItemMenuState> ClipboardController::marked_menu_state(const QList<qint64>& ids) const
+{
+    const ControllerMenuSource source(this);
+    return ItemMenuBuilder(&source).marked_state(ids);
+}
+
 } // namespace velqa::clipboard

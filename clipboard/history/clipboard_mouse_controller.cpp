@@ -70,8 +70,7 @@ void ClipboardMouseController::cancel_pending_click()
 
 bool ClipboardMouseController::action_applies(const QString& action, qint64 id) const
 {
-    const std::optional<ClipboardItem> item = commands_.clicked_item(id);
-    return item && history_mouse_action_applies(action, *item);
+    return history_mouse_action_applies(commands_, action, id);
 }
 
 QString ClipboardMouseController::match_mouse_action(QInputEvent* event, const QString& token, qint64 id) const

@@ -75,15 +75,27 @@ std::optional<QString> HistoryActions::first_native_path(const ClipboardItem& it
     return QDir::toNativeSeparators(paths.front());
 }
 
-std::optional<ClipboardItem> HistoryActions::cursor_item() const
+std::optional<qint64> HistoryActions::cursor_item_id() const
 {
-    const std::optional<qint64> id = selection_->current_item_id();
-    return id ? controller_->loaded_item(*id) : std::nullopt;
+    return selection_->current_item_id();
 }
 
-bool HistoryActions::shows_history_order() const
+// Only an item the list still holds: a key or a click acts on what the user sees.
+std::optional<ItemMenuState> HistoryActions::item_menu_state(qint64 id) const
 {
-    return controller_->follows_history_order();
+    if (!controller_->loaded_record(id))
+        return std::nullopt;
+    return controller_->item_menu_state(id);
+}
+
+QList<qint64> HistoryActions::marked_item_ids() const
+{
+    return selection_->marked_ids(false);
+}
+
+std::optional<ItemMenuState> HistoryActions::marked_menu_state(const QList<qint64>& ids) const
+{
+    return controller_->marked_menu_state(ids);
 }
 
 void HistoryActions::start_marking_at(qint64 id)
@@ -310,11 +322,6 @@ std::optional<qint64> HistoryActions::loaded_id_at(int row) const
     if (row < 0 || row >= items.size())
         return std::nullopt;
     return items[row].id;
-}
-
-std::optional<ClipboardItem> HistoryActions::clicked_item(qint64 id) const
-{
-    return controller_->loaded_record(id);
 }
 
 void HistoryActions::drag_item_out(qint64 id)

@@ -71,8 +71,10 @@ class HistoryActions final : public QObject, public HistoryCommandHost, public H
     std::function<void()> menu_handler(HistoryMenu menu, const QList<qint64>& ids, const QString& id);
 
     // The command table's host.
-    std::optional<ClipboardItem> cursor_item() const override;
-    bool shows_history_order() const override;
+    std::optional<qint64> cursor_item_id() const override;
+    std::optional<ItemMenuState> item_menu_state(qint64 id) const override;
+    QList<qint64> marked_item_ids() const override;
+    std::optional<ItemMenuState> marked_menu_state(const QList<qint64>& ids) const override;
     void paste_chosen(qint64 id) override;
     void paste_picked(qint64 id) override;
     void paste_cursor_or_marked(bool plain_text) override;
@@ -110,7 +112,6 @@ class HistoryActions final : public QObject, public HistoryCommandHost, public H
     void close_history_window() override;
     bool marks_held() const override;
     std::optional<qint64> loaded_id_at(int row) const override;
-    std::optional<ClipboardItem> clicked_item(qint64 id) const override;
     void drag_item_out(qint64 id) override;
 
     // The key handling's host.

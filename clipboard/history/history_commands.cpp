@@ -55,6 +55,7 @@ QStringView rest_of(const Call& c, const char* prefix)
     return QStringView(c.id).mid(qsizetype(qstrlen(prefix)));
 }
 
+// The one item of an item row's call: every way a row is reached hands it (history_subject).
 qint64 item_of(const Call& c)
 {
     return c.ids.front();
@@ -70,23 +71,6 @@ template <void (Host::*action)(qint64)> bool on_item(Host& host, const Call& cal
 template <bool plain, const char* direction> bool paste_marked(Host& host, const Call& call)
 {
     host.paste_marked(call.ids, plain, QString::fromLatin1(direction));
-    return true;
-}
-
-// A text item edits in place; another item opens in the manage dialog, only where a group's own
-// order shows. In the history the key goes on unhandled.
-bool quick_edit_cursor(Host& host, const Call&)
-{
-    const std::optional<ClipboardItem> item = host.cursor_item();
-    if (!item)
-        return false;
-    if (is_text_item(*item)) {
-        host.quick_edit_of(item->id);
-        return true;
-    }
-    if (host.shows_history_order())
-        return false;
-    host.full_edit_of(item->id);
     return true;
 }
 
@@ -179,14 +163,23 @@ const HistoryCommand COMMANDS[] = {
      .shown = [](const State& s) { return !s.groups.isEmpty(); },
      .submenu = move_to_group_submenu},
     {.id = "sep_before_order", .menu = item, .separator_before = always},
+    // The quick-edit key edits a text in place; another item opens in the manage dialog where a
+    // group's own order shows (the row below), and in the history the key goes on unhandled.
     {.id = "quick_edit_item",
      .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Quick Edit"),
+     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Edit"),
+     .icon = FluentIcon::Edit,
+     .page = {ShortcutGroup::clipboard_window, 1},
+     .key = SettingKeyId::inapp_clipboard_quick_edit,
+     .key_scopes = history_key_scope::list,
      .mouse = "quick_edit",
      .menu = item,
      .shown = text,
      .run = on_item<&Host::quick_edit_of>},
     {.id = "edit_item",
      .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Edit"),
+     .key = SettingKeyId::inapp_clipboard_quick_edit,
+     .key_scopes = history_key_scope::list,
      .menu = item,
      .shown = in_group,
      .run = on_item<&Host::full_edit_of>},
@@ -316,15 +309,8 @@ const HistoryCommand COMMANDS[] = {
      .menu = group,
      .run = taken<[](Host& h, const Call& c) { h.delete_group_asked(c.ids.front()); }>},
 
-    // The keys, in the order they are tried; the page shows the settings' two between the
-    // quick-edit popup's.
-    {.id = "quick_edit_cursor",
-     .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Edit"),
-     .icon = FluentIcon::Edit,
-     .page = {ShortcutGroup::clipboard_window, 1},
-     .key = SettingKeyId::inapp_clipboard_quick_edit,
-     .key_scopes = history_key_scope::list,
-     .run = quick_edit_cursor},
+    // The window's keys, in the order they are tried after the menus' own; the page shows the
+    // settings' two between the quick-edit popup's.
     // On the emoji page the search box and the page's grid take the focus in turn. It is pressed
     // in the search box as well, so the page records no key that edits text for it.
     {.id = "search_focus",
@@ -414,6 +400,63 @@ std::vector<ShortcutRow> history_shortcut_rows()
     return shortcut_rows(history_commands());
 }
 
+HistorySubject history_subject(const HistoryCommand& row)
+{
+    switch (HistoryMenu(row.menu)) {
+    case HistoryMenu::item:
+        return HistorySubject::item;
+    case HistoryMenu::marked:
+        return HistorySubject::marked;
+    case HistoryMenu::group:
+        return HistorySubject::group;
+    case HistoryMenu::none:
+        break;
+    }
+    return row.mouse ? HistorySubject::item : HistorySubject::window;
+}
+
+namespace {
+
+using Subject = CommandSubject<ItemMenuState, HistoryCommandCall>;
+
+bool applies(const HistoryCommand& row, const ItemMenuState& state)
+{
+    return (!row.shown || row.shown(state)) && (!row.enabled || row.enabled(state));
+}
+
+// The subject a key hands a row: the cursor's item, the marked items or the window; none when
+// the row's subject is missing or the row does not show for it (its menu would not offer it).
+std::optional<Subject> key_subject(const HistoryCommandHost& host, const HistoryCommand& row,
+                                   const HistoryCommandCall& base)
+{
+    Subject subject{{}, base};
+    std::optional<ItemMenuState> state;
+    switch (history_subject(row)) {
+    case HistorySubject::window:
+        return subject;
+    case HistorySubject::item:
+        if (const std::optional<qint64> id = host.cursor_item_id()) {
+            subject.call.ids = {*id};
+            state = host.item_menu_state(*id);
+        }
+        break;
+    case HistorySubject::marked:
+        subject.call.ids = host.marked_item_ids();
+        if (!subject.call.ids.isEmpty())
+            state = host.marked_menu_state(subject.call.ids);
+        break;
+    case HistorySubject::group:
+        // A group's commands are the group bar's: no key of the list stands for a group.
+        return std::nullopt;
+    }
+    if (!state || !applies(row, *state))
+        return std::nullopt;
+    subject.state = std::move(*state);
+    return subject;
+}
+
+} // namespace
+
 bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const HistoryKeyPress& press)
 {
     HistoryCommandCall call;
@@ -424,23 +467,23 @@ bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const Hi
     walked.matches = press.matches;
     // The pick keys are a set the setting chooses: the key handling has found the key's row.
     walked.in_set = [pick_row = press.pick_row](SettingKeyId) { return pick_row >= 0; };
-    return run_key_commands(history_commands(), scope, walked, host, ItemMenuState{}, call);
+    return run_key_commands_on(history_commands(), scope, walked, host,
+                               [&host, &call](const HistoryCommand& row) { return key_subject(host, row, call); });
 }
 
-bool history_mouse_action_applies(QStringView action, const ClipboardItem& item)
+bool history_mouse_action_applies(const HistoryCommandHost& host, QStringView action, qint64 id)
 {
     const HistoryCommand* row = find_history_mouse_command(action);
     if (!row)
         return false;
-    ItemMenuState state;
-    state.item = item;
-    return (!row->shown || row->shown(state)) && (!row->enabled || row->enabled(state));
+    const std::optional<ItemMenuState> state = host.item_menu_state(id);
+    return state && applies(*row, *state);
 }
 
 void run_history_mouse_command(HistoryCommandHost& host, QStringView action, qint64 id, const QPoint& position)
 {
     const HistoryCommand* row = find_history_mouse_command(action);
-    if (!row)
+    if (!row || !history_mouse_action_applies(host, action, id))
         return;
     HistoryCommandCall call;
     call.ids = {id};

@@ -28,10 +28,15 @@ namespace velqa::clipboard {
 // items the window holds. The window's own frame is not it: the controller's side answers it.
 class HistoryCommandHost {
   public:
-    // The whole item of the list's cursor row; none without a cursor or a loaded row.
-    virtual std::optional<ClipboardItem> cursor_item() const = 0;
-    // The view shows the history order: no group, or a filter group.
-    virtual bool shows_history_order() const = 0;
+    // The subjects a key or a mouse action hands a command. The item of the list's cursor row;
+    // none without a cursor.
+    virtual std::optional<qint64> cursor_item_id() const = 0;
+    // The state the item menu is built over for an item; none when the item is gone.
+    virtual std::optional<ItemMenuState> item_menu_state(qint64 id) const = 0;
+    // The marked items in the list's order; empty when none is marked.
+    virtual QList<qint64> marked_item_ids() const = 0;
+    // The state the marked-items menu is built over; none when none of them is loaded.
+    virtual std::optional<ItemMenuState> marked_menu_state(const QList<qint64>& ids) const = 0;
 
     // One item. Pastes chosen from a menu always send the keystroke and report the item pasted.
     virtual void paste_chosen(qint64 id) = 0;
@@ -88,9 +93,7 @@ class HistoryCommandHost {
     // The loaded item at a row of the list, for the pick keys.
     virtual std::optional<qint64> loaded_id_at(int row) const = 0;
 
-    // The mouse. The row the list holds for a clicked item; none when it is no longer loaded.
-    virtual std::optional<ClipboardItem> clicked_item(qint64 id) const = 0;
-    // A left press moved far enough: the item goes out by drag and drop.
+    // The mouse. A left press moved far enough: the item goes out by drag and drop.
     virtual void drag_item_out(qint64 id) = 0;
 
   protected:
@@ -100,6 +103,13 @@ class HistoryCommandHost {
 // The menus that show commands (a row's menu holds one as a number); the group menu is a group
 // button's, its call's one id the group's.
 enum class HistoryMenu { none, item, marked, group };
+
+// What a command acts on, by its row: an item menu's row and a mouse action's act on one item
+// (the menu's, the key's cursor row, the clicked one), the marked menu's on the marked items, the
+// group menu's on a group, every other row on the window itself. However a row is reached it is
+// handed its subject with the state its rules decide on; where the subject is missing (no cursor
+// row, nothing marked) the row does not run and its key passes on.
+enum class HistorySubject { window, item, marked, group };
 
 // Which key handling runs a command by its key.
 namespace history_key_scope {
@@ -160,11 +170,16 @@ struct HistoryKeyPress {
     std::function<bool(SettingKeyId key)> matches;
 };
 
-// Runs the first command of the scope that takes the key; false when none did.
+// What a row acts on.
+HistorySubject history_subject(const HistoryCommand& row);
+
+// Runs the first command of the scope that takes the key, over its subject; false when none did.
 bool run_history_key_commands(HistoryCommandHost& host, unsigned scope, const HistoryKeyPress& press);
-// Whether a clipboard mouse action applies to an item: its command shows and is enabled for it.
-bool history_mouse_action_applies(QStringView action, const ClipboardItem& item);
-// Runs a clipboard mouse action's command on an item (nothing for an action without one).
+// Whether a clipboard mouse action applies to an item: its command shows and is enabled for it,
+// in the state the item's menu would be built over.
+bool history_mouse_action_applies(const HistoryCommandHost& host, QStringView action, qint64 id);
+// Runs a clipboard mouse action's command on an item where it applies (nothing for an action
+// without one).
 void run_history_mouse_command(HistoryCommandHost& host, QStringView action, qint64 id, const QPoint& position);
 
 } // namespace velqa::clipboard

@@ -182,7 +182,7 @@ QList<ClipboardGroup> ItemMenuBuilder::accepting_groups(const QList<ClipboardIte
     return out;
 }
 
-std::optional<ItemContextMenu> ItemMenuBuilder::item_menu(qint64 item_id) const
+std::optional<ItemMenuState> ItemMenuBuilder::item_state(qint64 item_id) const
 {
     const std::optional<ClipboardItem> item = source_->find_item(item_id);
     if (!item)
@@ -196,7 +196,15 @@ std::optional<ItemContextMenu> ItemMenuBuilder::item_menu(qint64 item_id) const
     state.groups = accepting_groups({*item});
     state.color_variants = source_->color_paste_variants(*item);
     state.special_paste = source_->special_paste_choices();
-    return ItemContextMenu{item_id, evaluate(item_menu_specs(), state)};
+    return state;
+}
+
+std::optional<ItemContextMenu> ItemMenuBuilder::item_menu(qint64 item_id) const
+{
+    const std::optional<ItemMenuState> state = item_state(item_id);
+    if (!state)
+        return std::nullopt;
+    return ItemContextMenu{item_id, evaluate(item_menu_specs(), *state)};
 }
 
 QList<MenuAction> ItemMenuBuilder::group_menu(qint64 group_id) const
@@ -219,7 +227,7 @@ QList<MenuAction> ItemMenuBuilder::group_menu(qint64 group_id) const
     return tidy_separators(std::move(actions));
 }
 
-std::optional<ItemContextMenu> ItemMenuBuilder::marked_menu(const QList<qint64>& item_ids) const
+std::optional<ItemMenuState> ItemMenuBuilder::marked_state(const QList<qint64>& item_ids) const
 {
     QList<ClipboardItem> found;
     for (qint64 id : item_ids)
@@ -235,8 +243,16 @@ std::optional<ItemContextMenu> ItemMenuBuilder::marked_menu(const QList<qint64>&
     for (const ClipboardItem& item : found)
         state.marked_kinds.insert(item.content_type);
     state.any_pinnable = std::any_of(found.begin(), found.end(), can_pin_item);
+    return state;
+}
+
+std::optional<ItemContextMenu> ItemMenuBuilder::marked_menu(const QList<qint64>& item_ids) const
+{
+    const std::optional<ItemMenuState> state = marked_state(item_ids);
+    if (!state)
+        return std::nullopt;
     static const QList<ItemMenuSpec> specs = specs_of(HistoryMenu::marked);
-    return ItemContextMenu{found.first().id, evaluate(specs, state)};
+    return ItemContextMenu{state->item.id, evaluate(specs, *state)};
 }
 
 } // namespace velqa::clipboard

@@ -105,6 +105,12 @@ class ItemMenuBuilder {
     // Empty when none of the ids is loaded; the menu is for the first one found.
     std::optional<ItemContextMenu> marked_menu(const QList<qint64>& item_ids) const;
 
+    // The states the menus are evaluated against, which a command's key and mouse action decide
+    // on as well: the item's (none when the store does not know it), the marked items' (none when
+    // none of them is loaded).
+    std::optional<ItemMenuState> item_state(qint64 item_id) const;
+    std::optional<ItemMenuState> marked_state(const QList<qint64>& item_ids) const;
+
   private:
     QList<ClipboardGroup> accepting_groups(const QList<ClipboardItem>& items) const;
 

@@ -16,17 +16,64 @@
 
 namespace velqa::clipboard::history_commands_test {
 
-// Writes down every call a command makes of the window.
+// A store of one item of every kind the menus tell apart, shown inside an ordinary group.
+class RichSource : public ItemMenuSource {
+  public:
+    std::optional<ClipboardItem> find_item(qint64 id) const override
+    {
+        return items.contains(id) ? std::optional(items.value(id)) : std::nullopt;
+    }
+    std::optional<ClipboardItem> loaded_item(qint64 id) const override { return find_item(id); }
+    bool is_unordered_view() const override { return !in_group; }
+    std::optional<qint64> shown_group_id() const override { return in_group ? std::optional<qint64>(5) : std::nullopt; }
+    std::pair<bool, bool> item_position_in_group(qint64) const override { return {true, true}; }
+    QList<ClipboardGroup> groups() const override { return group_list; }
+    QStringList color_paste_variants(const ClipboardItem& item) const override
+    {
+        return item.color ? QStringList{"rgb(1, 2, 3)"} : QStringList{};
+    }
+    QList<SpecialPasteChoice> special_paste_choices() const override
+    {
+        return {{"special_paste_plain", "Plain Text", ContentKind::Text, "plain", true},
+                {"transform_upper", "Upper Case", ContentKind::Text, "case", true},
+                {"file_paste_names", "File Names", ContentKind::File, "names", true}};
+    }
+
+    QHash<qint64, ClipboardItem> items;
+    QList<ClipboardGroup> group_list;
+    // The view shows group 5 in its own order; otherwise the history.
+    bool in_group = true;
+};
+
+// Writes down every call a command makes of the window; its items, groups and view are a
+// RichSource's, and its states are those the menus are built over.
 class RecordingHost final : public HistoryCommandHost {
   public:
     QStringList calls;
-    std::optional<ClipboardItem> cursor;
-    bool history_order = true;
+    std::optional<qint64> cursor;
+    QList<qint64> marked;
     bool marks = false;
     int loaded_rows = 3;
+    RichSource source;
 
-    std::optional<ClipboardItem> cursor_item() const override { return cursor; }
-    bool shows_history_order() const override { return history_order; }
+    RecordingHost() { source.in_group = false; }
+    // The cursor on an item the source holds (replacing one of that id).
+    void set_cursor(const ClipboardItem& item)
+    {
+        source.items.insert(item.id, item);
+        cursor = item.id;
+    }
+
+    std::optional<qint64> cursor_item_id() const override { return cursor; }
+    std::optional<ItemMenuState> item_menu_state(qint64 id) const override
+    {
+        return ItemMenuBuilder(&source).item_state(id);
+    }
+    QList<qint64> marked_item_ids() const override { return marked; }
+    std::optional<ItemMenuState> marked_menu_state(const QList<qint64>& ids) const override
+    {
+        return ItemMenuBuilder(&source).marked_state(ids);
+    }
     void paste_chosen(qint64 id) override { note("paste_chosen", id); }
     void paste_picked(qint64 id) override { note("paste_picked", id); }
     void paste_cursor_or_marked(bool plain) override { note("paste_cursor_or_marked", plain); }
@@ -72,7 +119,6 @@ class RecordingHost final : public HistoryCommandHost {
     {
         return row < loaded_rows ? std::optional<qint64>(100 + row) : std::nullopt;
     }
-    std::optional<ClipboardItem> clicked_item(qint64 id) const override { return test::menu_item(id, "text", "", "x"); }
     void drag_item_out(qint64 id) override { note("drag_item_out", id); }
 
   private:
@@ -80,33 +126,6 @@ class RecordingHost final : public HistoryCommandHost {
     {
         calls << QStringLiteral("%1 %2 %3").arg(call).arg(a).arg(b);
     }
-};
-
-// A store of one item of every kind the menus tell apart, shown inside an ordinary group.
-class RichSource : public ItemMenuSource {
-  public:
-    std::optional<ClipboardItem> find_item(qint64 id) const override
-    {
-        return items.contains(id) ? std::optional(items.value(id)) : std::nullopt;
-    }
-    std::optional<ClipboardItem> loaded_item(qint64 id) const override { return find_item(id); }
-    bool is_unordered_view() const override { return false; }
-    std::optional<qint64> shown_group_id() const override { return 5; }
-    std::pair<bool, bool> item_position_in_group(qint64) const override { return {true, true}; }
-    QList<ClipboardGroup> groups() const override { return group_list; }
-    QStringList color_paste_variants(const ClipboardItem& item) const override
-    {
-        return item.color ? QStringList{"rgb(1, 2, 3)"} : QStringList{};
-    }
-    QList<SpecialPasteChoice> special_paste_choices() const override
-    {
-        return {{"special_paste_plain", "Plain Text", ContentKind::Text, "plain", true},
-                {"transform_upper", "Upper Case", ContentKind::Text, "case", true},
-                {"file_paste_names", "File Names", ContentKind::File, "names", true}};
-    }
-
-    QHash<qint64, ClipboardItem> items;
-    QList<ClipboardGroup> group_list;
 };
 
 // Every entry a menu shows that runs something, submenus' entries included.
@@ -130,7 +149,25 @@ bool in_menu(const HistoryCommand& c, HistoryMenu menu)
     return c.menu == int(menu);
 }
 
-TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
+// A store of one item of every kind the menus tell apart, and the group 5 they may move into.
+void fill_with_every_kind(RichSource& source, const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath("here.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    ClipboardItem colour = test::menu_item(1, "text", "color", "#010203");
+    colour.color = QColor(1, 2, 3);
+    source.items = {{1, colour},
+                    {2, test::menu_item(2, "text", "url", "https://example.org")},
+                    {3, test::menu_item(3, "text", "path", file)},
+                    {4, test::menu_item(4, "image", "", "[4x4]")},
+                    {5, test::menu_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(file))}};
+    ClipboardGroup group;
+    group.id = 5;
+    group.name = "Everything";
+    source.group_list = {group};
+}
+
+TEST(HistoryCommands, EveryRowIsWellFormed)
 {
     QSet<QString> names;
     for (const HistoryCommand& c : history_commands()) {
@@ -144,42 +181,147 @@ TEST(HistoryCommands, EveryCommandIsReachedAndReachesItsHost)
         EXPECT_FALSE(c.takes_rest && !c.family) << "a rest rule on a row that is no family";
         // The menus show a separator as a row of its own.
         EXPECT_FALSE(c.label && c.separator_before) << "a separator before a row with a text";
-        if (c.separator_before || c.submenu) {
+        if (c.separator_before || c.submenu)
             EXPECT_EQ(c.run, nullptr) << "a separator or a submenu runs nothing";
-            continue;
-        }
-        ASSERT_NE(c.run, nullptr) << "a command that runs nothing";
-        RecordingHost host;
-        host.cursor = test::menu_item(9, "text", "", "cursor");
-        HistoryCommandCall call;
-        call.ids = {7, 8};
-        call.id = QLatin1String(c.id) + (c.family ? QStringLiteral("3") : QString());
-        call.pick_row = 1;
-        const bool taken = c.run(host, call);
-        // A key row may take its key and do nothing else (Delete).
-        EXPECT_TRUE(!host.calls.isEmpty() || (taken && !c.fixed_keys.empty())) << "reaches no host call";
+        else
+            EXPECT_NE(c.run, nullptr) << "a command that runs nothing";
     }
     EXPECT_EQ(find_history_command(HistoryMenu::item, u"no_such_command"), nullptr);
     EXPECT_EQ(find_history_mouse_command(u"no_such_action"), nullptr);
 }
 
+// What one way of reaching a row did to the window.
+struct Reached {
+    bool taken = false;
+    QStringList calls;
+};
+
+// The press of a row's key: its setting's binding, its first fixed key or a pick key.
+HistoryKeyPress press_of(const HistoryCommand& c)
+{
+    HistoryKeyPress press;
+    if (c.key) {
+        press.key = Qt::Key_F9;
+        press.matches = [key = *c.key](SettingKeyId pressed) { return pressed == key; };
+    } else if (!c.fixed_keys.empty()) {
+        press.key = c.fixed_keys.front();
+    } else {
+        press.key = Qt::Key_2;
+        press.pick_row = 1;
+    }
+    if (!press.matches)
+        press.matches = [](SettingKeyId) { return false; };
+    return press;
+}
+
+unsigned scope_of(const HistoryCommand& c)
+{
+    return (c.key_scopes & history_key_scope::list) ? history_key_scope::list : history_key_scope::emoji;
+}
+
+// Every row reached every way it can be (its menu entry, its key, its mouse action), each time
+// over a real subject as the window would hand it: the item the menu is for, the cursor's row
+// for a key, the clicked item, the marked items. Where a row has several ways, they do the same
+// to the same subject; and without its subject (no cursor row, nothing marked) its key runs it
+// not at all, so a menu row given a key can neither do nothing silently nor run on no item.
+TEST(HistoryCommands, EveryRowActsOnItsSubjectThroughEachWayItIsReached)
+{
+    QTemporaryDir dir;
+    for (const bool in_group : {false, true}) {
+        for (const HistoryCommand& c : history_commands()) {
+            if (!c.run || in_menu(c, HistoryMenu::group))
+                continue; // the group bar's rows are its buttons' menu only, checked below
+            SCOPED_TRACE(std::string(c.id) + (in_group ? " in a group" : " in the history"));
+            const HistorySubject subject = history_subject(c);
+            // The subjects to try: each item, or the marked sets, or the window once.
+            QList<QList<qint64>> subjects = {{}};
+            if (subject == HistorySubject::item)
+                subjects = {{1}, {2}, {3}, {4}, {5}};
+            else if (subject == HistorySubject::marked)
+                subjects = {{4, 4}, {1, 5}};
+            bool menu_acted = false, key_acted = false, mouse_acted = false;
+            for (const QList<qint64>& ids : subjects) {
+                const auto fresh_host = [&] {
+                    auto host = std::make_unique<RecordingHost>();
+                    fill_with_every_kind(host->source, dir);
+                    host->source.in_group = in_group;
+                    if (subject == HistorySubject::item)
+                        host->cursor = ids.front();
+                    if (subject == HistorySubject::marked) {
+                        host->marked = ids;
+                        host->marks = true;
+                    }
+                    return host;
+                };
+                const QString id = QLatin1String(c.id) + (c.family ? QStringLiteral("5") : QString());
+                std::optional<Reached> by_menu, by_key, by_mouse;
+                if (!in_menu(c, HistoryMenu::none)) {
+                    auto host = fresh_host();
+                    const std::optional<ItemMenuState> state = subject == HistorySubject::marked
+                                                                   ? host->marked_menu_state(ids)
+                                                                   : host->item_menu_state(ids.front());
+                    // The menu offers the row only where it shows and is enabled.
+                    if (state && (!c.shown || c.shown(*state)) && (!c.enabled || c.enabled(*state))) {
+                        const std::function<void()> handler = history_menu_handler(*host, HistoryMenu(c.menu), ids, id);
+                        ASSERT_TRUE(handler);
+                        handler();
+                        by_menu = Reached{true, host->calls};
+                    }
+                }
+                if (reached_by_a_key(c)) {
+                    auto host = fresh_host();
+                    const bool taken = run_history_key_commands(*host, scope_of(c), press_of(c));
+                    by_key = Reached{taken, host->calls};
+                }
+                if (c.mouse) {
+                    auto host = fresh_host();
+                    run_history_mouse_command(*host, QString::fromLatin1(c.mouse), ids.front(), QPoint(11, 12));
+                    by_mouse = Reached{!host->calls.isEmpty(), host->calls};
+                }
+                // An item row's calls name its item first; a marked row's, how many.
+                const auto acts_on_subject = [&](const Reached& r) {
+                    if (r.calls.isEmpty())
+                        return false;
+                    if (subject == HistorySubject::item)
+                        return r.calls.front().section(' ', -2, -2) == QString::number(ids.front());
+                    return true;
+                };
+                menu_acted |= by_menu && acts_on_subject(*by_menu);
+                // A key several rows share runs the first that applies to the subject: this row's
+                // key acts where it does what this row's menu entry does.
+                if (by_key && by_key->taken && by_menu && acts_on_subject(*by_key))
+                    key_acted |= by_key->calls == by_menu->calls;
+                if (by_key && by_key->taken && subject == HistorySubject::window)
+                    key_acted = true; // Delete is taken and does nothing
+                if (by_mouse && by_mouse->taken) {
+                    if (by_menu) {
+                        EXPECT_EQ(by_mouse->calls, by_menu->calls) << "the click does otherwise than the menu row";
+                    }
+                    mouse_acted |= acts_on_subject(*by_mouse);
+                }
+            }
+            if (!in_group)
+                continue; // a row may be for a group's own order only; judged once it is shown
+            EXPECT_TRUE(in_menu(c, HistoryMenu::none) || menu_acted) << "its menu entry acts on no subject";
+            EXPECT_TRUE(!reached_by_a_key(c) || key_acted) << "its key acts on no subject";
+            EXPECT_TRUE(!c.mouse || mouse_acted) << "its mouse action acts on no subject";
+
+            // Without a subject the key leaves the row alone and passes on.
+            if (c.key && subject != HistorySubject::window) {
+                RecordingHost host;
+                fill_with_every_kind(host.source, dir);
+                EXPECT_FALSE(run_history_key_commands(host, scope_of(c), press_of(c)));
+                EXPECT_EQ(host.calls, QStringList{}) << "ran without its item";
+            }
+        }
+    }
+}
+
 TEST(HistoryCommands, EveryEntryTheMenusBuildHasItsCommandAndEveryMenuCommandIsBuilt)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("here.txt");
-    QFile(file).open(QIODevice::WriteOnly);
     RichSource source;
-    ClipboardItem colour = test::menu_item(1, "text", "color", "#010203");
-    colour.color = QColor(1, 2, 3);
-    source.items = {{1, colour},
-                    {2, test::menu_item(2, "text", "url", "https://example.org")},
-                    {3, test::menu_item(3, "text", "path", file)},
-                    {4, test::menu_item(4, "image", "", "[4x4]")},
-                    {5, test::menu_item(5, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(file))}};
-    ClipboardGroup group;
-    group.id = 5;
-    group.name = "Everything";
-    source.group_list = {group};
+    fill_with_every_kind(source, dir);
     const ItemMenuBuilder builder(&source);
 
     // What each menu builds, for one item or a marked set.
@@ -301,9 +443,9 @@ TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
         SCOPED_TRACE(c.what);
         RecordingHost host;
         host.marks = c.marks;
-        host.history_order = c.history_order;
+        host.source.in_group = !c.history_order;
         if (c.cursor_type)
-            host.cursor = test::menu_item(9, c.cursor_type, "", "x");
+            host.set_cursor(test::menu_item(9, c.cursor_type, "", "x"));
         HistoryKeyPress press;
         press.key = c.key;
         press.shift = c.shift;
@@ -316,19 +458,25 @@ TEST(HistoryCommands, EveryKeyTheSettingsOfferRunsItsCommandInTableOrder)
 
 TEST(HistoryCommands, EveryClipboardMouseActionRunsItsCommandWhereItApplies)
 {
-    for (const MouseActionSpec& row : clipboard_mouse_action_specs().rows) {
-        SCOPED_TRACE(row.id.toStdString());
-        EXPECT_EQ(row.kind, QStringLiteral("click"));
-        ASSERT_NE(find_history_mouse_command(row.id), nullptr) << "a binding that runs nothing";
-        RecordingHost host;
-        run_history_mouse_command(host, row.id, 7, QPoint(11, 12));
-        EXPECT_EQ(host.calls.size(), 1);
-    }
     QTemporaryDir dir;
     const ClipboardItem text = test::menu_item(1, "text", "", "x");
     const ClipboardItem image = test::menu_item(2, "image", "", "[4x4]");
     const ClipboardItem gone =
         test::menu_item(3, "file", "", QStringLiteral(R"({"files":["%1"]})").arg(dir.filePath("gone")));
+    for (const MouseActionSpec& row : clipboard_mouse_action_specs().rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        EXPECT_EQ(row.kind, QStringLiteral("click"));
+        ASSERT_NE(find_history_mouse_command(row.id), nullptr) << "a binding that runs nothing";
+        // Each action acts once on a text or on an image.
+        qsizetype calls = 0;
+        for (const ClipboardItem& item : {text, image}) {
+            RecordingHost host;
+            host.set_cursor(item);
+            run_history_mouse_command(host, row.id, item.id, QPoint(11, 12));
+            calls = std::max(calls, host.calls.size());
+        }
+        EXPECT_EQ(calls, 1);
+    }
     const struct {
         const char* action;
         const ClipboardItem& item;
@@ -337,9 +485,14 @@ TEST(HistoryCommands, EveryClipboardMouseActionRunsItsCommandWhereItApplies)
         {"paste", gone, true}, {"menu", image, true}, {"quick_edit", text, true},      {"quick_edit", image, false},
         {"pin", image, true},  {"pin", gone, false},  {"no_such_action", text, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(history_mouse_action_applies(QString::fromLatin1(c.action), c.item), c.applies)
+    for (const auto& c : cases) {
+        RecordingHost host;
+        host.set_cursor(c.item);
+        EXPECT_EQ(history_mouse_action_applies(host, QString::fromLatin1(c.action), c.item.id), c.applies)
             << c.action << " on item " << c.item.id;
+        // An item the list no longer holds takes no click.
+        EXPECT_FALSE(history_mouse_action_applies(host, QString::fromLatin1(c.action), 99));
+    }
 }
 
 } // namespace velqa::clipboard::history_commands_test
