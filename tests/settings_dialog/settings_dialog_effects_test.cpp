@@ -362,106 +362,73 @@ TEST_F(SaveOrderPages, TheLanguageSwitchFindsTheRestOfItsSaveStored)
     EXPECT_EQ(seen_limit, std::optional<int>(history_limit));
 }
 
-// Every page built, the writes of a save run in this order: the conflict check before anything is
-// written, the hotkeys, the settings bound by key alone, then each page's settings as the list
-// gives them, and the interface theme before the rest of the look. A binding or part that the
-// order does not name, or names by an old name, shows here.
-TEST_F(SaveOrderPages, EveryWriteOfThePagesRunsInItsPlace)
+// Every page built, the save order's table and the pages agree: every write of every page stands
+// in the table exactly once (or is bound by key alone and runs in the row that takes those), the
+// table names no write that no page makes (an old name), and the orders the writes rely on hold
+// in the order a save runs them. Each failure names the write out of place.
+TEST_F(SaveOrderPages, EveryWriteOfThePagesHasOnePlaceAndTheOrdersItReliesOnHold)
 {
-    const QString by_key = QStringLiteral("(bound by key)");
-    QStringList expected{"mouse_conflict_check",
-                         "global_hotkey_editors",
-                         by_key,
-                         "mouse_capture_copy",
-                         "ocr_copy_directly_toggle",
-                         "barcode_copy_single_toggle",
-                         "cross_tool_selection_toggle",
-                         "shift_line_angle_combo",
-                         "text_always_on_top_toggle",
-                         "smart_mode_combo",
-                         "smart_animation_toggle",
-                         "log_toggle",
-                         "log_level_combo",
-                         "log_retention_combo",
-                         "path_lbl",
-                         "save_toggle",
-                         "screenshot_pin_save_toggle",
-                         "screenshot_save_original_toggle",
-                         "clipboard_file_reference_toggle",
-                         "watermark_auto_toggle",
-                         "save_path_lbl",
-                         "screenshot_format_combo",
-                         "save_dialog_style_combo",
-                         "screenshot_quality_slider",
-                         "png_compression_combo",
-                         "pdf_page_size_combo",
-                         "magnifier_enabled_toggle",
-                         "magnifier_grid_toggle",
-                         "magnifier_selection_toggle",
-                         "magnifier_hint_toggle",
-                         "save_filename_patterns",
-                         "magnifier_color_formats",
-                         "ocr_enable_toggle",
-                         "ocr_engine_combo",
-                         "ocr_result_position_combo",
-                         "ocr_release_when_idle",
-                         "translation_provider_combo",
-                         "provider_fields",
-                         "translation_target_combo",
-                         "screenshot_translate_mode_combo",
-                         "split_sentences_toggle",
-                         "preserve_formatting_toggle",
-                         "translation_auto_close_toggle",
-                         "speech_voice_combos",
-                         "autostart_toggle",
-                         "show_main_window_toggle",
-                         "auto_update_toggle",
-                         "pin_auto_toolbar_toggle",
-                         "language_combo",
-                         "clipboard_special_paste_entries",
-                         "clipboard_enabled_toggle",
-                         "clipboard_history_limit_spin",
-                         "clipboard_separator",
-                         "inapp_key_editors",
-                         "cursor_move_combo",
-                         "clipboard_pick_combo",
-                         "capture_engine_combo",
-                         "engine_combo",
-                         "ignore_top_pixels_spinbox",
-                         "preload_screenshot_toggle",
-                         "preload_toolbar_toggle",
-                         "preload_ocr_toggle",
-                         "preload_settings_toggle",
-                         "preload_clipboard_toggle",
-                         "info_hide_on_drag_toggle",
-                         "_clip_theme_name",
-                         "_clip_font_combo",
-                         "_clip_opacity_combo",
-                         "_ui_theme_combo",
-                         "_ui_scale_combo",
-                         "_dialog_scale_combo",
-                         "theme_color",
-                         "mask_color",
-                         "_selection_border_combo",
-                         "_selection_handle_combo",
-                         "_selection_handle_size_combo",
-                         "_color_picker_style_combo"};
-    // Without the update helper the Other page has no automatic updates.
-    if (!updates_supported())
-        expected.removeAll(QStringLiteral("auto_update_toggle"));
     make_dialog();
     dialog->build_all_pages();
-    QStringList order;
-    for (const SaveWriter& writer : peer(*dialog).save_writers()) {
-        // A part that writes nothing has no place to keep.
+    const std::vector<SaveWriter> writers = peer(*dialog).save_writers();
+
+    QHash<QString, int> in_table;
+    for (const SaveRow& row : save_rows())
+        for (const QString& name : row.names)
+            ++in_table[name];
+    QSet<QString> written;
+    for (const SaveWriter& writer : writers) {
         if (writer.name.isEmpty() && writer.part)
+            continue; // a part that writes nothing has no place to keep
+        written.insert(writer.name);
+        if (writer.bound_by_key && !in_table.contains(writer.name))
             continue;
-        const bool named = expected.contains(writer.name);
-        const QString shown = !named && writer.bound_by_key ? by_key : writer.name;
-        if (order.isEmpty() || order.last() != shown)
-            order << shown;
+        EXPECT_EQ(in_table.value(writer.name), 1) << writer.name.toStdString() << ": not once in the save order";
     }
-    EXPECT_EQ(order, expected);
+    for (auto it = in_table.cbegin(); it != in_table.cend(); ++it) {
+        // Without the update helper the Other page has no automatic updates.
+        if (it.key() == QLatin1String("auto_update_toggle") && !updates_supported())
+            continue;
+        EXPECT_TRUE(written.contains(it.key())) << it.key().toStdString() << ": named, but no page writes it";
+    }
+
+    // Where each write runs in the save.
+    QHash<QString, int> place;
+    int first_by_key = -1;
+    for (int i = 0; i < int(writers.size()); ++i) {
+        place.insert(writers[i].name, i);
+        if (writers[i].bound_by_key && !in_table.contains(writers[i].name) && first_by_key < 0)
+            first_by_key = i;
+    }
+    ASSERT_TRUE(place.contains(QStringLiteral("mouse_conflict_check")));
+    for (int i = 0; i < int(writers.size()); ++i) {
+        const QString& name = writers[i].name;
+        if (name.isEmpty() || name == QLatin1String("mouse_conflict_check"))
+            continue;
+        EXPECT_LT(place.value(QStringLiteral("mouse_conflict_check")), i)
+            << name.toStdString() << " is written before the conflict check refuses a clash";
+    }
+    EXPECT_LT(place.value(QStringLiteral("global_hotkey_editors")), first_by_key)
+        << "the settings bound by key run before the hotkeys are stored";
+    // What must come before what: the clipboard window's theme before its numbers, so it restyles
+    // once; the interface theme before the rest of the look, which restyles over it.
+    const struct {
+        const char* first;
+        std::vector<const char*> then;
+    } before[] = {
+        {"_clip_theme_name", {"_clip_font_combo", "_clip_opacity_combo"}},
+        {"_ui_theme_combo",
+         {"_ui_scale_combo", "_dialog_scale_combo", "theme_color", "mask_color", "_selection_border_combo",
+          "_selection_handle_combo", "_selection_handle_size_combo", "_color_picker_style_combo"}},
+    };
+    for (const auto& rule : before) {
+        ASSERT_TRUE(place.contains(QLatin1String(rule.first))) << rule.first;
+        for (const char* later : rule.then) {
+            ASSERT_TRUE(place.contains(QLatin1String(later))) << later;
+            EXPECT_LT(place.value(QLatin1String(rule.first)), place.value(QLatin1String(later)))
+                << later << " is written before " << rule.first;
+        }
+    }
 }
 
 // ---- the conflict check -------------------------------------------------------------------------
