@@ -49,7 +49,17 @@ CommandBindings::CommandBindings(const QStringList& ids, const InAppShortcutRead
 
 bool CommandBindings::matches(QInputEvent* event, SettingKeyId key) const
 {
-    return shortcut_matches(event, command_key_id(key), keys_, middle_clicks_);
+    return matches(event, command_key_id(key));
+}
+
+bool CommandBindings::matches(QInputEvent* event, const QString& id) const
+{
+    return shortcut_matches(event, id, keys_, middle_clicks_);
+}
+
+void CommandBindings::forget_middle_click(SettingKeyId key)
+{
+    middle_clicks_.remove(command_key_id(key));
 }
 
 CommandPress CommandBindings::press(QInputEvent* event, std::function<bool(SettingKeyId)> in_set) const

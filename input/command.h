@@ -192,6 +192,15 @@ template <typename Row> const Row* find_command(std::span<const Row> rows, QStri
     return nullptr;
 }
 
+// The row that answers a mouse action; none when no row does.
+template <typename Row> const Row* find_mouse_command(std::span<const Row> rows, QStringView action)
+{
+    for (const Row& row : rows)
+        if (row.mouse && action == QLatin1String(row.mouse))
+            return &row;
+    return nullptr;
+}
+
 // Every in-app shortcut id the rows' keys name, in row order, each once.
 template <typename Row> QStringList command_key_ids(std::span<const Row> rows)
 {
@@ -219,6 +228,10 @@ class CommandBindings {
     CommandBindings(const QStringList& ids, const InAppShortcutReader& read);
 
     bool matches(QInputEvent* event, SettingKeyId key) const;
+    // The same by the in-app shortcut id the settings store names it by.
+    bool matches(QInputEvent* event, const QString& id) const;
+    // The key's middle click is left to a mouse action of the window's own (it answers no row).
+    void forget_middle_click(SettingKeyId key);
     // The press of an event for a walk over the table.
     CommandPress press(QInputEvent* event, std::function<bool(SettingKeyId)> in_set = {}) const;
 

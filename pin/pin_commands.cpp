@@ -295,15 +295,14 @@ bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& p
 
 void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global)
 {
-    for (const PinCommand& command : pin_commands())
-        if (command.mouse && action == QLatin1String(command.mouse)) {
-            // The pin as it is now, as its menu and keys see it: a row that is not enabled for it
-            // passes the click over, as the menu greys it out.
-            const PinMenuState state = pin_menu_state(parts);
-            if (!command.enabled || command.enabled(state))
-                command.run(parts, {state, global});
-            return;
-        }
+    const PinCommand* command = find_mouse_command(pin_commands(), action);
+    if (!command)
+        return;
+    // The pin as it is now, as its menu and keys see it: a row that is not enabled for it passes
+    // the click over, as the menu greys it out.
+    const PinMenuState state = pin_menu_state(parts);
+    if (!command->enabled || command->enabled(state))
+        command->run(parts, {state, global});
 }
 
 std::vector<ShortcutRow> pin_shortcut_rows()

@@ -105,15 +105,9 @@ bool PinHandlerBase::owns_widget(QWidget* widget)
 
 void PinHandlerBase::reload_bindings(const InAppShortcutReader& read)
 {
-    key_bindings_ = load_inapp_key_bindings(pin_shortcut_ids(), read);
-    middle_bindings_ = load_inapp_middle_click_bindings(pin_shortcut_ids(), read);
+    bindings_ = CommandBindings(pin_shortcut_ids(), read);
     // A middle-button size reset is the pin's own mouse action, whose default follows this key.
-    middle_bindings_.remove(command_key_id(SettingKeyId::inapp_pin_reset_size));
-}
-
-bool PinHandlerBase::matches(QInputEvent* event, const QString& id) const
-{
-    return shortcut_matches(event, id, key_bindings_, middle_bindings_);
+    bindings_.forget_middle_click(SettingKeyId::inapp_pin_reset_size);
 }
 
 bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
@@ -126,10 +120,7 @@ bool PinHandlerBase::blocked_by_modal_or_popup(QInputEvent* event)
 
 bool PinHandlerBase::run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const
 {
-    CommandPress press;
-    press.key = event_key(event);
-    press.matches = [this, event](SettingKeyId key) { return matches(event, command_key_id(key)); };
-    return run_pin_key_commands(pin.parts(), scope, press);
+    return run_pin_key_commands(pin.parts(), scope, bindings_.press(event));
 }
 
 bool PinNormalShortcutHandler::handle_key(QInputEvent* event)
@@ -170,7 +161,7 @@ bool PinEditShortcutHandler::handle_key(QInputEvent* event)
     if (run_keys(*pin, event, pin_key_scope::edit))
         return true;
     for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs()) {
-        if (!matches(event, spec.settings_key))
+        if (!bindings_.matches(event, spec.settings_key))
             continue;
         if (!event_is_auto_repeat(event))
             if (Toolbar* toolbar = pin->context().toolbar)

@@ -6,6 +6,7 @@
 // event came from, else the one under the pointer, else the active one; a click-through pin is
 // never a target. GUI thread.
 
+#include "input/command.h"
 #include "input/inapp_binding_text.h"
 #include "input/shortcut_handler.h"
 #include "input/shortcut_matching.h"
@@ -40,14 +41,12 @@ class PinHandlerBase : public ShortcutHandler {
     void reload_bindings(const InAppShortcutReader& read);
 
   protected:
-    bool matches(QInputEvent* event, const QString& id) const;
     // The pin commands of the scope whose key the event is (see pin_commands).
     bool run_keys(PinWindow& pin, QInputEvent* event, unsigned scope) const;
     static bool blocked_by_modal_or_popup(QInputEvent* event);
 
     PinShortcutController& controller_;
-    QHash<QString, InAppKeyBinding> key_bindings_;
-    QHash<QString, InAppMouseBinding> middle_bindings_;
+    CommandBindings bindings_;
 };
 
 class PinNormalShortcutHandler : public PinHandlerBase {

@@ -377,10 +377,7 @@ const HistoryCommand* find_history_command(HistoryMenu menu, QStringView id)
 
 const HistoryCommand* find_history_mouse_command(QStringView action)
 {
-    for (const HistoryCommand& row : history_commands())
-        if (row.mouse && action == QLatin1String(row.mouse))
-            return &row;
-    return nullptr;
+    return find_mouse_command(history_commands(), action);
 }
 
 std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu menu, const QList<qint64>& ids,
