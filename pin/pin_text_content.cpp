@@ -3,6 +3,7 @@
 #include "pin/rich_text_tidy.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTextBlock>
@@ -125,6 +126,26 @@ int lay_out_page_text(QTextDocument& document)
     return width;
 }
 
+// The same for a plain page in one layout rather than two, which a long text feels. Laid out at
+// the full text width, a page none of whose lines wraps is already the page at its natural
+// width, its lines starting at the left edge; one that wraps is wider than that width, which is
+// then its width. A right-to-left paragraph, aligned to the right edge, is laid out again.
+int lay_out_plain_page_text(QTextDocument& document)
+{
+    document.setTextWidth(TEXT_PAGE_MAX_WIDTH);
+    // The blocks have their lines once the layout is asked for its size.
+    document.size();
+    bool wraps = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textDirection() == Qt::RightToLeft)
+            return lay_out_page_text(document);
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 1 + block.text().count(LINE_SEPARATOR))
+            wraps = true;
+    }
+    return wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document.idealWidth())));
+}
+
 QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block)
 {
     return document.documentLayout()->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
@@ -151,9 +172,17 @@ QTextBlock first_block_reaching(const QTextDocument& document, double top)
 // taken by the thread that lets it go last, so that its layout's timers stop on their own thread.
 void delete_page_document(QTextDocument* document)
 {
-    if (document->thread() == nullptr)
-        document->moveToThread(QThread::currentThread());
-    delete document;
+    if (document->thread() != nullptr) {
+        delete document;
+        return;
+    }
+    document->moveToThread(QThread::currentThread());
+    // Its timers come back to this thread with its next turn of events; stopped before that, they
+    // are not found. A pool thread turns none, and lets the few it holds go at once.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        document->deleteLater();
+    else
+        delete document;
 }
 
 } // namespace
@@ -199,7 +228,7 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
     if (plain_text.isEmpty() && is_rich)
         plain_text = document->toPlainText();
 
-    const int width = lay_out_page_text(*document);
+    const int width = is_rich ? lay_out_page_text(*document) : lay_out_plain_page_text(*document);
     const int height = int(std::ceil(document->size().height()));
     page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, height + 2 * TEXT_PAGE_MARGIN);
     const QSize first(page_size.width(), std::min(page_size.height(), TEXT_PAGE_FIRST_ROWS));

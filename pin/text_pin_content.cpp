@@ -143,9 +143,8 @@ void TextPinContent::refresh_page(QSize target)
     start_text_page_job(*page_, view, this, [this, generation, target](TextPageBand band) {
         if (context_.modes.closing || generation != generation_ || target != background_size())
             return;
-        band_pixmap_ = QPixmap::fromImage(band.image);
+        band_pixmap_ = QPixmap::fromImage(std::move(band.image));
         band_ = std::move(band);
-        band_->image = QImage();
         band_display_ = target;
         show_scrolled();
     });

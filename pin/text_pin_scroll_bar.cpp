@@ -27,8 +27,10 @@ void TextPinScrollBar::show_position(double start, double share)
     const QWidget* window = parentWidget();
     setGeometry(window->width() - BAR_WIDTH - BAR_MARGIN, BAR_MARGIN, BAR_WIDTH,
                 std::max(1, window->height() - 2 * BAR_MARGIN));
-    raise();
-    show();
+    if (isHidden()) {
+        raise();
+        show();
+    }
     update();
 }
 

@@ -45,7 +45,7 @@ QString service_log()
     QString text;
     text.reserve(5'100'000);
     for (int i = 0; i < 78252; ++i)
-        text += QStringLiteral("2026-12-31 06:%1:%2.%3 INFO  worker-%4 step %5 wrote record %6 to the store\n")
+        text += QStringLiteral("2026-12-31 06:%1:%2.%3 INFO  worker-%4 step %5 wrote %6\n")
                     .arg((i / 60000) % 60, 2, 10, QLatin1Char('0'))
                     .arg((i / 1000) % 60, 2, 10, QLatin1Char('0'))
                     .arg(i % 1000, 3, 10, QLatin1Char('0'))

@@ -127,6 +127,14 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     EXPECT_EQ(short_text.page_size.width(), short_text.source->text_width + 32);
     EXPECT_EQ(short_text.page_size.height(), qCeil(short_text.document->size().height()) + 32);
 
+    // A right-to-left line stands at the right edge of its page: laid out at the page's width,
+    // not at the full text width with the page cut from its left.
+    const PinTextContent hebrew(QStringLiteral("שלום עולם\nסוף"), {}, false);
+    EXPECT_LT(hebrew.page_size.width(), 832);
+    ASSERT_FALSE(hebrew.text_layout.blocks.empty());
+    EXPECT_LE(hebrew.text_layout.bounds.right(), hebrew.page_size.width() - 16 + 0.5);
+    EXPECT_GE(hebrew.text_layout.bounds.left(), 16 - 0.5);
+
     const PinTextContent empty(QString(), {}, false);
     EXPECT_TRUE(empty.text_layout.blocks.empty());
     EXPECT_EQ(empty.page_size.width(), 32);
