@@ -146,21 +146,21 @@ int lay_out_plain_page_text(QTextDocument& document)
     return wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document.idealWidth())));
 }
 
-QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block)
+QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block, double shift = 0)
 {
-    return document.documentLayout()->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
+    return document.documentLayout()->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift);
 }
 
 // The first block ending below top, found by halving: blocks follow each other down the page.
 // Some blocks back, for the cells of a table row, which share their top.
-QTextBlock first_block_reaching(const QTextDocument& document, double top)
+QTextBlock first_block_reaching(const QTextDocument& document, double top, double shift = 0)
 {
     constexpr int TABLE_ROW_SLACK = 64;
     int low = 0;
     int high = document.blockCount();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (page_block_bounds(document, document.findBlockByNumber(middle)).bottom() <= top)
+        if (page_block_bounds(document, document.findBlockByNumber(middle), shift).bottom() <= top)
             low = middle + 1;
         else
             high = middle;
@@ -239,6 +239,7 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
     source->plain_text = plain_text;
     source->html = is_rich ? rich_text : QString();
     source->text_width = width;
+    source->layout_width = document->textWidth();
     source->page_size = page_size;
     source->document = document;
 }
@@ -258,8 +259,48 @@ QImage PinTextContent::render_page(QSize target, double scale) const
 
 QImage PinTextContent::render_view(double top, QSize view, double scale) const
 {
-    const std::lock_guard held(source->lock);
-    return render_text_page(*document, view, view, scale, top);
+    return draw_text_rows(*source, int(std::floor(top)), view.height() + 1, QSize(view.width(), view.height() + 1),
+                          scale, false)
+        .image.copy(0, int(std::lround((top - std::floor(top)) * scale)), int(std::lround(view.width() * scale)),
+                    int(std::lround(view.height() * scale)));
+}
+
+TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int rows, QSize target, double scale,
+                            bool with_lines)
+{
+    TextPageBand band;
+    band.top = top;
+    band.rows = rows;
+    const QSize page(source.page_size.width(), rows);
+    QTextDocument own;
+    double shift = 0;
+    if (!source.html.isEmpty()) {
+        set_text_document_content(own, source.plain_text, source.html);
+    } else {
+        // The blocks in the rows, each as the page laid it out: plain blocks break their lines
+        // alone, so at the page's width they break as they do on the page.
+        QString text;
+        {
+            const std::lock_guard held(source.lock);
+            const QTextDocument& whole = *source.document;
+            QTextBlock block = first_block_reaching(whole, top);
+            if (block.isValid())
+                shift = whole.documentLayout()->blockBoundingRect(block).top();
+            for (bool first = true; block.isValid(); block = block.next(), first = false) {
+                if (page_block_bounds(whole, block).top() >= top + rows)
+                    break;
+                if (!first)
+                    text += QLatin1Char('\n');
+                text += block.text();
+            }
+        }
+        set_text_document_content(own, text, QString());
+    }
+    own.setTextWidth(source.layout_width);
+    band.image = render_text_page(own, page, target, scale, top, shift);
+    if (with_lines)
+        band.lines = text_page_lines(own, top, top + rows, shift);
+    return band;
 }
 
 QString PinTextContent::html() const
@@ -270,13 +311,13 @@ QString PinTextContent::html() const
     return document->toHtml();
 }
 
-TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom)
+TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift)
 {
     QList<PageLine> lines;
-    for (QTextBlock block = first_block_reaching(document, top); block.isValid(); block = block.next()) {
+    for (QTextBlock block = first_block_reaching(document, top, shift); block.isValid(); block = block.next()) {
         if (!block.layout())
             continue;
-        const QRectF bounds = page_block_bounds(document, block);
+        const QRectF bounds = page_block_bounds(document, block, shift);
         if (bounds.top() >= bottom)
             break;
         if (bounds.bottom() <= top)
@@ -342,7 +383,7 @@ QImage text_pin_first_image(QImage page_top, QSize view)
     return image;
 }
 
-QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top)
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top, double shift)
 {
     const int width = std::max(1, int(std::lround(target.width() * scale)));
     const int height = std::max(1, int(std::lround(target.height() * scale)));
@@ -357,13 +398,13 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
         painter.scale(fill, fill);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN - top);
+        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
         QAbstractTextDocumentLayout::PaintContext context;
         context.cursorPosition = -1;
         context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
         // The layout skips the blocks outside the clip: a window over a long page draws its rows.
         const double rows = height / fill;
-        context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN, page.width(), rows);
+        context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page.width(), rows);
         document.documentLayout()->draw(&painter, context);
     }
     image.setDevicePixelRatio(scale);

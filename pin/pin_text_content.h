@@ -56,10 +56,14 @@ class PinTextContent {
         int text_width = 0;
         QSize page_size;
         std::atomic<std::uint64_t> render_request{0};
-        // The laid-out page, drawn by the page jobs and read by the window: one at a time, under
-        // lock. It belongs to no thread, so no timer of its layout runs beside them.
+        // The width the page's text is laid out at.
+        double layout_width = 0;
+        // The laid-out page, read (its blocks' text and places, never drawn) by the page jobs and
+        // the window, one at a time, under lock. It belongs to no thread, so no timer of its
+        // layout runs beside them. Its lines were shaped with the fonts of the thread that laid it
+        // out, which no other thread may use: the rows a job draws are laid out again there.
         std::shared_ptr<QTextDocument> document;
-        std::mutex lock;
+        mutable std::mutex lock;
     };
 
     PinTextContent(const QString& plain, const QString& rich, bool want_rich);
@@ -67,9 +71,10 @@ class PinTextContent {
     PinTextContent(const PinTextContent&) = delete;
     PinTextContent& operator=(const PinTextContent&) = delete;
 
-    // The whole page drawn into target x scale pixels.
+    // The whole page drawn into target x scale pixels, on the thread that built the content.
     QImage render_page(QSize target, double scale) const;
-    // The page rows from top, view (logical) tall, at view x scale pixels: what a window shows there.
+    // The page rows from top, view (logical) tall, at view x scale pixels: what a window shows
+    // there. Any thread.
     QImage render_view(double top, QSize view, double scale) const;
     // The document as HTML for a rich page, else empty.
     QString html() const;
@@ -92,14 +97,21 @@ QFont text_page_font();
 // Sets the page's font and wrapping and the text; true when the rich text is shown.
 bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich);
 OcrTextLayout build_text_pin_layout(const QTextDocument& document);
-// The lines reaching into page rows [top, bottom), found without walking the lines above them.
-TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom);
+// The lines reaching into page rows [top, bottom), found without walking the lines above them;
+// the document's text starts at page row TEXT_PAGE_MARGIN + shift.
+TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift = 0);
+// Page rows [top, top + rows) of a page drawn into target x scale pixels, with their lines when
+// asked, on the calling thread: a plain page's blocks in those rows laid out again there, a rich
+// page laid out whole.
+TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int rows, QSize target, double scale,
+                            bool with_lines);
 // The selectable layout of a window over page rows from top, view_height tall: the lines reaching
 // into it, moved up by top.
 OcrTextLayout text_view_layout(const TextPageLines& lines, double top, double view_height);
 // The page rows from top, `page` (logical) wide and tall, drawn to fill target x scale pixels,
 // device pixel ratio scale. Only the blocks in those rows are drawn.
-QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top = 0);
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top = 0,
+                        double shift = 0);
 
 // The first picture of a window over `view` page pixels from the page's top, made from the page's
 // first rows (white below them when the window shows more).

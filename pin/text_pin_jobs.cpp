@@ -83,19 +83,13 @@ void start_text_page_job(const PinTextContent& content, const TextPageView& view
             return;
         const auto [top, rows] = text_page_band_rows(view, source->page_size.height());
         const double pixels_per_row = view.display.height() / double(std::max(1, view.view.height()));
-        TextPageBand band;
-        band.top = top;
-        band.rows = rows;
-        {
-            const std::lock_guard held(source->lock);
-            if (source->render_request != number)
-                return;
-            const QTextDocument& document = *source->document;
-            band.image = render_text_page(document, QSize(view.view.width(), rows),
-                                          QSize(view.display.width(), int(std::lround(rows * pixels_per_row))),
-                                          view.device_pixel_ratio, top);
-            band.lines = text_page_lines(document, top, top + rows);
-        }
+        if (source->render_request != number)
+            return;
+        TextPageBand band =
+            draw_text_rows(*source, top, rows, QSize(view.display.width(), int(std::lround(rows * pixels_per_row))),
+                           view.device_pixel_ratio, true);
+        if (source->render_request != number)
+            return;
         post_to_gui([guard, done, band = std::move(band)] {
             if (guard)
                 done(band);

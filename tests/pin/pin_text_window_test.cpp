@@ -2,6 +2,7 @@
 // copied as text, switched between formatting and plain text, found again, and offered the
 // menu rows that suit them.
 #include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_content.h"
@@ -20,10 +21,12 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -284,6 +287,55 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
         }
     EXPECT_GT(ink, 0);
     EXPECT_LT(differing, inside.width() * inside.height() / 200) << "the shown rows are the page's last";
+}
+
+TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
+{
+    X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("line %1 of the history item\n").arg(i);
+    PinWindow* pin = text_pin(text);
+    ASSERT_NE(pin, nullptr);
+    TextPinContent* page = pin->context().content->text_page();
+    PinOCRManager* ocr = pin->context().ocr;
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    CanvasView* view = pin->context().view;
+    const auto move = [&](QPointF scene) {
+        const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(scene));
+        driver.move_to(global.x(), global.y());
+        driver.sync();
+        return wait_until([&] { return QCursor::pos() == global; }, 5000);
+    };
+    const std::vector<OcrTextBlock>& lines = ocr->layout()->blocks;
+    ASSERT_GT(lines.size(), 6u);
+    const QRectF from = lines[1].bounds;
+    const QRectF to = lines[5].bounds;
+    ASSERT_TRUE(move(QPointF(from.left() + 1, from.center().y())));
+    driver.button(1, true);
+    for (const double t : {0.3, 0.6, 1.0})
+        ASSERT_TRUE(move(QPointF(from.left() + 1 + (to.right() - 1 - from.left() - 1) * t,
+                                 from.center().y() + (to.center().y() - from.center().y()) * t)));
+    driver.button(1, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return ocr->selected_text().contains(QLatin1String("line 5 of")); }))
+        << ocr->selected_text().toStdString();
+    EXPECT_TRUE(ocr->selected_text().startsWith(QLatin1String("line 1 of")));
+
+    // The wheel as the pointer turns it: button 5 is a notch down.
+    ASSERT_TRUE(move(QPointF(pin->context().base_size.width() / 2.0, pin->context().base_size.height() / 2.0)));
+    driver.button(5, true);
+    driver.button(5, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return page->scroll_position() > 0; }));
+    EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0);
+    // The first lines went up out of the window with their selection; the others keep theirs.
+    EXPECT_TRUE(wait_until([&] {
+        const QString selected = ocr->selected_text();
+        return !selected.contains(QLatin1String("line 1 of")) && selected.contains(QLatin1String("line 3 of")) &&
+               selected.contains(QLatin1String("line 5 of"));
+    })) << ocr->selected_text().toStdString();
 }
 
 TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
