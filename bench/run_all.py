@@ -39,6 +39,7 @@ BENCHMARKS = {
     "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
     "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
     "clipboard_big_item": [str(BUILD / "bench/clipboard_big_item_bench")],
+    "text_pin": [str(BUILD / "bench/text_pin_bench")],
 }
 
 
@@ -282,6 +283,21 @@ def pin_batch(out):
     return ms(velqa), "-", "QLabel windows " + ms(floor), None if velqa is None else velqa < 16.0
 
 
+def text_pin(label):
+    def parse(out):
+        row = r"^text pin of %s .*?: time to pin ([0-9.]+) ms \| peak RSS ([0-9.]+) MiB.*?zooming ([0-9.]+) ms.*?" \
+              r"scrolling ([0-9.]+) ms.*?copy byte-identical (\w+)" % re.escape(label)
+        match = re.search(row, out, re.MULTILINE)
+        if not match:
+            return "-", "-", "-", None
+        to_pin, peak, zoom, scroll = (float(match.group(i)) for i in range(1, 5))
+        same = match.group(5) == "yes"
+        figure = "%s to pin, peak %.0f MiB, gaps zoom %s scroll %s, copy %s" % (
+            ms(to_pin), peak, ms(zoom), ms(scroll), "identical" if same else "DIFFERS")
+        return figure, "-", "-", peak < 1024 and zoom < 16.0 and scroll < 16.0 and same
+    return parse
+
+
 # figure, benchmark, target, parser
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
@@ -305,6 +321,8 @@ FIGURES = [
     ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
     ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
     ("history window shown, 20 MB text on page 1", "clipboard_big_item", "within 2x without it", big_item),
+    ("text pin of a 5 MB log", "text_pin", "RSS < 1 GiB, gaps < 16 ms, copy same", text_pin("a 5 MB log")),
+    ("text pin of a 50 MB text", "text_pin", "RSS < 1 GiB, gaps < 16 ms, copy same", text_pin("a 50 MB text")),
 ]
 
 

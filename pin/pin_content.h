@@ -16,6 +16,7 @@
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace velqa {
 
@@ -82,6 +83,10 @@ class PinContent : public QObject {
 
     // The input over the content, before the pin's own handling.
     virtual bool handle_key(QKeyEvent*) { return false; }
+    // A key the content takes before the text selection sees it.
+    virtual bool handle_key_before_selection(QKeyEvent*) { return false; }
+    // A wheel without modifiers the content uses itself (a page that scrolls).
+    virtual bool handle_plain_wheel(QWheelEvent*) { return false; }
     virtual bool takes_press(const QMouseEvent*) const { return false; }
     virtual void click(QPoint, Qt::KeyboardModifiers) {}
     virtual void double_click(QPoint) {}

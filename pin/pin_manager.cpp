@@ -6,12 +6,14 @@
 #include "pin/animation_probe.h"
 #include "pin/animation_source.h"
 #include "pin/pin_animation.h"
+#include "pin/pin_first_copy.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_stacking.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
+#include "pin/text_pin_placement.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "save/image_format.h"
@@ -221,7 +223,13 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
 {
     if (!content)
         return nullptr;
-    const QImage page = std::move(content->page_image);
+    // The window is made over the part of the page it shows first: all of a page that reads
+    // fitted to the screen, else the page's top, which the window then scrolls.
+    const PinFirstView view = pin_first_view(position, settings);
+    const QSize shown = text_pin_view_size(content->page_size, view.screen, view.auto_shrink);
+    if (shown != content->page_size && view.screen)
+        position = text_pin_view_position(position, shown, *view.screen);
+    const QImage page = text_pin_first_image(std::move(content->page_image), shown);
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
@@ -255,7 +263,7 @@ PinWindow* PinManager::find_text_pin(const QString& plain_text) const
         return nullptr;
     for (PinWindow* pin : live_pins())
         if (!pin->context().modes.closing && pin->context().content->text() &&
-            pin->context().content->text()->made_from(plain_text))
+            pin->context().content->text()->plain_text == plain_text)
             return pin;
     return nullptr;
 }

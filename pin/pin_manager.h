@@ -56,7 +56,6 @@ class PinManager : public QObject, public TextPinMaker {
     PinWindow* find_image_pin(const QImage& image) const;
     // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
     PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
-    // The open text pin made from this text, also one that shows only the text's beginning.
     PinWindow* find_text_pin(const QString& plain_text) const;
     // "Pin as text": the text pin of the same text pointed out, or a new one shown at its zoom.
     bool point_out_text_pin(const QString& text) override;

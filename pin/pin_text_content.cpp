@@ -1,16 +1,17 @@
 #include "pin/pin_text_content.h"
 
 #include "pin/rich_text_tidy.h"
-#include "ui/i18n.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@ namespace {
 
 const QChar LINE_SEPARATOR(0x2028);
 const QChar OBJECT_REPLACEMENT(0xFFFC);
-// The blank line and the note under a cut page's last line, with room to spare.
-constexpr int CUT_NOTE_ROOM = 6 * TEXT_PAGE_FONT_PIXELS;
 
 // One laid-out line: its characters, their edges and where it lies in its block.
 struct PageLine {
@@ -118,21 +117,6 @@ QString line_separator(const QTextDocument& document, const PageLine& a, const P
     return QString(std::max(1, b.block_number - a.block_number), QLatin1Char('\n'));
 }
 
-// At most limit UTF-16 units of text, never half a surrogate pair.
-QString text_beginning(const QString& text, qsizetype limit)
-{
-    qsizetype end = std::min(limit, text.size());
-    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
-QByteArray text_digest(const QString& text)
-{
-    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-}
-
 // Lays the document out at its natural width, at most the page's text width; returns that width.
 int lay_out_page_text(QTextDocument& document)
 {
@@ -142,52 +126,77 @@ int lay_out_page_text(QTextDocument& document)
     return width;
 }
 
-// The position where the first line reaching below max_height begins; none when all lines fit.
-std::optional<int> first_position_below(const QTextDocument& document, int max_height)
+// The same for a plain page in one layout rather than two, which a long text feels. Laid out at
+// the full text width, a page none of whose lines wraps is already the page at its natural
+// width, its lines starting at the left edge; one that wraps is wider than that width, which is
+// then its width. A right-to-left paragraph, aligned to the right edge, is laid out again.
+int lay_out_plain_page_text(QTextDocument& document)
 {
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    document.setTextWidth(TEXT_PAGE_MAX_WIDTH);
+    // The blocks have their lines once the layout is asked for its size.
+    document.size();
+    bool wraps = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QRectF bounds = layout->blockBoundingRect(block);
-        if (bounds.bottom() <= max_height)
-            continue;
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; lines && i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            if (bounds.top() + line.y() + line.height() > max_height)
-                return block.position() + line.textStart();
-        }
-        return block.position();
+        if (block.textDirection() == Qt::RightToLeft)
+            return lay_out_page_text(document);
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 1 + block.text().count(LINE_SEPARATOR))
+            wraps = true;
     }
-    return std::nullopt;
+    return wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document.idealWidth())));
 }
 
-// Removes everything from position on and ends the page with the note after a blank line, as a
-// cut text file ends. A table the cut falls into goes whole: half a table reads as a broken one.
-void cut_document(QTextDocument& document, int position, const QString& note)
+QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block, double shift = 0)
 {
-    QTextCursor cursor(&document);
-    cursor.setPosition(position);
-    for (QTextTable* table = cursor.currentTable(); table; table = cursor.currentTable()) {
-        const int before = table->firstPosition() - 1;
-        if (before < 0 || before >= cursor.position())
-            break;
-        cursor.setPosition(before);
+    return document.documentLayout()->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift);
+}
+
+// The first block ending below top, found by halving: blocks follow each other down the page.
+// Some blocks back, for the cells of a table row, which share their top.
+QTextBlock first_block_reaching(const QTextDocument& document, double top, double shift = 0)
+{
+    constexpr int TABLE_ROW_SLACK = 64;
+    int low = 0;
+    int high = document.blockCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (page_block_bounds(document, document.findBlockByNumber(middle), shift).bottom() <= top)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    if (!cursor.block().text().isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(note, QTextCharFormat());
+    return document.findBlockByNumber(std::max(0, low - TABLE_ROW_SLACK));
+}
+
+// A page's document belongs to no thread while it is shared (see start_text_content_job); it is
+// taken by the thread that lets it go last, so that its layout's timers stop on their own thread.
+void delete_page_document(QTextDocument* document)
+{
+    if (document->thread() != nullptr) {
+        delete document;
+        return;
+    }
+    document->moveToThread(QThread::currentThread());
+    // Its timers come back to this thread with its next turn of events; stopped before that, they
+    // are not found. A pool thread turns none, and lets the few it holds go at once.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        document->deleteLater();
+    else
+        delete document;
 }
 
 } // namespace
 
-bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
+QFont text_page_font()
 {
     QFont font(QStringLiteral("Microsoft YaHei UI"));
     font.setPixelSize(TEXT_PAGE_FONT_PIXELS);
-    document.setDefaultFont(font);
+    return font;
+}
+
+bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
+{
+    document.setDefaultFont(text_page_font());
     // The page draws its own margin.
     document.setDocumentMargin(0);
     QTextOption option = document.defaultTextOption();
@@ -205,16 +214,9 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
     return false;
 }
 
-PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich, const QString& cut_note)
-    : plain_text(plain), rich_text(rich), document(std::make_unique<QTextDocument>())
+PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich)
+    : plain_text(plain), rich_text(rich), document(new QTextDocument, delete_page_document)
 {
-    // Laying out and painting megabytes of text would only make a page nobody can read; the text
-    // is cut before any layout, and its formatting goes with it, as HTML cannot be cut safely.
-    const bool too_long = plain.size() > TEXT_PIN_MAX_CHARS;
-    if (too_long) {
-        plain_text = text_beginning(plain, TEXT_PIN_MAX_CHARS);
-        rich_text.clear();
-    }
     if (!rich_text.isEmpty() && !want_rich) {
         QTextDocument scratch;
         if (!set_text_document_content(scratch, plain_text, rich_text))
@@ -226,33 +228,20 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
     if (plain_text.isEmpty() && is_rich)
         plain_text = document->toPlainText();
 
-    int width = lay_out_page_text(*document);
-    if (too_long || document->size().height() > TEXT_PAGE_MAX_HEIGHT) {
-        // The lines kept leave the note its room, so that the page built again from what it
-        // holds, as the formatting switch does, fits whole and stays as it is.
-        const std::optional<int> below = first_position_below(*document, TEXT_PAGE_MAX_HEIGHT - CUT_NOTE_ROOM);
-        cut_document(*document, below.value_or(document->characterCount() - 1), cut_note);
-        width = lay_out_page_text(*document);
-        // The pin holds what it shows: copies, page renders and relay-outs all start from it.
-        if (is_rich) {
-            rich_text = document->toHtml();
-            plain_text = document->toPlainText();
-        } else {
-            plain_text = document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        }
-        cut_from_length = plain.size();
-        cut_from_digest = text_digest(plain);
-    }
+    const int width = is_rich ? lay_out_page_text(*document) : lay_out_plain_page_text(*document);
     const int height = int(std::ceil(document->size().height()));
     page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, height + 2 * TEXT_PAGE_MARGIN);
-    text_layout = build_text_pin_layout(*document);
-    page_image = render_text_page(*document, page_size, page_size, 1.0);
+    const QSize first(page_size.width(), std::min(page_size.height(), TEXT_PAGE_FIRST_ROWS));
+    text_layout = text_view_layout(text_page_lines(*document, 0, first.height()), 0, first.height());
+    page_image = render_text_page(*document, first, first, 1.0);
 
     source = std::make_shared<Source>();
     source->plain_text = plain_text;
     source->html = is_rich ? rich_text : QString();
     source->text_width = width;
+    source->layout_width = document->textWidth();
     source->page_size = page_size;
+    source->document = document;
 }
 
 PinTextContent::~PinTextContent()
@@ -264,52 +253,137 @@ PinTextContent::~PinTextContent()
 
 QImage PinTextContent::render_page(QSize target, double scale) const
 {
+    const std::lock_guard held(source->lock);
     return render_text_page(*document, page_size, target, scale);
+}
+
+QImage PinTextContent::render_view(double top, QSize view, double scale) const
+{
+    return draw_text_rows(*source, int(std::floor(top)), view.height() + 1, QSize(view.width(), view.height() + 1),
+                          scale, false)
+        .image.copy(0, int(std::lround((top - std::floor(top)) * scale)), int(std::lround(view.width() * scale)),
+                    int(std::lround(view.height() * scale)));
+}
+
+TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int rows, QSize target, double scale,
+                            bool with_lines)
+{
+    TextPageBand band;
+    band.top = top;
+    band.rows = rows;
+    const QSize page(source.page_size.width(), rows);
+    QTextDocument own;
+    double shift = 0;
+    if (!source.html.isEmpty()) {
+        set_text_document_content(own, source.plain_text, source.html);
+    } else {
+        // The blocks in the rows, each as the page laid it out: plain blocks break their lines
+        // alone, so at the page's width they break as they do on the page.
+        QString text;
+        {
+            const std::lock_guard held(source.lock);
+            const QTextDocument& whole = *source.document;
+            QTextBlock block = first_block_reaching(whole, top);
+            if (block.isValid())
+                shift = whole.documentLayout()->blockBoundingRect(block).top();
+            for (bool first = true; block.isValid(); block = block.next(), first = false) {
+                if (page_block_bounds(whole, block).top() >= top + rows)
+                    break;
+                if (!first)
+                    text += QLatin1Char('\n');
+                text += block.text();
+            }
+        }
+        set_text_document_content(own, text, QString());
+    }
+    own.setTextWidth(source.layout_width);
+    band.image = render_text_page(own, page, target, scale, top, shift);
+    if (with_lines)
+        band.lines = text_page_lines(own, top, top + rows, shift);
+    return band;
 }
 
 QString PinTextContent::html() const
 {
-    return is_rich ? document->toHtml() : QString();
+    if (!is_rich)
+        return {};
+    const std::lock_guard held(source->lock);
+    return document->toHtml();
 }
 
-bool PinTextContent::made_from(const QString& text) const
-{
-    if (text == plain_text)
-        return true;
-    return text.size() == cut_from_length && text_digest(text) == cut_from_digest;
-}
-
-QString text_pin_cut_note()
-{
-    return tr("[Only the beginning of the text is shown]", "PinWindow");
-}
-
-OcrTextLayout build_text_pin_layout(const QTextDocument& document)
+TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift)
 {
     QList<PageLine> lines;
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = first_block_reaching(document, top, shift); block.isValid(); block = block.next()) {
         if (!block.layout())
             continue;
-        const QRectF bounds = layout->blockBoundingRect(block).translated(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
-        collect_block_lines(block, bounds, lines);
+        const QRectF bounds = page_block_bounds(document, block, shift);
+        if (bounds.top() >= bottom)
+            break;
+        if (bounds.bottom() <= top)
+            continue;
+        QList<PageLine> block_lines;
+        collect_block_lines(block, bounds, block_lines);
+        for (PageLine& line : block_lines)
+            if (line.bottom > top && line.top < bottom)
+                lines.append(std::move(line));
     }
+    TextPageLines result;
+    result.lines.reserve(size_t(lines.size()));
+    for (const PageLine& line : lines)
+        result.lines.push_back(to_ocr_line(line));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        result.separators.push_back(line_separator(document, lines[i - 1], lines[i]));
+    return result;
+}
+
+OcrTextLayout text_view_layout(const TextPageLines& lines, double top, double view_height)
+{
     OcrResult page;
     page.code = OcrResult::CODE_OK;
-    for (const PageLine& line : lines)
-        page.lines.append(to_ocr_line(line));
+    std::vector<QString> separators;
+    std::optional<size_t> previous;
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+        const QRectF bounds = QPolygonF(lines.lines[i].polygon).boundingRect();
+        if (bounds.bottom() <= top || bounds.top() >= top + view_height)
+            continue;
+        if (previous)
+            separators.push_back(*previous + 1 == i && i - 1 < lines.separators.size() ? lines.separators[i - 1]
+                                                                                       : QStringLiteral("\n"));
+        previous = i;
+        OcrLine line = lines.lines[i];
+        for (QPointF& point : line.polygon)
+            point.ry() -= top;
+        page.lines.append(std::move(line));
+    }
     OcrTextLayout result = build_ocr_text_layout(page, QTransform());
     // A line without width gives no block; the joins then no longer pair with the blocks, and
     // the lines are joined by their position instead.
-    std::vector<QString> separators;
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        separators.push_back(line_separator(document, lines[i - 1], lines[i]));
-    if (result.blocks.size() == size_t(lines.size()))
+    if (result.blocks.size() == size_t(page.lines.size()))
         result.set_separators(std::move(separators));
     return result;
 }
 
-QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale)
+OcrTextLayout build_text_pin_layout(const QTextDocument& document)
+{
+    const double far = std::numeric_limits<double>::max() / 4;
+    return text_view_layout(text_page_lines(document, -far, far), 0, far);
+}
+
+QImage text_pin_first_image(QImage page_top, QSize view)
+{
+    if (page_top.size() == view || view.isEmpty())
+        return page_top;
+    if (page_top.width() >= view.width() && page_top.height() >= view.height())
+        return page_top.copy(0, 0, view.width(), view.height());
+    QImage image(view, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, page_top);
+    return image;
+}
+
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top, double shift)
 {
     const int width = std::max(1, int(std::lround(target.width() * scale)));
     const int height = std::max(1, int(std::lround(target.height() * scale)));
@@ -324,10 +398,13 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
         painter.scale(fill, fill);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN);
+        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
         QAbstractTextDocumentLayout::PaintContext context;
         context.cursorPosition = -1;
         context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
+        // The layout skips the blocks outside the clip: a window over a long page draws its rows.
+        const double rows = height / fill;
+        context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page.width(), rows);
         document.documentLayout()->draw(&painter, context);
     }
     image.setDevicePixelRatio(scale);

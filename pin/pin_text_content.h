@@ -1,22 +1,24 @@
 #pragma once
-// What a text pin shows: a text (plain, or rich HTML made readable on white) laid out as a page
-// of at most 800 pixels of text width inside a 16-pixel white margin, the page rendered at
-// scale 1, and the laid-out lines for selecting and copying. Built off the GUI thread by the
-// text pin pool (pin/text_pin_jobs.h) and handed over complete. A huge text is cut to its
-// beginning with a note, so that the page stays readable and its image bounded.
+// What a text pin shows: a text (plain, or rich HTML made readable on white) laid out whole as a
+// page of at most 800 pixels of text width inside a 16-pixel white margin, the top of the page
+// rendered at scale 1, and the laid-out lines for selecting and copying. Built off the GUI thread
+// by the text pin pool (pin/text_pin_jobs.h) and handed over complete. A page of any length is
+// only ever drawn for the rows a window shows, so its cost follows the window, not the text.
 
+#include "ocr/ocr_result.h"
 #include "recognition/ocr_text_layout.h"
 
-#include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QTextDocument;
 
@@ -25,13 +27,25 @@ namespace velqa {
 inline constexpr int TEXT_PAGE_MAX_WIDTH = 800;
 inline constexpr int TEXT_PAGE_MARGIN = 16;
 inline constexpr int TEXT_PAGE_FONT_PIXELS = 16;
-// Beyond this many characters a text is cut before it is laid out, and shown without its
-// formatting: twice what a text file pin reads, so a file's own cut and note pass untouched.
-inline constexpr int TEXT_PIN_MAX_CHARS = 131072;
-// A page's text, with the note of a cut, ends here (logical pixels below the top margin): some
-// 750 lines, so every text a pin is made for is whole, while a log pasted whole no longer makes a
-// page image of gigabytes that, fitted to the screen, shrinks to a strip nobody reads.
-inline constexpr int TEXT_PAGE_MAX_HEIGHT = 16384;
+// The rows of a page drawn when it is built: the top a window shows first, as tall as a window
+// over a tall screen; a window taller than that gets its rows from its first page render.
+inline constexpr int TEXT_PAGE_FIRST_ROWS = 2160;
+
+// The laid-out lines of a stretch of a page, in page coordinates, with the document's joins.
+struct TextPageLines {
+    std::vector<OcrLine> lines;
+    // separators[i] joins lines[i] and lines[i + 1].
+    std::vector<QString> separators;
+};
+
+// A stretch of a page drawn for a window: page rows [top, top + rows) at the window's pixel size,
+// and the lines lying in them.
+struct TextPageBand {
+    int top = 0;
+    int rows = 0;
+    QImage image;
+    TextPageLines lines;
+};
 
 class PinTextContent {
   public:
@@ -42,42 +56,65 @@ class PinTextContent {
         int text_width = 0;
         QSize page_size;
         std::atomic<std::uint64_t> render_request{0};
+        // The width the page's text is laid out at.
+        double layout_width = 0;
+        // The laid-out page, read (its blocks' text and places, never drawn) by the page jobs and
+        // the window, one at a time, under lock. It belongs to no thread, so no timer of its
+        // layout runs beside them. Its lines were shaped with the fonts of the thread that laid it
+        // out, which no other thread may use: the rows a job draws are laid out again there.
+        std::shared_ptr<QTextDocument> document;
+        mutable std::mutex lock;
     };
 
-    // cut_note ends a page whose text was cut (see text_pin_cut_note).
-    PinTextContent(const QString& plain, const QString& rich, bool want_rich, const QString& cut_note = {});
+    PinTextContent(const QString& plain, const QString& rich, bool want_rich);
     ~PinTextContent();
     PinTextContent(const PinTextContent&) = delete;
     PinTextContent& operator=(const PinTextContent&) = delete;
 
+    // The whole page drawn into target x scale pixels, on the thread that built the content.
     QImage render_page(QSize target, double scale) const;
+    // The page rows from top, view (logical) tall, at view x scale pixels: what a window shows
+    // there. Any thread.
+    QImage render_view(double top, QSize view, double scale) const;
     // The document as HTML for a rich page, else empty.
     QString html() const;
-    // True when this page was made from text: the text it shows, or the text it was cut from.
-    bool made_from(const QString& text) const;
 
     QString plain_text;
     QString rich_text;
     bool is_rich = false;
-    std::unique_ptr<QTextDocument> document;
+    std::shared_ptr<QTextDocument> document;
     QSize page_size;
-    // The page's lines in page coordinates, with the document's joins between them.
+    // The lines of the first rows (all of a page no taller), in page coordinates.
     OcrTextLayout text_layout;
+    // The page's first rows, TEXT_PAGE_FIRST_ROWS at most, at scale 1.
     QImage page_image;
     QPixmap page_pixmap;
     std::shared_ptr<Source> source;
-    // What was given, when the page shows only its beginning: its length and digest.
-    qsizetype cut_from_length = -1;
-    QByteArray cut_from_digest;
 };
 
-// The note that ends a cut page, in the interface language. GUI thread.
-QString text_pin_cut_note();
-
+// The font of a page's text.
+QFont text_page_font();
 // Sets the page's font and wrapping and the text; true when the rich text is shown.
 bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich);
 OcrTextLayout build_text_pin_layout(const QTextDocument& document);
-// White page of logical size `page`, drawn to fill target x scale pixels, device pixel ratio scale.
-QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale);
+// The lines reaching into page rows [top, bottom), found without walking the lines above them;
+// the document's text starts at page row TEXT_PAGE_MARGIN + shift.
+TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift = 0);
+// Page rows [top, top + rows) of a page drawn into target x scale pixels, with their lines when
+// asked, on the calling thread: a plain page's blocks in those rows laid out again there, a rich
+// page laid out whole.
+TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int rows, QSize target, double scale,
+                            bool with_lines);
+// The selectable layout of a window over page rows from top, view_height tall: the lines reaching
+// into it, moved up by top.
+OcrTextLayout text_view_layout(const TextPageLines& lines, double top, double view_height);
+// The page rows from top, `page` (logical) wide and tall, drawn to fill target x scale pixels,
+// device pixel ratio scale. Only the blocks in those rows are drawn.
+QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top = 0,
+                        double shift = 0);
+
+// The first picture of a window over `view` page pixels from the page's top, made from the page's
+// first rows (white below them when the window shows more).
+QImage text_pin_first_image(QImage page_top, QSize view);
 
 } // namespace velqa

@@ -645,6 +645,12 @@ void PinWindow::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
+    // A page taller than its window scrolls under the bare wheel; a wheel with modifiers keeps
+    // its bound zoom or opacity.
+    if (event->modifiers() == Qt::NoModifier && context_.content->handle_plain_wheel(event)) {
+        event->accept();
+        return;
+    }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     const std::optional<QString> action = delta != 0 ? wheel_action_for(context_.settings, event) : std::nullopt;
@@ -664,6 +670,8 @@ bool PinWindow::handle_key(QKeyEvent* event)
 {
     if (context_.modes.closing)
         return false;
+    if (!context_.modes.drawing && context_.content->handle_key_before_selection(event))
+        return true;
     if (parts_.recognition->handle_selection_key(event))
         return true;
     if (context_.modes.drawing) {

@@ -43,15 +43,14 @@ QThreadPool* text_pin_pool()
 void start_text_content_job(const QString& plain, const QString& rich, bool want_rich, QObject* context,
                             TextContentDone done, bool make_pixmap)
 {
-    QThread* thread = context ? context->thread() : QThread::currentThread();
     QPointer<QObject> guard(context);
-    // Translated here: the interface language is read on the GUI thread only.
-    const QString cut_note = text_pin_cut_note();
-    text_pin_pool()->start([plain, rich, want_rich, make_pixmap, thread, guard, cut_note, done = std::move(done)] {
-        auto content = std::make_unique<PinTextContent>(plain, rich, want_rich, cut_note);
+    text_pin_pool()->start([plain, rich, want_rich, make_pixmap, guard, done = std::move(done)] {
+        auto content = std::make_unique<PinTextContent>(plain, rich, want_rich);
         if (make_pixmap)
             content->page_pixmap = QPixmap::fromImage(content->page_image);
-        content->document->moveToThread(thread);
+        // Drawn by the page jobs and read by the window, under the page's lock: no thread's
+        // events may touch it beside them.
+        content->document->moveToThread(nullptr);
         // Shared so that the queued call stays copyable; a dropped call destroys the content.
         auto held = std::make_shared<std::unique_ptr<PinTextContent>>(std::move(content));
         post_to_gui([guard, done, held] {
@@ -61,24 +60,39 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
     });
 }
 
-void start_text_page_job(const PinTextContent& content, QSize display, double device_pixel_ratio, QObject* context,
-                         TextPageDone done)
+std::pair<int, int> text_page_band_rows(const TextPageView& view, int page_height)
+{
+    // Device pixels drawn above and below the view.
+    constexpr double SPARE_PIXELS = 768;
+    const int view_rows = std::max(1, view.view.height());
+    const double pixels_per_row =
+        std::max(1e-6, view.display.height() / double(view_rows) * std::max(view.device_pixel_ratio, 1e-6));
+    const int spare = int(std::min(view_rows / 2.0, SPARE_PIXELS / pixels_per_row));
+    const int top = std::clamp(view.top - spare, 0, std::max(0, page_height - 1));
+    const int bottom = std::clamp(view.top + view_rows + spare, top + 1, std::max(top + 1, page_height));
+    return {top, bottom - top};
+}
+
+void start_text_page_job(const PinTextContent& content, const TextPageView& view, QObject* context, TextPageDone done)
 {
     std::shared_ptr<PinTextContent::Source> source = content.source;
     const std::uint64_t number = ++source->render_request;
     QPointer<QObject> guard(context);
-    text_pin_pool()->start([source, number, display, device_pixel_ratio, guard, done = std::move(done)] {
+    text_pin_pool()->start([source, number, view, guard, done = std::move(done)] {
         if (source->render_request != number)
             return;
-        QTextDocument document;
-        set_text_document_content(document, source->plain_text, source->html);
-        document.setTextWidth(source->text_width);
+        const auto [top, rows] = text_page_band_rows(view, source->page_size.height());
+        const double pixels_per_row = view.display.height() / double(std::max(1, view.view.height()));
         if (source->render_request != number)
             return;
-        QImage image = render_text_page(document, source->page_size, display, device_pixel_ratio);
-        post_to_gui([guard, done, image = std::move(image)] {
+        TextPageBand band =
+            draw_text_rows(*source, top, rows, QSize(view.display.width(), int(std::lround(rows * pixels_per_row))),
+                           view.device_pixel_ratio, true);
+        if (source->render_request != number)
+            return;
+        post_to_gui([guard, done, band = std::move(band)] {
             if (guard)
-                done(image);
+                done(band);
         });
     });
 }

@@ -33,4 +33,28 @@ QPoint text_pin_position(const QRect& source_frame, const QRect& available, QSiz
     return {x, y};
 }
 
+QSize text_pin_view_size(QSize page, std::optional<QRect> screen, bool auto_shrink)
+{
+    constexpr double SCREEN_FILL = 0.95;
+    constexpr int ROWS_WITHOUT_SCREEN = 1024;
+    const int width = std::max(1, page.width());
+    const int height = std::max(1, page.height());
+    if (!screen || screen->isEmpty())
+        return {page.width(), std::min(page.height(), ROWS_WITHOUT_SCREEN)};
+    if (width <= screen->width() && height <= screen->height())
+        return page;
+    const double width_zoom = auto_shrink ? std::min(1.0, screen->width() * SCREEN_FILL / width) : 1.0;
+    if (auto_shrink && std::min(screen->height() * SCREEN_FILL / height, width_zoom) >= TEXT_PIN_READABLE_ZOOM)
+        return page;
+    const int rows = std::max(1, int(std::floor(screen->height() * SCREEN_FILL / width_zoom)));
+    return {page.width(), std::min(page.height(), rows)};
+}
+
+QPoint text_pin_view_position(QPoint position, QSize window, const QRect& screen)
+{
+    const int x = std::max(screen.left(), std::min(position.x(), screen.right() + 1 - window.width()));
+    const int y = std::max(screen.top(), std::min(position.y(), screen.bottom() + 1 - window.height()));
+    return {x, y};
+}
+
 } // namespace velqa

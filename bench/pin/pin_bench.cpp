@@ -7,6 +7,7 @@
 // - 50 pins open: resident memory beside the same floor, and saving them all beside plain
 //   QImage::save of the same images one after the other (the floor), with the longest time the
 //   GUI thread went without turning its event loop meanwhile.
+#include "bench/support/self_process.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
@@ -340,17 +341,6 @@ void many_pins(Content content, double floor_mib, double held_mib)
 
 } // namespace
 
-// Runs this program again with arguments and returns what it printed; "" when it failed.
-QByteArray run_self(const QStringList& arguments)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return {};
-    return child.readAllStandardOutput();
-}
-
 // The screen the many-pins figures run on: large enough that a 1280 x 720 pin opens at its own
 // size, as its bare windows do; the offscreen platform's own screen is 800 x 600.
 const char* const LARGE_SCREEN_SWITCH = "--large-screen";
@@ -361,14 +351,9 @@ int main(int argc, char** argv)
 {
     // A measuring process names the screen's description first: the platform reads it when the
     // application is made.
-    if (argc >= 3 && std::strcmp(argv[1], LARGE_SCREEN_SWITCH) == 0)
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + argv[2]);
-    else
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    velqa::bench::choose_offscreen_platform(argc, argv, LARGE_SCREEN_SWITCH);
     QApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    if (arguments.size() >= 3 && arguments[1] == QLatin1String(LARGE_SCREEN_SWITCH))
-        arguments.remove(1, 2);
+    const QStringList arguments = velqa::bench::arguments_past_screen(LARGE_SCREEN_SWITCH);
     // The 50 pins and their bare windows each in a process of their own: memory that one figure
     // freed and the allocator kept would otherwise hide part of the next one's growth.
     if (arguments.size() == 2 && arguments[1] == QLatin1String("--bare-windows")) {
@@ -392,13 +377,14 @@ int main(int argc, char** argv)
     file.close();
     const QStringList large = {QString::fromLatin1(LARGE_SCREEN_SWITCH), screen};
     const QList<QByteArray> floors =
-        run_self(large + QStringList{QStringLiteral("--bare-windows")}).simplified().split(' ');
+        velqa::bench::run_self(large + QStringList{QStringLiteral("--bare-windows")}).simplified().split(' ');
     // Screen content first, what pins mostly hold; noise, which packs worst, after it.
     for (const char* content : {"screen", "noise"}) {
         const QByteArray pins =
             floors.size() == 2
-                ? run_self(large + QStringList{QStringLiteral("--many-pins"), QString::fromLatin1(content),
-                                               QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
+                ? velqa::bench::run_self(large +
+                                         QStringList{QStringLiteral("--many-pins"), QString::fromLatin1(content),
+                                                     QString::fromLatin1(floors[0]), QString::fromLatin1(floors[1])})
                 : QByteArray();
         if (pins.isEmpty())
             std::printf("50 pins of %s: the measuring process failed\n", content);

@@ -30,6 +30,20 @@ std::uint64_t resident_set_bytes()
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
+std::uint64_t peak_resident_set_bytes()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %llu kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib * 1024;
+}
+
 std::uint64_t resident_file_bytes()
 {
     unsigned long long resident = 0, shared = 0;

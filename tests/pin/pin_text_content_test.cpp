@@ -3,6 +3,7 @@
 // rendered for a scale, and where "Pin as text" puts its page.
 #include "pin/pin_text_content.h"
 #include "pin/rich_text_tidy.h"
+#include "pin/text_pin_jobs.h"
 #include "pin/text_pin_placement.h"
 
 #include <QTextBlock>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,14 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     EXPECT_EQ(short_text.page_size.width(), short_text.source->text_width + 32);
     EXPECT_EQ(short_text.page_size.height(), qCeil(short_text.document->size().height()) + 32);
 
+    // A right-to-left line stands at the right edge of its page: laid out at the page's width,
+    // not at the full text width with the page cut from its left.
+    const PinTextContent hebrew(QStringLiteral("שלום עולם\nסוף"), {}, false);
+    EXPECT_LT(hebrew.page_size.width(), 832);
+    ASSERT_FALSE(hebrew.text_layout.blocks.empty());
+    EXPECT_LE(hebrew.text_layout.bounds.right(), hebrew.page_size.width() - 16 + 0.5);
+    EXPECT_GE(hebrew.text_layout.bounds.left(), 16 - 0.5);
+
     const PinTextContent empty(QString(), {}, false);
     EXPECT_TRUE(empty.text_layout.blocks.empty());
     EXPECT_EQ(empty.page_size.width(), 32);
@@ -169,76 +179,154 @@ QString repeated(const QString& piece, int count)
     return text;
 }
 
-TEST(TextPinPage, AHugeTextShowsItsBeginningOnABoundedPageEndedByTheNote)
+TEST(TextPinPage, AHugeTextIsHeldWholeAndOnlyItsFirstRowsAreDrawn)
 {
-    const QString note = QStringLiteral("[cut note]");
     const QString paragraphs = repeated(QStringLiteral("<p><b>Paragraph %1</b> of a long page</p>"), 3000);
     struct Case {
         const char* name;
         QString plain;
         QString rich;
         bool want_rich;
-        bool rich_kept;
-        const char* begins_with;
-        bool fills_page = true;
+        const char* last_words;
     };
     const Case cases[] = {
-        {"a log of three megabytes", long_log(40000), {}, false, false, "12:00:00 INFO worker finished"},
-        {"one line without a break",
-         QStringLiteral("{\"key\":1},").repeated(20000),
+        {"two thousand lines",
+         repeated(QStringLiteral("line %1 of the history item\n"), 2000),
          {},
          false,
-         false,
-         "{\"key\":1},{\"key\":1},"},
-        {"many short lines", repeated(QStringLiteral("line %1\n"), 6000), {}, false, false, "line 0\nline 1\n"},
+         "line 1999 of the history item\n"},
+        {"a log of three megabytes", long_log(40000), {}, false, "wrote the record to the store\n"},
+        {"one line without a break", QStringLiteral("{\"key\":1},").repeated(20000), {}, false, "{\"key\":1},"},
         {"a long rich page keeps its formatting", repeated(QStringLiteral("Paragraph %1 of a long page\n"), 3000),
-         paragraphs, true, true, "Paragraph 0 of a long page\n"},
-        {"a huge rich text is shown plain", long_log(15000), QStringLiteral("<pre>%1</pre>").arg(long_log(15000)), true,
-         false, "12:00:00 INFO"},
-        {"a table the cut falls into goes whole", QStringLiteral("Before the table"),
-         QStringLiteral("<p>Before the table</p><table>") + repeated(QStringLiteral("<tr><td>row %1</td></tr>"), 3000) +
-             QStringLiteral("</table>"),
-         true, true, "Before the table", false},
+         paragraphs, true, "Paragraph 2999 of a long page\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PinTextContent content(c.plain, c.rich, c.want_rich, note);
-        EXPECT_LE(content.page_size.height(), TEXT_PAGE_MAX_HEIGHT + 2 * TEXT_PAGE_MARGIN);
-        if (c.fills_page) {
-            EXPECT_GT(content.page_size.height(), TEXT_PAGE_MAX_HEIGHT / 2) << "cut, not emptied";
+        const PinTextContent content(c.plain, c.rich, c.want_rich);
+        EXPECT_EQ(content.plain_text, c.plain) << "the text the pin copies is the text given";
+        EXPECT_EQ(content.source->plain_text, c.plain);
+        EXPECT_TRUE(content.plain_text.endsWith(QLatin1String(c.last_words)));
+        EXPECT_EQ(content.is_rich, !c.rich.isEmpty());
+        EXPECT_EQ(content.rich_text, c.rich);
+        if (content.is_rich) {
+            EXPECT_TRUE(content.html().contains(QLatin1String("Paragraph 2999")));
         }
-        EXPECT_LE(content.page_size.width(), TEXT_PAGE_MAX_WIDTH + 2 * TEXT_PAGE_MARGIN);
-        EXPECT_EQ(content.page_image.size(), content.page_size);
-        EXPECT_EQ(content.is_rich, c.rich_kept);
-        EXPECT_EQ(content.rich_text.isEmpty(), !c.rich_kept);
 
-        ASSERT_TRUE(content.plain_text.endsWith(QStringLiteral("\n\n") + note))
-            << content.plain_text.right(80).toStdString();
-        const QString shown = content.plain_text.chopped(note.size() + 2);
-        EXPECT_TRUE(shown.startsWith(QLatin1String(c.begins_with))) << shown.left(80).toStdString();
-        EXPECT_FALSE(shown.contains(QLatin1String("row "))) << "no row of a table cut in two";
-        EXPECT_EQ(content.source->plain_text, content.plain_text);
+        // Laid out whole, drawn only at its top.
+        EXPECT_GT(content.page_size.height(), 4 * TEXT_PAGE_FIRST_ROWS);
+        EXPECT_EQ(content.page_size.height(), qCeil(content.document->size().height()) + 2 * TEXT_PAGE_MARGIN);
+        EXPECT_EQ(content.page_image.size(), QSize(content.page_size.width(), TEXT_PAGE_FIRST_ROWS));
         ASSERT_FALSE(content.text_layout.blocks.empty());
-        EXPECT_EQ(content.text_layout.blocks.back().text, note);
-
-        // The pin is found again by the text it was made from.
-        EXPECT_TRUE(content.made_from(c.plain));
-        EXPECT_FALSE(content.made_from(c.plain + QLatin1Char('.')));
-
-        // Built again from what it holds, as the formatting switch does, it shows the same page.
-        const PinTextContent again(content.plain_text, content.rich_text, content.is_rich, note);
-        EXPECT_EQ(again.plain_text, content.plain_text);
-        EXPECT_EQ(again.page_size, content.page_size);
+        EXPECT_LE(content.text_layout.blocks.back().bounds.top(), TEXT_PAGE_FIRST_ROWS);
     }
 }
 
-TEST(TextPinPage, ATextThatFitsIsShownWholeWithoutTheNote)
+TEST(TextPinPage, AWindowDeepInAPageHoldsTheLinesItShows)
 {
-    const QString text = repeated(QStringLiteral("line %1\n"), 100);
-    const PinTextContent content(text, {}, false, QStringLiteral("[cut note]"));
-    EXPECT_EQ(content.plain_text, text);
-    EXPECT_EQ(content.cut_from_length, -1);
-    EXPECT_TRUE(content.made_from(text));
+    const PinTextContent content(repeated(QStringLiteral("line %1\n"), 2000), {}, false);
+    const QTextDocument& document = *content.document;
+    const double line = content.text_layout.blocks[1].bounds.top() - content.text_layout.blocks[0].bounds.top();
+    ASSERT_GT(line, 0);
+    struct Case {
+        const char* name;
+        int first_line;
+        int lines;
+    };
+    const Case cases[] = {
+        {"the top", 0, 30},
+        {"the middle", 1000, 40},
+        {"the end", 1970, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double top = TEXT_PAGE_MARGIN + c.first_line * line;
+        const double height = c.lines * line;
+        // A quarter line in from each edge: a line counts when any of it shows.
+        const TextPageLines lines = text_page_lines(document, top + line / 4, top + height - line / 4);
+        ASSERT_EQ(lines.lines.size(), size_t(c.lines));
+        EXPECT_EQ(lines.lines.front().text, QStringLiteral("line %1").arg(c.first_line));
+        EXPECT_EQ(lines.separators.size(), lines.lines.size() - 1);
+
+        const OcrTextLayout view = text_view_layout(lines, top, height);
+        ASSERT_EQ(view.blocks.size(), size_t(c.lines));
+        EXPECT_NEAR(view.blocks.front().bounds.top(), 0, 0.5) << "moved up to the window's top";
+        EXPECT_EQ(view.full_text(QStringLiteral("|")),
+                  repeated(QStringLiteral("line %1\n"), c.first_line + c.lines)
+                      .mid(repeated(QStringLiteral("line %1\n"), c.first_line).size())
+                      .chopped(1));
+    }
+}
+
+TEST(TextPinPage, RowsDrawnDeepInAPageAreThoseOfTheWholePage)
+{
+    const PinTextContent content(repeated(QStringLiteral("row %1 with some words\n"), 300), {}, false);
+    const QImage whole = content.render_page(content.page_size, 1.0);
+    const QSize view(content.page_size.width(), 400);
+    for (const int top : {0, 1234, content.page_size.height() - view.height()}) {
+        SCOPED_TRACE(top);
+        const QImage rows = content.render_view(top, view, 1.0);
+        ASSERT_EQ(rows.size(), view);
+        EXPECT_EQ(rows, whole.copy(0, top, view.width(), view.height()).convertToFormat(rows.format()));
+    }
+}
+
+TEST(TextPinPage, TheRowsDrawnAroundAWindowStayBoundedAtAnyZoom)
+{
+    const int page_height = 1'000'000;
+    struct Case {
+        const char* name;
+        TextPageView view;
+    };
+    const Case cases[] = {
+        {"at the top", {0, {832, 1000}, {832, 1000}, 1.0}},
+        {"in the middle", {500'000, {832, 1000}, {832, 1000}, 1.0}},
+        {"at the end", {page_height - 1000, {832, 1000}, {832, 1000}, 1.0}},
+        {"zoomed in on a dense screen", {500'000, {832, 1000}, {3328, 4000}, 2.0}},
+        {"zoomed far out", {500'000, {832, 1000}, {83, 100}, 1.0}},
+        {"a page shorter than its window", {0, {832, 600}, {832, 600}, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int page = c.view.view.height() == 600 ? 600 : page_height;
+        const auto [top, rows] = text_page_band_rows(c.view, page);
+        EXPECT_LE(top, c.view.top);
+        EXPECT_GE(top + rows, std::min(page, c.view.top + c.view.view.height())) << "the window's rows are drawn";
+        EXPECT_LE(top + rows, page);
+        const double pixels_per_row =
+            c.view.display.height() / double(c.view.view.height()) * c.view.device_pixel_ratio;
+        EXPECT_LE(rows * pixels_per_row, c.view.display.height() * c.view.device_pixel_ratio * 2 + 1)
+            << "at most the window again around it";
+        EXPECT_LE((rows - c.view.view.height()) * pixels_per_row, 2 * 768 + 1);
+    }
+}
+
+TEST(TextPinPlacement, APageTooTallToReadFittedShowsItsTopAtFullSize)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* name;
+        QSize page;
+        std::optional<QRect> screen;
+        bool auto_shrink;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {"a page that fits", {832, 600}, screen, true, {832, 600}},
+        {"a page fitted at a readable zoom", {832, 1300}, screen, true, {832, 1300}},
+        {"two thousand lines", {832, 44000}, screen, true, {832, 1026}},
+        {"a long log", {832, 1916980}, screen, true, {832, 1026}},
+        {"just too tall to read fitted", {832, 1400}, screen, true, {832, 1026}},
+        {"no shrinking, a page taller than the screen", {832, 44000}, screen, false, {832, 1026}},
+        {"no shrinking, a page that fits", {832, 1000}, screen, false, {832, 1000}},
+        {"a narrow screen fits the width", {832, 44000}, QRect(0, 0, 600, 1080), true, {832, 1497}},
+        {"no screen", {832, 44000}, std::nullopt, true, {832, 1024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text_pin_view_size(c.page, c.screen, c.auto_shrink), c.shown);
+    }
+    EXPECT_EQ(text_pin_view_position({1500, 900}, {832, 1026}, screen), QPoint(1088, 54));
+    EXPECT_EQ(text_pin_view_position({-40, 10}, {832, 1026}, screen), QPoint(0, 10));
 }
 
 TEST(TextPinPage, CopiedLinesAreJoinedAsTheDocumentSeparatesThem)

@@ -2,6 +2,7 @@
 // copied as text, switched between formatting and plain text, found again, and offered the
 // menu rows that suit them.
 #include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
 #include "pin/pin_content.h"
@@ -9,6 +10,7 @@
 #include "pin/pin_drag_out.h"
 #include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
+#include "pin/pin_ocr_manager.h"
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
@@ -19,15 +21,21 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -166,27 +174,168 @@ TEST_F(TextPins, ARepeatedTextIsFoundWhileRepeatsArePointedOut)
     EXPECT_EQ(PinManager::instance()->find_text_pin(QStringLiteral("same text")), nullptr);
 }
 
-TEST_F(TextPins, AHugeTextMakesAPinOfItsBeginningThatIsFoundAgain)
+TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
 {
     // Some 3.4 MB, as a copied log file.
     const QString text = QStringLiteral("a line of a long log that goes on and on\n").repeated(80000);
     PinWindow* pin = text_pin(text);
     ASSERT_NE(pin, nullptr);
     const PinTextContent* content = pin->context().content->text();
-    EXPECT_LE(content->page_size.height(), TEXT_PAGE_MAX_HEIGHT + 2 * TEXT_PAGE_MARGIN);
-    // Fitted to the screen the pin is the page made smaller, its sides in the page's proportion.
-    EXPECT_NEAR(pin->width(), content->page_size.width() * pin->height() / content->page_size.height(), 2)
-        << pin->width() << "x" << pin->height();
-    EXPECT_TRUE(wait_until([&] { return !shown(pin).isNull(); }));
-    EXPECT_LE(shown(pin).deviceIndependentSize().height(), pin->height() + 1) << "rendered for the size shown";
+    TextPinContent* page = pin->context().content->text_page();
+    EXPECT_EQ(content->plain_text, text);
     EXPECT_EQ(PinManager::instance()->find_text_pin(text), pin);
 
-    QGuiApplication::clipboard()->clear();
-    pin->context().content->text_page()->copy_plain_text();
-    ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
-    const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(copied.endsWith(QStringLiteral("\n\n") + text_pin_cut_note())) << copied.right(80).toStdString();
-    EXPECT_TRUE(text.startsWith(copied.chopped(text_pin_cut_note().size() + 2)));
+    // Readable: the page's width at 100 %, on the screen whole, scrolled over the page.
+    EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0);
+    EXPECT_EQ(pin->width(), content->page_size.width());
+    EXPECT_TRUE(pin->screen()->geometry().contains(pin->geometry())) << pin->height();
+    EXPECT_GT(page->max_scroll(), 0);
+
+    // Never drawn at the page's height: the rows around the window, at any zoom.
+    const double dpr = pin->devicePixelRatioF();
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    EXPECT_LE(page->drawn_pixels().height(), 2 * pin->height() * dpr + 1);
+    EXPECT_LE(shown(pin).height(), 2 * pin->height() * dpr + 1);
+    pin->zoom_to(2.0, 0, 0);
+    const int wide = qRound(content->page_size.width() * 2 * dpr);
+    ASSERT_TRUE(wait_until([&] { return page->drawn_pixels().width() == wide; })) << page->drawn_pixels().width();
+    EXPECT_LE(page->drawn_pixels().height(), pin->height() * dpr + 2 * 768 + 2);
+    EXPECT_LE(pin->context().current_image().height(), pin->height() * dpr + 1) << "an image copy is what shows";
+
+    // Every copy carries the whole text.
+    struct Copy {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Copy copies[] = {
+        {"copy plain text", [&] { page->copy_plain_text(); }},
+        {"copy all text", [&] { pin->parts().recognition->copy_all_text(); }},
+        {"Select All, then copy",
+         [&] {
+             QKeyEvent select_all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+             QApplication::sendEvent(pin, &select_all);
+             pin->parts().output->copy_content();
+         }},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        QGuiApplication::clipboard()->clear();
+        copy.run();
+        ASSERT_TRUE(wait_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text().size(), text.size());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
+    }
+}
+
+TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("line %1 of the history item\n").arg(i);
+    PinWindow* pin = text_pin(text);
+    ASSERT_NE(pin, nullptr);
+    TextPinContent* page = pin->context().content->text_page();
+    ASSERT_GT(page->max_scroll(), 0);
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        const QPointF inside(pin->width() / 2.0, pin->height() / 2.0);
+        QWheelEvent event(inside, pin->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pin, &event);
+    };
+    wheel(Qt::NoModifier, -120);
+    EXPECT_GT(page->scroll_position(), 0) << "the wheel scrolled the page";
+    EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0) << "and did not zoom it";
+    const double scrolled = page->scroll_position();
+    wheel(Qt::ControlModifier, -120);
+    EXPECT_LT(pin->pin_opacity(), 1.0);
+    wheel(Qt::AltModifier, 120);
+    EXPECT_GT(pin->zoom_scale(), 1.0);
+    EXPECT_DOUBLE_EQ(page->scroll_position(), scrolled) << "a bound wheel does not scroll";
+    pin->reset_size();
+
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(pin, &end);
+    EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll());
+    wheel(Qt::NoModifier, -120);
+    EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll()) << "the end stays the end";
+    EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0) << "a wheel past the end does not zoom";
+
+    // The window shows the page's last rows, and its text layer their lines.
+    const PinTextContent* content = pin->context().content->text();
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<TextPageBand> band = page->drawn_band();
+        return band && band->top + band->rows == content->page_size.height();
+    }));
+    const OcrTextLayout* lines = pin->context().ocr->layout();
+    ASSERT_TRUE(lines && !lines->blocks.empty());
+    EXPECT_EQ(lines->blocks.back().text, QStringLiteral("line 1999 of the history item"));
+    EXPECT_GT(lines->blocks.front().bounds.top(), -30);
+
+    const double dpr = pin->devicePixelRatioF();
+    const QImage expected = content->render_view(page->scroll_position(), pin->context().base_size, dpr)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage grabbed = pin->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.size(), expected.size());
+    // Inside the border, left of the scroll bar.
+    const QRect inside = QRect(QPoint(0, 0), grabbed.size()).adjusted(4, 4, -16, -4);
+    int differing = 0;
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            differing += std::abs(qGray(grabbed.pixel(x, y)) - qGray(expected.pixel(x, y))) > 32;
+            ink += qGray(expected.pixel(x, y)) < 100;
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_LT(differing, inside.width() * inside.height() / 200) << "the shown rows are the page's last";
+}
+
+TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
+{
+    X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("line %1 of the history item\n").arg(i);
+    PinWindow* pin = text_pin(text);
+    ASSERT_NE(pin, nullptr);
+    TextPinContent* page = pin->context().content->text_page();
+    PinOCRManager* ocr = pin->context().ocr;
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    CanvasView* view = pin->context().view;
+    const auto move = [&](QPointF scene) {
+        const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(scene));
+        driver.move_to(global.x(), global.y());
+        driver.sync();
+        return wait_until([&] { return QCursor::pos() == global; }, 5000);
+    };
+    const std::vector<OcrTextBlock>& lines = ocr->layout()->blocks;
+    ASSERT_GT(lines.size(), 6u);
+    const QRectF from = lines[1].bounds;
+    const QRectF to = lines[5].bounds;
+    ASSERT_TRUE(move(QPointF(from.left() + 1, from.center().y())));
+    driver.button(1, true);
+    for (const double t : {0.3, 0.6, 1.0})
+        ASSERT_TRUE(move(QPointF(from.left() + 1 + (to.right() - 1 - from.left() - 1) * t,
+                                 from.center().y() + (to.center().y() - from.center().y()) * t)));
+    driver.button(1, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return ocr->selected_text().contains(QLatin1String("line 5 of")); }))
+        << ocr->selected_text().toStdString();
+    EXPECT_TRUE(ocr->selected_text().startsWith(QLatin1String("line 1 of")));
+
+    // The wheel as the pointer turns it: button 5 is a notch down.
+    ASSERT_TRUE(move(QPointF(pin->context().base_size.width() / 2.0, pin->context().base_size.height() / 2.0)));
+    driver.button(5, true);
+    driver.button(5, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return page->scroll_position() > 0; }));
+    EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0);
+    // The first lines went up out of the window with their selection; the others keep theirs.
+    EXPECT_TRUE(wait_until([&] {
+        const QString selected = ocr->selected_text();
+        return !selected.contains(QLatin1String("line 1 of")) && selected.contains(QLatin1String("line 3 of")) &&
+               selected.contains(QLatin1String("line 5 of"));
+    })) << ocr->selected_text().toStdString();
 }
 
 TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)

@@ -1,12 +1,13 @@
-// Renders a plain and a rich text pin with the rich pin's menu, and an image pin turned right
-// with its "Image transform" submenu, over a light and a dark desktop at 100 % and 150 %
-// interface scale (the pins zoomed to 150 % there, as a 150 % screen shows them), for review:
-// text_pin_gallery <folder> [--twice]. With --twice the pins are also pictured after they were hidden
-// and shown again ("_second" pictures).
+// Renders a plain and a rich text pin with the rich pin's menu, an image pin turned right with
+// its "Image transform" submenu, and a pin of a 2,000-line text scrolled into its middle, over a light and a dark
+// desktop at 100 % and 150 % interface scale (the pins zoomed to 150 % there, as a 150 % screen shows them), for
+// review: text_pin_gallery <folder> [--twice]. With --twice the pins are also pictured after they were hidden and shown
+// again ("_second" pictures).
 #include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
+#include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
 #include "tests/pin/pin_command_run.h"
 #include "tests/support/gallery_page.h"
@@ -38,6 +39,17 @@ const QString kRich = QStringLiteral(
     "<span style='background:#fff3a0'>marked</span> words; <code>code_spans()</code> stay monospace.</p>"
     "<table border='1' cellpadding='4'><tr><td style='background:#000'>dark cell</td><td>light cell</td></tr></table>"
     "<p style='color:#ffffff'>white text stays readable</p>");
+
+// A history item of 2,000 lines, too tall to read fitted to the screen.
+QString long_text()
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("%1  build step %2 finished, 3 warnings, artefacts copied to the share\n")
+                    .arg(i + 1, 4, 10, QLatin1Char('0'))
+                    .arg(i * 7 % 97);
+    return text;
+}
 
 // Lets the page jobs finish and their results arrive.
 void settle(QApplication& app)
@@ -165,6 +177,37 @@ int main(int argc, char** argv)
                 compose(colour, second_parts).save(second);
                 std::printf("%s\n", qPrintable(second));
             }
+        }
+        pins->close_all();
+        app.processEvents();
+
+        velqa::PinWindow* tall = pins->create_text_pin(
+            std::make_unique<velqa::PinTextContent>(long_text(), QString(), false), QPoint(40, 40), nullptr);
+        const QDeadlineTimer tall_mapped(5000);
+        while (!tall_mapped.hasExpired() && !tall->windowHandle()->isExposed())
+            app.processEvents();
+        velqa::test::activate_window(tall);
+        if (zoom != 1.0)
+            tall->zoom_to(zoom, 0, 0);
+        velqa::TextPinContent* page = tall->context().content->text_page();
+        page->scroll_to(page->max_scroll() / 2);
+        const QDeadlineTimer drawn(5000);
+        const auto shown = [&] {
+            const std::optional<velqa::TextPageBand> band = page->drawn_band();
+            return band && band->top <= page->scroll_position() &&
+                   band->top + band->rows >= page->scroll_position() + tall->context().base_size.height();
+        };
+        while (!drawn.hasExpired() && !shown())
+            app.processEvents();
+        settle(app);
+        for (QLabel* label : tall->findChildren<QLabel*>())
+            label->hide();
+        for (const auto& [name, colour] :
+             {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
+            const QString file =
+                QStringLiteral("%1/text_pin_long_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
+            compose(colour, {tall->grab()}).save(file);
+            std::printf("%s\n", qPrintable(file));
         }
         pins->close_all();
         app.processEvents();

@@ -1,0 +1,210 @@
+// Text pins of long texts, on the offscreen platform with a 1920 x 1080 screen, each text in a
+// process of its own: a 5 MB log (78,252 lines) and a 50 MB text of wrapped paragraphs. For each:
+// the time from asking for the pin to its first rows drawn, the peak resident memory, the GUI
+// thread's longest gap while the page is laid out, zoomed by wheel steps and scrolled (wheel
+// notches, End and Home), and whether a copy of the pin is the pinned text byte for byte.
+#include "bench/support/loop_watch.h"
+#include "bench/support/self_process.h"
+#include "pin/pin_manager.h"
+#include "pin/pin_text_content.h"
+#include "pin/pin_window.h"
+#include "pin/text_pin_content.h"
+#include "pin/text_pin_jobs.h"
+#include "platform/base/process_memory.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using velqa::PinManager;
+using velqa::PinWindow;
+using velqa::TextPinContent;
+using velqa::bench::LoopWatch;
+using velqa::bench::run_until;
+
+double mib(std::uint64_t bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A service log as users copy one: some 5 MB in 78,252 lines.
+QString service_log()
+{
+    QString text;
+    text.reserve(5'100'000);
+    for (int i = 0; i < 78252; ++i)
+        text += QStringLiteral("2026-12-31 06:%1:%2.%3 INFO  worker-%4 step %5 wrote %6\n")
+                    .arg((i / 60000) % 60, 2, 10, QLatin1Char('0'))
+                    .arg((i / 1000) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                    .arg(i % 8)
+                    .arg(i)
+                    .arg(i * 7919 % 100000);
+    return text;
+}
+
+// 50 MB of prose: paragraphs of some 400 characters that wrap over several lines each.
+QString long_prose()
+{
+    static const char* const words[] = {"pinned", "window", "text", "scroll", "history", "record", "layout",
+                                        "screen", "page",   "line", "copy",   "zoom",    "view",   "rows"};
+    QString text;
+    text.reserve(50'100'000);
+    quint32 state = 2166136261u;
+    while (text.size() < 50'000'000) {
+        for (int length = 0; length < 400;) {
+            state = state * 1664525u + 1013904223u;
+            const QLatin1StringView word(words[(state >> 8) % 14]);
+            text += word;
+            text += QLatin1Char(' ');
+            length += int(word.size()) + 1;
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void measure(const QString& name, const QString& text)
+{
+    const std::uint64_t before = velqa::platform::resident_set_bytes();
+    PinWindow* pin = nullptr;
+    std::unique_ptr<velqa::PinTextContent> made;
+    double pinning_gap = 0;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        LoopWatch watch;
+        velqa::start_text_content_job(
+            text, QString(), false, qApp, [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); },
+            false);
+        run_until([&] { return made != nullptr; }, 600000);
+        if (made)
+            pin = PinManager::instance()->create_text_pin(std::move(made), QPoint(500, 40), nullptr);
+        TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
+        run_until([&] { return page && page->drawn_band().has_value(); });
+        pinning_gap = watch.longest_ms();
+    }
+    const double to_pin = clock.elapsed();
+    TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
+    if (!page || !page->drawn_band()) {
+        std::printf("text pin of %s: no pin\n", qPrintable(name));
+        return;
+    }
+    const auto settled = [&] {
+        const std::optional<velqa::TextPageBand> band = page->drawn_band();
+        const QSize pixels = page->drawn_pixels();
+        return band && pixels.width() == qRound(pin->width() * pin->devicePixelRatioF()) &&
+               band->top <= page->scroll_position() &&
+               band->top + band->rows >= page->scroll_position() + pin->context().base_size.height() - 1;
+    };
+
+    double zoom_gap = 0;
+    double zoom_step = 0;
+    {
+        LoopWatch watch;
+        for (const int direction : {120, 120, 120, 120, -120, -120, -120, -120, -120, -120}) {
+            QElapsedTimer step;
+            step.start();
+            pin->apply_wheel_action(QStringLiteral("zoom"), direction);
+            zoom_step = std::max(zoom_step, step.nsecsElapsed() / 1e6);
+            run_until(settled, 30000);
+        }
+        pin->reset_size();
+        run_until(settled, 30000);
+        zoom_gap = watch.longest_ms();
+    }
+
+    double scroll_gap = 0;
+    double scroll_step = 0;
+    QSize largest_drawn;
+    {
+        LoopWatch watch;
+        const QPointF inside(pin->width() / 2.0, pin->height() / 2.0);
+        const auto timed = [&](QEvent* event) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::sendEvent(pin, event);
+            scroll_step = std::max(scroll_step, step.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+            largest_drawn = largest_drawn.expandedTo(page->drawn_pixels());
+        };
+        for (int i = 0; i < 300; ++i) {
+            QWheelEvent wheel(inside, pin->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            timed(&wheel);
+        }
+        run_until(settled, 30000);
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            timed(&press);
+            run_until(settled, 30000);
+        }
+        scroll_gap = watch.longest_ms();
+    }
+
+    QGuiApplication::clipboard()->clear();
+    page->copy_plain_text();
+    run_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 30000);
+    const bool identical = QGuiApplication::clipboard()->text().toUtf8() == text.toUtf8();
+
+    const velqa::PinTextContent* content = pin->context().content->text();
+    std::printf("text pin of %s (%.1f MB, %lld lines, page %dx%d): time to pin %.0f ms | peak RSS %.0f MiB "
+                "(%.0f MiB before the pin, the text held) | GUI longest gap: pinning %.1f ms, zooming %.1f ms "
+                "(longest step %.1f ms), scrolling %.1f ms (longest step %.1f ms) | largest rows drawn %dx%d | "
+                "copy byte-identical %s\n",
+                qPrintable(name), text.toUtf8().size() / 1e6, static_cast<long long>(text.count(QLatin1Char('\n'))),
+                content->page_size.width(), content->page_size.height(), to_pin,
+                mib(velqa::platform::peak_resident_set_bytes()), mib(before), pinning_gap, zoom_gap, zoom_step,
+                scroll_gap, scroll_step, largest_drawn.width(), largest_drawn.height(), identical ? "yes" : "NO");
+    PinManager::instance()->close_all();
+    run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+}
+
+const char* const SCREEN_SWITCH = "--screen";
+const char SCREEN[] = R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velqa::bench::choose_offscreen_platform(argc, argv, SCREEN_SWITCH);
+    QApplication app(argc, argv);
+    const QStringList arguments = velqa::bench::arguments_past_screen(SCREEN_SWITCH);
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--text")) {
+        if (arguments[2] == QLatin1String("log"))
+            measure(QStringLiteral("a 5 MB log"), service_log());
+        else
+            measure(QStringLiteral("a 50 MB text"), long_prose());
+        return 0;
+    }
+    QTemporaryDir dir;
+    const QString screen = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(screen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(SCREEN) != qint64(sizeof SCREEN - 1)) {
+        std::printf("text pins: the screen's description could not be written\n");
+        return 1;
+    }
+    file.close();
+    // Each text in a process of its own, so that one's peak is not the other's.
+    for (const char* text : {"log", "prose"}) {
+        const QByteArray figures = velqa::bench::run_self(
+            {QString::fromLatin1(SCREEN_SWITCH), screen, QStringLiteral("--text"), QString::fromLatin1(text)});
+        if (figures.isEmpty())
+            std::printf("text pin of %s: the measuring process failed\n", text);
+        std::fwrite(figures.constData(), 1, static_cast<std::size_t>(figures.size()), stdout);
+    }
+    return 0;
+}
