@@ -77,8 +77,7 @@ void CsvImportProgress::show_progress(qint64 done, qint64 total)
 {
     if (!cancel_->isEnabled())
         return;
-    bar_->setRange(0, 1000);
-    bar_->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    show_share(done, total);
     status_->setText(text("Importing {done} of {total} rows…")
                          .replace(QLatin1String("{done}"), QString::number(done))
                          .replace(QLatin1String("{total}"), QString::number(total)));
@@ -86,7 +85,14 @@ void CsvImportProgress::show_progress(qint64 done, qint64 total)
 
 void CsvImportProgress::show_removal(qint64 done, qint64 total)
 {
-    bar_->setRange(0, 1000);
+    show_share(done, total);
+}
+
+void CsvImportProgress::show_share(qint64 done, qint64 total)
+{
+    // Set once a count is known; the updates after it only move the value.
+    if (bar_->maximum() != 1000)
+        bar_->setRange(0, 1000);
     bar_->setValue(total > 0 ? int(done * 1000 / total) : 0);
 }
 

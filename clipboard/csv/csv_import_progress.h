@@ -32,6 +32,7 @@ class CsvImportProgress : public FluentDialog {
   private:
     void show_progress(qint64 done, qint64 total);
     void show_removal(qint64 done, qint64 total);
+    void show_share(qint64 done, qint64 total);
 
     CsvImportTask* task_;
     QLabel* status_ = nullptr;

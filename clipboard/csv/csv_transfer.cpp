@@ -70,6 +70,7 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList
         outcome.added = counts.added;
         outcome.merged = counts.merged;
         outcome.skipped = counts.skipped;
+        outcome.present = counts.present;
         return outcome;
     }
     // The store's own words for the two ends its caller asked for.

@@ -19,13 +19,14 @@ namespace velqa::clipboard {
 class ClipboardManager;
 
 // How an import ended: its rows added as new items, merged into items the history already held,
-// skipped by their group; or a cancel (what it added is removed again), an interruption (what it
-// added stays until the next opening of the store removes it), or the store's failure (what it
-// added is removed).
+// skipped by their group, found already in their group; or a cancel (what it added is removed again), an interruption
+// (what it added stays until the next opening of the store removes it), or the store's failure (what it added is
+// removed).
 struct ImportOutcome {
     qint64 added = 0;
     qint64 merged = 0;
     qint64 skipped = 0;
+    qint64 present = 0;
     bool cancelled = false;
     bool interrupted = false;
     QString error;
@@ -44,9 +45,10 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 // Adds the rows' texts and moves them into their groups, in file order within each group. A group
 // named by no group is made as an ordinary group; when several groups share a name the last one
 // takes the rows. A row whose group refuses its text (a launch group and a text that is neither a
-// link nor a path, a filter group and any text) is skipped before anything is stored. A text the
-// history already holds untitled is that item: in a group it stays where it is, and a text given
-// twice is moved once. The store commits it in short steps marked as one import, so the history
+// link nor a path, a filter group and any text) is skipped before anything is stored. A row whose
+// group already holds its text under its title (or none) is that item and changes nothing, so a
+// backup imported twice leaves the store of one import; an untitled text the history holds is
+// that item, moved into the row's group. The store commits it in short steps marked as one import, so the history
 // is read and copies are stored between them; a cancel or a failure removes what it added, an
 // interruption leaves that to the store's next opening. Runs on any thread; at_top as
 // "clipboard/group_add_position" says.

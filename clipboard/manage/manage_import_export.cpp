@@ -169,16 +169,20 @@ void ManageImportExport::export_csv()
     }
 }
 
-QString import_summary(qint64 added, qint64 merged, qint64 skipped, qint64 left_out)
+QString import_summary(const ImportOutcome& outcome, qint64 left_out)
 {
     const auto tr_text = &ManageDialog::tr_text;
-    QStringList sentences{tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(added))};
-    if (merged > 0)
+    QStringList sentences{
+        tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.added))};
+    if (outcome.merged > 0)
         sentences << velqa::tr_n("%n row(s) matched items already in the history and were merged into them.",
-                                 "ManageDialog", int(merged));
-    if (skipped > 0)
+                                 "ManageDialog", int(outcome.merged));
+    if (outcome.present > 0)
+        sentences << velqa::tr_n("%n row(s) were already in their group and were left as they were.", "ManageDialog",
+                                 int(outcome.present));
+    if (outcome.skipped > 0)
         sentences << velqa::tr_n("%n row(s) were skipped: their group does not take such text.", "ManageDialog",
-                                 int(skipped));
+                                 int(outcome.skipped));
     if (left_out > 0)
         sentences << velqa::tr_n("%n row(s) were skipped: they name no group or hold no text.", "ManageDialog",
                                  int(left_out));
@@ -230,15 +234,16 @@ void ManageImportExport::import_csv()
     }
     if (outcome.interrupted)
         return; // stopped from outside while the window was going; nothing to tell
-    log_info(LogMessage("CSV 导入完成: 新增 {added} 条，合并 {merged} 条，跳过 {skipped} 条，{left_out} 行未读入",
+    log_info(LogMessage("CSV 导入完成: 新增 {added} 条，合并 {merged} 条，已在分组 {present} 条，跳过 {skipped} "
+                        "条，{left_out} 行未读入",
                         {{QStringLiteral("added"), outcome.added},
                          {QStringLiteral("merged"), outcome.merged},
+                         {QStringLiteral("present"), outcome.present},
                          {QStringLiteral("skipped"), outcome.skipped},
                          {QStringLiteral("left_out"), task.rows_left_out()}}),
              kTransferTag);
     emit imported();
-    StandardDialog::showMessage(window_, tr_text("Import Successful"),
-                                import_summary(outcome.added, outcome.merged, outcome.skipped, task.rows_left_out()));
+    StandardDialog::showMessage(window_, tr_text("Import Successful"), import_summary(outcome, task.rows_left_out()));
 }
 
 } // namespace velqa::clipboard

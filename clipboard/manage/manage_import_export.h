@@ -3,6 +3,7 @@
 // chosen encoding, and such a file read back into groups of the same names. The page is built
 // into the dialog's detail column and its widgets go with that column's next form. GUI thread.
 
+#include "clipboard/csv/csv_transfer.h"
 #include "ui/kit/fluent_icon.h"
 
 #include <QObject>
@@ -28,8 +29,9 @@ class ClipboardManager;
 std::pair<QFrame*, QVBoxLayout*> make_section_card(IconArg icon, const QString& title, const QString& description);
 
 // The message of a finished import: the items added, then, each when there is any, the rows
-// merged into items the history held, those their group refused and those the file left out.
-QString import_summary(qint64 added, qint64 merged, qint64 skipped, qint64 left_out);
+// merged into items the history held, those already in their group, those their group refused
+// and those the file left out.
+QString import_summary(const ImportOutcome& outcome, qint64 left_out);
 
 class ManageImportExport : public QObject {
     Q_OBJECT

@@ -143,13 +143,15 @@ typedef struct VqClipboardImportRow {
     const char* content;
     const char* title;
 } VqClipboardImportRow;
-/* How the rows of an import ended: added as new items; merged into an item that already held
- * their text untitled (the history's, a group's, or one an earlier row made); skipped because
- * their group takes no such text. */
+/* How the rows of an import ended: added as new items; merged into an untitled item that already
+ * held their text (the history's or another group's, moved into the row's group, or one an
+ * earlier row placed there); skipped because their group takes no such text; present, their
+ * group already holding an item of their text and title, left as it is. */
 typedef struct VqClipboardImportCounts {
     int64_t added;
     int64_t merged;
     int64_t skipped;
+    int64_t present;
 } VqClipboardImportCounts;
 /* The caller's answer between two steps of an import or of its removal. */
 enum {
@@ -169,7 +171,9 @@ typedef int32_t (*VqClipboardImportAsk)(bool removing, uint64_t done, uint64_t t
  * mid-way, keeps the steps done until the next opening of the database, which removes them (the
  * import is whole or it is not there; see below). A group no group is named like is made as an ordinary
  * group (of several of one name the last takes the rows); a row its group refuses is skipped; a
- * text the history holds untitled is that item, and stays in a group it is in. A row with a null
+ * row its group already holds (same text, same title or none) is that item, so importing a
+ * backup twice gives the store of importing it once; an untitled text the history holds is that
+ * item, moved into the row's group. A row with a null
  * or non-UTF-8 group name or content fails the call before anything is written; a second import
  * of the same database while one runs, in any process, is refused ("another import is running").
  * out_counts: how the rows ended. */

@@ -691,7 +691,7 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
             const cs::ImportCounts counts =
                 cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
             if (out_counts) {
-                *out_counts = {counts.added, counts.merged, counts.skipped};
+                *out_counts = {counts.added, counts.merged, counts.skipped, counts.present};
             }
         });
     });

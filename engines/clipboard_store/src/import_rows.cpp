@@ -1,5 +1,7 @@
 #include "import_rows.h"
 
+#include "engine_utf8.hpp"
+
 #include "group_store.h"
 #include "item_store.h"
 #include "store_error.h"
@@ -43,6 +45,19 @@ void give_way(SharedDatabase& database)
     }
 }
 
+// The item a row comes to be, as the row's twin lookup found it.
+enum class TwinKind {
+    none,      // no item holds the row's text: a new one is made
+    present,   // an item of the row's group holds it as the row does: the row is that item, untouched
+    repeated,  // an untitled text this import has already placed in the row's group: given twice
+    taken_over // the history's untitled item of the text, loose or in another group: it moves in
+};
+
+struct Twin {
+    TwinKind kind = TwinKind::none;
+    std::int64_t id = 0;
+};
+
 class Import {
   public:
     Import(const std::vector<ImportRow>& rows, bool at_top) : rows_(rows), at_top_(at_top), left_(rows.size())
@@ -70,6 +85,14 @@ class Import {
         for (const GroupRecord& group : list_groups(db)) {
             by_name_[group.name] = {group.id, group.group_type}; // a later group of a name wins
         }
+        // The lock is held for the whole step: the order keys of its rows are counted on from the
+        // highest one once, rather than looked up again for each row.
+        {
+            Statement highest = db.prepare("SELECT COALESCE(MAX(item_order), 0) FROM clipboard", kPrefix);
+            highest.step(kPrefix);
+            next_item_order_ = highest.integer(0, kPrefix) + kImportKeyStep;
+        }
+        now_ = unix_now();
         const auto until = std::chrono::steady_clock::now() + budget.time;
         for (std::uint64_t in_step = 0; left_ > 0 && in_step < budget.rows; ++in_step) {
             if (in_step > 0 && std::chrono::steady_clock::now() >= until) {
@@ -117,51 +140,114 @@ class Import {
         return base->second + kImportKeyStep * (place + 1);
     }
 
-    void place(Connection& db, std::int64_t id, std::int64_t group_id, std::size_t row)
+    bool taken(std::int64_t id) const { return taken_.count(id) != 0; }
+
+    // One look at the items holding the row's text with the row's title (or none): one of the
+    // row's group that no other row of this import took is the row's; an untitled row otherwise
+    // has the history's newest untitled item of its text, as a copy of that text would.
+    Twin find_twin(Connection& db, const ImportRow& row, std::int64_t group_id)
     {
-        Statement write =
-            db.prepare("UPDATE clipboard SET group_id = ?1, group_order = ?2, updated_at = ?3 WHERE id = ?4", kPrefix);
-        write.bind(1, group_id).bind(2, order_key(db, group_id, row)).bind(3, unix_now()).bind(4, id);
+        Statement look = db.prepare(kImportTwinLookup, kPrefix);
+        look.bind(1, std::string_view(row.content)).bind(2, row.title);
+        std::optional<std::int64_t> newest;
+        std::optional<std::int64_t> newest_group;
+        while (look.step(kPrefix)) {
+            const std::int64_t id = look.integer(0, kPrefix);
+            const std::optional<std::int64_t> in_group = look.optional_integer(1, kPrefix);
+            if (in_group == group_id && !taken(id)) {
+                return {TwinKind::present, id};
+            }
+            if (!newest) {
+                newest = id;
+                newest_group = in_group;
+            }
+        }
+        if (!newest || row.title) {
+            return {};
+        }
+        if (!taken(*newest)) {
+            return {TwinKind::taken_over, *newest};
+        }
+        // Placed by a later row of this import: in this group it is a text given twice; in another
+        // group the row gets an item of its own, so that each group holds what its rows name.
+        return newest_group == group_id ? Twin{TwinKind::repeated, *newest} : Twin{};
+    }
+
+    std::int64_t next_item_order()
+    {
+        const std::int64_t order = next_item_order_;
+        next_item_order_ += kImportKeyStep;
+        return order;
+    }
+
+    void take_over(Connection& db, std::int64_t id, const std::string& sub_kind, std::int64_t group_id, std::size_t row)
+    {
+        journal_changed_item(db, id);
+        // A copy's refresh (to the history's top, its kind determined again) and the move into the
+        // group, in one write.
+        Statement write = db.prepare("UPDATE clipboard SET updated_at = ?1, item_order = ?2, sub_kind = ?3, "
+                                     "group_id = ?4, group_order = ?5 WHERE id = ?6",
+                                     kPrefix);
+        write.bind(1, now_)
+            .bind(2, next_item_order())
+            .bind(3, std::string_view(sub_kind))
+            .bind(4, group_id)
+            .bind(5, order_key(db, group_id, row))
+            .bind(6, id);
         write.run(kPrefix);
     }
 
-    bool in_a_group(Connection& db, std::int64_t id)
+    std::int64_t insert(Connection& db, const ImportRow& row, const std::string& sub_kind, std::int64_t group_id,
+                        std::size_t index)
     {
-        Statement query = db.prepare("SELECT group_id IS NOT NULL FROM clipboard WHERE id = ?1", kPrefix);
-        query.bind(1, id);
-        return query.step(kPrefix) && query.integer(0, kPrefix) != 0;
+        // Written straight into its group: the item is never a history item in between.
+        Statement write =
+            db.prepare("INSERT INTO clipboard (title, content, content_type, item_order, is_pinned, paste_count, "
+                       "char_count, created_at, updated_at, sub_kind, group_id, group_order) "
+                       "VALUES (?1, ?2, 'text', ?3, 0, 0, ?4, ?5, ?5, ?6, ?7, ?8)",
+                       "插入失败: ");
+        write.bind(1, row.title)
+            .bind(2, std::string_view(row.content))
+            .bind(3, next_item_order())
+            .bind(4, static_cast<std::int64_t>(engine::code_point_count(row.content)))
+            .bind(5, now_)
+            .bind(6, std::string_view(sub_kind))
+            .bind(7, group_id)
+            .bind(8, order_key(db, group_id, index));
+        write.run("插入失败: ");
+        return db.last_insert_id();
     }
 
     void add(Connection& db, std::size_t index)
     {
         const ImportRow& row = rows_[index];
         const TargetGroup group = group_named(db, row.group_name);
-        ItemRecord item = new_item_record(row.content, "text");
-        item.title = row.title;
-        item.sub_kind = text_sub_kind(row.content, false);
+        const std::string sub_kind = text_sub_kind(row.content, false);
         // Asked before anything is written: a refused row leaves no text in the history either.
-        if (!group_type_accepts(group.type, std::string("text"), rule_sub_kind(item.sub_kind))) {
+        if (!group_type_accepts(group.type, std::string("text"), rule_sub_kind(sub_kind))) {
             ++counts_.skipped;
             return;
         }
-        if (const auto twin = find_duplicate_item(db, item)) {
-            ++counts_.merged;
-            if (!taken_.insert(*twin).second) {
-                return;
-            }
-            // One that already sits in a group stays there.
-            const bool loose = !in_a_group(db, *twin);
-            journal_changed_item(db, *twin);
-            refresh_item(db, *twin, item);
-            if (loose) {
-                place(db, *twin, group.id, index);
-            }
+        const Twin twin = find_twin(db, row, group.id);
+        switch (twin.kind) {
+        case TwinKind::present:
+            taken_.insert(twin.id);
+            ++counts_.present;
             return;
+        case TwinKind::repeated:
+            ++counts_.merged;
+            return;
+        case TwinKind::taken_over:
+            taken_.insert(twin.id);
+            take_over(db, twin.id, sub_kind, group.id, index);
+            ++counts_.merged;
+            return;
+        case TwinKind::none:
+            break;
         }
-        const std::int64_t id = insert_item(db, item);
+        const std::int64_t id = insert(db, row, sub_kind, group.id, index);
         journal_added_item(db, id);
         taken_.insert(id);
-        place(db, id, group.id, index);
         ++counts_.added;
     }
 
@@ -173,6 +259,8 @@ class Import {
     std::unordered_map<std::string, TargetGroup> by_name_;
     std::unordered_map<std::int64_t, std::int64_t> group_base_;
     std::unordered_set<std::int64_t> taken_;
+    std::int64_t next_item_order_ = 0;
+    std::int64_t now_ = 0;
     ImportCounts counts_;
 };
 

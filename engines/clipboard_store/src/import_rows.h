@@ -26,13 +26,15 @@ struct ImportRow {
     std::optional<std::string> title;
 };
 
-// How the rows ended: added as new items; merged into an item that already held their text
-// untitled (the history's, a group's, or one an earlier row made); skipped because their group
-// takes no such text.
+// How the rows ended: added as new items; merged into an untitled item that already held their
+// text (the history's or another group's, moved into the row's group, or one an earlier row
+// placed there); skipped because their group takes no such text; present, their group already
+// holding an item of their text and title that no other row took.
 struct ImportCounts {
     std::int64_t added = 0;
     std::int64_t merged = 0;
     std::int64_t skipped = 0;
+    std::int64_t present = 0;
 };
 
 enum class ImportAnswer {
@@ -84,9 +86,14 @@ class UnfinishedImportRemoval {
 
 // The rows in file order within each group. A group named by no group is made as an ordinary
 // group; of several groups of one name the last takes the rows. A row its group refuses (a launch
-// group and a text that is neither a link nor a path, a filter group and any text) is skipped. A
-// text the history already holds untitled is that item: in a group it stays where it is, and a
-// text given twice is moved once. Each step takes the store lock for itself. A removal of an
+// group and a text that is neither a link nor a path, a filter group and any text) is skipped.
+// Importing a backup again changes nothing: a row whose group already holds an item of its text
+// and title (none for none) that no other row of the import took is that item, left as it is.
+// Otherwise a titled row is a new item; an untitled one is the history's untitled item of its
+// text (the one a copy of it would refresh), refreshed and moved into the row's group from
+// wherever it was, unless a later row of the import placed that item in another group, in which
+// case the row gets an item of its own; an untitled text given twice for one group is moved
+// once. Each step takes the store lock for itself. A removal of an
 // unfinished import that this handle's opening started is waited for first. Throws StoreError:
 // "another import is running" (refused) while another holds the database's claim; after a
 // cancel, once the removal is done, "import cancelled" (refused); after a leave, "import

@@ -68,10 +68,7 @@ std::optional<std::int64_t> find_duplicate_item(Connection& db, const ItemRecord
         look.bind(1, std::string_view(*item.image_id));
         return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
     }
-    Statement look = db.prepare(
-        "SELECT id FROM clipboard WHERE content = ?1 AND content_type = ?2 AND html_content IS ?3 AND title IS NULL\n"
-        "             ORDER BY created_at DESC LIMIT 1",
-        kPrefix);
+    Statement look = db.prepare(kTextDuplicateLookup, kPrefix);
     look.bind(1, std::string_view(item.content))
         .bind(2, std::string_view(item.content_type))
         .bind(3, item.html_content);

@@ -32,6 +32,16 @@ std::int64_t unix_now();
 // A record of a content and content type as a new item has it.
 ItemRecord new_item_record(std::string content, std::string content_type);
 
+// The look-ups of an item by its text, both answered by the index on text, kind and time: a
+// copy's untitled duplicate of the same HTML or none (the newest), and an import row's twins, the
+// items of its text under its title or none, newest first.
+inline constexpr std::string_view kTextDuplicateLookup =
+    "SELECT id FROM clipboard WHERE content = ?1 AND content_type = ?2 AND html_content IS ?3 AND title IS NULL\n"
+    "             ORDER BY created_at DESC LIMIT 1";
+inline constexpr std::string_view kImportTwinLookup =
+    "SELECT id, group_id FROM clipboard WHERE content = ?1 AND title IS ?2 AND content_type = 'text' "
+    "AND html_content IS NULL ORDER BY created_at DESC, id DESC";
+
 // The item an untitled record is a duplicate of (the newest of the same content, kind and HTML,
 // or of the same image), none for a titled one.
 std::optional<std::int64_t> find_duplicate_item(Connection& db, const ItemRecord& item);

@@ -57,7 +57,6 @@ constexpr std::string_view kCreateGroups = "CREATE TABLE IF NOT EXISTS groups ("
 constexpr std::string_view kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS idx_formats_event ON clipboard_formats(event_id);"
     "CREATE INDEX IF NOT EXISTS idx_clipboard_order ON clipboard(is_pinned DESC, item_order DESC);"
-    "CREATE INDEX IF NOT EXISTS idx_clipboard_content ON clipboard(content);"
     "CREATE INDEX IF NOT EXISTS idx_clipboard_group ON clipboard(group_id);"
     "CREATE INDEX IF NOT EXISTS idx_clipboard_image_id ON clipboard(image_id);"
     "CREATE INDEX IF NOT EXISTS idx_clipboard_kind_order ON clipboard(content_type, is_pinned DESC, item_order DESC);"
@@ -89,6 +88,21 @@ constexpr std::string_view kOrderKeyIndex =
 constexpr std::string_view kGroupOrderIndex =
     "CREATE INDEX IF NOT EXISTS idx_clipboard_group_order ON clipboard(group_id, is_pinned DESC, group_order)";
 
+// The look-up of an item by its text (a copy's or an import row's twin): the text and its kind
+// pick the candidates, newest first, straight off the index, whatever the history's size. It
+// takes the place of an index on the text alone, whose candidates had to be read from the table
+// and sorted; both at once would cost every copy a second entry of its whole text.
+constexpr std::string_view kTwinIndex =
+    "CREATE INDEX IF NOT EXISTS idx_clipboard_twin ON clipboard(content, content_type, created_at)";
+constexpr std::string_view kTwinIndexBefore = "DROP INDEX IF EXISTS idx_clipboard_content";
+// A file that already holds statistics gets a line for the new index, and loses the old one's.
+constexpr std::string_view kTwinIndexHint =
+    "DELETE FROM sqlite_stat1 WHERE tbl = 'clipboard' AND idx = 'idx_clipboard_content';"
+    "INSERT INTO sqlite_stat1 (tbl, idx, stat) SELECT 'clipboard', 'idx_clipboard_twin', '100000 1 1 1' "
+    "WHERE EXISTS(SELECT 1 FROM sqlite_stat1 WHERE tbl = 'clipboard') "
+    "AND NOT EXISTS(SELECT 1 FROM sqlite_stat1 WHERE tbl = 'clipboard' AND idx = 'idx_clipboard_twin');"
+    "ANALYZE sqlite_schema;";
+
 // The number of ungrouped items, kept by the database for every connection that writes it, so a
 // save at the history limit need not count the whole history. Counted afresh on every open.
 constexpr std::string_view kUngroupedCount =
@@ -109,7 +123,7 @@ constexpr std::string_view kUngroupedCount =
 // all text items. Written only while the file holds no statistics of its own.
 constexpr std::string_view kPlannerHints =
     "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES"
-    " ('clipboard', 'idx_clipboard_content', '100000 1'),"
+    " ('clipboard', 'idx_clipboard_twin', '100000 1 1 1'),"
     " ('clipboard', 'idx_clipboard_order', '100000 50000 1'),"
     " ('clipboard', 'idx_clipboard_item_order', '100000 1'),"
     " ('clipboard', 'idx_clipboard_group', '100000 50000'),"
@@ -121,6 +135,19 @@ constexpr std::string_view kPlannerHints =
     " ('clipboard_formats', 'ux_formats_event_format', '300000 3 1');"
     "ANALYZE sqlite_schema;";
 
+// Made in one transaction with the old index's removal: a failure keeps the old index, and the
+// look-up works on with it.
+void ensure_twin_index(Connection& db)
+{
+    try {
+        Transaction transaction(db, "");
+        db.execute(kTwinIndex, "");
+        db.execute(kTwinIndexBefore, "");
+        transaction.commit("");
+    } catch (const StoreError&) {
+    }
+}
+
 void ensure_planner_hints(Connection& db)
 {
     try {
@@ -130,6 +157,9 @@ void ensure_planner_hints(Connection& db)
         if (present.integer(0, "") == 0) {
             present.run("");
             db.execute(kPlannerHints, "");
+        } else {
+            present.run("");
+            db.execute(kTwinIndexHint, "");
         }
     } catch (const StoreError&) {
         // Only speed depends on the hints.
@@ -255,6 +285,7 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
     } catch (const StoreError&) {
         // An older file may hold duplicate pairs; it works on without the index.
     }
+    ensure_twin_index(*db);
     try {
         db->execute(kOrderKeyIndex, "");
     } catch (const StoreError&) {

@@ -136,7 +136,7 @@ TEST_F(CsvTransfer, RowsAGroupRefusesAreNotStoredAndCountAsSkipped)
     EXPECT_EQ(contents(plain), QStringList{"plain words too"});
 }
 
-TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreMergedAndNotTakenFromTheirGroup)
+TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreMergedIntoTheGroupTheirRowNames)
 {
     const qint64 work = group("Work");
     add_to(work, "kept in work");
@@ -149,11 +149,46 @@ TEST_F(CsvTransfer, TextsTheStoreAlreadyHoldsAreMergedAndNotTakenFromTheirGroup)
     const ImportOutcome outcome = import_rows(manager(), rows);
     EXPECT_EQ(outcome.added, 2) << "twice and its titled copy";
     EXPECT_EQ(outcome.merged, 3) << "the item of work, the loose history item and twice again";
-    EXPECT_EQ(contents(work), QStringList{"kept in work"});
+    EXPECT_TRUE(contents(work).isEmpty());
     const qint64 a = groups_by_name().value("A").value(0);
     QStringList in_a = contents(a);
     in_a.sort();
-    EXPECT_EQ(in_a, (QStringList{"loose in the history", "twice", "twice"}));
+    EXPECT_EQ(in_a, (QStringList{"kept in work", "loose in the history", "twice", "twice"}));
+}
+
+// A backup imported into a fresh store, then again: the second import finds every row's item in
+// its group and changes nothing, and each group holds what its rows name, two rows of one text
+// and title, or one untitled text in two groups, included.
+TEST_F(CsvTransfer, ABackupImportedTwiceGivesTheStoreOfOneImport)
+{
+    const QList<ImportRow> rows = {{"", "shared", "A"},      {"Note", "same", "A"}, {"Note", "same", "A"},
+                                   {"", "plain", "A"},       {"", "shared", "B"},   {"Other", "same", "B"},
+                                   {"", "loose before", "B"}};
+    ASSERT_TRUE(manager().add_item("loose before", "text", std::nullopt));
+    const auto store_listing = [] {
+        QStringList listing;
+        for (const ClipboardItem& item :
+             manager().history_page(0, 1000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false))
+            listing << item.content + "|" + item.title.value_or("-") + "|" + QString::number(item.group_id.value_or(0));
+        for (const ClipboardGroup& g : manager().groups())
+            listing << g.name + ": " + contents(g.id).join(",");
+        return listing;
+    };
+    const ImportOutcome first = import_rows(manager(), rows);
+    ASSERT_TRUE(first.succeeded()) << first.error.toStdString();
+    EXPECT_EQ(first.added, 6);
+    EXPECT_EQ(first.merged, 1) << "the loose text went into B";
+    const QStringList once = store_listing();
+    const QHash<QString, QList<qint64>> ids = groups_by_name();
+    EXPECT_EQ(contents(ids.value("A").value(0)), (QStringList{"shared", "same", "same", "plain"}));
+    EXPECT_EQ(contents(ids.value("B").value(0)), (QStringList{"shared", "same", "loose before"}));
+
+    const ImportOutcome second = import_rows(manager(), rows);
+    ASSERT_TRUE(second.succeeded()) << second.error.toStdString();
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.merged, 0);
+    EXPECT_EQ(second.present, rows.size());
+    EXPECT_EQ(store_listing(), once);
 }
 
 // An import of 5000 rows into group A on a worker that stops at its first question (between its

@@ -343,7 +343,7 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     QStringList in_a;
     for (const ClipboardItem& item : manager().group_items(by_name["A"][0], 0, 10))
         in_a << item.content;
-    EXPECT_EQ(in_a, (QStringList{"first", "second"}));
+    EXPECT_EQ(in_a, QStringList{"second"}) << "first went on to C, the group its later row names";
     EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
     // The sidebar shows the new groups.
     QStringList rows;
@@ -354,13 +354,13 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     QStringList in_c;
     for (const ClipboardItem& item : manager().group_items(by_name["C"][0], 0, 10))
         in_c << item.content;
-    EXPECT_EQ(in_c, QStringList{"third"}) << "first stays in A, where it was";
+    EXPECT_EQ(in_c, (QStringList{"first", "third"})) << "the row's group takes the text the history held";
 }
 
-// An export imported again into the history it came from: a row with a title is a new item
-// beside the one it came from (a titled item is never merged), a row without one is merged into
-// the item it came from, which stays where it is, pinned or not; the message says so.
-TEST_F(ImportExportPage, AnExportImportedAgainAddsTheTitledRowsAndMergesTheOthers)
+// An export imported again into the history it came from changes nothing: each row, titled or
+// not, finds its own item in its group (two items of one text and title, or one text untitled in
+// two groups, each theirs), pinned or not; the message says so.
+TEST_F(ImportExportPage, AnExportImportedAgainFindsEveryRowInItsGroupAndChangesNothing)
 {
     const qint64 work = group("Work");
     const qint64 notes = group("Notes");
@@ -369,7 +369,7 @@ TEST_F(ImportExportPage, AnExportImportedAgainAddsTheTitledRowsAndMergesTheOther
     const qint64 pinned = add_to(work, "pinned note");
     ASSERT_TRUE(manager().toggle_pin(pinned));
     add_to(work, "same text", QStringLiteral("text"), QStringLiteral("First"));
-    add_to(work, "same text", QStringLiteral("text"), QStringLiteral("Second"));
+    add_to(work, "same text", QStringLiteral("text"), QStringLiteral("First"));
     add_to(work, "[4x3]", QStringLiteral("image"));
     // A second untitled "alpha", in another group: an edit makes it, an add would merge it.
     const qint64 other_alpha = add_to(notes, "to be alpha");
@@ -391,12 +391,12 @@ TEST_F(ImportExportPage, AnExportImportedAgainAddsTheTitledRowsAndMergesTheOther
     EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 7 items to CSV file.");
     const Shown shown = run(dialog, "Import from CSV", file);
     EXPECT_EQ(shown.title, "Import Successful");
-    EXPECT_EQ(shown.text, "Imported 4 items.\n3 rows matched items already in the history and were merged into them.");
+    EXPECT_EQ(shown.text, "Imported 0 items.\n7 rows were already in their group and were left as they were.");
 
     EXPECT_EQ(manager().groups().size(), groups_before);
-    EXPECT_EQ(listing(work), work_before + QStringList({"beta|Beta", "same text|First", "same text|Second"}));
-    EXPECT_EQ(listing(notes), notes_before + QStringList{"note two|N"});
-    EXPECT_EQ(all_items().size(), 9 + 4);
+    EXPECT_EQ(listing(work), work_before);
+    EXPECT_EQ(listing(notes), notes_before);
+    EXPECT_EQ(all_items().size(), 9);
 }
 
 TEST_F(ImportExportPage, ExportProposesItsFileInTheUsersDocumentsOrHomeFolder)

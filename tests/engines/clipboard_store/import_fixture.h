@@ -14,7 +14,7 @@ namespace velqa::clipboard_store::testing {
 
 struct ImportResult {
     int32_t status = VQ_CLIPBOARD_OK;
-    VqClipboardImportCounts counts{-1, -1, -1};
+    VqClipboardImportCounts counts{-1, -1, -1, -1};
     std::string message;
 };
 

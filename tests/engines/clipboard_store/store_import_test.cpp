@@ -15,7 +15,7 @@ class StoreImport : public ::testing::Test {
     RawDatabase raw{path};
 };
 
-TEST_F(StoreImport, RowsLandInTheirGroupsInFileOrderAndKnownTextsStayWhereTheyAre)
+TEST_F(StoreImport, RowsLandInTheirGroupsInFileOrderAndTextsTheGroupHoldsStayWhereTheyAre)
 {
     struct Case {
         bool at_top;
@@ -41,10 +41,11 @@ TEST_F(StoreImport, RowsLandInTheirGroupsInFileOrderAndKnownTextsStayWhereTheyAr
                                                  {"A", "first", nullptr}},
                                                 c.at_top);
         ASSERT_EQ(result.status, VQ_CLIPBOARD_OK) << result.message;
-        // "first" given twice is moved once, where its last row puts it; the text the history
-        // held is merged; the launch group refuses plain words.
+        // "first" given twice is moved once, where its last row puts it; the text A held is
+        // already there; the launch group refuses plain words.
         EXPECT_EQ(result.counts.added, 3);
-        EXPECT_EQ(result.counts.merged, 2);
+        EXPECT_EQ(result.counts.merged, 1);
+        EXPECT_EQ(result.counts.present, 1);
         EXPECT_EQ(result.counts.skipped, 1);
         EXPECT_EQ(
             look.query("SELECT content FROM clipboard WHERE group_id = " + std::to_string(a) + " ORDER BY group_order"),
@@ -127,7 +128,7 @@ TEST_F(StoreImport, AFailedStepOrABadRowLeavesTheHistoryAsItWas)
     // The same rows, unstopped, all land; the store is usable afterwards.
     const ImportResult done = import_into(store.get(), file.rows);
     ASSERT_EQ(done.status, VQ_CLIPBOARD_OK) << done.message;
-    EXPECT_EQ(done.counts.added + done.counts.merged, 6000);
+    EXPECT_EQ(done.counts.added + done.counts.merged + done.counts.present, 6000);
     EXPECT_NE(store.add("after"), 0);
 }
 

@@ -47,10 +47,9 @@ TEST(StoreLifecycle, NewDatabaseHasTheCurrentSchemaInWriteAheadMode)
         raw.query(
             "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
             "'sqlite_autoindex%' ORDER BY name)"),
-        "idx_clipboard_content,idx_clipboard_group,idx_clipboard_group_order,idx_clipboard_image_id,idx_clipboard_item_"
-        "order,idx_clipboard_kind_"
-        "order,"
-        "idx_clipboard_order,idx_clipboard_sub_kind_order,idx_formats_event,ux_formats_event_format");
+        "idx_clipboard_group,idx_clipboard_group_order,idx_clipboard_image_id,idx_clipboard_item_order,"
+        "idx_clipboard_kind_order,idx_clipboard_order,idx_clipboard_sub_kind_order,idx_clipboard_twin,"
+        "idx_formats_event,ux_formats_event_format");
     EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
 }
 
