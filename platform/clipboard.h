@@ -65,6 +65,10 @@ class Clipboard {
     virtual bool offer(std::vector<ClipboardTarget> targets, bool own_write) = 0;
     // Whether the clipboard still holds the last targets offered.
     virtual bool owns() const = 0;
+    // Takes the user's selection for the targets: what a middle click or a terminal's own paste
+    // key types (X11's PRIMARY), apart from the clipboard. False when the display is unreachable,
+    // another client kept it, or the system has no such selection. Listeners do not hear it.
+    virtual bool offer_selection(std::vector<ClipboardTarget> targets) = 0;
 
     // Whether a clipboard manager runs that keeps the clipboard's content once its owner ends.
     virtual bool manager_running() const = 0;

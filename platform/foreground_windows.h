@@ -6,9 +6,9 @@
 // Here: the foreground from _NET_ACTIVE_WINDOW; minimised by _NET_WM_STATE_HIDDEN; a window that
 // refuses activation by its WM_HINTS input field or a dock or desktop type; the class from
 // WM_CLASS; the process from _NET_WM_PID; activation by the _NET_ACTIVE_WINDOW message; held
-// keys from XQueryKeymap; keys by XTest. All on a private connection of this service. A paste
-// also puts the clipboard's payload on PRIMARY, and a terminal (told by WM_CLASS) gets
-// Shift+Insert, which pastes there: it types Ctrl+V as a character.
+// keys from XQueryKeymap; keys by XTest. All on a private connection of this service. A terminal
+// (told by WM_CLASS) pastes with Shift+Insert, which types what PRIMARY holds: it types Ctrl+V as
+// a character.
 // GUI thread.
 
 #include <QString>
@@ -19,10 +19,13 @@
 
 namespace velqa::platform {
 
-// The keys that paste, as Windows virtual-key codes: the modifier held around the key.
+// The keys that paste, as Windows virtual-key codes: the modifier held around the key. Keys that
+// paste the user's selection rather than the clipboard (a terminal's) take text alone, and the
+// selection must hold what is meant before they are pressed.
 struct PasteChord {
     unsigned modifier = 0;
     unsigned key = 0;
+    bool pastes_selection = false;
     bool operator==(const PasteChord&) const = default;
 };
 
@@ -44,9 +47,8 @@ class ForegroundWindows {
     // virtual_key: a Windows virtual-key code.
     virtual bool key_is_down(unsigned virtual_key) = 0;
     virtual void send_key(unsigned virtual_key, bool down) = 0;
-    // Readies a paste into window: the clipboard's payload goes wherever that window's paste
-    // keys read it from, and the answer is the chord to press there.
-    virtual PasteChord prepare_paste(std::uint64_t window) = 0;
+    // The keys that paste into window.
+    virtual PasteChord paste_chord(std::uint64_t window) = 0;
 };
 
 std::unique_ptr<ForegroundWindows> make_foreground_windows();

@@ -2,6 +2,8 @@
 
 #include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
+#include "clipboard/kind_info.h"
+#include "settings/enumerated_settings.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -24,7 +26,6 @@ constexpr int kMinFontSize = 10;
 constexpr int kFallbackFontSize = 15;
 constexpr int kFallbackWidth = 300;
 constexpr qint64 kDelegateTodayRefreshMs = 1000;
-const QString kLabelCharacters = QStringLiteral("123456789abcdefghijklmnopqrstuvwxyz");
 
 int nearest(double value)
 {
@@ -40,6 +41,43 @@ int thumbnail_height(int row_height)
 int band_margin(int display_lines)
 {
     return ui_px(display_lines > 1 ? 24 : 16);
+}
+
+// Control characters drawn as their pictures (U+2400 on, DEL as U+2421): a font draws them as
+// nothing or as a box, and the row would hide what the text holds. A line break stays one where
+// the row shows several lines.
+QString with_control_pictures(QString text, bool keep_line_breaks)
+{
+    for (QChar& c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\n' && keep_line_breaks)
+            continue;
+        if (unit < 0x20)
+            c = QChar(char16_t(0x2400 + unit));
+        else if (unit == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+    return text;
+}
+
+// A path whose last name has no extension (or ends in a separator) reads as a folder's.
+bool reads_as_folder(const QString& path)
+{
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+        return true;
+    const QString name =
+        path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 || dot + 1 == name.size();
+}
+
+// A text naming paths shows a folder only when every path reads as one; a file's path shows the
+// file icon.
+QString path_text_icon(const ClipboardItem& item)
+{
+    const QStringList paths = item_file_paths(item);
+    const bool folders = std::all_of(paths.begin(), paths.end(), reads_as_folder);
+    return folders ? item_type_icon(item.content_type, item.sub_kind) : item_type_icon(ContentKind::File, QString());
 }
 
 // The row's item read in place. The list asks every row for its size on each relayout (every
@@ -60,12 +98,19 @@ class RowItem {
 
 } // namespace
 
+QString row_type_icon(const ClipboardItem& item)
+{
+    if (item.content_type == ContentKind::Text && item.sub_kind == QStringView(kSubKindPath))
+        return path_text_icon(item);
+    return item_type_icon(item.content_type, item.sub_kind);
+}
+
 ClipboardItemDelegate::ClipboardItemDelegate(QObject* parent, const Theme& theme, int font_size, bool show_metadata,
                                              bool show_labels, const QString& image_size_name, int display_lines)
     : QStyledItemDelegate(parent), display_lines(std::clamp(display_lines, 1, 5)), font_size(font_size),
       show_metadata(show_metadata), show_labels(show_labels),
       image_size_mode(clipboard::image_size_mode(image_size_name)), theme_(theme),
-      labels_(split_characters(kLabelCharacters)), main_metrics_(QFont()), small_metrics_(QFont())
+      labels_(split_characters(clipboard_pick_key_alphabet(QString()))), main_metrics_(QFont()), small_metrics_(QFont())
 {
     apply_colors();
     apply_fonts();
@@ -83,6 +128,11 @@ void ClipboardItemDelegate::set_theme(const Theme& theme)
 {
     theme_ = theme;
     apply_colors();
+}
+
+void ClipboardItemDelegate::set_labels(const QString& pick_keys)
+{
+    labels_ = split_characters(pick_keys);
 }
 
 void ClipboardItemDelegate::set_marked_ids(const QList<qint64>& ids)
@@ -175,7 +225,7 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
         icon_width = nearest(thumbnail_height(height) * 1.6);
     else if (item.color || item.content_type == ContentKind::File)
         icon_width = icon_size_;
-    else if (item_type_icon(item.content_type, item.sub_kind) != u"clipboard_text.svg")
+    else if (row_type_icon(item) != u"clipboard_text.svg")
         icon_width = icon_size_;
     layout.icon_x = x;
     layout.icon_width = icon_width;
@@ -203,7 +253,7 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
 QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int first_width, int other_width) const
 {
     if (display_lines == 1 || item.content_type == ContentKind::Image)
-        return {elided_line(main_metrics_, item_display_title(item), first_width)};
+        return {elided_line(main_metrics_, with_control_pictures(item_display_title(item), false), first_width)};
 
     QString text;
     if (item.title && !item.title->isEmpty())
@@ -217,7 +267,7 @@ QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int fir
         text.truncate(kShownTextUnits);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const QStringList paragraphs = with_control_pictures(text, true).split(QLatin1Char('\n'));
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -348,7 +398,7 @@ void ClipboardItemDelegate::paint_icon_column(QPainter* painter, const Clipboard
             ui_pxf(3), ui_pxf(3));
         return;
     }
-    const QPixmap icon = tinted_icon(svg_path(item_type_icon(item.content_type, item.sub_kind)), icon_size_, dpr);
+    const QPixmap icon = tinted_icon(svg_path(row_type_icon(item)), icon_size_, dpr);
     const qreal x = nearest(dpr * (left + layout.icon_x + (layout.icon_width - icon_size_) / 2.0)) / dpr;
     const qreal y = nearest(dpr * (cy - icon_size_ / 2.0)) / dpr;
     painter->drawPixmap(QRectF(x, y, icon_size_, icon_size_), icon, QRectF(icon.rect()));

@@ -23,6 +23,10 @@
 
 namespace velqa::clipboard {
 
+// The icon file a row shows for the item's kind; a text naming paths shows a folder only when
+// every path reads as a folder's, else a file's icon.
+QString row_type_icon(const ClipboardItem& item);
+
 class ClipboardItemDelegate : public QStyledItemDelegate {
   public:
     struct RowLayout {
@@ -51,6 +55,8 @@ class ClipboardItemDelegate : public QStyledItemDelegate {
 
     void set_font_size(int size);
     void set_theme(const Theme& theme);
+    // The rows' labels: the pick keys in their order, the first row's first.
+    void set_labels(const QString& pick_keys);
     void set_marked_ids(const QList<qint64>& ids);
     void apply_colors();
     void apply_fonts();

@@ -39,6 +39,11 @@ void ClipboardShortcutHandler::reload_bindings()
     pick_alphabet_ = clipboard_pick_key_alphabet(settings->inapp_clipboard_pick_mode());
 }
 
+bool ClipboardShortcutHandler::is_search_focus_key(QKeyEvent* event) const
+{
+    return bindings_.matches(event, SettingKeyId::inapp_clipboard_search);
+}
+
 bool ClipboardShortcutHandler::owns_widget(QWidget* widget)
 {
     // Only the window's own top level: its dialogs and message boxes keep their Enter and Escape.

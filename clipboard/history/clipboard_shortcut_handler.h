@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 namespace velqa::clipboard {
@@ -42,6 +43,9 @@ class ClipboardShortcutHandler : public ShortcutHandler {
     // The command keys and the pick alphabet from the settings; run on every show.
     void reload_bindings();
     const QString& pick_alphabet() const { return pick_alphabet_; }
+    // The key bound to moving the focus between the search box and the list: the shortcut
+    // manager leaves keys typed in the search box to it, so the box asks here.
+    bool is_search_focus_key(QKeyEvent* event) const;
 
     bool owns_widget(QWidget* widget) override;
     bool is_active() override;

@@ -135,6 +135,8 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     // The hover preview reads stored images and files in the background through this window's store.
     PreviewPopup::instance()->set_image_source(new PreviewImageLoader(store_, this));
     shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*actions_, *actions_);
+    // The in-app keys leave a line edit its typing; the search key is the one way out of it.
+    search_->edit()->installEventFilter(this);
     controller_->set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->internalWinId() == static_cast<WId>(handle))
@@ -179,6 +181,7 @@ void ClipboardWindow::setup_ui()
     list_ = rows_->list();
     delegate_ = rows_->delegate();
     list_->viewport()->installEventFilter(this);
+    make_empty_word();
     connect(rows_, &HistoryListRows::rebuild_requested, this, &ClipboardWindow::rebuild_list);
     selection_ = new SelectionManager(
         list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
@@ -313,6 +316,8 @@ void ClipboardWindow::showEvent(QShowEvent* event)
     PreviewPopup::instance()->set_enabled(true);
     setWindowOpacity(0.0);
     shortcut_handler_->reload_bindings();
+    // A row's label is the key that picks it, in whichever pick mode is set.
+    delegate_->set_labels(shortcut_handler_->pick_alphabet());
     ShortcutManager::instance()->register_handler(shortcut_handler_.get());
     reset_drag_state();
     selection_->reset();
@@ -405,8 +410,16 @@ bool ClipboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // The window filters its own events from its construction on, before the list exists.
-    if (list_ && watched == list_->viewport())
+    if (list_ && watched == list_->viewport()) {
         rows_->on_viewport_event(event);
+        if (type == QEvent::Resize)
+            update_empty_word();
+    }
+    if (type == QEvent::KeyPress && search_ && watched == search_->edit() && shortcut_handler_ &&
+        shortcut_handler_->is_search_focus_key(static_cast<QKeyEvent*>(event))) {
+        toggle_search_focus();
+        return true;
+    }
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
         search_->is_date_widget(watched))
         return false;
@@ -443,6 +456,7 @@ void ClipboardWindow::retranslate_ui()
     if (!search_)
         return;
     setWindowTitle(tr("Clipboard History", kContext));
+    empty_word_->setText(tr("No items", kContext));
     search_->retranslate();
     parts_->retranslate();
 }

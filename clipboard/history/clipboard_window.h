@@ -142,6 +142,9 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     void setup_ui();
     void make_parts(QBoxLayout* row, QWidget* content, QBoxLayout* column);
     void connect_controller();
+    // The word an empty list shows (no items in the group, the search or the date range).
+    void make_empty_word();
+    void update_empty_word();
     // Size and place, group "clipboard_window" of the settings file.
     void load_geometry();
     void save_geometry();
@@ -195,6 +198,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
     HistoryDrag* drag_ = nullptr;
     // The rows' list and painter, for short.
     QListWidget* list_ = nullptr;
+    QPointer<QLabel> empty_word_;
     ClipboardItemDelegate* delegate_ = nullptr;
     SelectionManager* selection_ = nullptr;
     ClipboardMouseController* mouse_ = nullptr;

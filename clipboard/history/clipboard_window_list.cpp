@@ -1,5 +1,5 @@
-// The history window's wiring of its rows to the controller, their number of lines, and where the
-// window goes when shown.
+// The history window's wiring of its rows to the controller, their number of lines, the word an
+// empty list shows, and where the window goes when shown.
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_window.h"
@@ -7,9 +7,12 @@
 #include "clipboard/history/history_search_row.h"
 #include "clipboard/history/window_placement.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/plain_label.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 
 #include <algorithm>
@@ -23,6 +26,32 @@ void ClipboardWindow::connect_controller()
         if (search_)
             search_->update_filter_type_button();
     });
+}
+
+void ClipboardWindow::make_empty_word()
+{
+    empty_word_ = new PlainLabel(tr("No items", "ClipboardWindow"), list_->viewport());
+    empty_word_->setObjectName(QStringLiteral("emptyListWord"));
+    empty_word_->setAlignment(Qt::AlignCenter);
+    // Clicks on an empty list still reach it (its menu, a drop).
+    empty_word_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Bound to the word: the list's model still reports its rows going while the window is torn
+    // down, after the word is gone.
+    const QAbstractItemModel* model = list_->model();
+    const auto update = [this] { update_empty_word(); };
+    connect(model, &QAbstractItemModel::rowsInserted, empty_word_, update);
+    connect(model, &QAbstractItemModel::rowsRemoved, empty_word_, update);
+    connect(model, &QAbstractItemModel::modelReset, empty_word_, update);
+    update_empty_word();
+}
+
+void ClipboardWindow::update_empty_word()
+{
+    if (!empty_word_)
+        return;
+    empty_word_->setGeometry(list_->viewport()->rect());
+    empty_word_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme_.colors.text_tertiary));
+    empty_word_->setVisible(list_->count() == 0);
 }
 
 void ClipboardWindow::rebuild_list()

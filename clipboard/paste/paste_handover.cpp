@@ -1,5 +1,7 @@
 #include "clipboard/paste/paste_handover.h"
 
+#include "clipboard/paste/selection_paste.h"
+
 #include "core/logger.h"
 #include "input/hub/input_hub.h"
 #include "platform/foreground_windows.h"
@@ -167,10 +169,14 @@ void activate_and_paste(WindowHandle target, int attempt)
 void send_paste_keys()
 {
     auto service = windows();
+    const platform::PasteChord chord = service->paste_chord(service->foreground());
+    // Keys that type the selection would otherwise type whatever it held before: a line a shell
+    // may run at once.
+    if (chord.pastes_selection && !hand_clipboard_to_selection())
+        return;
     for (unsigned key : kHeldModifiers)
         if (service->key_is_down(key))
             service->send_key(key, false);
-    const platform::PasteChord chord = service->prepare_paste(service->foreground());
     service->send_key(chord.modifier, true);
     service->send_key(chord.key, true);
     service->send_key(chord.key, false);

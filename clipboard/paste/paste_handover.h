@@ -55,7 +55,9 @@ int paste_settle_delay_ms();
 void paste_to_target(WindowHandle target);
 // Brings the target to the front, up to ten times 20 ms apart, then presses the paste keys.
 void activate_and_paste(WindowHandle target, int attempt);
-// The paste keys of the window in front, the held modifiers released first.
+// The paste keys of the window in front, the held modifiers released first. Keys that type the
+// user's selection are pressed only once it holds what the clipboard holds, in the one form
+// such a window takes (selection_paste.h); else none are.
 void send_paste_keys();
 
 bool bring_window_to_foreground(WindowHandle window);

@@ -109,6 +109,21 @@ bool FakeClipboard::offer(std::vector<ClipboardTarget> targets, bool own_write)
     return true;
 }
 
+bool FakeClipboard::offer_selection(std::vector<ClipboardTarget> targets)
+{
+    std::lock_guard guard(state_->lock);
+    if (state_->refusing || targets.empty())
+        return false;
+    state_->selection = std::move(targets);
+    return true;
+}
+
+std::vector<ClipboardTarget> FakeClipboard::selection() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->selection;
+}
+
 bool FakeClipboard::owns() const
 {
     std::lock_guard guard(state_->lock);

@@ -22,6 +22,8 @@ class FakeClipboard : public Clipboard {
     std::unique_ptr<ClipboardWatch> watch() override;
     bool offer(std::vector<ClipboardTarget> targets, bool own_write) override;
     bool owns() const override;
+    // Holds the targets as the selection; refused with the clipboard's offers.
+    bool offer_selection(std::vector<ClipboardTarget> targets) override;
     bool manager_running() const override;
     // Records the targets and answers keeper_pid, as a system where a process keeps them.
     std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override;
@@ -35,6 +37,8 @@ class FakeClipboard : public Clipboard {
     // The targets the clipboard holds now, whoever set them.
     std::vector<ClipboardTarget> content() const;
     std::vector<Offer> offers() const;
+    // What the selection holds now; empty until an offer_selection went through.
+    std::vector<ClipboardTarget> selection() const;
     // Offers fail (another client keeps the clipboard) while set.
     void refuse_offers(bool refuse);
     void set_manager_running(bool running);
@@ -57,6 +61,7 @@ class FakeClipboard : public Clipboard {
         bool manager = false;
         bool watchable = true;
         std::vector<Offer> offers;
+        std::vector<ClipboardTarget> selection;
         std::optional<std::uint32_t> keeper_pid = 0;
         std::vector<std::vector<ClipboardTarget>> kept;
     };

@@ -57,15 +57,15 @@ class FakeForegroundWindows final : public ForegroundWindows {
             held.erase(virtual_key);
     }
 
-    PasteChord prepare_paste(std::uint64_t window) override
+    PasteChord paste_chord(std::uint64_t window) override
     {
         prepared.push_back(window);
         return chord;
     }
 
     std::map<std::uint64_t, Window> windows;
-    PasteChord chord{0x11, 0x56}; // Ctrl+V
-    std::vector<std::uint64_t> prepared;
+    PasteChord chord{0x11, 0x56};        // Ctrl+V
+    std::vector<std::uint64_t> prepared; // the windows paste_chord was asked for
     std::uint64_t foreground_window = 0;
     std::set<unsigned> held;
     std::vector<std::pair<unsigned, bool>> keys; // (virtual key, down) in order

@@ -22,6 +22,11 @@ class LinuxClipboard final : public Clipboard {
 
     bool owns() const override { return LinuxClipboardOwner::instance().owns(); }
 
+    bool offer_selection(std::vector<ClipboardTarget> targets) override
+    {
+        return LinuxClipboardOwner::instance().offer_primary(std::move(targets));
+    }
+
     std::string_view text_line_end() const override { return "\n"; }
 
     std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override

@@ -54,7 +54,17 @@ struct Transfer {
 struct Offer {
     std::vector<ClipboardTarget> targets;
     bool own_write = false;
+    bool primary = false;
     std::promise<bool> done;
+};
+
+using Served = std::map<xcb_atom_t, std::shared_ptr<const std::vector<std::uint8_t>>>;
+
+// What this process holds PRIMARY with, on the owner thread.
+struct HeldPrimary {
+    Served served;
+    xcb_timestamp_t since = XCB_CURRENT_TIME;
+    bool owned = false;
 };
 
 } // namespace clipboard_owner_parts
@@ -64,6 +74,7 @@ class LinuxClipboardOwner::Thread {
     using Atoms = clipboard_owner_parts::Atoms;
     using Transfer = clipboard_owner_parts::Transfer;
     using Offer = clipboard_owner_parts::Offer;
+    using Served = clipboard_owner_parts::Served;
 
   public:
     Thread() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -98,7 +109,7 @@ class LinuxClipboardOwner::Thread {
         }
     }
 
-    bool offer(std::vector<ClipboardTarget> targets, bool own_write)
+    bool offer(std::vector<ClipboardTarget> targets, bool own_write, bool primary)
     {
         if (!worker_.joinable()) {
             return false;
@@ -106,6 +117,7 @@ class LinuxClipboardOwner::Thread {
         auto request = std::make_shared<Offer>();
         request->targets = std::move(targets);
         request->own_write = own_write;
+        request->primary = primary;
         std::future<bool> result = request->done.get_future();
         {
             std::lock_guard guard(lock_);
@@ -186,7 +198,7 @@ class LinuxClipboardOwner::Thread {
             pending.swap(offers_);
         }
         for (auto& request : pending) {
-            request->done.set_value(take_clipboard(*request));
+            request->done.set_value(request->primary ? take_primary(*request) : take_clipboard(*request));
         }
     }
 
@@ -218,9 +230,28 @@ class LinuxClipboardOwner::Thread {
         return std::nullopt;
     }
 
-    bool take_clipboard(Offer& request)
+    Served interned(std::vector<ClipboardTarget>& targets)
+    {
+        Served served;
+        for (ClipboardTarget& target : targets) {
+            served.emplace(x11::intern_atom(connection_.get(), target.name),
+                           std::make_shared<const std::vector<std::uint8_t>>(std::move(target.bytes)));
+        }
+        return served;
+    }
+
+    // Makes our window the selection's owner from time on; false when the server kept another.
+    bool claim(xcb_atom_t selection, xcb_timestamp_t time)
     {
         xcb_connection_t* c = connection_.get();
+        xcb_set_selection_owner(c, window_, selection, time);
+        x11::Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+        return owner && owner->owner == window_;
+    }
+
+    bool take_clipboard(Offer& request)
+    {
         const auto time = server_time();
         if (!time) {
             return false;
@@ -228,20 +259,13 @@ class LinuxClipboardOwner::Thread {
         if (request.targets.empty()) {
             return false;
         }
-        served_.clear();
-        for (ClipboardTarget& target : request.targets) {
-            served_.emplace(x11::intern_atom(c, target.name),
-                            std::make_shared<const std::vector<std::uint8_t>>(std::move(target.bytes)));
-        }
+        served_ = interned(request.targets);
         if (request.own_write) {
             ClipboardOwnWrites::instance().expect(window_, *time);
         } else {
             ClipboardOwnWrites::instance().forget();
         }
-        xcb_set_selection_owner(c, window_, atoms_.clipboard, *time);
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms_.clipboard), nullptr));
-        if (!owner || owner->owner != window_) {
+        if (!claim(atoms_.clipboard, *time)) {
             served_.clear();
             lose_clipboard();
             return false;
@@ -249,6 +273,21 @@ class LinuxClipboardOwner::Thread {
         owned_since_ = *time;
         owning_ = true;
         return true;
+    }
+
+    bool take_primary(Offer& request)
+    {
+        const auto time = server_time();
+        if (!time || request.targets.empty()) {
+            return false;
+        }
+        primary_.served = interned(request.targets);
+        primary_.owned = claim(XCB_ATOM_PRIMARY, *time);
+        primary_.since = *time;
+        if (!primary_.owned) {
+            primary_.served.clear();
+        }
+        return primary_.owned;
     }
 
     void drain_events()
@@ -276,6 +315,8 @@ class LinuxClipboardOwner::Thread {
             if (clear->selection == atoms_.clipboard) {
                 lose_clipboard();
                 served_.clear();
+            } else if (clear->selection == XCB_ATOM_PRIMARY) {
+                primary_ = {};
             }
             break;
         }
@@ -311,13 +352,19 @@ class LinuxClipboardOwner::Thread {
     {
         xcb_connection_t* c = connection_.get();
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
-        if (!owning_ || request.selection != atoms_.clipboard) {
+        const bool clipboard = owning_ && request.selection == atoms_.clipboard;
+        if (!clipboard && !(primary_.owned && request.selection == XCB_ATOM_PRIMARY)) {
             notify_requestor(request, XCB_ATOM_NONE);
             return;
         }
+        const Served& served = clipboard ? served_ : primary_.served;
+        const xcb_timestamp_t since = clipboard ? owned_since_ : primary_.since;
         if (request.target == atoms_.targets) {
-            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp, atoms_.save_targets};
-            for (const auto& [atom, bytes] : served_) {
+            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp};
+            if (clipboard) {
+                list.push_back(atoms_.save_targets);
+            }
+            for (const auto& [atom, bytes] : served) {
                 list.push_back(atom);
             }
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
@@ -326,13 +373,12 @@ class LinuxClipboardOwner::Thread {
             return;
         }
         if (request.target == atoms_.timestamp) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
-                                &owned_since_);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
             notify_requestor(request, property);
             return;
         }
-        const auto found = served_.find(request.target);
-        if (found == served_.end()) {
+        const auto found = served.find(request.target);
+        if (found == served.end()) {
             notify_requestor(request, XCB_ATOM_NONE);
             return;
         }
@@ -403,7 +449,8 @@ class LinuxClipboardOwner::Thread {
     std::deque<std::shared_ptr<Offer>> offers_;
 
     // Owner-thread state.
-    std::map<xcb_atom_t, std::shared_ptr<const std::vector<std::uint8_t>>> served_;
+    Served served_;
+    clipboard_owner_parts::HeldPrimary primary_;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
     xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
     std::atomic<bool> owning_{false};
@@ -424,7 +471,12 @@ LinuxClipboardOwner::~LinuxClipboardOwner() = default;
 
 bool LinuxClipboardOwner::offer(std::vector<ClipboardTarget> targets, bool own_write)
 {
-    return thread_->offer(std::move(targets), own_write);
+    return thread_->offer(std::move(targets), own_write, false);
+}
+
+bool LinuxClipboardOwner::offer_primary(std::vector<ClipboardTarget> targets)
+{
+    return thread_->offer(std::move(targets), false, true);
 }
 
 bool LinuxClipboardOwner::owns() const

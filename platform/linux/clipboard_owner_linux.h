@@ -1,7 +1,7 @@
-// The one owner of the CLIPBOARD selection for the whole process. X11 keeps no clipboard data:
-// its owner must serve every request, so a thread of its own with its own connection holds the
-// last targets, answers TARGETS and each target (INCR for large ones), and at exit hands the
-// data to a clipboard manager (SAVE_TARGETS) when one runs.
+// The one owner of the CLIPBOARD selection for the whole process, and of PRIMARY when asked. X11 keeps no clipboard
+// data: its owner must serve every request, so a thread of its own with its own connection holds the last targets,
+// answers TARGETS and each target (INCR for large ones), and at exit hands the data to a clipboard manager
+// (SAVE_TARGETS) when one runs.
 #pragma once
 
 #include "platform/clipboard.h"
@@ -25,6 +25,9 @@ class LinuxClipboardOwner {
     bool offer(std::vector<ClipboardTarget> targets, bool own_write);
     // Whether the clipboard still holds the last targets offered.
     bool owns() const;
+    // Takes PRIMARY for the targets, served alongside the clipboard until another client takes
+    // it; false as offer. Not counted as a clipboard write and not handed over at exit.
+    bool offer_primary(std::vector<ClipboardTarget> targets);
     // Blocks until another client has taken the clipboard or the display went away.
     void wait_until_lost();
 

@@ -1,7 +1,5 @@
 // The paste target's window on X11, on a private connection: EWMH properties for the foreground,
-// the window's kind and state, the window manager's activation message, and XTest keys. A paste
-// owns PRIMARY with the clipboard's text too, through the application's own clipboard, since
-// a terminal's Shift+Insert reads PRIMARY.
+// the window's kind and state, the window manager's activation message, and XTest keys.
 #include "platform/foreground_windows.h"
 
 #include "platform/linux/x11/atoms.h"
@@ -10,10 +8,7 @@
 #include "platform/linux/x11_keys.h"
 
 #include <QByteArray>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QList>
-#include <QMimeData>
 #include <QSet>
 
 #include <xcb/xcb.h>
@@ -200,18 +195,11 @@ class X11ForegroundWindows final : public ForegroundWindows {
         x11::sync(conn_.get());
     }
 
-    PasteChord prepare_paste(std::uint64_t window) override
+    PasteChord paste_chord(std::uint64_t window) override
     {
-        // Only text is pasted from PRIMARY, with the "\n" line ends programs here write; an image's
-        // bytes are not read again for it.
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        const QMimeData* payload = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-        if (payload && payload->hasText() && clipboard->supportsSelection())
-            clipboard->setText(payload->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                               QClipboard::Selection);
         if (window != 0 && is_terminal_class(wm_class(window)))
-            return {kVkShift, kVkInsert};
-        return {kVkControl, kVkV};
+            return {kVkShift, kVkInsert, true};
+        return {kVkControl, kVkV, false};
     }
 
   private:

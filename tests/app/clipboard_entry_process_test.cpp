@@ -5,18 +5,25 @@
 // Control+V, and a line edit that declines to come back to the front while the window stays in
 // front gets no keystroke at all. The tray's "Record Clipboard" row switches the recording off
 // for good: the setting is stored and later copies stay out of the history. The "Translation"
-// hotkey over a selection of that line edit takes the selection itself, with no copy made.
+// hotkey over a selection of that line edit takes the selection itself, with no copy made. A pick
+// over a terminal types the item, its files' paths or nothing, never what PRIMARY held.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste/paste_client_peer.h"
+#include "tests/support/clipboard_owner.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +319,118 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     EXPECT_EQ(peer.wait_for_line(QStringLiteral("text ")), QStringLiteral("recorded copy"));
     EXPECT_FALSE(log_text().contains("New content: ID=2")) << log_text().toStdString();
 
+    run.process.terminate();
+    run.finish(15000);
+}
+
+// A picture of one colour as PNG bytes: each colour is a picture of its own to the history.
+QByteArray png_of(const QColor& colour)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A terminal pastes with Shift+Insert, which types PRIMARY. Picked over xterm while PRIMARY holds
+// a command, every kind of item types itself, its files' paths, or nothing with a word to the
+// user: never the command.
+TEST_F(ClipboardEntryProcess, APickOverATerminalTypesTheItemOrNothingButNeverTheSelection)
+{
+    test::ProgramRun run({});
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shot = folder.filePath(QStringLiteral("shot 1.png"));
+    const struct {
+        const char* what;
+        test::ClipboardOwner::Targets targets;
+        const char* kind;
+        QString typed;
+    } copies[] = {
+        {"text", {{"UTF8_STRING", "plain words"}}, "text", QStringLiteral("plain words")},
+        {"HTML", {{"text/html", "<b>bold</b> words"}}, "text", QStringLiteral("bold words")},
+        {"a picture", {{"image/png", png_of(Qt::red)}}, "image", QString()},
+        {"files",
+         {{"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n"}},
+         "file",
+         QStringLiteral("'/tmp/a b.txt' /tmp/c.txt")},
+        {"a picture copied from its file",
+         {{"image/png", png_of(Qt::blue)}, {"text/uri-list", QUrl::fromLocalFile(shot).toEncoded() + "\r\n"}},
+         "image",
+         QLatin1Char('\'') + shot + QLatin1Char('\'')},
+    };
+    int id = 0;
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        test::ClipboardOwner owner(copy.targets);
+        ASSERT_TRUE(owner.owns());
+        const QString recorded = QStringLiteral("New content: ID=%1 %2").arg(++id).arg(QLatin1String(copy.kind));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                owner.serve();
+                return log_text().contains(recorded);
+            },
+            kLimitMs))
+            << log_text().toStdString();
+    }
+
+    const QString received = folder.filePath(QStringLiteral("received"));
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"), {"-T", "pick xterm", "-geometry", "60x6+60+60", "-e", "sh", "-c",
+                                          QStringLiteral("stty -icanon -echo; exec cat > '%1'").arg(received)});
+    xcb_window_t terminal = 0;
+    ASSERT_TRUE(
+        wait_until([&] { return (terminal = driver.window_titled(QStringLiteral("pick xterm"), 0)) != 0; }, kLimitMs));
+    const QString terminal_window = QString::number(terminal);
+    const auto file_text = [&] { return test::read_text(received); };
+
+    // The newest copy is the first row; "1" to "5" pick the rows. After each pick a "z" typed
+    // into the terminal marks where that pick's input ends.
+    QString expected;
+    qsizetype refusals = 0;
+    for (int row = 0; row < id; ++row) {
+        const auto& copy = copies[id - 1 - row];
+        SCOPED_TRACE(copy.what);
+        ASSERT_TRUE(test::select_as_other_program(QStringLiteral("echo STALE PRIMARY TEXT\n")));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                activate_window(terminal_window);
+                return active_window() == terminal_window;
+            },
+            kLimitMs))
+            << state();
+        ASSERT_TRUE(open_by_hotkey()) << state();
+        driver.tap(0x31 + std::uint32_t(row));
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+        ASSERT_TRUE(wait_until([&] { return active_window() == terminal_window; }, kLimitMs)) << state();
+        if (copy.typed.isEmpty()) {
+            ++refusals;
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    return log_text().count(QStringLiteral("nothing is pasted into a window that takes only text")) ==
+                           refusals;
+                },
+                kLimitMs))
+                << state();
+        }
+        expected += copy.typed;
+        ASSERT_TRUE(wait_until([&] { return file_text() == expected; }, kLimitMs))
+            << "typed: " << file_text().toStdString() << "\nexpected: " << expected.toStdString();
+        driver.tap(kKeyZ);
+        driver.sync();
+        expected += QLatin1Char('z');
+        ASSERT_TRUE(wait_until([&] { return file_text() == expected; }, kLimitMs))
+            << "typed: " << file_text().toStdString() << "\nexpected: " << expected.toStdString();
+    }
+    EXPECT_FALSE(file_text().contains(QStringLiteral("STALE")));
+
+    xterm.kill();
+    xterm.waitForFinished(5000);
     run.process.terminate();
     run.finish(15000);
 }

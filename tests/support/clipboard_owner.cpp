@@ -2,12 +2,18 @@
 
 #include "tests/support/x11_windows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
 namespace velqa::test {
 
-ClipboardOwner::ClipboardOwner(QByteArray text) : text_(std::move(text))
+ClipboardOwner::ClipboardOwner(QByteArray text)
+    : ClipboardOwner(Targets{{"UTF8_STRING", text}, {"TEXT", text}, {"STRING", text}})
+{
+}
+
+ClipboardOwner::ClipboardOwner(const Targets& targets)
 {
     connection_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection_))
@@ -20,8 +26,18 @@ ClipboardOwner::ClipboardOwner(QByteArray text) : text_(std::move(text))
     clipboard_ = atom_named(connection_, "CLIPBOARD");
     targets_ = atom_named(connection_, "TARGETS");
     timestamp_ = atom_named(connection_, "TIMESTAMP");
-    utf8_ = atom_named(connection_, "UTF8_STRING");
-    text_atom_ = atom_named(connection_, "TEXT");
+    take(targets);
+}
+
+void ClipboardOwner::take(const Targets& targets)
+{
+    const xcb_atom_t utf8 = atom_named(connection_, "UTF8_STRING");
+    for (const auto& [name, bytes] : targets) {
+        const xcb_atom_t target = atom_named(connection_, name.constData());
+        // TEXT is answered in UTF-8; every other target under its own name.
+        const xcb_atom_t type = name == "TEXT" ? utf8 : target;
+        offered_.push_back({target, type, bytes});
+    }
     // A copy carries the server time it was made at: a property change of our own tells it.
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection_);
@@ -73,19 +89,24 @@ void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
     if (!owns_ || request.selection != clipboard_) {
         property = XCB_ATOM_NONE;
     } else if (request.target == targets_) {
-        const xcb_atom_t offered[] = {targets_, timestamp_, utf8_, text_atom_, XCB_ATOM_STRING};
+        std::vector<xcb_atom_t> offered = {targets_, timestamp_};
+        for (const Offered& entry : offered_)
+            offered.push_back(entry.target);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
-                            std::uint32_t(std::size(offered)), offered);
+                            std::uint32_t(offered.size()), offered.data());
     } else if (request.target == timestamp_) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
                             &since_);
-    } else if (request.target == utf8_ || request.target == text_atom_ || request.target == XCB_ATOM_STRING) {
-        const xcb_atom_t type = request.target == XCB_ATOM_STRING ? xcb_atom_t{XCB_ATOM_STRING} : utf8_;
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, type, 8,
-                            std::uint32_t(text_.size()), text_.constData());
-        ++served_;
     } else {
-        property = XCB_ATOM_NONE;
+        const auto found = std::find_if(offered_.begin(), offered_.end(),
+                                        [&](const Offered& entry) { return entry.target == request.target; });
+        if (found == offered_.end()) {
+            property = XCB_ATOM_NONE;
+        } else {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, found->type, 8,
+                                std::uint32_t(found->bytes.size()), found->bytes.constData());
+            ++served_;
+        }
     }
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;

@@ -21,19 +21,31 @@ inline QByteArray read_clipboard(const QString& target, int limit_ms = 15000)
     return xclip.readAllStandardOutput();
 }
 
-// Puts text on the clipboard the way a user's terminal does; xclip keeps serving it in the
-// background until another program takes the clipboard. False when xclip failed.
-inline bool copy_as_other_program(const QString& text)
+// Puts text on a selection ("clipboard" or "primary") through xclip, which keeps serving it in
+// the background until another program takes the selection. False when xclip failed.
+inline bool serve_as_other_program(const QString& selection, const QString& text)
 {
     QProcess xclip;
     xclip.setStandardOutputFile(QProcess::nullDevice());
     xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection});
     if (!xclip.waitForStarted(5000))
         return false;
     xclip.write(text.toUtf8());
     xclip.closeWriteChannel();
     return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
+}
+
+// Puts text on the clipboard the way a user's terminal does.
+inline bool copy_as_other_program(const QString& text)
+{
+    return serve_as_other_program(QStringLiteral("clipboard"), text);
+}
+
+// Selects text in another program: PRIMARY holds it.
+inline bool select_as_other_program(const QString& text)
+{
+    return serve_as_other_program(QStringLiteral("primary"), text);
 }
 
 // The clipboard's PNG as opaque RGB32, to compare with a grab; null when there is none.

@@ -305,6 +305,41 @@ TEST_F(DelegateTest, TextLinesStopAtTheDisplayLinesWithAnEllipsis)
     EXPECT_TRUE(wrapped[2].endsWith(QStringLiteral("…")));
 }
 
+// A text's control characters show as their pictures in one line and in several; only line
+// breaks stay breaks where the row has lines for them.
+TEST_F(DelegateTest, ControlCharactersShowAsTheirPictures)
+{
+    const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\tc\x1b[0m\x7f\nnext");
+    const QString pictured = QStringLiteral("a\u2400b\u2409c\u241b[0m\u2421");
+    ClipboardItemDelegate one(&list, delegate_theme_named("light"), 17, false, true, QString(), 1);
+    EXPECT_EQ(one.text_lines(delegate_text_item(1, text), 100000, 100000),
+              QStringList{pictured + QStringLiteral(" next")});
+    ClipboardItemDelegate three(&list, delegate_theme_named("light"), 17, false, true, QString(), 3);
+    EXPECT_EQ(three.text_lines(delegate_text_item(1, text), 100000, 100000),
+              (QStringList{pictured, QStringLiteral("next")}));
+}
+
+TEST(RowTypeIcon, APathTextShowsAFolderOnlyForFolders)
+{
+    const struct {
+        QString text;
+        const char* icon;
+    } cases[] = {
+        {QStringLiteral("/home/user/report.pdf"), "clipboard_file.svg"},
+        {QStringLiteral("/home/user/photos"), "clipboard_folder.svg"},
+        {QStringLiteral("/home/user/v1.2/"), "clipboard_folder.svg"},
+        {QStringLiteral("/home/user/.config"), "clipboard_folder.svg"},
+        {QStringLiteral("/home/user/photos\n/home/user/a.txt"), "clipboard_file.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ClipboardItem item = delegate_text_item(1, c.text, QStringLiteral("path"));
+        EXPECT_EQ(row_type_icon(item), QLatin1String(c.icon));
+    }
+    EXPECT_EQ(row_type_icon(delegate_text_item(1, QStringLiteral("https://a.org/x.pdf"), QStringLiteral("url"))),
+              QStringLiteral("clipboard_link.svg"));
+}
+
 QImage paint_rows(ClipboardItemDelegate& delegate, QListWidget& list, int width, QColor background = Qt::white)
 {
     QList<QRect> rects;

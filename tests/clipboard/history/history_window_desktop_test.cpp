@@ -8,6 +8,7 @@
 #include "clipboard/emoji/emoji_images.h"
 #include "clipboard/emoji/emoji_page.h"
 #include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/history/group_bar.h"
 #include "clipboard/history/history_search_row.h"
@@ -32,6 +33,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -79,6 +81,8 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
     {
         window.reset();
         settings()->set_value(QStringLiteral("clipboard_open_position"), QStringLiteral("cursor"));
+        settings()->set_value(QStringLiteral("clipboard_move_to_top_on_paste"), true);
+        settings()->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QStringLiteral("both"));
         velqa::UIScaleManager::instance()->set_percent(100);
         ManageDialog::destroy_instance();
         ManagerTest::TearDown();
@@ -402,6 +406,95 @@ TEST_F(HistoryWindowDesktop, LeftAndRightInTheListSwitchGroups)
     }
 }
 
+// The search key typed in the search box hands the list the keyboard again: the next digit
+// picks a row instead of going into the search.
+TEST_F(HistoryWindowDesktop, TheSearchKeyInTheSearchBoxGivesTheListTheNextPickKey)
+{
+    settings()->set_value(QStringLiteral("clipboard_move_to_top_on_paste"), false);
+    add(QStringLiteral("older text"));
+    add(QStringLiteral("newer text"));
+    ClipboardWindow& shown = open(2);
+    click(shown.search()->edit());
+    ASSERT_TRUE(wait_until([&] { return shown.search()->edit()->hasFocus(); }));
+    driver.key(XK_Control_L, true);
+    driver.tap(XK_f);
+    driver.key(XK_Control_L, false);
+    driver.sync();
+    EXPECT_TRUE(wait_until([&] { return shown.list()->hasFocus(); }));
+    driver.tap(XK_2);
+    driver.sync();
+    EXPECT_TRUE(wait_until([] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "older text"; }));
+    EXPECT_TRUE(shown.search()->edit()->text().isEmpty());
+
+    // And back: the search key in the list gives the search box the keyboard.
+    driver.key(XK_Control_L, true);
+    driver.tap(XK_f);
+    driver.key(XK_Control_L, false);
+    driver.sync();
+    EXPECT_TRUE(wait_until([&] { return shown.search()->edit()->hasFocus(); }));
+}
+
+// Each row is labelled with the key that picks it in the chosen mode.
+TEST_F(HistoryWindowDesktop, TheRowLabelsAreThePickKeysOfTheMode)
+{
+    const struct {
+        const char* mode;
+        std::uint32_t second_key;
+        QStringList first_labels;
+    } modes[] = {
+        {"letters", XK_b, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"digits", XK_2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {"both", XK_2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+    };
+    // The rows keep their places after a paste.
+    settings()->set_value(QStringLiteral("clipboard_move_to_top_on_paste"), false);
+    add(QStringLiteral("third row"));
+    add(QStringLiteral("second row"));
+    add(QStringLiteral("first row"));
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.mode);
+        settings()->set_value(QStringLiteral("inapp_clipboard_pick_mode"), QString::fromLatin1(mode.mode));
+        velqa::test::copy_as_other_program(QStringLiteral("elsewhere"));
+        ClipboardWindow& shown = open(3);
+        ASSERT_TRUE(wait_until([&] { return shown.list()->hasFocus(); }));
+        EXPECT_EQ(shown.delegate()->labels().mid(0, 3), mode.first_labels);
+        EXPECT_EQ(shown.delegate()->compute_layout(ClipboardItem{}, 1, 300, 40).label_text, mode.first_labels[1]);
+        driver.tap(mode.second_key);
+        driver.sync();
+        EXPECT_TRUE(
+            wait_until([] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "second row"; }));
+        window.reset();
+    }
+}
+
+// An empty list says so, whether the history, the group or the date range holds nothing.
+TEST_F(HistoryWindowDesktop, AnEmptyListShowsAWord)
+{
+    const auto empty_group =
+        manager().create_group(QStringLiteral("empty"), std::nullopt, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(empty_group);
+    add(QStringLiteral("only text"));
+    ClipboardWindow& shown = open(1);
+    const auto* word = shown.findChild<QLabel*>(QStringLiteral("emptyListWord"));
+    ASSERT_TRUE(word);
+    EXPECT_FALSE(word->isVisible());
+
+    shown.controller()->set_current_group(*empty_group);
+    EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 0 && word->isVisible(); }));
+    EXPECT_EQ(word->text(), QStringLiteral("No items"));
+    EXPECT_TRUE(word->geometry().contains(shown.list()->viewport()->rect().center()));
+
+    shown.controller()->set_current_group(std::nullopt);
+    EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 1 && !word->isVisible(); }));
+
+    // A date range long past holds nothing.
+    shown.search()->set_filters_open(true);
+    shown.search()->start_date_edit()->setDate(QDate(2001, 1, 1));
+    shown.search()->end_date_edit()->setDate(QDate(2001, 1, 2));
+    shown.search()->validate_date_range();
+    EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 0 && word->isVisible(); }));
+}
+
 // The default 20 % is not the least: the slider's first choice gives an opaque window.
 TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
 {
@@ -423,7 +516,8 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
     shown.setting_panel()->close();
     // The X server shows the list's background as it is, not blended with the desktop.
     const QColor background(shown.theme().colors.background);
-    const QPoint inside = shown.list()->viewport()->mapToGlobal(shown.list()->viewport()->rect().center());
+    // Near the corner: the empty list's word stands at its centre.
+    const QPoint inside = shown.list()->viewport()->mapToGlobal(QPoint(velqa::ui_px(12), velqa::ui_px(12)));
     QColor seen;
     EXPECT_TRUE(wait_until([&] {
         seen = QGuiApplication::primaryScreen()->grabWindow(0, inside.x(), inside.y(), 1, 1).toImage().pixelColor(0, 0);

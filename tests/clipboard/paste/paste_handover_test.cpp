@@ -1,7 +1,8 @@
 // Handing a paste to the previous window: which windows may become the target, following the
 // foreground, the settle delay, the keystroke with held modifiers released, giving up on a
-// target that never comes to the front, and one keystroke for every kind of paste the history
-// controller makes.
+// target that never comes to the front, one keystroke for every kind of paste the history
+// controller makes, and keys that type the selection (a terminal's) typing the clipboard's text,
+// its files' paths or nothing at all, never what the selection held before.
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/paste/paste_handover.h"
 #include "clipboard/system_clipboard_link.h"
@@ -10,16 +11,21 @@
 #include "platform/fake/fake_integration.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/support/log_capture.h"
+#include "ui/kit/toast.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace velqa;
 using namespace velqa::clipboard;
@@ -156,6 +162,136 @@ TEST_F(PasteHandoverTest, TheWindowInFrontIsReadiedAndGetsItsOwnChord)
     const std::vector<std::pair<unsigned, bool>> shift_insert = {
         {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
     EXPECT_EQ(fake().keys, shift_insert);
+}
+
+// The toasts shown now, by their text.
+QStringList toast_texts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (const auto* toast = qobject_cast<Toast*>(widget); toast && toast->isVisible())
+            texts << toast->shown_text();
+    return texts;
+}
+
+QString selection_text(const platform::FakeClipboard& clipboard, const std::string& target)
+{
+    for (const platform::ClipboardTarget& offered : clipboard.selection())
+        if (offered.name == target)
+            return QString::fromUtf8(reinterpret_cast<const char*>(offered.bytes.data()),
+                                     qsizetype(offered.bytes.size()));
+    return {};
+}
+
+TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing)
+{
+    const std::vector<std::pair<unsigned, bool>> shift_insert = {
+        {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
+    const QImage picture(4, 3, QImage::Format_RGB32);
+    const struct {
+        const char* what;
+        std::function<void(QMimeData&)> fill;
+        std::optional<QString> typed; // none: no keys, and the user is told
+    } cases[] = {
+        {"text, its line ends as typed here", [](QMimeData& d) { d.setText(QStringLiteral("echo one\r\nls")); },
+         QStringLiteral("echo one\nls")},
+        {"text with its HTML",
+         [](QMimeData& d) {
+             d.setText(QStringLiteral("bold"));
+             d.setHtml(QStringLiteral("<b>bold</b>"));
+         },
+         QStringLiteral("bold")},
+        {"a picture alone", [&](QMimeData& d) { d.setImageData(picture); }, std::nullopt},
+        {"a picture copied from its file",
+         [&](QMimeData& d) {
+             d.setImageData(picture);
+             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/shot 1.png"))});
+         },
+         QStringLiteral("'/data/shot 1.png'")},
+        {"a picture whose file a text spells out",
+         [&](QMimeData& d) {
+             d.setImageData(picture);
+             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/shot 1.png"))});
+             d.setText(QStringLiteral("file:///data/shot 1.png\n"));
+         },
+         QStringLiteral("'/data/shot 1.png'")},
+        {"a text of its own beside a file",
+         [](QMimeData& d) {
+             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/a.txt"))});
+             d.setText(QStringLiteral("notes"));
+         },
+         QStringLiteral("notes")},
+        {"files, each one shell word",
+         [](QMimeData& d) {
+             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/q1.txt")),
+                        QUrl::fromLocalFile(QStringLiteral("/data/it's; rm x"))});
+         },
+         QStringLiteral("/data/q1.txt '/data/it'\\''s; rm x'")},
+        {"a web address only", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.org/a"))}); },
+         std::nullopt},
+        {"a colour's own format", [](QMimeData& d) { d.setData(QStringLiteral("application/x-color"), "\x01\x02"); },
+         std::nullopt},
+    };
+    fake().foreground_window = kBrowser;
+    fake().chord = {kShift, 0x2D, true};
+    auto& system = *platform.clipboard_service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stale = "echo STALE PRIMARY TEXT\n";
+        ASSERT_TRUE(system.offer_selection({{"UTF8_STRING", {stale.begin(), stale.end()}}}));
+        auto* data = new QMimeData;
+        c.fill(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+        fake().keys.clear();
+        for (QWidget* toast : QApplication::topLevelWidgets())
+            if (qobject_cast<Toast*>(toast))
+                toast->hide();
+        send_paste_keys();
+        if (c.typed) {
+            EXPECT_EQ(fake().keys, shift_insert);
+            for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+                EXPECT_EQ(selection_text(system, target), *c.typed) << target;
+            EXPECT_TRUE(toast_texts().isEmpty());
+        } else {
+            EXPECT_TRUE(fake().keys.empty());
+            EXPECT_EQ(toast_texts(), QStringList{QStringLiteral("This window takes only text: nothing was pasted")});
+        }
+    }
+
+    // A selection that cannot be taken types nothing either.
+    QGuiApplication::clipboard()->setText(QStringLiteral("fresh"));
+    system.refuse_offers(true);
+    fake().keys.clear();
+    send_paste_keys();
+    EXPECT_TRUE(fake().keys.empty());
+    system.refuse_offers(false);
+}
+
+TEST(SelectionPaste, OnlyTextThatLatin1HoldsWholeIsOfferedAsString)
+{
+    platform::FakeIntegration platform;
+    platform::FakeForegroundWindows& windows = *platform.foreground;
+    windows.windows[kBrowser] = Window{QStringLiteral("XTerm"), 4343};
+    windows.foreground_window = kBrowser;
+    windows.chord = {kShift, 0x2D, true};
+    const struct {
+        QString text;
+        QByteArray string_bytes; // empty: no STRING target
+    } cases[] = {
+        {QStringLiteral("caf\u00e9"), QByteArray("caf\xe9")},
+        {QStringLiteral("\u65e5\u672c"), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QGuiApplication::clipboard()->setText(c.text);
+        send_paste_keys();
+        QByteArray string_bytes;
+        for (const platform::ClipboardTarget& offered : platform.clipboard_service->selection())
+            if (offered.name == "STRING")
+                string_bytes =
+                    QByteArray(reinterpret_cast<const char*>(offered.bytes.data()), qsizetype(offered.bytes.size()));
+        EXPECT_EQ(string_bytes, c.string_bytes);
+    }
 }
 
 TEST_F(PasteHandoverTest, TheTargetIsBroughtBackRestoredThenPasted)

@@ -1,0 +1,112 @@
+#include "clipboard/paste/selection_paste.h"
+
+#include "core/logger.h"
+#include "platform/clipboard.h"
+#include "platform/integration.h"
+#include "ui/i18n.h"
+#include "ui/kit/toast.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace velqa::clipboard {
+
+namespace {
+
+const QString kSelectionPasteTag = QStringLiteral("Clipboard");
+
+std::vector<std::uint8_t> bytes_of(const QByteArray& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+// UTF-8 under every text target a terminal asks for; Latin-1 (STRING) only when that holds the
+// text whole, as a reader of STRING takes its bytes as Latin-1.
+std::vector<platform::ClipboardTarget> text_targets(const QString& text)
+{
+    const std::vector<std::uint8_t> utf8 = bytes_of(text.toUtf8());
+    std::vector<platform::ClipboardTarget> targets = {
+        {"UTF8_STRING", utf8}, {"text/plain;charset=utf-8", utf8}, {"text/plain", utf8}};
+    const QByteArray latin1 = text.toLatin1();
+    if (QString::fromLatin1(latin1) == text)
+        targets.push_back({"STRING", bytes_of(latin1)});
+    return targets;
+}
+
+void tell_nothing_pasted(const LogMessage& reason)
+{
+    log_info(reason, kSelectionPasteTag);
+    show_toast(velqa::tr("This window takes only text: nothing was pasted", "ClipboardWindow"));
+}
+
+} // namespace
+
+QString shell_quoted(const QString& path)
+{
+    static const QRegularExpression literal(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (literal.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+std::optional<QString> selection_paste_text(const QMimeData* data)
+{
+    if (!data)
+        return std::nullopt;
+    QStringList paths;
+    QStringList spellings;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            continue;
+        paths.append(url.toLocalFile());
+        spellings << url.toLocalFile() << url.toString() << QString::fromUtf8(url.toEncoded());
+    }
+    // Not hasText: it counts a file list as text, in the URLs' own spelling.
+    const bool has_text = data->hasFormat(QStringLiteral("text/plain"));
+    QString text = has_text ? data->text() : QString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // A text beside the files that only spells them out (file managers and viewers offer one)
+    // gives way to the paths.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool text_lists_files = std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.trimmed().isEmpty() || spellings.contains(line.trimmed());
+    });
+    if (!paths.isEmpty() && (!has_text || text_lists_files)) {
+        QStringList words;
+        for (const QString& path : paths)
+            words.append(shell_quoted(path));
+        return words.join(QLatin1Char(' '));
+    }
+    if (has_text)
+        return text;
+    return std::nullopt;
+}
+
+bool hand_clipboard_to_selection()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::optional<QString> text =
+        selection_paste_text(clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr);
+    if (!text) {
+        tell_nothing_pasted(LogMessage("剪贴板内容没有文本，只接受文本的窗口不粘贴"));
+        return false;
+    }
+    const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
+    if (!system || !system->offer_selection(text_targets(*text))) {
+        tell_nothing_pasted(LogMessage("选区未能设置，不按粘贴键"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace velqa::clipboard
