@@ -14,7 +14,7 @@ struct NamedReference {
 };
 
 const NamedReference kNamedReferences[] = {
-#include "translation/html_named_references.inc"
+#include "html_named_references.inc"
 };
 
 const QHash<QString, QString>& named_reference_table()

@@ -242,7 +242,30 @@ bool ClipboardController::insert_new_item(const ClipboardItem& captured)
     items_.insert(row, item);
     offset_ += 1;
     emit item_inserted(item, row);
+    drop_rows_the_store_let_go();
     return true;
+}
+
+void ClipboardController::drop_rows_the_store_let_go()
+{
+    // The store keeps the newest ungrouped items up to its limit, and every pinned one; a list
+    // open through many copies would otherwise go on holding a row for each copy it was shown.
+    const int limit = ToolSettingsManager::instance()->clipboard_history_limit();
+    if (limit <= 0)
+        return;
+    qsizetype ungrouped = 0;
+    for (const ClipboardItem& row : items_)
+        ungrouped += row.group_id ? 0 : 1;
+    for (qsizetype row = items_.size() - 1; row >= 0 && ungrouped > limit; --row) {
+        if (items_[row].is_pinned || items_[row].group_id)
+            continue;
+        items_.removeAt(row);
+        // Gone from the store or not, the row is where the next page starts.
+        offset_ -= 1;
+        has_more_ = true;
+        --ungrouped;
+        emit item_removed(int(row));
+    }
 }
 
 int ClipboardController::first_unpinned_row() const

@@ -164,6 +164,8 @@ class ClipboardController : public QObject {
     // Keeps the pages after offset_ reading, kPagesAhead of them.
     void read_ahead();
     int first_unpinned_row() const;
+    // The oldest unpinned ungrouped rows past the store's history limit: their items are gone.
+    void drop_rows_the_store_let_go();
     int loaded_row(qint64 id) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
     // Only the clipboard: the caller finishes the paste, so the keystroke goes out once.

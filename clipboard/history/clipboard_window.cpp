@@ -19,6 +19,7 @@
 #include "clipboard/history/quick_edit_popup.h"
 #include "clipboard/history/selection_bar.h"
 #include "clipboard/history/selection_manager.h"
+#include "clipboard/item_row_assets.h"
 #include "clipboard/theme/theme_manager.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
@@ -342,6 +343,8 @@ void ClipboardWindow::hideEvent(QHideEvent* event)
         quick_edit_popup_->commit();
     reset_drag_state();
     controller_->on_window_hidden();
+    // The decoded thumbnails are drawn only while the list shows: they go with the window.
+    clear_thumbnail_cache();
     if (!ToolSettingsManager::instance()->clipboard_preserve_search() && !search_->edit()->text().isEmpty())
         search_->edit()->clear();
     save_geometry();

@@ -338,6 +338,9 @@ TEST_F(ClipboardDesktop, CopiesBecomeItemsAndComeBackByteForByte)
         {"<p>para <b>bold</b></p>", "text/html",
          "\"content\":\"para bold\",\"html_content\":\"<p>para <b>bold</b></p>\"", true},
         {"https://example.com/x", "UTF8_STRING", "\"sub_kind\":\"url\"", false},
+        // A text with a NUL in it is the whole text; a page's named references are its characters.
+        {std::string("NUL\0end", 7), "UTF8_STRING", "\"content\":\"NUL\\u0000end\"", false},
+        {"<p>caf&eacute; &amp; cr&egrave;me</p>", "text/html", "\"content\":\"café & crème\"", true},
         {png, "image/png", "\"content\":\"[40x20]\"", false},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {

@@ -29,6 +29,27 @@ struct ManagerWorld {
     }
 };
 
+// The store's history limit for one scope, pushed into the store (which lets its oldest rows go
+// at once); the earlier limit comes back after it.
+class ScopedHistoryLimit {
+  public:
+    explicit ScopedHistoryLimit(int limit) : before_(ManagerWorld::get().settings->clipboard_history_limit())
+    {
+        set(limit);
+    }
+    ~ScopedHistoryLimit() { set(before_); }
+    ScopedHistoryLimit(const ScopedHistoryLimit&) = delete;
+    ScopedHistoryLimit& operator=(const ScopedHistoryLimit&) = delete;
+
+  private:
+    static void set(int limit)
+    {
+        ManagerWorld::get().settings->set_value(QStringLiteral("clipboard_history_limit"), limit);
+        ManagerWorld::get().manager.apply_settings();
+    }
+    int before_;
+};
+
 class ManagerTest : public ::testing::Test {
   protected:
     void SetUp() override

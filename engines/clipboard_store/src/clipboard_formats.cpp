@@ -194,13 +194,10 @@ Bytes unicode_text_bytes(std::string_view text)
 
 std::string unicode_text_of(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || (data[0] == 0 && data[1] == 0)) {
-        return {};
-    }
     std::u16string units = units_of(data, size);
-    const std::size_t nul = units.find(char16_t(0));
-    if (nul != std::u16string::npos) {
-        units.resize(nul);
+    // The terminator ends the text, not a NUL within it: a text that holds one is kept whole.
+    while (!units.empty() && units.back() == 0) {
+        units.pop_back();
     }
     return utf16_to_utf8(units);
 }

@@ -38,7 +38,7 @@ std::u16string utf16_nul(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view units);
 // Little-endian UTF-16 bytes with a 16-bit NUL at the end (the CF_UNICODETEXT block).
 Bytes unicode_text_bytes(std::string_view text);
-// The text of a CF_UNICODETEXT block up to its first 0 unit (empty when it starts with one).
+// The text of a CF_UNICODETEXT block without the 0 units that end it; a 0 unit within it stays.
 std::string unicode_text_of(const std::uint8_t* data, std::size_t size);
 inline std::string unicode_text_of(const Bytes& data)
 {

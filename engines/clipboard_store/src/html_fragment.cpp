@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace velqa::clipboard_store {
 namespace {
@@ -185,50 +187,124 @@ bool is_block_element(std::string_view name)
     return false;
 }
 
-// The character a reference at text[0] ("&amp;", "&#233;", "&#x1F600;") stands for, with the
-// length it takes; none for what is no reference this scanner knows.
-std::optional<std::pair<std::string, std::size_t>> character_reference(std::string_view text)
+struct NamedReference {
+    const char* name;
+    const char* value;
+};
+
+// The standard's whole table, names in byte order.
+constexpr NamedReference kNamedReferences[] = {
+#include "html_named_references.inc"
+};
+
+std::optional<std::string_view> named_reference(std::string_view name)
 {
-    const std::size_t end = text.find(';');
-    if (end == std::string_view::npos || end > 10) {
+    const auto* end = std::end(kNamedReferences);
+    const auto* found = std::lower_bound(
+        std::begin(kNamedReferences), end, name,
+        [](const NamedReference& entry, std::string_view wanted) { return std::string_view(entry.name) < wanted; });
+    if (found == end || std::string_view(found->name) != name) {
         return std::nullopt;
     }
-    const std::string_view name = text.substr(1, end - 1);
-    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}};
-    for (const auto& [known, value] : kNamed) {
-        if (name == known) {
-            return std::pair(std::string(value), end + 1);
-        }
+    return std::string_view(found->value);
+}
+
+bool is_ascii_alphanumeric(char c)
+{
+    return is_ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// What a numeric reference to 0x80 ... 0x9F stands for: the windows-1252 character a page
+// written in that encoding meant (0 where that code has none, and the code point stays).
+constexpr char16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t numeric_reference_character(std::uint32_t code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0xFFFD;
     }
-    if (name.size() < 2 || name[0] != '#') {
-        return std::nullopt;
+    if (code >= 0x80 && code <= 0x9F && kWindows1252[code - 0x80] != 0) {
+        return kWindows1252[code - 0x80];
     }
-    const bool hex = name[1] == 'x' || name[1] == 'X';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) {
-        return std::nullopt;
-    }
+    return code;
+}
+
+// "&#233;", "&#xE9;", with or without the ";".
+std::optional<std::pair<std::string, std::size_t>> numeric_reference(std::string_view text)
+{
+    const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
+    std::size_t k = hex ? 3 : 2;
+    const std::size_t first = k;
     std::uint32_t code = 0;
-    for (const char c : digits) {
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
         const int digit = (c >= '0' && c <= '9')          ? c - '0'
                           : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
                           : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                           : -1;
         if (digit < 0) {
-            return std::nullopt;
+            break;
         }
-        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-        if (code > 0x10FFFF) {
-            return std::nullopt;
-        }
+        // Past the last code point the value only needs to stay past it.
+        code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit), 0x110000);
     }
-    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
+    if (k == first) {
+        return std::nullopt;
+    }
+    if (k < text.size() && text[k] == ';') {
+        ++k;
     }
     std::string out;
-    engine::append_utf8(out, static_cast<char32_t>(code));
-    return std::pair(std::move(out), end + 1);
+    engine::append_utf8(out, numeric_reference_character(code));
+    return std::pair(std::move(out), k);
+}
+
+// The character a reference at text[0] ("&amp;", "&eacute;", "&#233;", "&#x1F600;") stands for,
+// with the length it takes, as a browser reads one in a text: any name of the standard's table,
+// a legacy name without its ";" (the longest one that begins the name), a number with or
+// without its ";". None for an ampersand that begins no reference.
+std::optional<std::pair<std::string, std::size_t>> character_reference(std::string_view text)
+{
+    if (text.size() > 1 && text[1] == '#') {
+        return numeric_reference(text);
+    }
+    constexpr std::size_t kLongestName = 32;
+    std::size_t end = 1;
+    while (end < text.size() && end <= kLongestName && is_ascii_alphanumeric(text[end])) {
+        ++end;
+    }
+    if (end < text.size() && text[end] == ';') {
+        if (auto value = named_reference(text.substr(1, end))) {
+            return std::pair(std::string(*value), end + 1);
+        }
+    }
+    for (std::size_t length = end; length > 2; --length) {
+        if (auto value = named_reference(text.substr(1, length - 1))) {
+            return std::pair(std::string(*value), length);
+        }
+    }
+    return std::nullopt;
+}
+
+// The text as a browser's parser takes it in: every CR LF and every lone CR a line feed.
+std::string with_line_feeds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != '\r') {
+            out.push_back(text[k]);
+            continue;
+        }
+        out.push_back('\n');
+        if (k + 1 < text.size() && text[k + 1] == '\n') {
+            ++k;
+        }
+    }
+    return out;
 }
 
 // The visible text, built up with the white-space rules of a reader.
@@ -236,22 +312,23 @@ class VisibleText {
   public:
     void text(std::string_view run, bool preformatted)
     {
+        // A line feed right after a pre's start tag only puts its text on a line of its own.
+        if (std::exchange(pre_started_, false) && !run.empty() && run.front() == '\n') {
+            run.remove_prefix(1);
+        }
         for (std::size_t k = 0; k < run.size(); ++k) {
             const char c = run[k];
             if (c == '&') {
                 if (auto reference = character_reference(run.substr(k))) {
-                    put(reference->first);
                     k += reference->second - 1;
+                    character(reference->first, preformatted);
                     continue;
                 }
             }
-            if (is_html_space(c) && !preformatted) {
-                space_ = !out_.empty() && out_.back() != '\n' && out_.back() != '\t';
-                continue;
-            }
-            put(std::string_view(&c, 1));
+            character(std::string_view(&c, 1), preformatted);
         }
     }
+    void pre_started() { pre_started_ = true; }
     void line_break()
     {
         space_ = false;
@@ -268,15 +345,24 @@ class VisibleText {
     }
     std::string take()
     {
-        const std::size_t first = out_.find_first_not_of(" \t\n");
+        constexpr std::string_view kSpaces = " \t\n\f\r";
+        const std::size_t first = out_.find_first_not_of(kSpaces);
         if (first == std::string::npos) {
             return {};
         }
-        const std::size_t last = out_.find_last_not_of(" \t\n");
+        const std::size_t last = out_.find_last_not_of(kSpaces);
         return out_.substr(first, last - first + 1);
     }
 
   private:
+    void character(std::string_view piece, bool preformatted)
+    {
+        if (piece.size() == 1 && is_html_space(piece.front()) && !preformatted) {
+            space_ = !out_.empty() && out_.back() != '\n' && out_.back() != '\t';
+            return;
+        }
+        put(piece);
+    }
     void put(std::string_view piece)
     {
         if (space_) {
@@ -287,6 +373,7 @@ class VisibleText {
     }
     std::string out_;
     bool space_ = false;
+    bool pre_started_ = false;
 };
 
 } // namespace
@@ -427,8 +514,10 @@ std::string html_tags_only(std::string_view text)
     return out;
 }
 
-std::string html_visible_text(std::string_view html)
+std::string html_visible_text(std::string_view original)
 {
+    const std::string normalised = with_line_feeds(original);
+    const std::string_view html = normalised;
     const auto body = find_ignore_case(html, "<body", 0);
     const std::string_view shown = body ? html.substr(html_tag_end(html, *body + 1)) : html;
     VisibleText out;
@@ -456,6 +545,9 @@ std::string html_visible_text(std::string_view html)
             out.line_break();
             if (equals_ignore_case(name, "pre")) {
                 preformatted = closing ? std::max(0, preformatted - 1) : preformatted + 1;
+                if (!closing) {
+                    out.pre_started();
+                }
             }
         }
     }

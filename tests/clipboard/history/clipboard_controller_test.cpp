@@ -202,6 +202,47 @@ TEST_F(Controller, NewItemsGoBelowThePinnedOnesAndShiftTheNextPage)
     EXPECT_EQ(seen.size(), 41);
 }
 
+// The store keeps its newest rows up to the history limit (and every pinned one): a list kept
+// open through more copies than that lets the rows of the items it let go go too, the oldest
+// first, and the next page still follows on without a gap or a row twice.
+TEST_F(Controller, RowsOfItemsTheStoreLetGoLeaveTheList)
+{
+    const velqa::test::ScopedHistoryLimit limit(45);
+    add(45);
+    const auto oldest = manager().history_page(44, 1, std::nullopt, {}, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(oldest.size(), 1);
+    ASSERT_TRUE(manager().toggle_pin(oldest[0].id));
+    const auto group = manager().create_group("kept", std::nullopt, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(group);
+    const auto grouped = manager().add_item("grouped", "text", std::nullopt);
+    ASSERT_TRUE(grouped && manager().move_item_to_group(*grouped, group));
+    controller.reload();
+    while (controller.has_more())
+        controller.load_more();
+    ASSERT_EQ(controller.items().size(), 46);
+
+    QSignalSpy removed(&controller, &ClipboardController::item_removed);
+    for (int k = 0; k < 50; ++k) {
+        const auto id = manager().add_item(QStringLiteral("fresh %1").arg(k), "text", std::nullopt);
+        ASSERT_TRUE(id);
+        // As a capture does, the store lets its oldest row go.
+        manager().apply_settings();
+        controller.handle_new_item(true, manager().item(*id));
+    }
+    EXPECT_EQ(removed.size(), 50);
+    const auto stored = manager().history_page(0, 100, std::nullopt, {}, std::nullopt, std::nullopt, false);
+    QList<qint64> stored_ids;
+    for (const ClipboardItem& item : stored)
+        stored_ids.push_back(item.id);
+    QList<qint64> loaded_ids;
+    for (const ClipboardItem& item : controller.items())
+        loaded_ids.push_back(item.id);
+    EXPECT_EQ(loaded_ids, stored_ids) << "the pinned and the grouped rows stay";
+    EXPECT_EQ(controller.offset(), stored.size());
+    controller.load_more();
+    EXPECT_EQ(controller.items().size(), stored.size());
+}
+
 TEST_F(Controller, NewItemsUnderASearchOrWhileHiddenDoNotGoIn)
 {
     add(3, "plain");

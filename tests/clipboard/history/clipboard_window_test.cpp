@@ -23,6 +23,7 @@
 #include "wait_until.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -626,6 +629,92 @@ TEST_F(WindowTest, HidingGroupedItemsReloadsOnlyTheWholeHistory)
     loads = 0;
     shown.on_settings_changed({QStringLiteral("clipboard_hide_grouped_in_history")});
     EXPECT_EQ(loads, 1);
+}
+
+// A small picture of its own for each copy, as a data URL the way the store gives thumbnails.
+QString thumbnail_of(qint64 id)
+{
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(QRgb(0xff000000u | quint32(id * 2654435761u))));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// A copy of each kind the open window is told of, as the capture reports it: a stored text whose
+// record is dressed as that kind, so that the row draws what such a copy draws.
+ClipboardItem dressed_copy(const ClipboardItem& stored, int kind)
+{
+    ClipboardItem item = stored;
+    if (kind == 1) {
+        item.html_content = QStringLiteral("<p>%1 <b>bold</b> &eacute;</p>").arg(stored.content);
+    } else if (kind == 2) {
+        item.content_type = velqa::clipboard::ContentKind::Image;
+        item.image_id = QStringLiteral("image-%1").arg(stored.id);
+        item.thumbnail = thumbnail_of(stored.id);
+    } else if (kind == 3) {
+        item.content_type = velqa::clipboard::ContentKind::File;
+        item.content = QStringLiteral(R"({"files":["/home/user/a-%1.txt","/home/user/b-%1.png"]})").arg(stored.id);
+    }
+    return item;
+}
+
+// With the window open, each copy adds a row only while the store keeps that many: once the history
+// is full the rows of the items it lets go go too, whatever the kind. What the rows decoded to
+// draw goes when the window hides.
+TEST_F(WindowTest, AnOpenWindowThroughManyCopiesHoldsNoMoreRowsThanTheStoreKeeps)
+{
+    constexpr int kLimit = 150;
+    const velqa::test::ScopedHistoryLimit limit(kLimit);
+    const qint64 pinned = add(QStringLiteral("pinned for good"));
+    ASSERT_TRUE(manager().toggle_pin(pinned));
+
+    ClipboardWindow& shown = open();
+    int made = 0;
+    const auto copy = [&](int kind, int copies) {
+        for (int k = 0; k < copies; ++k) {
+            const std::optional<ClipboardItem> stored = manager().item(add(QStringLiteral("copy %1").arg(++made)));
+            ASSERT_TRUE(stored);
+            emit shown.new_item_received(dressed_copy(*stored, kind));
+            // The rows are painted as they come, with their thumbnails, labels and times; the
+            // store lets its oldest rows go, as captures make it.
+            QCoreApplication::processEvents();
+            if (k % 25 == 0) {
+                shown.list()->viewport()->repaint();
+                manager().apply_settings();
+            }
+        }
+    };
+    const char* const kinds[] = {"texts", "HTML copies", "file lists", "images"};
+    const int kind_codes[] = {0, 1, 3, 2};
+    for (int at = 0; at < 4; ++at) {
+        SCOPED_TRACE(kinds[at]);
+        // The history is full, the rows of this kind painted once: what grows now grows per copy.
+        copy(kind_codes[at], 2 * kLimit);
+        constexpr int kCopies = 2000;
+        const std::size_t before = mallinfo2().uordblks;
+        copy(kind_codes[at], kCopies);
+        const std::size_t after = mallinfo2().uordblks;
+        EXPECT_LT((after > before ? after - before : 0) / kCopies, std::size_t(200));
+        // The list shows what the store still has: its newest rows below the pinned one.
+        manager().apply_settings();
+        const auto page = manager().history_page(0, kLimit + 1, std::nullopt, {}, std::nullopt, std::nullopt, false);
+        QList<qint64> stored_ids;
+        for (const ClipboardItem& item : page)
+            stored_ids.push_back(item.id);
+        EXPECT_EQ(rows(), stored_ids);
+        EXPECT_EQ(rows().front(), pinned);
+    }
+
+    // The images came last: the thumbnails drawn of them are given back with the window.
+    const std::size_t shown_heap = mallinfo2().uordblks;
+    shown.hide();
+    QCoreApplication::processEvents();
+    const std::size_t hidden_heap = mallinfo2().uordblks;
+    const std::size_t one_thumbnail = 48 * 32 * 4;
+    EXPECT_GT(shown_heap > hidden_heap ? shown_heap - hidden_heap : 0, 100 * one_thumbnail);
 }
 
 TEST(InterfaceLocale, DatesFollowTheInterfaceLanguage)

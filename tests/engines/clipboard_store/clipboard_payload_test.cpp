@@ -6,6 +6,7 @@
 #include "clipboard_mime.h"
 #include "clipboard_paste.h"
 #include "html_fragment.h"
+#include "item_store.h"
 #include "merged_html.h"
 #include "merged_rtf.h"
 #include "multi_paste.h"
@@ -120,11 +121,18 @@ TEST(ClipboardPayload, FileListsRefuseNamesThatNameNoFile)
     EXPECT_EQ(parse_hdrop(narrow), std::vector<std::string>{"/tmp/\xc3\xa9"});
 }
 
-TEST(ClipboardPayload, UnicodeTextStopsAtItsFirstNul)
+// The block's terminator ends the text; a NUL the text holds is part of it, as every other
+// character is.
+TEST(ClipboardPayload, UnicodeTextEndsAtItsTerminatorAndKeepsTheNulsWithin)
 {
     EXPECT_EQ(unicode_text_of(unicode_text_bytes("añ😀")), "añ😀");
+    using namespace std::string_literals;
+    EXPECT_EQ(unicode_text_of(unicode_text_bytes("NUL\0end"s)), "NUL\0end"s);
     const std::vector<std::uint8_t> leading_nul = {0, 0, 'a', 0};
-    EXPECT_EQ(unicode_text_of(leading_nul), "");
+    EXPECT_EQ(unicode_text_of(leading_nul), "\0a"s);
+    const std::vector<std::uint8_t> padded = {'a', 0, 0, 0, 0, 0};
+    EXPECT_EQ(unicode_text_of(padded), "a");
+    EXPECT_EQ(unicode_text_of(std::vector<std::uint8_t>{0, 0}), "");
     const std::vector<std::uint8_t> unterminated = {'a', 0, 'b', 0, 'c'};
     EXPECT_EQ(unicode_text_of(unterminated), "ab");
     const std::vector<std::uint8_t> lone_surrogate = {0x00, 0xD8, 'a', 0};
@@ -358,8 +366,17 @@ TEST(ClipboardPayload, AnHtmlAloneCopyIsTheTextItShowsAndPastesAsText)
         {"<html><head><title>T</title><style>p{color:red}</style></head><body><h1>Big <i>title</i></h1>\n"
          "<script>alert(1)</script><p>para &amp; <b>bold</b></p></body></html>",
          "Big title\npara & bold"},
-        {"<p>a&nbsp;b &lt;c&gt; &#233; &#x1F600; &bogus; &amp</p>", "a\u00a0b <c> \u00e9 \U0001F600 &bogus; &amp"},
+        {"<p>a&nbsp;b &lt;c&gt; &#233; &#x1F600; &bogus; &amp</p>", "a\u00a0b <c> \u00e9 \U0001F600 &bogus; &"},
         {"<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td><td>4</td></tr></table>", "1\t2\n3\t4"},
+        // Every reference of the standard's table, and numbers as a browser reads them.
+        {"<p>caf&eacute; &Eacute;cole&hellip; &copyright &notit; &frac12 &zwnj; &#233x &#128; &#0; &#x110000;</p>",
+         "caf\u00e9 \u00c9cole\u2026 \u00a9right \u00acit; \u00bd \u200c \u00e9x \u20ac \ufffd \ufffd"},
+        // Line ends as the parser takes them in; the line break right after a pre's tag and white
+        // space of any kind at either end are no part of the text.
+        {"<pre>\r\nfirst\r\nsecond\rthird</pre>", "first\nsecond\nthird"},
+        {"<pre>\f form feed</pre>", "form feed"},
+        {"<pre>\rreturn</pre>", "return"},
+        {"<p>a</p><pre>\n\nkept blank line</pre>", "a\n\nkept blank line"},
         {"<div>line<br>next</div><pre>  keep   this\n  too</pre><!-- <p>hidden</p> -->end",
          "line\nnext\n  keep   this\n  too\nend"},
     };
@@ -379,6 +396,32 @@ TEST(ClipboardPayload, AnHtmlAloneCopyIsTheTextItShowsAndPastesAsText)
         EXPECT_EQ((*plain)[0].format_id, kCfUnicodeText);
         EXPECT_EQ(unicode_text_of((*plain)[0].bytes), c.text);
     }
+}
+
+// A copied text that holds a NUL is recorded whole, read back whole and pasted whole.
+TEST(ClipboardPayload, ACopiedTextWithANulIsKeptWhole)
+{
+    testing::ScratchFolder scratch;
+    SharedDatabase database{
+        {}, scratch.file("clipboard.db"), open_history_database(scratch.file("clipboard.db")), {}, {}};
+    using namespace std::string_literals;
+    const std::string text = "NUL\0end"s;
+    const std::optional<std::vector<std::uint8_t>> block = format_bytes_of_target(
+        "CF_UNICODETEXT", "text/plain;charset=utf-8", std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(block);
+    std::optional<CapturedChange> change = build_captured_item(
+        {RawFormat{"CF_UNICODETEXT", *block, kCfUnicodeText, false}}, {"CF_UNICODETEXT"}, std::nullopt, scratch.path());
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->item.content, text);
+    const std::int64_t id = save_captured_item(*database.connection, database.path, change->item, change->formats, 0);
+    const std::optional<ItemRecord> stored = load_item(*database.connection, id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->content, text);
+    const std::optional<ClipboardPayload> plain = item_payload(database, id, false);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 1u);
+    EXPECT_EQ(unicode_text_of((*plain)[0].bytes), text);
+    EXPECT_EQ(text_of(targets_of_payload(*plain).at("text/plain;charset=utf-8")), text);
 }
 
 // A file manager here offers the copied files' paths or URIs as text beside the file list: the copy
