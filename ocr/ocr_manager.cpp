@@ -140,9 +140,9 @@ OCRManager& OCRManager::instance()
     return *manager;
 }
 
-OcrResult OCRManager::recognize(const QImage& image, const std::atomic<bool>* cancel)
+OcrResult OCRManager::recognize(const QImage& image, const std::atomic<bool>* cancel, const OcrProgress& progress)
 {
-    return instance().run_recognition(image, cancel);
+    return instance().run_recognition(image, cancel, progress);
 }
 
 bool OCRManager::engine_available()
@@ -353,7 +353,7 @@ OcrResult closing_result()
 
 } // namespace
 
-OcrResult OCRManager::run_recognition(const QImage& image, const std::atomic<bool>* cancel)
+OcrResult OCRManager::run_recognition(const QImage& image, const std::atomic<bool>* cancel, const OcrProgress& progress)
 {
     if (closing)
         return closing_result();
@@ -376,7 +376,7 @@ OcrResult OCRManager::run_recognition(const QImage& image, const std::atomic<boo
                 std::lock_guard lock(state_mutex);
                 broken_before = broken_models.size();
             }
-            result = recognize_with_ppocr(image, cancel);
+            result = recognize_with_ppocr(image, cancel, progress);
             {
                 std::lock_guard lock(state_mutex);
                 broken_after = broken_models.size();

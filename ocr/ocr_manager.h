@@ -59,7 +59,8 @@ using PpocrEngineOwner = std::unique_ptr<PpocrEngine, PpocrEngineDeleter>;
 
 // Both throw std::runtime_error with the library's text.
 PpocrEngineOwner create_ppocr_engine(const QString& runtime_path, const PpocrModelFiles& files);
-QList<OcrLine> run_ppocr(PpocrEngine* engine, const QImage& rgb888, const std::atomic<bool>* cancel);
+QList<OcrLine> run_ppocr(PpocrEngine* engine, const QImage& rgb888, const std::atomic<bool>* cancel,
+                         const OcrProgress& progress = {});
 
 // The package lookup of the system OCR component, cached for 30 s.
 class OneOcrLocator {
@@ -105,7 +106,7 @@ class OCRManager {
     OCRManager& operator=(const OCRManager&) = delete;
 
     static OCRManager& instance();
-    static OcrResult recognize(const QImage& image, const std::atomic<bool>* cancel);
+    static OcrResult recognize(const QImage& image, const std::atomic<bool>* cancel, const OcrProgress& progress = {});
     static bool engine_available();
 
     // Service
@@ -115,7 +116,7 @@ class OCRManager {
     bool switch_engine(const QString& engine);
     void ensure_engine();
     bool warm_up(const QString& engine);
-    OcrResult run_recognition(const QImage& image, const std::atomic<bool>* cancel);
+    OcrResult run_recognition(const QImage& image, const std::atomic<bool>* cancel, const OcrProgress& progress = {});
     OcrResult recognize_with_oneocr(const QImage& image, const std::atomic<bool>* cancel);
     bool initialize_oneocr();
     void release_inactive_engines();
@@ -131,7 +132,8 @@ class OCRManager {
     bool is_model_broken(const QJsonObject& model);
     QString ppocr_status();
     bool initialize_ppocr();
-    OcrResult recognize_with_ppocr(const QImage& image, const std::atomic<bool>* cancel);
+    OcrResult recognize_with_ppocr(const QImage& image, const std::atomic<bool>* cancel,
+                                   const OcrProgress& progress = {});
 
     // Idle release
     void set_release_when_idle(std::chrono::milliseconds idle);

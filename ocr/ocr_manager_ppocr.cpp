@@ -34,6 +34,12 @@ uint8_t poll_cancel(void* flag)
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
+void tell_progress(void* report, uint32_t stage, size_t done, size_t total)
+{
+    (*static_cast<const OcrProgress*>(report))(
+        stage == PPOCR_STAGE_DETECTION ? OcrStage::finding_text : OcrStage::reading_lines, qint64(done), qint64(total));
+}
+
 OcrLine line_from_engine(const VqOcrLine& in)
 {
     OcrLine line;
@@ -92,16 +98,18 @@ PpocrEngineOwner create_ppocr_engine(const QString& runtime_path, const PpocrMod
     return PpocrEngineOwner(engine);
 }
 
-QList<OcrLine> run_ppocr(PpocrEngine* engine, const QImage& rgb, const std::atomic<bool>* cancel)
+QList<OcrLine> run_ppocr(PpocrEngine* engine, const QImage& rgb, const std::atomic<bool>* cancel,
+                         const OcrProgress& progress)
 {
     ErrorBuffer error{};
     VqOcrLine* lines = nullptr;
     size_t count = 0;
-    const bool ok =
-        ppocr_engine_recognize(engine, rgb.constBits(), size_t(rgb.sizeInBytes()), size_t(rgb.width()),
-                               size_t(rgb.height()), size_t(rgb.bytesPerLine()), cancel ? poll_cancel : nullptr,
-                               cancel ? const_cast<void*>(static_cast<const void*>(cancel)) : nullptr, &lines, &count,
-                               error.data(), error.size());
+    const bool ok = ppocr_engine_recognize_with_progress(
+        engine, rgb.constBits(), size_t(rgb.sizeInBytes()), size_t(rgb.width()), size_t(rgb.height()),
+        size_t(rgb.bytesPerLine()), cancel ? poll_cancel : nullptr,
+        cancel ? const_cast<void*>(static_cast<const void*>(cancel)) : nullptr, progress ? tell_progress : nullptr,
+        progress ? const_cast<void*>(static_cast<const void*>(&progress)) : nullptr, &lines, &count, error.data(),
+        error.size());
     if (!ok)
         throw library_error(error);
     QList<OcrLine> out;
@@ -233,7 +241,8 @@ bool OCRManager::initialize_ppocr()
     return true;
 }
 
-OcrResult OCRManager::recognize_with_ppocr(const QImage& image, const std::atomic<bool>* cancel)
+OcrResult OCRManager::recognize_with_ppocr(const QImage& image, const std::atomic<bool>* cancel,
+                                           const OcrProgress& progress)
 {
     std::lock_guard engine_lock(engine_mutex);
     if (!initialize_ppocr())
@@ -247,7 +256,7 @@ OcrResult OCRManager::recognize_with_ppocr(const QImage& image, const std::atomi
             image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
         if (!ppocr_engine)
             return failure_result(QStringLiteral("ppocr_rust 引擎已释放"));
-        QList<OcrLine> lines = run_ppocr(ppocr_engine.get(), rgb, cancel);
+        QList<OcrLine> lines = run_ppocr(ppocr_engine.get(), rgb, cancel, progress);
         lines.removeIf([](const OcrLine& line) { return line.text.isEmpty(); });
         return OcrResult::from_lines(std::move(lines), timer.nsecsElapsed());
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace velqa {
@@ -55,6 +56,11 @@ struct OcrResult {
     // success with the lines, or no_text when there are none.
     static OcrResult from_lines(QList<OcrLine> lines, qint64 elapsed_ns);
 };
+
+// How far a recognition has come: done of total steps of one stage, the stages in this order.
+// Told on the recognising thread, between steps; an engine that cannot tell says nothing.
+enum class OcrStage { finding_text, reading_lines };
+using OcrProgress = std::function<void(OcrStage stage, qint64 done, qint64 total)>;
 
 // (-1, -1) marks the space put between two segments of a row.
 struct OcrCharSource {

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -36,9 +37,9 @@ RecognizeThread::Service current_service()
     RecognizeThread::Service s = service_slot();
     if (!s.engine_available)
         s.engine_available = [] { return OCRManager::engine_available(); };
-    if (!s.recognize)
-        s.recognize = [](const QImage& image, const std::atomic<bool>* cancel) {
-            return OCRManager::recognize(image, cancel);
+    if (!s.recognize && !s.recognize_reporting)
+        s.recognize_reporting = [](const QImage& image, const std::atomic<bool>* cancel, const OcrProgress& progress) {
+            return OCRManager::recognize(image, cancel, progress);
         };
     if (!s.ppocr_status)
         s.ppocr_status = [] { return ppocr_status(); };
@@ -77,7 +78,8 @@ void RecognizeThread::set_service(Service service)
     service_slot() = std::move(service);
 }
 
-RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, ResultCallback on_result)
+RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, ResultCallback on_result,
+                                         ProgressCallback on_progress)
 {
     register_ocr_metatypes();
     text_table::register_table_metatype();
@@ -88,6 +90,14 @@ RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, 
                          if (on_result)
                              on_result(std::move(lines), std::move(status), std::move(table), std::move(result));
                      });
+    if (on_progress)
+        QObject::connect(thread, &RecognizeThread::progressed, context,
+                         [watched = QPointer<RecognizeThread>(thread),
+                          on_progress = std::move(on_progress)](int stage, qint64 done, qint64 total) {
+                             // Reports queued before a cancel may still arrive after it.
+                             if (watched && !watched->is_cancelled())
+                                 on_progress(OcrStage(stage), done, total);
+                         });
     QObject::connect(thread, &QThread::finished, thread, [thread] {
         live_threads().remove(thread);
         thread->deleteLater();
@@ -115,7 +125,12 @@ void RecognizeThread::run()
         if (!service.engine_available()) {
             status = unavailable_status(service.ppocr_status());
         } else {
-            OcrResult result = service.recognize(image, &cancelled);
+            const OcrProgress report = [this](OcrStage stage, qint64 done, qint64 total) {
+                if (!cancelled.load())
+                    emit progressed(int(stage), done, total);
+            };
+            OcrResult result = service.recognize_reporting ? service.recognize_reporting(image, &cancelled, report)
+                                                           : service.recognize(image, &cancelled);
             if (result.code == OcrResult::CODE_FAILED) {
                 status = result.error_code.isEmpty() ? RECOGNITION_FAILED : result.error_code;
             } else {

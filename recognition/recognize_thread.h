@@ -34,16 +34,22 @@ class RecognizeThread : public QThread {
     // table: the rebuilt table, or the empty table when the lines do not read as one.
     using ResultCallback =
         std::function<void(QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result)>;
+    // How far the recognition has come (OcrProgress), on context's thread.
+    using ProgressCallback = std::function<void(OcrStage stage, qint64 done, qint64 total)>;
     // How the thread reaches the OCR service; the process service unless a test puts another in.
+    // recognize_reporting, when given, is asked instead of recognize and tells its progress.
     struct Service {
         std::function<bool()> engine_available;
         std::function<OcrResult(const QImage&, const std::atomic<bool>*)> recognize;
         std::function<QString()> ppocr_status;
+        std::function<OcrResult(const QImage&, const std::atomic<bool>*, const OcrProgress&)> recognize_reporting = {};
     };
 
     // on_result runs on context's thread, at most once, and not when context is gone first or
-    // the thread was cancelled. The caller may watch the thread with a QPointer but never owns it.
-    static RecognizeThread* launch(const QImage& image, QObject* context, ResultCallback on_result);
+    // the thread was cancelled; so does on_progress, any number of times before it, and never once
+    // the thread is cancelled. The caller may watch the thread with a QPointer but never owns it.
+    static RecognizeThread* launch(const QImage& image, QObject* context, ResultCallback on_result,
+                                   ProgressCallback on_progress = {});
     static void stop_all(int timeout_ms);
     static QSet<RecognizeThread*>& live_threads();
     static void set_service(Service service); // empty members: the process service's
@@ -54,6 +60,8 @@ class RecognizeThread : public QThread {
   signals:
     void recognized(QList<velqa::OcrTextLine> lines, QString status, velqa::text_table::Table table,
                     velqa::OcrResult result);
+    // stage: an OcrStage.
+    void progressed(int stage, qint64 done, qint64 total);
 
   protected:
     void run() override;

@@ -14,6 +14,7 @@
 #include "save/image_delivery.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/kit/fluent_title_bar.h"
 #include "ui/kit/kit_style.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -129,9 +131,13 @@ TextRecognitionWindow::TextRecognitionWindow(const QImage& image, QWidget* paren
     update_pin_tooltip();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_style(); });
     apply_initial_geometry();
-    thread_ = RecognizeThread::launch(image, this,
-                                      [this](QList<OcrTextLine> lines, QString status, text_table::Table table,
-                                             OcrResult result) { apply_result(lines, status, table, result); });
+    thread_ = RecognizeThread::launch(
+        image, this,
+        [this](QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
+            if (!cancelled_)
+                apply_result(lines, status, table, result);
+        },
+        [this](OcrStage stage, qint64 done, qint64 total) { show_progress(stage, done, total); });
 }
 
 TextRecognitionWindow::~TextRecognitionWindow() = default;
@@ -262,6 +268,16 @@ QWidget* TextRecognitionWindow::build_footer()
     row->setSpacing(dialog_px(6));
     row->addWidget(status_icon_);
     row->addWidget(status_label_, 1);
+    // A large screen takes minutes to read on a few cores: the bar says how far it has come.
+    progress_bar_ = new QProgressBar(footer);
+    progress_bar_->setRange(0, 0);
+    progress_bar_->setTextVisible(false);
+    progress_bar_->setFixedSize(dialog_px(120), dialog_px(4));
+    progress_bar_->hide();
+    row->addWidget(progress_bar_);
+    cancel_button_ = new PushButton(text_tr_window("Cancel"), footer);
+    connect(cancel_button_, &QPushButton::clicked, this, &TextRecognitionWindow::cancel_recognition);
+    row->addWidget(cancel_button_);
     row->addSpacing(dialog_px(10));
     row->addWidget(copy_directly_switch_);
     auto* divider = new QFrame(footer);
@@ -323,9 +339,46 @@ void TextRecognitionWindow::apply_initial_geometry()
         set_original_visible(original_switch_->isChecked());
 }
 
+void TextRecognitionWindow::show_progress(OcrStage stage, qint64 done, qint64 total)
+{
+    if (cancelled_ || has_result_ || total <= 0)
+        return;
+    progress_bar_->setRange(0, int(std::min<qint64>(total, 1 << 30)));
+    progress_bar_->setValue(int(std::clamp<qint64>(done, 0, total)));
+    progress_bar_->show();
+    const char* source = stage == OcrStage::finding_text
+                             ? QT_TRANSLATE_NOOP("TextRecognitionWindow", "Finding text…")
+                             : QT_TRANSLATE_NOOP("TextRecognitionWindow", "Reading lines: {done} of {total}…");
+    status_label_->setText(text_tr_window(source)
+                               .replace(QLatin1String("{done}"), QString::number(done))
+                               .replace(QLatin1String("{total}"), QString::number(total)));
+}
+
+void TextRecognitionWindow::cancel_recognition()
+{
+    if (thread_)
+        thread_->cancel();
+    thread_ = nullptr;
+    cancelled_ = true;
+    end_running_state();
+    status_icon_->set_state(RecognitionStatusIcon::Failed);
+    status_label_->setText(text_tr_window("Recognition cancelled"));
+    log_info("文字识别已取消", "OCR");
+    // Nothing was recognised, but the page is the user's to write in or paste into.
+    editor_->setReadOnly(false);
+    editor_->setFocus();
+}
+
+void TextRecognitionWindow::end_running_state()
+{
+    progress_bar_->hide();
+    cancel_button_->hide();
+}
+
 void TextRecognitionWindow::apply_result(const QList<OcrTextLine>& lines, const QString& status,
                                          const text_table::Table& table, const OcrResult& result)
 {
+    end_running_state();
     if (!status.isEmpty()) {
         status_icon_->set_state(RecognitionStatusIcon::Failed);
         status_label_->setText(recognition_error_text(status));

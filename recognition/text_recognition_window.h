@@ -1,10 +1,11 @@
 #pragma once
 // The result of one text recognition of a captured image: the recognised text in an editable
 // page, the rebuilt table (when one was found) in a table page, and the image beside them with
-// the text selectable on it. The window starts its own recognition, shows a spinner until the
-// result comes, then lets the user re-format, edit and copy. Whatever is selected in the text,
-// the table or the image is outlined on the image through a source map that follows every edit,
-// undo and redo. GUI thread only; it deletes itself when closed.
+// the text selectable on it. The window starts its own recognition, shows a spinner, how far
+// it has come and Cancel until the result comes, then lets the user re-format, edit and copy.
+// Whatever is selected in the text, the table or the image is outlined on the image through a
+// source map that follows every edit, undo and redo. GUI thread only; it deletes itself when
+// closed.
 
 #include "ocr/ocr_result.h"
 #include "recognition/ocr_text_format.h"
@@ -22,6 +23,7 @@
 
 class QFrame;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -31,6 +33,7 @@ namespace velqa {
 class CaptionLabel;
 class LabeledSwitch;
 class OriginalImageView;
+class PushButton;
 class RecognitionCommandButton;
 class RecognitionStatusIcon;
 class RecognizeThread;
@@ -63,6 +66,9 @@ class TextRecognitionWindow : public FrostedFramelessDialog {
     SegmentedWidget* page_switch() const { return page_switch_; }
     LabeledSwitch* original_switch() const { return original_switch_; }
     LabeledSwitch* close_after_copy_switch() const { return close_after_copy_switch_; }
+    // Shown while the recognition runs: how far it has come, and Cancel.
+    QProgressBar* progress_bar() const { return progress_bar_; }
+    PushButton* cancel_button() const { return cancel_button_; }
     ResultZoom* editor_zoom() const { return editor_zoom_; }
     const QList<OcrCharSource>& source_map() const { return source_map_; }
     bool table_page_current() const;
@@ -85,6 +91,10 @@ class TextRecognitionWindow : public FrostedFramelessDialog {
     void apply_editor_style();
     void apply_initial_geometry();
 
+    void show_progress(OcrStage stage, qint64 done, qint64 total);
+    // Stops the recognition: its result never comes, and the window stays open and usable.
+    void cancel_recognition();
+    void end_running_state();
     void set_recognized_text(const QString& text);
     void refresh_text();
     void update_status();
@@ -105,6 +115,9 @@ class TextRecognitionWindow : public FrostedFramelessDialog {
 
     TitleBarPinButton* pin_button_ = nullptr;
     CaptionLabel* status_label_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    PushButton* cancel_button_ = nullptr;
+    bool cancelled_ = false;
     TextEdit* editor_ = nullptr;
     RecognitionCommandButton* layout_button_ = nullptr;
     RecognitionCommandButton* copy_button_ = nullptr;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 using namespace velqa;
 
@@ -184,6 +185,52 @@ TEST_F(RecognizeThreadTest, CancelledOrOrphanedThreadsDeliverNothingButEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.isNull() && orphaned.isNull(); }, 10000));
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(RecognizeThread::live_threads().isEmpty());
+}
+
+TEST_F(RecognizeThreadTest, ProgressReachesTheContextInOrderAndStopsWithTheCancel)
+{
+    // The service tells two steps, waits for the test to see them, and goes on telling until it
+    // is cancelled: what it tells after the cancel never arrives, nor does its result.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool seen = false;
+    RecognizeThread::Service service;
+    service.engine_available = [] { return true; };
+    service.recognize_reporting = [&](const QImage&, const std::atomic<bool>* cancel, const OcrProgress& progress) {
+        progress(OcrStage::finding_text, 2, 2);
+        progress(OcrStage::reading_lines, 3, 10);
+        {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return seen; });
+        }
+        while (!cancel->load())
+            QThread::yieldCurrentThread();
+        progress(OcrStage::reading_lines, 4, 10);
+        return OcrResult::success({line("late", 0)}, 0.1);
+    };
+    RecognizeThread::set_service(service);
+    QObject context;
+    int results = 0;
+    QList<std::tuple<OcrStage, qint64, qint64>> told;
+    QPointer<RecognizeThread> thread = RecognizeThread::launch(
+        QImage(8, 8, QImage::Format_RGB888), &context,
+        [&](QList<OcrTextLine>, QString, text_table::Table, OcrResult) { ++results; },
+        [&](OcrStage stage, qint64 done, qint64 total) {
+            told.append({stage, done, total});
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 10000));
+    const QList<std::tuple<OcrStage, qint64, qint64>> expected{{OcrStage::finding_text, 2, 2},
+                                                               {OcrStage::reading_lines, 3, 10}};
+    EXPECT_EQ(told, expected);
+    thread->cancel();
+    {
+        std::lock_guard lock(mutex);
+        seen = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(results, 0);
 }
 
 TEST_F(RecognizeThreadTest, ExitWaitCancelsAndGivesUpOnAStuckThread)

@@ -12,6 +12,7 @@
 #include "tests/recognition/scripted_recognition.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/wait_until.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/switch_button.h"
@@ -22,10 +23,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -318,6 +321,54 @@ TEST_F(TextRecognitionWindowTest, CopyingAndClosingFollowTheSwitches)
     busy->close();
     EXPECT_TRUE(wait_until([&] { return busy.isNull(); }));
     EXPECT_EQ(QApplication::clipboard()->text(), QLatin1String("kept"));
+}
+
+TEST_F(TextRecognitionWindowTest, ALongRecognitionShowsHowFarItHasComeAndCancelStopsIt)
+{
+    // The service tells how far it has come and then works on until it is cancelled, giving a
+    // result all the same: the window never shows it.
+    std::atomic<bool> cancel_seen{false};
+    RecognizeThread::Service service;
+    service.engine_available = [] { return true; };
+    service.recognize_reporting = [&](const QImage&, const std::atomic<bool>* cancel, const OcrProgress& progress) {
+        progress(OcrStage::finding_text, 1, 4);
+        progress(OcrStage::finding_text, 4, 4);
+        progress(OcrStage::reading_lines, 3, 10);
+        const QDeadlineTimer limit(20000);
+        while (!cancel->load() && !limit.hasExpired())
+            QThread::yieldCurrentThread();
+        cancel_seen = cancel->load();
+        return kTwoLines;
+    };
+    RecognizeThread::set_service(service);
+    QPointer<TextRecognitionWindow> window = open_text_recognition_window(page(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    EXPECT_TRUE(window->cancel_button()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return window->progress_bar()->value() == 3; }));
+    EXPECT_TRUE(window->progress_bar()->isVisible());
+    EXPECT_EQ(window->progress_bar()->maximum(), 10);
+    EXPECT_EQ(window->status_label()->text(), QString::fromUtf8("Reading lines: 3 of 10…"));
+    EXPECT_EQ(window->status_icon()->state(), RecognitionStatusIcon::Running);
+
+    QTest::mouseClick(window->cancel_button(), Qt::LeftButton);
+    EXPECT_EQ(window->status_label()->text(), QLatin1String("Recognition cancelled"));
+    EXPECT_FALSE(window->status_icon()->spinning());
+    EXPECT_FALSE(window->cancel_button()->isVisible());
+    EXPECT_FALSE(window->progress_bar()->isVisible());
+    // The work stops: the service sees the cancel and the thread ends, its result unshown.
+    EXPECT_TRUE(wait_until([] { return RecognizeThread::live_threads().isEmpty(); }));
+    EXPECT_TRUE(cancel_seen.load());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->editor()->toPlainText(), QString());
+    EXPECT_EQ(window->status_label()->text(), QLatin1String("Recognition cancelled"));
+    EXPECT_FALSE(window->copy_button()->isEnabled());
+    // The window stays open and its page takes the user's text.
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->editor()->isReadOnly());
+    QTest::keyClicks(window->editor(), QStringLiteral("typed"));
+    EXPECT_EQ(window->editor()->toPlainText(), QLatin1String("typed"));
+    window->close();
+    EXPECT_TRUE(wait_until([&] { return window.isNull(); }));
 }
 
 TEST_F(TextRecognitionWindowTest, TheFooterNamesTheEditorsZoom)

@@ -46,6 +46,16 @@ typedef struct VqOcrLine {
 /* Returns non-zero to ask a running recognition to stop. */
 typedef uint8_t (*PpocrCancelFn)(void* ctx);
 
+/* How far a running recognition has come: done of total steps of one stage. The stages come in
+ * order, each reported from 0 of its total to total of total: finding the text (the detection
+ * tiles that are read), then reading its lines (one step a line). A stage with nothing to do is
+ * not reported. */
+enum {
+    PPOCR_STAGE_DETECTION = 1,
+    PPOCR_STAGE_RECOGNITION = 2,
+};
+typedef void (*PpocrProgressFn)(void* ctx, uint32_t stage, size_t done, size_t total);
+
 /* Loads ONNX Runtime from an absolute path, once per process. */
 bool ppocr_init_runtime(const char* runtime_path, char* err, size_t err_len);
 /* For the process's exit, once: no later call goes into the runtime (recognitions and loads fail,
@@ -64,6 +74,12 @@ PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_
 bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte_len, size_t width, size_t height,
                             size_t stride, PpocrCancelFn cancel, void* cancel_ctx, VqOcrLine** out_lines,
                             size_t* out_count, char* err, size_t err_len);
+/* As ppocr_engine_recognize, telling progress (may be null) how far the work has come; like the
+ * cancel function it is called on the caller's thread only, between steps. */
+bool ppocr_engine_recognize_with_progress(PpocrEngine* engine, const uint8_t* rgb, size_t byte_len, size_t width,
+                                          size_t height, size_t stride, PpocrCancelFn cancel, void* cancel_ctx,
+                                          PpocrProgressFn progress, void* progress_ctx, VqOcrLine** out_lines,
+                                          size_t* out_count, char* err, size_t err_len);
 void ppocr_lines_free(VqOcrLine* lines, size_t count);
 /* Drops the sessions; later recognitions fail. Waits for a running recognition. */
 void ppocr_engine_release(PpocrEngine* engine);

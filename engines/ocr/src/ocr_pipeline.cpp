@@ -430,7 +430,8 @@ std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std:
 
 std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
                                                    const CancelCheck& cancel,
-                                                   const std::function<void(std::size_t tiles)>& add_lanes)
+                                                   const std::function<void(std::size_t tiles)>& add_lanes,
+                                                   const ProgressReport& progress)
 {
     const std::size_t w = image.width, h = image.height;
     const std::size_t cw = canvas_side(w), ch = canvas_side(h);
@@ -491,7 +492,11 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
             blend_tile(canvas, tiles[i], *maps[i - first], prob);
             maps[i - first].reset();
         }
+        if (progress)
+            progress(Stage::detection, end, tiles.size());
     };
+    if (progress)
+        progress(Stage::detection, 0, tiles.size());
     if (!read_in_waves(tiles.size(), lanes, cancel, read, blend))
         return std::nullopt;
     apply_texture_mask(texture, prob);
@@ -518,21 +523,23 @@ void release_arena_memory(EngineState& engine)
 std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineState& engine, const uint8_t* pixels,
                                                                       std::size_t byte_len, std::size_t width,
                                                                       std::size_t height, std::size_t stride,
-                                                                      const CancelCheck& cancel)
+                                                                      const CancelCheck& cancel,
+                                                                      const ProgressReport& progress)
 {
     check_image_buffer(byte_len, width, height, stride);
     if (width == 0 || height == 0)
         return std::vector<RecognizedLine>{};
     const RgbImage image{pixels, width, height, stride};
-    auto boxes = ppocr_detect_boxes(engine.det, image, cancel,
-                                    [&engine](std::size_t tiles) { add_detection_lanes(engine, tiles); });
+    auto boxes = ppocr_detect_boxes(
+        engine.det, image, cancel, [&engine](std::size_t tiles) { add_detection_lanes(engine, tiles); }, progress);
     if (!boxes)
         return std::nullopt;
-    return recognize_boxes(engine, image, *boxes, cancel);
+    return recognize_boxes(engine, image, *boxes, cancel, progress);
 }
 
 std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
-                                                           const std::vector<Box>& boxes, const CancelCheck& cancel)
+                                                           const std::vector<Box>& boxes, const CancelCheck& cancel,
+                                                           const ProgressReport& progress)
 {
     // Each box's line lands in its own slot, so the lines and their order are those of reading
     // the boxes one after the other, whatever order they are read in. The widest inputs go first:
@@ -553,7 +560,12 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
         if (slots[order[i]])
             slots[order[i]]->box = boxes[order[i]];
     };
-    if (!read_in_waves(boxes.size(), wave, cancel, read, {}))
+    std::function<void(std::size_t, std::size_t)> finished;
+    if (progress && !boxes.empty()) {
+        progress(Stage::recognition, 0, boxes.size());
+        finished = [&](std::size_t, std::size_t end) { progress(Stage::recognition, end, boxes.size()); };
+    }
+    if (!read_in_waves(boxes.size(), wave, cancel, read, finished))
         return std::nullopt;
     std::vector<RecognizedLine> lines;
     for (auto& slot : slots)

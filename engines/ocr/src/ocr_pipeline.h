@@ -15,6 +15,9 @@ namespace velqa::ocr {
 
 // True asks the work to stop; polled before every detection tile that is read and every box.
 using CancelCheck = std::function<bool()>;
+// Told done of total steps of a stage after each wave of them, on the caller's thread.
+enum class Stage { detection, recognition };
+using ProgressReport = std::function<void(Stage stage, std::size_t done, std::size_t total)>;
 
 struct DetTile {
     std::size_t x = 0, y = 0, width = 0, height = 0;
@@ -25,10 +28,12 @@ using Box = std::array<Point, 4>;
 std::optional<std::vector<RecognizedLine>> ppocr_detect_and_recognize(EngineState& engine, const uint8_t* pixels,
                                                                       std::size_t byte_len, std::size_t width,
                                                                       std::size_t height, std::size_t stride,
-                                                                      const CancelCheck& cancel);
+                                                                      const CancelCheck& cancel,
+                                                                      const ProgressReport& progress = {});
 // The lines of the boxes in box order, or none when cancelled (checked before every box).
 std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, const RgbImage& image,
-                                                           const std::vector<Box>& boxes, const CancelCheck& cancel);
+                                                           const std::vector<Box>& boxes, const CancelCheck& cancel,
+                                                           const ProgressReport& progress = {});
 // Gives the shared arena's memory back once the engine is idle: one tiny run of each session
 // with arena shrinkage asked for. Its failures are ignored.
 void release_arena_memory(EngineState& engine);
@@ -39,7 +44,8 @@ void release_arena_memory(EngineState& engine);
 using DetectionLanes = std::vector<std::unique_ptr<OrtSession>>;
 std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, const RgbImage& image,
                                                    const CancelCheck& cancel,
-                                                   const std::function<void(std::size_t tiles)>& add_lanes = {});
+                                                   const std::function<void(std::size_t tiles)>& add_lanes = {},
+                                                   const ProgressReport& progress = {});
 
 // Throws "图像数据不足: …" when the buffer cannot hold the image; sizes are overflow-checked.
 void check_image_buffer(std::size_t byte_len, std::size_t width, std::size_t height, std::size_t stride);

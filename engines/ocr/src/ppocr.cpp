@@ -199,6 +199,15 @@ bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte
                             size_t stride, PpocrCancelFn cancel, void* cancel_ctx, VqOcrLine** out_lines,
                             size_t* out_count, char* err, size_t err_len)
 {
+    return ppocr_engine_recognize_with_progress(engine, rgb, byte_len, width, height, stride, cancel, cancel_ctx,
+                                                nullptr, nullptr, out_lines, out_count, err, err_len);
+}
+
+bool ppocr_engine_recognize_with_progress(PpocrEngine* engine, const uint8_t* rgb, size_t byte_len, size_t width,
+                                          size_t height, size_t stride, PpocrCancelFn cancel, void* cancel_ctx,
+                                          PpocrProgressFn progress, void* progress_ctx, VqOcrLine** out_lines,
+                                          size_t* out_count, char* err, size_t err_len)
+{
     return with_errors(false, err, err_len, [&] {
         if (!engine || !rgb || !out_lines || !out_count)
             throw OcrError("invalid argument");
@@ -213,8 +222,14 @@ bool ppocr_engine_recognize(PpocrEngine* engine, const uint8_t* rgb, size_t byte
             CancelCheck check;
             if (cancel)
                 check = [&] { return cancel(cancel_ctx) != 0; };
+            ProgressReport report;
+            if (progress)
+                report = [&](Stage stage, std::size_t done, std::size_t total) {
+                    progress(progress_ctx, stage == Stage::detection ? PPOCR_STAGE_DETECTION : PPOCR_STAGE_RECOGNITION,
+                             done, total);
+                };
             try {
-                lines = ppocr_detect_and_recognize(*engine->state, rgb, byte_len, width, height, stride, check);
+                lines = ppocr_detect_and_recognize(*engine->state, rgb, byte_len, width, height, stride, check, report);
             } catch (const OcrError& e) {
                 failure = e.what();
             } catch (...) {

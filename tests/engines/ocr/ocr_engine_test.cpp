@@ -305,6 +305,73 @@ TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
     }
 }
 
+TEST_F(OcrEngine, ProgressTellsEachStageInOrderAndACancelFromItStopsTheWork)
+{
+    struct Watch {
+        std::vector<std::array<size_t, 3>> reports; // stage, done, total
+        std::thread::id caller = std::this_thread::get_id();
+        bool off_thread = false;
+        uint32_t stop_in_stage = 0; // 0: never
+        bool stop = false;
+    };
+    const PpocrProgressFn progress = [](void* ctx, uint32_t stage, size_t done, size_t total) {
+        auto* w = static_cast<Watch*>(ctx);
+        w->off_thread |= std::this_thread::get_id() != w->caller;
+        w->reports.push_back({stage, done, total});
+        w->stop |= stage == w->stop_in_stage;
+    };
+    const PpocrCancelFn cancel = [](void* ctx) -> uint8_t { return static_cast<Watch*>(ctx)->stop ? 1 : 0; };
+    const auto run = [&](const QImage& image, Watch& watch) {
+        Lines lines;
+        char err[512] = {};
+        EXPECT_TRUE(ppocr_engine_recognize_with_progress(
+            engine_, image.constBits(), size_t(image.sizeInBytes()), size_t(image.width()), size_t(image.height()),
+            size_t(image.bytesPerLine()), cancel, &watch, progress, &watch, &lines.data, &lines.count, err, sizeof err))
+            << err;
+        return lines.count;
+    };
+    // Two copies of a line at both ends of a screen wide enough for three tiles, two of them read.
+    const QImage line = velqa::test::render_text_lines({"Hello World"}, 300, 120, 32, 40);
+    QImage image(2400, 120, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, line);
+    painter.drawImage(1900, 0, line);
+    painter.end();
+
+    Watch whole;
+    ASSERT_EQ(run(image, whole), 2u);
+    EXPECT_FALSE(whole.off_thread);
+    // Each stage from 0 of its total up to the total, never backwards, detection first.
+    std::vector<std::array<size_t, 3>> ends;
+    for (size_t i = 0; i < whole.reports.size(); ++i) {
+        const auto& r = whole.reports[i];
+        const bool opens = i == 0 || whole.reports[i - 1][0] != r[0];
+        if (opens)
+            EXPECT_EQ(r[1], 0u) << "stage " << r[0];
+        else
+            EXPECT_GE(r[1], whole.reports[i - 1][1]);
+        EXPECT_EQ(r[2], whole.reports[opens ? i : i - 1][2]);
+        if (i + 1 == whole.reports.size() || whole.reports[i + 1][0] != r[0])
+            ends.push_back(r);
+    }
+    const std::vector<std::array<size_t, 3>> expected_ends{{PPOCR_STAGE_DETECTION, 2, 2},
+                                                           {PPOCR_STAGE_RECOGNITION, 2, 2}};
+    EXPECT_EQ(ends, expected_ends);
+
+    // A cancel asked for once the lines are being read, or while the text is found, ends the
+    // call with no lines and nothing more reported.
+    for (const uint32_t stage : {uint32_t(PPOCR_STAGE_DETECTION), uint32_t(PPOCR_STAGE_RECOGNITION)}) {
+        SCOPED_TRACE(stage);
+        Watch stopped;
+        stopped.stop_in_stage = stage;
+        EXPECT_EQ(run(image, stopped), 0u);
+        ASSERT_FALSE(stopped.reports.empty());
+        EXPECT_EQ(stopped.reports.back()[0], stage);
+        EXPECT_EQ(stopped.reports.back()[1], 0u);
+    }
+}
+
 TEST_F(OcrEngine, ReadsADocumentScreenshotInReadingOrder)
 {
     const QStringList text = {
