@@ -277,12 +277,15 @@ void MainApp::tell_one_shot_saved(const QString& path)
 
 // The copy or pin went where it was asked; its file did not. A one-shot start ends failing with
 // the reason (a message box would keep it waiting), a resident says it as a failed quick save does.
-void MainApp::report_failed_save(const QString& path)
+void MainApp::report_failed_save(const QString& path, const QString& why)
 {
     if (one_shot_) {
-        fail_one_shot(path.isEmpty()
-                          ? QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved")
-                          : QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path)));
+        QString reason = path.isEmpty()
+                             ? QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved")
+                             : QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path));
+        if (!why.isEmpty())
+            reason += QStringLiteral(": ") + why;
+        fail_one_shot(reason);
         return;
     }
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
@@ -309,14 +312,15 @@ void MainApp::quick_save_area_once(const QRect& rect)
     // screen would only cost its time.
     const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
     auto until_told = std::make_shared<QEventLoopLocker>();
-    const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path) mutable {
-        post_to_application([app, held = std::move(until_told), written, path] {
+    const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path,
+                                                                  const QString& why) mutable {
+        post_to_application([app, held = std::move(until_told), written, path, why] {
             if (!app)
                 return;
             if (written)
                 app->tell_one_shot_saved(path);
             else
-                app->report_failed_save(path);
+                app->report_failed_save(path, why);
         });
     };
     if (!quick_save_image_in_background(saved, *settings_, told))

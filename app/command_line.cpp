@@ -70,11 +70,12 @@ QString absolute_clean_dir(const QString& value)
 
 } // namespace
 
-void reject_capture_option(CaptureArgs& result, const QString& option)
+void reject_capture_option(CaptureArgs& result, const QString& option, const QString& reason)
 {
     log_warning({"命令行参数 {option} 不合法，不截图", {{"option", option}}}, LOG_TAG);
     result.ok = false;
     result.rejected_option = option;
+    result.reason = reason;
 }
 
 CaptureArgs parse_capture_args(const QStringList& arguments)
@@ -91,7 +92,9 @@ CaptureArgs parse_capture_args(const QStringList& arguments)
             result.requested = true;
             const QString action = arg.mid(CAPTURE_PREFIX.size());
             if (!capture_actions().contains(action)) {
-                reject_capture_option(result, arg);
+                reject_capture_option(
+                    result, arg,
+                    QStringLiteral("%1: no such action; the actions are %2").arg(arg, capture_actions().join(u", ")));
                 return result;
             }
             result.capture.action = action;
@@ -103,14 +106,17 @@ CaptureArgs parse_capture_args(const QStringList& arguments)
                    arg == QLatin1String("--save")) {
             result.requested = true;
             if (i + 1 >= args.size()) {
-                reject_capture_option(result, arg);
+                reject_capture_option(result, arg, QStringLiteral("%1 needs a value after it").arg(arg));
                 return result;
             }
             ++i;
             if (arg == QLatin1String("--region")) {
                 const auto region = parse_region(args[i]);
                 if (!region) {
-                    reject_capture_option(result, arg);
+                    reject_capture_option(result, arg,
+                                          QStringLiteral("--region %1: the region is x,y,width,height, four whole "
+                                                         "numbers with a width and a height above 0")
+                                              .arg(args[i]));
                     return result;
                 }
                 result.capture.region = *region;
@@ -119,14 +125,18 @@ CaptureArgs parse_capture_args(const QStringList& arguments)
             } else if (arg == QLatin1String("--delay")) {
                 const auto delay = parse_delay(args[i]);
                 if (!delay) {
-                    reject_capture_option(result, arg);
+                    reject_capture_option(result, arg,
+                                          QStringLiteral("--delay %1: the delay is a whole number of seconds from 0 "
+                                                         "to %2")
+                                              .arg(args[i])
+                                              .arg(MAX_CAPTURE_DELAY));
                     return result;
                 }
                 result.capture.delay = *delay;
             } else {
                 const QString value = split_quoted_save_value(args[i], args, i);
                 if (value.trimmed().isEmpty()) {
-                    reject_capture_option(result, arg);
+                    reject_capture_option(result, arg, QStringLiteral("--save needs a folder, not a blank value"));
                     return result;
                 }
                 result.capture.save_dir = absolute_clean_dir(value);
@@ -134,7 +144,9 @@ CaptureArgs parse_capture_args(const QStringList& arguments)
         }
     }
     if (saw_full && saw_region)
-        reject_capture_option(result, QStringLiteral("--full --region"));
+        reject_capture_option(result, QStringLiteral("--full --region"),
+                              QStringLiteral("--full and --region cannot be combined: --full captures the whole "
+                                             "screen, --region one rectangle of it"));
     return result;
 }
 
@@ -163,7 +175,7 @@ QString command_line_usage()
 {
     return QStringLiteral(
         "velqa                                      # starts velqa in the tray (a running one is replaced)\n"
-        "velqa --capture                            # opens the editor, as --capture=edit does\n"
+        "velqa --capture                            # opens the editor; with --full or --region it copies\n"
         "velqa --capture=edit                       # the editor opens as from the hotkey\n"
         "velqa --capture=copy                       # choose a region; it is copied at once\n"
         "velqa --capture=pin                        # choose a region; it is pinned at once\n"
@@ -248,6 +260,17 @@ QString missing_pin_refusal(const StartPlan& plan)
     return {};
 }
 
+QString off_desktop_refusal(const StartPlan& plan, const QRect& desktop)
+{
+    if (plan.kind == StartKind::pins || plan.kind == StartKind::invalid || !plan.capture.requested ||
+        plan.capture.capture.area != CaptureArea::region)
+        return {};
+    const QRect on_desktop = plan.capture.capture.region.intersected(desktop);
+    if (on_desktop.width() >= 2 && on_desktop.height() >= 2)
+        return {};
+    return QStringLiteral("the capture area is not on any screen; nothing was captured");
+}
+
 StartPlan plan_start(const QStringList& args)
 {
     StartPlan plan;
@@ -262,15 +285,16 @@ StartPlan plan_start(const QStringList& args)
     if (plan.capture.ok && plan.capture.requested && pin_clipboard) {
         // Each option is right on its own: it is the pair that is refused.
         const QString pair = first_capture_option(args) + QStringLiteral(" --pin-clipboard");
-        reject_capture_option(plan.capture, pair);
+        reject_capture_option(
+            plan.capture, pair,
+            QStringLiteral("%1: a capture and a pin of the clipboard cannot be asked for together").arg(pair));
         plan.kind = StartKind::invalid;
-        plan.refusal =
-            QStringLiteral("%1: a capture and a pin of the clipboard cannot be asked for together").arg(pair);
+        plan.refusal = plan.capture.reason;
         return plan;
     }
     if (!plan.capture.ok) {
         plan.kind = StartKind::invalid;
-        plan.refusal = QStringLiteral("the option %1 is not valid").arg(plan.capture.rejected_option);
+        plan.refusal = plan.capture.reason;
         return plan;
     }
     // A start that asked only for pins and had them all refused must not fall back to a plain

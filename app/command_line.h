@@ -14,6 +14,7 @@ struct CaptureArgs {
     bool ok = true;         // false once an option was rejected
     CaptureRequest capture;
     QString rejected_option; // the rejected argument as written, empty while ok
+    QString reason;          // what is wrong with it, for the user's terminal; empty while ok
 };
 
 struct PinArgs {
@@ -26,8 +27,8 @@ CaptureArgs parse_capture_args(const QStringList& args);
 PinArgs parse_pin_args(const QStringList& args);
 bool has_pin_clipboard_arg(const QStringList& args);
 
-// Logs the refusal of one option and ends the parse's acceptance.
-void reject_capture_option(CaptureArgs& result, const QString& option);
+// Logs the refusal of one option and ends the parse's acceptance; reason says what is wrong.
+void reject_capture_option(CaptureArgs& result, const QString& option, const QString& reason);
 
 } // namespace velqa
 
@@ -69,6 +70,12 @@ QString first_unknown_argument(const QStringList& args);
 // An unknown argument is refused first (exit code 2), then "--help" and "--version" are
 // answered (exit code 0); nothing when the start goes on.
 std::optional<TerminalAnswer> answer_on_terminal(const QStringList& args);
+
+// Why a capture of a fixed region is refused before anything starts: less than 2 x 2 pixels of the
+// region lie on the virtual desktop (desktop). A running instance would refuse it only after this
+// start had handed it over and ended in success; refused here, the start ends the same way with
+// or without one. Empty for any other start.
+QString off_desktop_refusal(const StartPlan& plan, const QRect& desktop);
 
 // Parses pins, capture and pin clipboard in that order; pins win over the other two.
 StartPlan plan_start(const QStringList& args);

@@ -249,7 +249,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
         300, this);
 
     set_working_set_trim_busy_check([this] { return is_capturing(); });
-    set_failed_save_listener([this](const QString& path) { report_failed_save(path); });
+    set_failed_save_listener([this](const QString& path, const QString& why) { report_failed_save(path, why); });
     install_pin_wiring();
     capture_hand_offs_ = std::make_unique<AppCaptureHandOffs>(settings_);
 
@@ -379,6 +379,9 @@ void MainApp::start_resident()
 
 void MainApp::start_once(const InstanceRequest& request)
 {
+    // A one-shot start answers on the terminal with its outcome alone, one line on the error
+    // output when it fails (fail_one_shot); the warnings on the way stay in the log file.
+    Logger::instance().set_console_level(LOG_LEVEL_SILENT);
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
         settings_->set_save_path_override(capture->save_dir);
     one_shot_ = true;

@@ -262,7 +262,7 @@ class MainApp : public QObject, public UpdateHost, private PreloadHost {
     void quick_save_area_once(const QRect& rect);
     void tell_one_shot_saved(const QString& path);
     // A copy's or pin's save in the background wrote nothing (path empty: no name could be had).
-    void report_failed_save(const QString& path);
+    void report_failed_save(const QString& path, const QString& why = {});
 
     // The clipboard history's store while monitoring has opened it; null otherwise.
     clipboard::ClipboardManager* open_clipboard_store() const;

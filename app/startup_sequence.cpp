@@ -16,6 +16,7 @@
 #include "platform/base/private_files.h"
 #include "platform/base/termination_requests.h"
 #include "platform/integration.h"
+#include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 #include "settings/data_location.h"
 #include "settings/legacy_settings.h"
@@ -214,6 +215,10 @@ int run(int argc, char** argv)
         return tell_on_terminal({INVALID_ARGUMENTS_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(refusal)});
     if (display_missing())
         return 1;
+    if (const QString off_desktop =
+            off_desktop_refusal(plan, platform::integration().screen_grabber()->virtual_desktop());
+        !off_desktop.isEmpty())
+        return tell_on_terminal({ONE_SHOT_REFUSED_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(off_desktop)});
     install_crash_handlers();
     prepare_qt_environment();
     enable_per_monitor_dpi_awareness();

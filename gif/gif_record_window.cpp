@@ -121,6 +121,7 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     // A GIF recording starts without delay; an MP4 one needs no GIF capture session.
     if (toolbar_->mode() == QLatin1String("gif"))
         frame_recorder_->prepare();
+    refresh_audio_arm();
     log_debug(LogMessage("GifRecordWindow 初始化完成"), kRecordTag);
 }
 
@@ -551,6 +552,7 @@ void GifRecordWindow::close_window()
         return;
     }
     log_info(LogMessage("关闭 GIF 窗口"), kRecordTag);
+    video_recorder_->set_armed(false);
     disconnect(frame_recorder_, &FrameRecorder::frame_captured, nullptr, nullptr);
     disconnect(frame_recorder_, &FrameRecorder::limit_reached, nullptr, nullptr);
     for (QWidget* window :

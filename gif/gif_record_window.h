@@ -122,6 +122,9 @@ class GifRecordWindow : public QObject {
     // Reads a finished release; false (reported) when it failed.
     bool take_release_result();
     void on_mode_changed(const QString& mode);
+    // In MP4 mode with system audio the video recorder is kept armed (the output listened to)
+    // until the window leaves that mode or closes.
+    void refresh_audio_arm();
     void on_video_ready();
     void on_video_progress(double seconds);
     void on_video_paused_changed(bool paused);

@@ -77,13 +77,21 @@ void GifRecordWindow::on_mode_changed(const QString& mode)
     } else {
         frame_recorder_->prepare();
     }
+    refresh_audio_arm();
     reposition_toolbar();
+}
+
+void GifRecordWindow::refresh_audio_arm()
+{
+    if (toolbar_ && video_recorder_)
+        video_recorder_->set_armed(toolbar_->mode() == QLatin1String("mp4") && toolbar_->video().system_audio);
 }
 
 void GifRecordWindow::request_video_start()
 {
     if (is_busy())
         return;
+    refresh_audio_arm(); // the audio choice may have changed since the mode did
     ToolSettingsManager* settings = ToolSettingsManager::instance();
     QString folder = settings ? settings->screenshot_save_path() : QString();
     if (folder.isEmpty())

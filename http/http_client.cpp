@@ -261,6 +261,24 @@ QString win_http_error_text(uint32_t code)
     return QStringLiteral("[WinError %1] %2").arg(code).arg(texts.value(code));
 }
 
+namespace {
+
+// A transfer that failed on its way (the port refused, the name not found, the certificate
+// rejected) is told in the words of the library that carried it, which name the host and port
+// and what happened there; the Windows form's error number would mean nothing on this system.
+// A time-out and an oversized reply keep the client's own texts, which the callers name.
+HttpResponse transfer_failure(CURLcode result, const char* detail)
+{
+    const uint32_t code = error_code_of(result);
+    HttpResponse response = http_error_response(code);
+    const QString words = QString::fromUtf8(detail).trimmed();
+    if (!words.isEmpty() && code != kHttpErrorTimeout && code != kHttpErrorReplyTooLarge)
+        response.message = words;
+    return response;
+}
+
+} // namespace
+
 HttpResponse http_error_response(uint32_t code)
 {
     HttpResponse response;
@@ -442,6 +460,8 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
     const QByteArray url_bytes = url.toUtf8();
     const QByteArray method_bytes = method.toUtf8();
     curl().easy_setopt(e, CURLOPT_URL, url_bytes.constData());
+    char failure_words[CURL_ERROR_SIZE] = {};
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, failure_words);
     // Only the two web schemes, also after a redirect; never from https down to http.
     curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -525,7 +545,7 @@ HttpResponse exchange_once(const QString& method, const QString& url, const Http
             return http_error_response(failure);
         }
         if (result != CURLE_OK) {
-            return http_error_response(error_code_of(result));
+            return transfer_failure(result, failure_words);
         }
     }
     long status = 0;

@@ -135,7 +135,7 @@ void ScrollCaptureWindow::on_quick_save()
     try {
         started = SaveService(settings).save_qimage_async(
             image, settings->screenshot_save_path(), result_name(), QString(), format, options,
-            [window = QPointer<ScrollCaptureWindow>(this)](bool ok, const QString& path) {
+            [window = QPointer<ScrollCaptureWindow>(this)](bool ok, const QString& path, const QString&) {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [window, ok, path] {

@@ -179,9 +179,9 @@ bool still_served(const ServedCopy& copy)
     return copy.data && QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard) == copy.data;
 }
 
-std::function<void(const QString&)>& failed_save_listener()
+std::function<void(const QString&, const QString&)>& failed_save_listener()
 {
-    static std::function<void(const QString&)> listener;
+    static std::function<void(const QString&, const QString&)> listener;
     return listener;
 }
 
@@ -421,15 +421,17 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
     // The outcome reaches the GUI thread before the part counts as finished and before the hold
     // goes: a one-shot start has taken the file's name back off the clipboard, and said that
     // nothing was written, before it ends. path: empty when no name could be reserved.
-    const auto finish = [delivery, file](std::shared_ptr<QEventLoopLocker>& lock, bool written, const QString& path) {
-        const bool posted = post_to_application([delivery, file, written, path, released = std::move(lock)]() mutable {
-            if (file)
-                named_file_saved(file, written, path);
-            delivery->finish_part();
-            if (!written && failed_save_listener())
-                failed_save_listener()(path);
-            released.reset();
-        });
+    const auto finish = [delivery, file](std::shared_ptr<QEventLoopLocker>& lock, bool written, const QString& path,
+                                         const QString& why) {
+        const bool posted =
+            post_to_application([delivery, file, written, path, why, released = std::move(lock)]() mutable {
+                if (file)
+                    named_file_saved(file, written, path);
+                delivery->finish_part();
+                if (!written && failed_save_listener())
+                    failed_save_listener()(path, why);
+                released.reset();
+            });
         if (!posted)
             delivery->finish_part();
     };
@@ -439,22 +441,26 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
                 const auto t0 = Clock::now();
                 bool written = false;
                 QString path = reserved_path;
+                QString why;
                 try {
                     const std::optional<SaveOutcome> outcome = save.service->save_qimage(
                         image, save.folder, save.naming_kind, QString(), save.format, save.options, reserved_path);
                     written = outcome && outcome->ok;
-                    if (outcome)
+                    if (outcome) {
                         path = outcome->path;
+                        why = outcome->why;
+                    }
                     if (written && !save.original.isNull())
                         save.service->save_original_beside(save.original, outcome->path,
                                                            save.service->original_suffix(), save.options);
                 } catch (const std::exception& e) {
                     log_warning({"图像投递: 后台任务失败 ({exc})", {{"exc", exception_text(e)}}}, "Clipboard");
+                    why = exception_text(e);
                 }
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 log_debug({"图像投递: 后台保存完成 save={save_ok} {ms:.1f}ms", {{"save_ok", written}, {"ms", ms}}},
                           "Clipboard");
-                finish(hold, written, path);
+                finish(hold, written, path, why);
             },
             QStringLiteral("ClipboardDeliverSave"));
     } catch (const std::runtime_error& e) {
@@ -462,7 +468,7 @@ void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, 
         // Nothing will be written there: the name is free again.
         if (!reserved_path.isEmpty())
             discard_empty_file(reserved_path);
-        finish(hold, false, reserved_path);
+        finish(hold, false, reserved_path, exception_text(e));
     }
 }
 
@@ -602,7 +608,7 @@ void set_clipboard_served_listener(std::function<void()> listener)
     ClipboardKeeper::instance().set_listener(std::move(listener));
 }
 
-void set_failed_save_listener(std::function<void(const QString& path)> listener)
+void set_failed_save_listener(std::function<void(const QString& path, const QString& why)> listener)
 {
     failed_save_listener() = std::move(listener);
 }

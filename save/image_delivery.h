@@ -95,8 +95,9 @@ std::vector<platform::ClipboardTarget> exact_clipboard_targets();
 bool clipboard_file_being_written();
 // Called on the GUI thread when a delivery's save wrote nothing, after a copy naming the file has
 // been offered again without it: path is the file it was to write, empty when no name could be
-// reserved (the save folder cannot be made). One listener; an empty function removes it.
-void set_failed_save_listener(std::function<void(const QString& path)> listener);
+// reserved (the save folder cannot be made), and why what went wrong (may be empty). One
+// listener; an empty function removes it.
+void set_failed_save_listener(std::function<void(const QString& path, const QString& why)> listener);
 // Another process serves what this one put on the clipboard now (a one-shot start handed it
 // over): the lock that kept this process serving goes at once.
 void clipboard_served_elsewhere();

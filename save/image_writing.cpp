@@ -71,21 +71,25 @@ bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QS
     return writer.write(image);
 }
 
-bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options)
+bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options,
+                      QString* why)
 {
     if (image.isNull() || path.isEmpty())
         return false;
     const QString name = normalize_image_format(format.isEmpty() ? format_from_path(path) : format);
     const QByteArray bytes = encode_image(image, name, options);
     if (bytes.isEmpty()) {
-        log_save_failure(path, QStringLiteral("the image could not be encoded as %1").arg(name));
+        const QString reason = QStringLiteral("the image could not be encoded as %1").arg(name);
+        log_save_failure(path, reason);
+        if (why)
+            *why = reason;
         discard_empty_file(path);
         return false;
     }
-    return write_file_bytes(path, bytes);
+    return write_file_bytes(path, bytes, why);
 }
 
-bool write_file_bytes(const QString& path, const QByteArray& bytes)
+bool write_file_bytes(const QString& path, const QByteArray& bytes, QString* why)
 {
     if (bytes.isEmpty() || path.isEmpty()) {
         discard_empty_file(path);
@@ -96,8 +100,11 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes)
     const bool written = platform::write_file_durably(path, bytes, rule, &error);
     // Written or not, the name needs its marker no more: it holds the file, or it is free again.
     discard_empty_file(path);
-    if (!written)
+    if (!written) {
         log_save_failure(path, error);
+        if (why)
+            *why = error;
+    }
     return written;
 }
 

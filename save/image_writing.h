@@ -26,10 +26,11 @@ struct QualityEncoding {
 };
 
 // An empty format is taken from the path's extension. A failed write leaves the path's earlier
-// content and releases the path when it was reserved.
-bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options);
+// content and releases the path when it was reserved; why (when given) says what went wrong.
+bool write_image_file(const QImage& image, const QString& path, const QString& format, const SaveOptions& options,
+                      QString* why = nullptr);
 // Writes already encoded bytes the same way; false for empty bytes (nothing is written then).
-bool write_file_bytes(const QString& path, const QByteArray& bytes);
+bool write_file_bytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 // Applies the format's options to a writer set up on a file or device and writes.
 bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
                              const SaveOptions& options);

@@ -32,9 +32,10 @@ QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& setti
     return {outcome->ok, outcome->path};
 }
 
-std::optional<QString> quick_save_image_in_background(const QImage& image, ToolSettingsManager& settings,
-                                                      std::function<void(bool written, const QString& path)> done,
-                                                      const QString& kind)
+std::optional<QString>
+quick_save_image_in_background(const QImage& image, ToolSettingsManager& settings,
+                               std::function<void(bool written, const QString& path, const QString& why)> done,
+                               const QString& kind)
 {
     const auto [options, format] = save_choices(image, settings);
     return SaveService(&settings).save_qimage_async(image, settings.screenshot_save_path(), kind, QString(), format,

@@ -26,9 +26,10 @@ QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& setti
 // The same save with the file written on a background thread: the name is reserved here and
 // returned (none when no file could be reserved, and then done is never called); done is called
 // on the background thread once the file is written or the write failed.
-std::optional<QString> quick_save_image_in_background(const QImage& image, ToolSettingsManager& settings,
-                                                      std::function<void(bool written, const QString& path)> done,
-                                                      const QString& kind = {});
+std::optional<QString>
+quick_save_image_in_background(const QImage& image, ToolSettingsManager& settings,
+                               std::function<void(bool written, const QString& path, const QString& why)> done,
+                               const QString& kind = {});
 // The toast on success; on failure the message over parent (may be null). The texts are
 // translated in the caller's context.
 void report_quick_save(const QuickSaveResult& result, QWidget* parent, const char* context = "ActionTools");

@@ -39,8 +39,9 @@ void run_save_job(const QImage& image, const QString& path, const QString& forma
                   const SaveCallback& callback)
 {
     bool written = false;
+    QString why;
     try {
-        written = write_image_file(image, path, format, options);
+        written = write_image_file(image, path, format, options, &why);
     } catch (...) {
         written = false;
     }
@@ -49,7 +50,7 @@ void run_save_job(const QImage& image, const QString& path, const QString& forma
     if (!callback)
         return;
     try {
-        callback(written, path);
+        callback(written, path, why);
     } catch (...) {
         qWarning("Screenshot save worker/callback failed");
     }
@@ -124,7 +125,9 @@ std::optional<SaveOutcome> SaveService::save_qimage(const QImage& image, const Q
             return std::nullopt;
         }
     }
-    return SaveOutcome{write_image_file(image, target, format, options), target};
+    SaveOutcome outcome{false, target, {}};
+    outcome.ok = write_image_file(image, target, format, options, &outcome.why);
+    return outcome;
 }
 
 std::optional<QString> SaveService::save_original_beside(const QImage& original, const QString& saved_path,

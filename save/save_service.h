@@ -21,9 +21,11 @@ class ToolSettingsManager;
 struct SaveOutcome {
     bool ok = false;
     QString path;
+    QString why; // what went wrong when not ok, in the system's words; may be empty
 };
 
-using SaveCallback = std::function<void(bool written, const QString& path)>;
+// why: what went wrong when not written (may be empty).
+using SaveCallback = std::function<void(bool written, const QString& path, const QString& why)>;
 
 class SaveService {
   public:
@@ -31,7 +33,7 @@ class SaveService {
 
     // The reserved path when the save was started, nothing when not (the callback then never
     // runs). Once started, the callback runs exactly once: (true, path) when written, else
-    // (false, path) with the reservation removed.
+    // (false, path, why) with the reservation removed.
     std::optional<QString> save_qimage_async(const QImage& image, const QString& folder, const QString& kind,
                                              const QString& suffix, const QString& format, const SaveOptions& options,
                                              SaveCallback callback) const;

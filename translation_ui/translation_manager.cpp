@@ -274,10 +274,8 @@ void TranslationManager::translate_text(const QString& text, std::optional<QPoin
     log_info("打开翻译窗口（待用户输入）", kTranslationManagerTag);
     if (!dialog_)
         return;
-    if (configured)
-        dialog_->target_edit->clear();
-    else
-        dialog_->show_error(translation_manager_t("API key not configured"));
+    // Nothing was asked yet: a missing key is told when the user asks for a translation.
+    dialog_->target_edit->clear();
     present_dialog();
     QPointer<TranslationDialog> window = dialog_;
     QTimer::singleShot(0, this, [window] {
@@ -316,9 +314,8 @@ void TranslationManager::open_popup_for_input(std::optional<QPoint> anchor, cons
     apply_request_options(options);
     cancel_current();
     set_window_mode(QStringLiteral("compact"));
+    // Nothing was asked yet: typing tells a missing key (TranslationPopup::on_source_edited).
     show_popup(QString(), anchor, true);
-    if (!is_backend_configured())
-        popup_->show_error(translation_manager_t("API key not configured"));
 }
 
 void TranslationManager::show_popup(const QString& text, std::optional<QPoint> anchor, bool activate)

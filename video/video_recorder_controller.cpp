@@ -164,6 +164,27 @@ void VideoRecorder::launch(const QStringList& command, const QRect& rect, QSize 
     process->start(command.first(), arguments, QIODevice::ReadWrite);
 }
 
+void VideoRecorder::ListenerFree::operator()(VqAudioListener* listener) const
+{
+    video_recorder_listener_free(listener);
+}
+
+void VideoRecorder::set_armed(bool system_audio)
+{
+    if (!system_audio) {
+        listener_.reset();
+        return;
+    }
+    if (listener_)
+        return;
+    std::array<char, 1024> reason{};
+    listener_.reset(video_recorder_listen_to_output(reason.data(), reason.size()));
+    // The recording opens the output itself and reports what it finds then.
+    if (!listener_)
+        log_debug(LogMessage("无法提前监听系统声音: {reason}", {{"reason", QString::fromUtf8(reason.data())}}),
+                  kLogTag);
+}
+
 bool VideoRecorder::send_command(const char* command)
 {
     if (!process_)

@@ -17,8 +17,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <utility>
+
+struct VqAudioListener;
 
 namespace velqa {
 
@@ -42,6 +45,12 @@ class VideoRecorder : public QObject {
     // or failed follows, then finished.
     bool start(const QRect& rect, const QString& output_path, const VideoRecordSettings& settings);
     void stop();
+    // A recording with system audio may be asked for soon (true) or not (false). Armed, the
+    // default output is listened to from now on: an output nobody listens to hands its sound
+    // over up to two seconds late, and a recording that opened the output only at its start
+    // would begin with that much silence. Kept until disarmed or the recorder goes.
+    void set_armed(bool system_audio);
+    bool armed() const { return listener_ != nullptr; }
     // False when the state does not allow it; true once the request went out.
     bool set_paused(bool paused);
     const QString& state() const { return state_; }
@@ -96,6 +105,10 @@ class VideoRecorder : public QObject {
     QString kept_note_;
     QTimer response_timer_;
     QTimer kill_timer_;
+    struct ListenerFree {
+        void operator()(VqAudioListener* listener) const;
+    };
+    std::unique_ptr<VqAudioListener, ListenerFree> listener_;
 };
 
 } // namespace velqa

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace velqa::test {
@@ -235,10 +236,14 @@ TEST_F(AreaCapture, ACopyWhoseSaveFailsNamesNoFileAndEndsWithTheReason)
         {QStringLiteral("--capture=copy"), QStringLiteral("--full"), QStringLiteral("--save"), disk.folder()},
         QProcess::SeparateChannels);
     EXPECT_EQ(run.finish(20000), 1) << log_text().toStdString();
+    // One line that says why, and nothing on the standard output besides.
     const QString error = QString::fromLocal8Bit(run.process.readAllStandardError());
-    EXPECT_TRUE(error.contains(QStringLiteral("velqa: ") + disk.folder() + QLatin1Char('/')) &&
-                error.contains(QStringLiteral("could not be written")))
+    EXPECT_TRUE(error.startsWith(QStringLiteral("velqa: ") + disk.folder() + QLatin1Char('/')) &&
+                error.contains(QStringLiteral("could not be written: ")) &&
+                error.contains(QStringLiteral("No space left on device")))
         << error.toStdString();
+    EXPECT_EQ(error.count(u'\n'), 1) << error.toStdString();
+    EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
     EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
     const std::optional<qint64> server = kept_clipboard_server(log_text(), 0);
     ASSERT_TRUE(server) << log_text().toStdString();
@@ -250,16 +255,32 @@ TEST_F(AreaCapture, ACopyWhoseSaveFailsNamesNoFileAndEndsWithTheReason)
     EXPECT_TRUE(wait_until([&] { return !process_running(*server); }, 10000));
 }
 
+// The same refusal, on one line of the error output and with the same exit code, whether a
+// running velqa would have taken the request or not.
 TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)
 {
-    ProgramRun run({QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("-90000,-90000,50,50")},
-                   QProcess::SeparateChannels);
-    EXPECT_EQ(run.finish(), 2);
-    const QByteArray errors = run.process.readAllStandardError();
-    EXPECT_EQ(errors.count("nothing was captured"), 1) << errors.toStdString();
-    // The console's copy of the log's warnings does not say it again.
-    const QByteArray output = run.process.readAllStandardOutput();
-    EXPECT_FALSE(output.contains("nothing was captured")) << output.toStdString();
+    std::unique_ptr<ProgramRun> resident;
+    for (const bool beside_a_resident : {false, true}) {
+        SCOPED_TRACE(beside_a_resident ? "beside a resident" : "alone");
+        if (beside_a_resident) {
+            resident = std::make_unique<ProgramRun>(QStringList{});
+            WizardCloser wizard;
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    wizard.look();
+                    return log_text().contains(QStringLiteral("Start-up preload finished"));
+                },
+                20000))
+                << log_text().toStdString();
+        }
+        ProgramRun run(
+            {QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("-90000,-90000,50,50")},
+            QProcess::SeparateChannels);
+        EXPECT_EQ(run.finish(), 2);
+        EXPECT_EQ(QString::fromLocal8Bit(run.process.readAllStandardError()),
+                  QStringLiteral("velqa: the capture area is not on any screen; nothing was captured\n"));
+        EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
+    }
 }
 
 } // namespace

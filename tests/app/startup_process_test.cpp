@@ -289,6 +289,17 @@ TEST_F(StartupProcess, HelpVersionAndUnknownArgumentsLeaveTheResidentAndItsPinsA
         {{"picture.png"}, 2, {}, QStringLiteral("unknown argument \"picture.png\"")},
         {{"--pin", sandbox.path() + QStringLiteral("/missing.png")}, 2, {}, QStringLiteral("no such image file")},
         {{"--capture=copy", "--pin-clipboard"}, 2, {}, QStringLiteral("--capture=copy --pin-clipboard: ")},
+        {{"--capture", "--delay", "61"},
+         2,
+         {},
+         QStringLiteral("velqa: --delay 61: the delay is a whole number of seconds from 0 to 60\n")},
+        {{"--full", "--region", "0,0,10,10"},
+         2,
+         {},
+         QStringLiteral("velqa: --full and --region cannot be combined: --full captures the whole screen, --region "
+                        "one rectangle of it\n")},
+        {{"--capture=OCR"}, 2, {}, QStringLiteral("velqa: --capture=OCR: no such action; the actions are copy, pin")},
+        {{"--region", "1,2,3"}, 2, {}, QStringLiteral("velqa: --region 1,2,3: the region is x,y,width,height")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -296,10 +307,10 @@ TEST_F(StartupProcess, HelpVersionAndUnknownArgumentsLeaveTheResidentAndItsPinsA
         EXPECT_EQ(run.finish(), c.exit_code);
         const QString out = QString::fromLocal8Bit(run.process.readAllStandardOutput());
         const QString error = QString::fromLocal8Bit(run.process.readAllStandardError());
-        if (!c.out.isEmpty()) {
-            EXPECT_EQ(out, c.out);
-        }
+        // Either the answer, or one refusal on the error output and nothing besides.
+        EXPECT_EQ(out, c.out);
         EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_LE(error.count(u'\n'), 1) << error.toStdString();
         EXPECT_EQ(error.isEmpty(), c.error.isEmpty()) << error.toStdString();
     }
     EXPECT_EQ(resident->process.state(), QProcess::Running);

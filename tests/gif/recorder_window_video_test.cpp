@@ -9,6 +9,7 @@
 #include "tests/gif/backdrop.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/media_probe.h"
+#include "tests/support/played_tone.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "video/video_recorder_controller.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ using test::wait_until;
 
 using test::Backdrop;
 
-void use_settings(const QString& save_folder)
+void use_settings(const QString& save_folder, bool system_audio)
 {
     static QTemporaryDir dir;
     static QSettings* store = [] {
@@ -50,7 +52,7 @@ void use_settings(const QString& save_folder)
     manager->set_screenshot_save_path(save_folder);
     manager->store()->setValue("app/recording_delay", 0);
     manager->store()->setValue("app/recording_format", "mp4");
-    manager->store()->setValue("app/video_record_system_audio", false);
+    manager->store()->setValue("app/video_record_system_audio", system_audio);
     manager->store()->setValue("app/video_record_hardware", false);
     manager->store()->setValue("app/video_record_cursor", false);
 }
@@ -96,7 +98,7 @@ class RecorderWindowVideo : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        use_settings(folder.path());
+        use_settings(folder.path(), system_audio);
         backdrop = std::make_unique<Backdrop>(region);
         backdrop->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.get()));
@@ -139,6 +141,7 @@ class RecorderWindowVideo : public ::testing::Test {
         ASSERT_TRUE(wait_until([&] { return window->toolbar()->time_button()->text() == "00:01"; }, 30000));
     }
 
+    bool system_audio = false;
     QTemporaryDir folder;
     const QRect region{200, 150, 300, 200};
     std::unique_ptr<Backdrop> backdrop;
@@ -270,6 +273,50 @@ TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)
     EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
     EXPECT_EQ(window->video_recorder()->state(), "idle");
     bar->record_button()->click();
+}
+
+// The output plays a tone it rendered ahead when the recorder window opens in MP4 mode, as any
+// output nobody listened to does; the recording started from the window hears the tone from its
+// first frame on, without a hole. Opened only when the recording started, the output's monitor
+// gave the first second or two of it nothing.
+class RecorderWindowSound : public RecorderWindowVideo {
+  protected:
+    void SetUp() override
+    {
+        tone.emplace(test::Output::rendered_ahead);
+        ASSERT_TRUE(tone->playing()) << "the test desktop's sound server did not take the tone";
+        system_audio = true;
+        RecorderWindowVideo::SetUp();
+    }
+    void TearDown() override
+    {
+        RecorderWindowVideo::TearDown();
+        tone.reset();
+    }
+    std::optional<test::Tone> tone;
+};
+
+TEST_F(RecorderWindowSound, TheToneSoundsFromTheFirstFrame)
+{
+    ASSERT_TRUE(wait_until([] { return test::recording_streams() > 0; }, 10000))
+        << "the window in MP4 mode does not listen to the output";
+    // Listened to, the output plays the block it rendered ahead out and then stays close behind.
+    ASSERT_TRUE(wait_until(
+        [] {
+            const long long latency = test::null_output_latency_us();
+            return latency >= 0 && latency < 50'000;
+        },
+        10000));
+    choose_file("sound");
+    wait_until_recording_for_a_second();
+    window->toolbar()->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+
+    const test::Silences found = test::silences_after_first_sound(test::decoded_audio(folder.filePath("sound.mp4")));
+    ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
+    EXPECT_LT(found.sound_from, 0.1);
+    for (const auto& [from, to] : found.stretches)
+        ADD_FAILURE() << "silent from " << from << " s to " << to << " s";
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "tests/translation/standin.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,23 @@ TEST(HttpClient, BadUrlsFailWithoutAConnection)
               "[WinError 12005] ");
     EXPECT_EQ(http_request("GET", "gopher://x/", {}, {}, 5, kReplyCap, kNoRedirects).message.left(17),
               "[WinError 12006] ");
+}
+
+// A port nobody listens on: the failure names it in this system's words, not a Windows number.
+TEST(HttpClient, ARefusedConnectionIsToldInThePlatformsWords)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const HttpResponse response =
+        http_request("GET", QStringLiteral("http://127.0.0.1:%1/").arg(port), {}, {}, 5, kReplyCap, kNoRedirects);
+    EXPECT_EQ(response.outcome, HttpOutcome::NetworkError);
+    EXPECT_EQ(response.status_code, 0);
+    EXPECT_FALSE(response.message.contains("WinError")) << response.message.toStdString();
+    EXPECT_TRUE(response.message.contains(QStringLiteral("port %1").arg(port))) << response.message.toStdString();
 }
 
 class HttpClientStandIn : public ::testing::Test {

@@ -293,7 +293,7 @@ TEST(ImageDelivery, AFailedSaveLeavesThePictureOnTheClipboardNamingNoFileAndIsTo
     ToolSettingsManager* settings = settings_store();
     settings->set_value(QStringLiteral("clipboard_file_reference_enabled"), true);
     QStringList told;
-    set_failed_save_listener([&](const QString& path) { told << path; });
+    set_failed_save_listener([&](const QString& path, const QString&) { told << path; });
     const struct {
         const char* name;
         QString folder;

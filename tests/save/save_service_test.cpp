@@ -134,7 +134,8 @@ TEST_F(SaveServiceTest, ExhaustedNamesAreReportedAndLogged)
     }
     test::LogCapture log;
     EXPECT_FALSE(service.save_qimage(picture, {}, {}, {}, "png", SaveOptions{}));
-    EXPECT_FALSE(service.save_qimage_async(picture, {}, {}, {}, "png", SaveOptions{}, [](bool, const QString&) {}));
+    EXPECT_FALSE(service.save_qimage_async(picture, {}, {}, {}, "png", SaveOptions{},
+                                           [](bool, const QString&, const QString&) {}));
     EXPECT_EQ(log.text().count(
                   "Save failed: no file name could be determined (No free screenshot filename after 10000 attempts)"),
               2)
@@ -169,14 +170,15 @@ TEST_F(SaveServiceTest, BackgroundSaveReportsOnceFromItsOwnThread)
 {
     auto report = std::make_shared<Report>();
     QThread* const caller = QThread::currentThread();
-    const auto reserved = service.save_qimage_async(picture, {}, "pinned", {}, "webp", SaveOptions{},
-                                                    [report, caller](bool written, const QString& path) {
-                                                        std::lock_guard guard(report->lock);
-                                                        ++report->calls;
-                                                        report->written = written;
-                                                        report->path = path;
-                                                        report->on_other_thread = QThread::currentThread() != caller;
-                                                    });
+    const auto reserved =
+        service.save_qimage_async(picture, {}, "pinned", {}, "webp", SaveOptions{},
+                                  [report, caller](bool written, const QString& path, const QString&) {
+                                      std::lock_guard guard(report->lock);
+                                      ++report->calls;
+                                      report->written = written;
+                                      report->path = path;
+                                      report->on_other_thread = QThread::currentThread() != caller;
+                                  });
     ASSERT_TRUE(reserved);
     // Its marker holds the name until the write links the file there (the marker goes after).
     EXPECT_TRUE(is_reserved(*reserved) || QFileInfo::exists(*reserved)) << "the name is held before the write";
@@ -193,7 +195,7 @@ TEST_F(SaveServiceTest, FailedBackgroundSaveReportsFalseAndLeavesNoPlaceholder)
 {
     auto report = std::make_shared<Report>();
     const auto reserved = service.save_qimage_async(picture, {}, {}, {}, "no-such-format", SaveOptions{},
-                                                    [report](bool written, const QString& path) {
+                                                    [report](bool written, const QString& path, const QString&) {
                                                         std::lock_guard guard(report->lock);
                                                         ++report->calls;
                                                         report->written = written;
@@ -212,12 +214,12 @@ TEST_F(SaveServiceTest, NullImageOrRefusedTaskStartsNothing)
 {
     bool called = false;
     EXPECT_FALSE(service.save_qimage_async(QImage(), {}, {}, {}, "png", SaveOptions{},
-                                           [&called](bool, const QString&) { called = true; }));
+                                           [&called](bool, const QString&, const QString&) { called = true; }));
 
     ASSERT_TRUE(begin_update_preparation());
     test::LogCapture log;
     const auto refused = service.save_qimage_async(picture, {}, {}, {}, "png", SaveOptions{},
-                                                   [&called](bool, const QString&) { called = true; });
+                                                   [&called](bool, const QString&, const QString&) { called = true; });
     end_update_preparation();
     EXPECT_FALSE(refused);
     EXPECT_FALSE(called);

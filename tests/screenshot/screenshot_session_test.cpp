@@ -588,7 +588,7 @@ TEST_F(Session, CopyOntoAFullDiskLeavesThePictureWithoutTheFileItCouldNotWrite)
         GTEST_SKIP() << "no right to mount a small file system here";
     disk.fill(QStringLiteral("filler"));
     QStringList told;
-    set_failed_save_listener([&](const QString& path) { told << path; });
+    set_failed_save_listener([&](const QString& path, const QString&) { told << path; });
     {
         const CopiesSavedInto saving(settings_store(), disk.folder());
         open();

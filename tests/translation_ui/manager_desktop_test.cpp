@@ -198,6 +198,26 @@ TEST_F(Manager, EmptyTextOpensTheWindowWaitingAndSendsNothing)
     EXPECT_EQ(standin.requests("deepl").size(), 0);
 }
 
+// Without a key nothing was asked yet when a window opens for typing: it opens clean, and the
+// missing key is told once the user asks for a translation.
+TEST_F(Manager, AnEngineWithoutAKeyIsToldOnlyOnceSomethingIsAsked)
+{
+    config->provider_configs.insert("deepl", {});
+    manager.translate_text("");
+    ASSERT_TRUE(manager.dialog());
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+    manager.translate_text("Hello world");
+    EXPECT_EQ(shown(), "Translation failed: API key not configured");
+    manager.close_windows();
+
+    manager.open_popup_for_input(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(60, 60));
+    ASSERT_TRUE(manager.popup());
+    EXPECT_TRUE(popup_shown(manager).isEmpty()) << popup_shown(manager).toStdString();
+    manager.popup()->source_edit->setPlainText("Hello");
+    EXPECT_EQ(popup_shown(manager), "API key not configured");
+    EXPECT_EQ(standin.requests("deepl").size(), 0);
+}
+
 TEST_F(Manager, OnlyTheNewestScreenshotIsTranslated)
 {
     std::atomic<int> calls{0};

@@ -3,6 +3,7 @@
 // errors, each ending in its event lines and exit code; the sound of the system output, also on
 // an output that rendered ahead as a first recording finds it.
 #include "tests/support/media_probe.h"
+#include "tests/support/played_tone.h"
 #include "tests/support/shared_segments.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -27,6 +28,12 @@
 namespace {
 
 using velqa::test::wait_until;
+
+using velqa::test::decoded_audio;
+using velqa::test::Output;
+using velqa::test::Silences;
+using velqa::test::silences_after_first_sound;
+using velqa::test::Tone;
 
 using velqa::test::Line;
 using velqa::test::options_for;
@@ -232,76 +239,6 @@ double energy_share_at(const std::vector<std::int16_t>& samples, double frequenc
     return total > 0.0 ? 2.0 * power / (static_cast<double>(samples.size()) * total) : 0.0;
 }
 
-// The decoded audio track, mono 48000 Hz.
-std::vector<std::int16_t> decoded_audio(const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000", "-f", "s16le", "-"});
-    if (!ffmpeg.waitForFinished(60000))
-        return {};
-    const QByteArray bytes = ffmpeg.readAllStandardOutput();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
-}
-
-// The null output's latency in microseconds, -1 when the server does not say.
-long long null_output_latency_us()
-{
-    QProcess pactl;
-    pactl.start("pactl", {"list", "sinks"});
-    if (!pactl.waitForFinished(10000))
-        return -1;
-    const QRegularExpressionMatch match =
-        QRegularExpression("Latency: (\\d+) usec").match(QString::fromUtf8(pactl.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
-// How the null output stands when the recording opens its monitor. Nobody listening, it renders
-// two seconds of sound ahead at a time, which a recorder opening then never receives: the output
-// a first recording meets. A low-latency listener on its monitor makes it play as it goes.
-enum class Output { rendered_ahead, playing_as_it_goes };
-
-// A 1 kHz tone played into the test desktop's null output while it lives.
-class Tone {
-  public:
-    explicit Tone(Output output = Output::playing_as_it_goes)
-    {
-        QProcess pactl;
-        pactl.start("pactl", {"load-module", "module-sine", "sink=velqa_null", "frequency=1000"});
-        if (pactl.waitForFinished(10000) && pactl.exitCode() == 0)
-            module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-        if (output == Output::rendered_ahead) {
-            // Just after it rendered most of its two seconds: the longest the output stays ahead.
-            settled_ = wait_until([] { return null_output_latency_us() > 1'500'000; }, 20000);
-            return;
-        }
-        listener_.setStandardOutputFile(QProcess::nullDevice());
-        listener_.start("parec", {"-d", "velqa_null.monitor", "--latency-msec=10"});
-        settled_ = listener_.waitForStarted(10000) && wait_until(
-                                                          [] {
-                                                              const long long latency = null_output_latency_us();
-                                                              return latency >= 0 && latency < 50'000;
-                                                          },
-                                                          20000);
-    }
-    ~Tone()
-    {
-        if (listener_.state() != QProcess::NotRunning) {
-            listener_.kill();
-            listener_.waitForFinished(10000);
-        }
-        if (!module_.isEmpty())
-            QProcess::execute("pactl", {"unload-module", module_});
-    }
-    bool playing() const { return !module_.isEmpty() && settled_; }
-
-  private:
-    QString module_;
-    QProcess listener_;
-    bool settled_ = false;
-};
-
 TEST_F(VideoRecorderWorker, SystemAudioRecordsWhatTheOutputPlays)
 {
     const Tone tone;
@@ -332,46 +269,6 @@ TEST_F(VideoRecorderWorker, SystemAudioRecordsWhatTheOutputPlays)
                                            samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2 + 24000));
     EXPECT_GT(energy_share_at(middle, 1000.0, 48000.0), 0.8);
     EXPECT_LT(energy_share_at(middle, 1500.0, 48000.0), 0.05);
-}
-
-// The stretches of at least 10 ms whose peak stays below a tenth of the track's, from the first
-// sounding 10 ms on to the last 100 ms (where the capture drains), as {from, to} in seconds; and
-// when the sound began, -1 when it never did.
-struct Silences {
-    double sound_from = -1;
-    std::vector<std::pair<double, double>> stretches;
-};
-
-Silences silences_after_first_sound(const std::vector<std::int16_t>& samples)
-{
-    constexpr std::size_t kWindow = 480;
-    std::vector<int> peaks;
-    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
-        int peak = 0;
-        for (std::size_t i = at; i < at + kWindow; ++i)
-            peak = std::max(peak, std::abs(int(samples[i])));
-        peaks.push_back(peak);
-    }
-    Silences found;
-    if (peaks.empty())
-        return found;
-    const int loud = *std::max_element(peaks.begin(), peaks.end());
-    const auto first = std::find_if(peaks.begin(), peaks.end(), [&](int peak) { return peak * 10 >= loud; });
-    if (loud == 0 || first == peaks.end())
-        return found;
-    const auto seconds = [](std::size_t window) { return double(window * kWindow) / 48000.0; };
-    found.sound_from = seconds(std::size_t(first - peaks.begin()));
-    const std::size_t end = peaks.size() > 10 ? peaks.size() - 10 : 0;
-    for (std::size_t window = std::size_t(first - peaks.begin()); window < end; ++window) {
-        if (peaks[window] * 10 >= loud)
-            continue;
-        std::size_t last = window;
-        while (last + 1 < end && peaks[last + 1] * 10 < loud)
-            ++last;
-        found.stretches.push_back({seconds(window), seconds(last + 1)});
-        window = last;
-    }
-    return found;
 }
 
 // A first recording meets an output that rendered its sound ahead; the server then reports that

@@ -18,6 +18,7 @@ extern "C" {
 #endif
 
 typedef struct VqRecorder VqRecorder;
+typedef struct VqAudioListener VqAudioListener;
 
 /* Returns true when the caller accepted the event; false ends the run with code "callback". */
 typedef bool (*VqRecorderEventCallback)(const char* event, const char* payload, void* user_data);
@@ -42,6 +43,14 @@ void video_recorder_resume(VqRecorder* recorder);
 void video_recorder_stop(VqRecorder* recorder);
 void video_recorder_cancel(VqRecorder* recorder);
 void video_recorder_free(VqRecorder* recorder);
+
+/* Listens to the default output until freed, so that a recording started meanwhile hears it from
+ * its first frame: an output nobody listens to renders its sound up to two seconds ahead, and a
+ * recorder opening its monitor then hears nothing until that block has played out. Null with the
+ * reason in message (missing libraries, no sound server). Loads the libraries like the calls
+ * above; a null listener is ignored by the free. */
+VqAudioListener* video_recorder_listen_to_output(char* message, size_t message_len);
+void video_recorder_listener_free(VqAudioListener* listener);
 
 /* A run writes its file under a hidden partial name beside output_path and gives it that name
  * only once finalized. A worker process that was killed leaves the partial file behind, which

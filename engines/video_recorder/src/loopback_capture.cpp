@@ -1,6 +1,5 @@
 #include "loopback_capture.h"
 
-#include "media_libraries.h"
 #include "mp4_writer.h"
 
 #include <algorithm>
@@ -10,40 +9,7 @@ namespace velqa::video_recorder {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::size_t kChannels = 2;
-// The sound server's name for the monitor of whatever output is the default one.
-constexpr const char* kDefaultMonitor = "@DEFAULT_MONITOR@";
-
-class MonitorSource final : public SoundSource {
-  public:
-    explicit MonitorSource(pa_simple* stream) : stream_(stream) {}
-    ~MonitorSource() override { media().pa_simple_free(stream_); }
-    MonitorSource(const MonitorSource&) = delete;
-    MonitorSource& operator=(const MonitorSource&) = delete;
-
-    void flush() override
-    {
-        int error = 0;
-        media().pa_simple_flush(stream_, &error);
-    }
-    bool read(std::span<std::int16_t> samples, std::string& failure) override
-    {
-        int error = 0;
-        if (media().pa_simple_read(stream_, samples.data(), samples.size_bytes(), &error) >= 0)
-            return true;
-        failure = media().pa_strerror(error);
-        return false;
-    }
-    std::chrono::microseconds latency() override
-    {
-        int error = 0;
-        const pa_usec_t latency = media().pa_simple_get_latency(stream_, &error);
-        return std::chrono::microseconds(latency == static_cast<pa_usec_t>(-1) ? 0 : latency);
-    }
-
-  private:
-    pa_simple* stream_;
-};
+constexpr std::size_t kChannels = kAudioChannels;
 
 } // namespace
 
@@ -129,19 +95,8 @@ void AudioTimeline::clear_pending()
 
 LoopbackCapture::LoopbackCapture(bool system_audio)
 {
-    if (!system_audio)
-        return;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kAudioRate, kChannels};
-    // Fragments of 10 ms: the reader wakes often enough for a tight timeline.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(kAudioRate / 100 * kChannels * sizeof(std::int16_t));
-    int error = 0;
-    pa_simple* stream = media().pa_simple_new(nullptr, "velqa", PA_STREAM_RECORD, kDefaultMonitor, "system audio",
-                                              &spec, nullptr, &attributes, &error);
-    if (stream == nullptr)
-        fail("audio_device", std::string("Open the default output's monitor: ") + media().pa_strerror(error));
-    source_ = std::make_unique<MonitorSource>(stream);
+    if (system_audio)
+        source_ = open_default_monitor();
 }
 
 LoopbackCapture::LoopbackCapture(std::unique_ptr<SoundSource> source) : source_(std::move(source)) {}
@@ -165,7 +120,7 @@ void LoopbackCapture::start(Clock::time_point origin)
 
 void LoopbackCapture::read_fragments()
 {
-    const std::size_t frames = kAudioRate / 100;
+    const std::size_t frames = kFragmentFrames;
     while (!quit_) {
         Fragment fragment;
         fragment.samples.resize(frames * kChannels);

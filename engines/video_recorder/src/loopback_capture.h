@@ -4,6 +4,7 @@
 // A reader thread blocks on the server; everything else runs on the recording's thread.
 #pragma once
 
+#include "monitor_stream.h"
 #include "recording_records.h"
 
 #include <atomic>
@@ -21,7 +22,6 @@ namespace velqa::video_recorder {
 
 class Mp4Writer;
 
-inline constexpr std::uint32_t kAudioRate = 48000;
 inline constexpr std::size_t kAudioChunkFrames = 960;
 // The most 960-frame chunks one pump may find waiting.
 inline constexpr std::size_t kLongestAudioBacklogChunks = 256;
@@ -81,19 +81,6 @@ class AudioTimeline {
     std::int64_t expected_next_ = -1;
     std::deque<Placed> recent_; // the fragments of the last kAudioHoleWindowFrames of sound
     Statistics statistics_;
-};
-
-// Where the played sound comes from: the sound server's monitor of the default output (the
-// capture opens it itself), or whatever a caller hands in. Used by the capture's reader thread.
-class SoundSource {
-  public:
-    virtual ~SoundSource() = default;
-    // Forgets what was buffered before the recording.
-    virtual void flush() = 0;
-    // Blocks until samples (interleaved stereo) are full; false with the reason in failure.
-    virtual bool read(std::span<std::int16_t> samples, std::string& failure) = 0;
-    // How long ago the last frame read left the source; zero when unknown.
-    virtual std::chrono::microseconds latency() = 0;
 };
 
 class LoopbackCapture {

@@ -4,6 +4,7 @@
 #include "engine_utf8.hpp"
 #include "frame_conversion.h"
 #include "media_libraries.h"
+#include "monitor_stream.h"
 #include "mp4_writer.h"
 #include "recording_records.h"
 #include "recording_run.h"
@@ -16,6 +17,10 @@ struct VqRecorder {
     std::mutex mutex;
     std::optional<velqa::video_recorder::RecordingOptions> options;
     velqa::video_recorder::RequestFlags flags;
+};
+
+struct VqAudioListener {
+    velqa::video_recorder::MonitorListener listener;
 };
 
 namespace {
@@ -44,6 +49,23 @@ bool video_recorder_load_libraries(char* message, size_t message_len)
             return false;
         }
     });
+}
+
+VqAudioListener* video_recorder_listen_to_output(char* message, size_t message_len)
+{
+    return velqa::engine::guarded<VqAudioListener*>(nullptr, message, message_len, [&]() -> VqAudioListener* {
+        try {
+            return new VqAudioListener{};
+        } catch (const velqa::video_recorder::RecordingFailure& failed) {
+            velqa::engine::write_error(message, message_len, failed.failure.message);
+            return nullptr;
+        }
+    });
+}
+
+void video_recorder_listener_free(VqAudioListener* listener)
+{
+    delete listener;
 }
 
 bool video_recorder_hardware_available(char* message, size_t message_len)
