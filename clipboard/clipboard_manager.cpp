@@ -1,5 +1,6 @@
 #include "clipboard/clipboard_manager.h"
 
+#include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/store_call.h"
 #include "core/logger.h"
 #include "engine_common.h"
@@ -54,9 +55,11 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
         return {};
     }
     // An import that never finished (the program ended mid-way) is being removed by the store.
-    if (const std::int64_t found = pyclipboard_unfinished_import_found(raw); found > 0)
+    if (const std::int64_t found = pyclipboard_unfinished_import_found(raw); found > 0) {
         log_info(LogMessage("正在移除未完成的导入所加的内容: {count} 项", {{QStringLiteral("count"), qint64(found)}}),
                  kManagerTag);
+        watch_unfinished_import_removal();
+    }
     // A shared_ptr whose allocation throws runs the deleter on the handle itself.
     return std::shared_ptr<VqClipboard>(raw, [](VqClipboard* store) { pyclipboard_close(store); });
 }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,12 @@ struct SourceAppCount {
 // copy) must not stop the listener of the store that replaced it. Empty on failure, with the
 // engine's text in error.
 std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error);
+
+// What runs through the open store beside the user, which moving the data folder, switching its
+// storage mode or clearing it must not cut through: an import from CSV of this process, or the
+// removal of an unfinished import that the store's opening started (the import of a process
+// that ended mid-way). An import waits for such a removal first, so importing wins the answer.
+enum class StoreWork { none, importing, removing };
 
 class ClipboardManager {
   public:
@@ -132,6 +139,15 @@ class ClipboardManager {
     bool set_storage_mode(bool single_file);
     bool is_single_file_storage();
 
+    // The work in flight on the open store; none without a store.
+    StoreWork store_work() const;
+    bool removing_unfinished_import() const;
+    // An import from CSV marks its run, from before its task starts until its outcome is known
+    // (ImportRun). Its end trims the history to the limit again: a cancel's removal gives the
+    // items the import took over back to the history, past the limit the trim kept meanwhile.
+    void begin_import();
+    void end_import();
+
   private:
     ClipboardManager();
 
@@ -143,8 +159,21 @@ class ClipboardManager {
     std::shared_ptr<VqClipboard> backend_;
     ItemCallback item_callback_;
     bool resume_monitoring_ = false;
+    std::atomic<int> imports_{0};
 
     static std::mutex callback_mutex;
+};
+
+// Marks an import's run on the manager for as long as it lives.
+class ImportRun {
+  public:
+    explicit ImportRun(ClipboardManager& manager) : manager_(manager) { manager_.begin_import(); }
+    ~ImportRun() { manager_.end_import(); }
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+  private:
+    ClipboardManager& manager_;
 };
 
 // "%1 B" below 1 KiB, one decimal in KB below 1 MiB, two decimals in MB above.

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -71,6 +72,16 @@ void CsvImportProgress::closeEvent(QCloseEvent* event)
     task_->stop();
     done(QDialog::Rejected);
     event->accept();
+}
+
+void CsvImportProgress::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog's Escape is its reject, which here removes everything the import has stored.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    FluentDialog::keyPressEvent(event);
 }
 
 void CsvImportProgress::show_progress(qint64 done, qint64 total)

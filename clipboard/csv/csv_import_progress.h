@@ -1,7 +1,8 @@
 #pragma once
 // The window an import from CSV shows while its task runs: the rows stored so far against the
 // rows of the file, what a cancel or an interruption leaves, and Cancel, which asks the task to
-// remove what it added and waits for it (the history is then as it was). It is modal to the
+// remove what it added and waits for it (the history is then as it was). Escape does not cancel:
+// one stray key must not drop minutes of work; the Cancel button and the window's close do. It is modal to the
 // window it was opened over alone, so the history window stays usable meanwhile. It closes
 // itself when the task has ended, and at once when the program quits (the task is then stopped,
 // its removal left to the next start, and no window may hold the exit). GUI thread.
@@ -27,6 +28,7 @@ class CsvImportProgress : public FluentDialog {
   protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

@@ -98,6 +98,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     });
     connect(data, &ClipboardDataNotifier::data_reopened, this,
             [this] { refresh_if_visible(QStringLiteral("Clipboard storage")); });
+    connect(data, &ClipboardDataNotifier::import_removed, this, &ClipboardWindow::on_import_removed);
     can_drag = [this](QObject* watched, QPoint) { return move_handle_ && within(watched, move_handle_); };
     setup_frameless(this, kResizeBorder);
     theme_ = ThemeManager::instance()->theme();

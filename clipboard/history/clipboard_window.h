@@ -154,6 +154,7 @@ class ClipboardWindow : public QWidget, public FramelessMixin, private HistoryPa
 
     // The manage dialog changed the store: the list reloads while it shows.
     void on_manage_dialog_data_changed();
+    void on_import_removed();
     // The manage dialog on the new-group form, or on the form that adds content to the group it
     // shows.
     void open_manage_groups() override;

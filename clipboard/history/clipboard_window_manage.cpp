@@ -1,10 +1,12 @@
-// The history window's side of the manage dialog: what it reloads when the dialog changed the
-// store.
+// The history window's side of the manage dialog and of the store's own removal of an unfinished
+// import: what it reloads when either changed the store.
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/history/group_bar.h"
 #include "clipboard/history/history_window_parts.h"
 #include "clipboard/manage/manage_dialog.h"
+
+#include <algorithm>
 
 namespace velqa::clipboard {
 
@@ -22,6 +24,26 @@ void ClipboardWindow::on_manage_dialog_data_changed()
 {
     // A hidden window reloads when it shows; a reload now would only page a list nobody sees.
     refresh_if_visible(QStringLiteral("Manage dialog data"));
+}
+
+void ClipboardWindow::on_import_removed()
+{
+    // The rows and groups of an unfinished import, shown since before its removal ended, are gone:
+    // left listed, their pick keys and clicks would reach nothing. A hidden window reads them
+    // afresh when it shows.
+    if (!isVisible())
+        return;
+    const std::optional<qint64> shown = controller_->current_group();
+    const QList<ClipboardGroup> groups = controller_->groups();
+    const bool shown_gone =
+        shown && std::none_of(groups.begin(), groups.end(), [&](const ClipboardGroup& g) { return g.id == *shown; });
+    // Either reloads the list: back to the history when the group shown went with the import.
+    if (shown_gone)
+        controller_->set_current_group(std::nullopt);
+    else
+        controller_->reload();
+    if (GroupBar* bar = parts_ ? parts_->group_bar() : nullptr)
+        bar->refresh();
 }
 
 ManageDialog* ClipboardWindow::manage_dialog()

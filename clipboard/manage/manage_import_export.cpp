@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace velqa::clipboard {
 
@@ -197,7 +198,11 @@ void ManageImportExport::import_csv()
         return;
     // Read and stored on a worker: a file of a million rows must not hold the program.
     const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
-    CsvImportTask task(store_->backend(), path, at_top);
+    // Marked from before the task starts until its outcome is read: the data folder's move, the
+    // storage switch and a clear refuse meanwhile, and its end trims the history again.
+    std::optional<ImportRun> run(std::in_place, *store_);
+    const std::shared_ptr<VqClipboard> target = store_->backend();
+    CsvImportTask task(target, path, at_top);
     bool ended = false;
     {
         CsvImportProgress progress(&task, window_);
@@ -211,6 +216,7 @@ void ManageImportExport::import_csv()
         return;
     }
     task.wait();
+    run.reset();
     if (task.found_no_rows()) {
         log_info(LogMessage("CSV 文件中没有可导入的行: {left_out} 行未读入",
                             {{QStringLiteral("left_out"), task.rows_left_out()}}),
@@ -234,6 +240,17 @@ void ManageImportExport::import_csv()
     }
     if (outcome.interrupted)
         return; // stopped from outside while the window was going; nothing to tell
+    if (store_->backend() != target) {
+        // Rows stored into a file the history no longer uses are not imported, whatever the count.
+        log_error(LogMessage("CSV 导入写入的数据库已不在使用中"), kTransferTag);
+        StandardDialog::showMessage(
+            window_, tr_text("Import Failed"),
+            tr_text("Failed to import: {error}")
+                .replace(QLatin1String("{error}"),
+                         tr_text("the clipboard data was moved or reopened while the import ran. Import the file "
+                                 "again.")));
+        return;
+    }
     log_info(LogMessage("CSV 导入完成: 新增 {added} 条，合并 {merged} 条，已在分组 {present} 条，跳过 {skipped} "
                         "条，{left_out} 行未读入",
                         {{QStringLiteral("added"), outcome.added},

@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/storage/clipboard_storage_actions.h"
 #include "clipboard/storage/clipboard_storage_mover.h"
 #include "clipboard/storage/storage_paths.h"
 #include "settings/tool_settings_manager.h"
@@ -159,6 +160,9 @@ void save_clipboard_db_path(const QString& db_path)
 bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, const QString& current_db_path,
                                        const ClipboardLocationChanged& on_changed)
 {
+    // The folder chooser and the question leave the manage dialog usable: an import may have begun.
+    if (refused_while_store_busy(parent))
+        return false;
     const QString db_path = native_join(normalize_path(folder), QString::fromLatin1(kClipboardDbName));
     ClipboardManager& store = ClipboardManager::instance();
     if (!store.reopen(db_path)) {
@@ -176,6 +180,9 @@ bool switch_to_existing_clipboard_data(QWidget* parent, const QString& folder, c
 QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_path, const QString& target,
                                    ClipboardLocationChanged on_changed)
 {
+    // The folder chooser and the question leave the manage dialog usable: an import may have begun.
+    if (refused_while_store_busy(parent))
+        return nullptr;
     close_clipboard_windows();
     if (!ClipboardManager::instance().release_database()) {
         show(parent, "Error", text("Failed to close the current clipboard database."));
@@ -220,6 +227,8 @@ QThread* change_clipboard_data_location(QWidget* parent, ClipboardLocationChange
         show(parent, "Error", text("Current clipboard database path is unavailable."));
         return nullptr;
     }
+    if (refused_while_store_busy(parent))
+        return nullptr;
     const QString start = QDir::toNativeSeparators(QFileInfo(*db_path).path());
     const QString chosen = get_existing_directory(parent, text("Choose Clipboard Data Folder"), start);
     if (chosen.isEmpty())

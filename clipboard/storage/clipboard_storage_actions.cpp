@@ -20,6 +20,30 @@ constexpr int kSizeRefreshDelayMs = 800;
 
 } // namespace
 
+QString store_busy_reason()
+{
+    switch (ClipboardManager::instance().store_work()) {
+    case clipboard::StoreWork::importing:
+        return clipboard_storage_text("An import from CSV is still running. Wait until it has finished, or cancel "
+                                      "it, and try again.");
+    case clipboard::StoreWork::removing:
+        return clipboard_storage_text("The clipboard history is still removing an import that did not finish. Try "
+                                      "again once it is done.");
+    case clipboard::StoreWork::none:
+        break;
+    }
+    return {};
+}
+
+bool refused_while_store_busy(QWidget* parent)
+{
+    const QString reason = store_busy_reason();
+    if (reason.isEmpty())
+        return false;
+    StandardDialog::showMessage(parent, clipboard_storage_text("Info"), reason);
+    return true;
+}
+
 void sync_single_file_switch(QObject* control)
 {
     auto* toggle = qobject_cast<SwitchSettingCard*>(control);
@@ -34,6 +58,11 @@ void sync_single_file_switch(QObject* control)
 
 void on_single_file_toggled(QWidget* toggle, bool checked)
 {
+    if (!store_busy_reason().isEmpty()) {
+        sync_single_file_switch(toggle);
+        refused_while_store_busy(toggle->window());
+        return;
+    }
     if (ClipboardManager::instance().set_storage_mode(checked))
         return;
     // The engine's own reason is in the log; the user is told what usually causes it.
@@ -47,18 +76,23 @@ void on_single_file_toggled(QWidget* toggle, bool checked)
 bool clear_clipboard_history(bool include_pinned_and_grouped)
 {
     ClipboardManager& store = ClipboardManager::instance();
-    if (!store.is_available())
+    if (!store.is_available() || store.store_work() != clipboard::StoreWork::none)
         return false;
     return include_pinned_and_grouped ? store.clear_history(false) : store.clear_unpinned_ungrouped(true);
 }
 
 void clear_clipboard_history_confirmed(QWidget* dialog, const std::function<void(int delay_ms)>& refresh_size)
 {
+    if (refused_while_store_busy(dialog))
+        return;
     const auto [accepted, everything] = StandardDialog::askYesNoWithCheck(
         dialog, clipboard_storage_text("Confirm Clear"),
         clipboard_storage_text("Are you sure you want to clear all clipboard history?\nThis action cannot be undone."),
         clipboard_storage_text("Also delete pinned and grouped content"), false);
     if (!accepted)
+        return;
+    // An import may have started while the question was up.
+    if (refused_while_store_busy(dialog))
         return;
     if (!clear_clipboard_history(everything)) {
         StandardDialog::showMessage(dialog, clipboard_storage_text("Error"),

@@ -1,6 +1,6 @@
 // Moving, switching and clearing the clipboard data over a real store: every item survives a
-// move and the setting follows it, a failed move leaves the old data in use, and the storage
-// switch always shows the mode the store really has.
+// move and the setting follows it, a failed move leaves the old data in use, the storage
+// switch always shows the mode the store really has, and none of them cuts through an import.
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/storage/clipboard_data_location.h"
@@ -38,6 +38,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -557,6 +558,56 @@ TEST_F(ClipboardLocation, ClearingKeepsPinnedAndGroupedUnlessAskedForEverything)
     EXPECT_FALSE(manager().item(grouped));
     manager().release_database();
     EXPECT_FALSE(clear_clipboard_history(true)) << "no store, nothing cleared";
+}
+
+TEST_F(ClipboardLocation, NothingMovesSwitchesOrClearsTheStoreWhileAnImportRuns)
+{
+    const qint64 kept = add(QStringLiteral("kept through the refusals"));
+    save_clipboard_db_path(old_db());
+    ASSERT_TRUE(manager().set_storage_mode(false));
+    const QString target = elsewhere(QStringLiteral("target"));
+    QDir().mkpath(target);
+    const QString theirs = elsewhere(QStringLiteral("theirs"));
+    QWidget parent;
+    parent.show();
+    auto* toggle = new SwitchSettingCard(IconArg(), QStringLiteral("Single-File Database"), QString(), &parent);
+    bool refreshed = false;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"the data folder's move",
+         [&] { EXPECT_FALSE(change_clipboard_data_location(&parent, [](const QString&) {})); }},
+        {"the move once the folder is chosen",
+         [&] { EXPECT_FALSE(start_clipboard_data_move(&parent, old_db(), target, [](const QString&) {})); }},
+        {"using the data of another folder",
+         [&] { EXPECT_FALSE(switch_to_existing_clipboard_data(&parent, theirs, old_db(), [](const QString&) {})); }},
+        {"the storage switch",
+         [&] {
+             on_single_file_toggled(toggle, true);
+             EXPECT_FALSE(toggle->isChecked());
+         }},
+        {"clearing", [&] { clear_clipboard_history_confirmed(&parent, [&](int) { refreshed = true; }); }},
+    };
+    const clipboard::ImportRun run(manager());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A question or a folder chooser that still came up is answered as the user would go on.
+        FolderChoiceAnswerer answerer(target, QStringLiteral("Yes"));
+        c.act();
+        EXPECT_EQ(answerer.title, QStringLiteral("Info"));
+        EXPECT_EQ(answerer.text, QStringLiteral("An import from CSV is still running. Wait until it has finished, or "
+                                                "cancel it, and try again."));
+        EXPECT_EQ(manager().database_path().value_or(QString()), old_db());
+        EXPECT_EQ(stored_db_path(), old_db());
+        EXPECT_TRUE(manager().item(kept));
+        EXPECT_FALSE(manager().is_single_file_storage());
+        EXPECT_FALSE(QFileInfo::exists(target + "/clipboard.db"));
+        EXPECT_FALSE(QFileInfo::exists(theirs + "/clipboard.db"));
+    }
+    EXPECT_FALSE(refreshed);
+    EXPECT_FALSE(clear_clipboard_history(true)) << "the clear itself refuses too";
+    EXPECT_TRUE(manager().item(kept));
 }
 
 TEST(ClipboardMoveProgress, GalleryLightAndDark)

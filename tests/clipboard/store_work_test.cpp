@@ -1,0 +1,125 @@
+// What runs through the store beside the user, over a real store: an import marks it busy for
+// as long as it runs and its end trims the history again, and the removal of an unfinished
+// import that an opening started is watched to its end, which trims the history and tells the
+// windows. Both matter because a removal gives the items the import had taken over back to the
+// history, past the limit the trim kept meanwhile.
+#include "clipboard/clipboard_data_notifier.h"
+#include "clipboard/csv/csv_transfer.h"
+#include "tests/clipboard/manager_fixture.h"
+#include "wait_until.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+
+using namespace velqa::clipboard;
+
+namespace {
+
+constexpr int kStoreWorkLimit = 5;
+// Enough rows for the import to take more than one step, so that it can stop between two.
+constexpr int kStoreWorkRows = 6000;
+
+class WorkOnTheStore : public velqa::test::ManagerTest {
+  protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        world().settings->set_value(QStringLiteral("clipboard_history_limit"), kStoreWorkLimit);
+        manager().apply_settings();
+    }
+    void TearDown() override
+    {
+        world().settings->set_value(QStringLiteral("clipboard_history_limit"), 1000);
+        ManagerTest::TearDown();
+    }
+
+    static qsizetype loose_items()
+    {
+        return manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, true).size();
+    }
+    static bool has_group(const QString& name)
+    {
+        const QList<ClipboardGroup> groups = manager().groups();
+        return std::any_of(groups.begin(), groups.end(), [&](const ClipboardGroup& g) { return g.name == name; });
+    }
+    // The history's own items, each also a row of the file (so the import takes them into its
+    // group), at both ends of many rows of its own.
+    static QList<ImportRow> rows_taking(const QStringList& taken)
+    {
+        QList<ImportRow> rows;
+        for (const QString& text : taken)
+            rows.append({QString(), text, QStringLiteral("Imported")});
+        for (int i = 0; i < kStoreWorkRows; ++i)
+            rows.append({QString(), QStringLiteral("imported row %1").arg(i), QStringLiteral("Imported")});
+        for (const QString& text : taken)
+            rows.append({QString(), text, QStringLiteral("Imported")});
+        return rows;
+    }
+    // The history full to its limit with texts the file names too.
+    static QStringList fill_history()
+    {
+        QStringList texts;
+        for (int i = 0; i < kStoreWorkLimit; ++i) {
+            texts << QStringLiteral("copied %1").arg(i);
+            add(texts.back());
+        }
+        EXPECT_EQ(loose_items(), kStoreWorkLimit);
+        return texts;
+    }
+    // Copies made between two of the import's steps fill the history again while the items the
+    // import took sit in its group.
+    static void copy_while_importing(const char* prefix)
+    {
+        for (int i = 0; i < kStoreWorkLimit; ++i)
+            add(QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i));
+    }
+};
+
+TEST_F(WorkOnTheStore, AnImportMarksTheStoreBusyAndItsEndTrimsTheHistoryAgain)
+{
+    const QList<ImportRow> rows = rows_taking(fill_history());
+    EXPECT_EQ(manager().store_work(), StoreWork::none);
+    std::optional<StoreWork> seen;
+    bool copied = false;
+    {
+        const ImportRun run(manager());
+        const ImportOutcome outcome =
+            import_rows(manager().backend(), rows, false, [&](bool removing, quint64, quint64) {
+                if (removing || copied)
+                    return ImportStep::go_on;
+                seen = manager().store_work();
+                copy_while_importing("copied meanwhile");
+                copied = true;
+                return ImportStep::cancel;
+            });
+        ASSERT_TRUE(outcome.cancelled);
+        EXPECT_EQ(loose_items(), 2 * kStoreWorkLimit) << "the cancel gave the taken items back";
+    }
+    EXPECT_EQ(seen, StoreWork::importing);
+    EXPECT_EQ(manager().store_work(), StoreWork::none);
+    EXPECT_EQ(loose_items(), kStoreWorkLimit) << "the import's end trims the history to its limit";
+    EXPECT_FALSE(has_group(QStringLiteral("Imported")));
+}
+
+TEST_F(WorkOnTheStore, TheRemovalOfAnUnfinishedImportIsWatchedToItsEnd)
+{
+    const QList<ImportRow> rows = rows_taking(fill_history());
+    const ImportOutcome outcome =
+        import_rows(manager().backend(), rows, false, [](bool, quint64, quint64) { return ImportStep::leave; });
+    ASSERT_TRUE(outcome.interrupted);
+    copy_while_importing("copied after the end");
+    ASSERT_TRUE(has_group(QStringLiteral("Imported")));
+
+    // The program ended mid-way: its next opening removes what the import added, in the background.
+    QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
+    manager().release_database();
+    ASSERT_TRUE(manager().reopen(db_path()));
+    ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000)) << "the removal's end went unheard";
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(manager().store_work(), StoreWork::none);
+    EXPECT_FALSE(has_group(QStringLiteral("Imported")));
+    EXPECT_EQ(loose_items(), kStoreWorkLimit) << "the removal's end trims the history to its limit";
+}
+
+} // namespace
