@@ -13,13 +13,11 @@
 #include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -325,18 +323,6 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     run.finish(15000);
 }
 
-// A picture of one colour as PNG bytes: each colour is a picture of its own to the history.
-QByteArray png_of(const QColor& colour)
-{
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A terminal pastes with Shift+Insert, which types PRIMARY. Picked over xterm while PRIMARY holds
 // a command, every kind of item types itself, its files' paths, or nothing with a word to the
 // user: never the command.
@@ -355,13 +341,13 @@ TEST_F(ClipboardEntryProcess, APickOverATerminalTypesTheItemOrNothingButNeverThe
     } copies[] = {
         {"text", {{"UTF8_STRING", "plain words"}}, "text", QStringLiteral("plain words")},
         {"HTML", {{"text/html", "<b>bold</b> words"}}, "text", QStringLiteral("bold words")},
-        {"a picture", {{"image/png", png_of(Qt::red)}}, "image", QString()},
+        {"a picture", {{"image/png", test::png_of(Qt::red)}}, "image", QString()},
         {"files",
          {{"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n"}},
          "file",
          QStringLiteral("'/tmp/a b.txt' /tmp/c.txt")},
         {"a picture copied from its file",
-         {{"image/png", png_of(Qt::blue)}, {"text/uri-list", QUrl::fromLocalFile(shot).toEncoded() + "\r\n"}},
+         {{"image/png", test::png_of(Qt::blue)}, {"text/uri-list", QUrl::fromLocalFile(shot).toEncoded() + "\r\n"}},
          "image",
          QLatin1Char('\'') + shot + QLatin1Char('\'')},
     };
