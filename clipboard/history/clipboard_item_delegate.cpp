@@ -1,5 +1,6 @@
 #include "clipboard/history/clipboard_item_delegate.h"
 
+#include "clipboard/emoji/emoji_images.h"
 #include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/kind_info.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -96,7 +98,70 @@ class RowItem {
     QVariant value_;
 };
 
+// Whether a grapheme is an emoji the emoji font is to draw whole: one that asks for the emoji
+// presentation (U+FE0F), a keycap (U+20E3), or a code point of the emoji planes.
+bool is_emoji_grapheme(QStringView grapheme)
+{
+    for (const char32_t c : grapheme.toUcs4())
+        if (c == 0xFE0F || c == 0x20E3 || (c >= 0x1F000 && c <= 0x1FAFF))
+            return true;
+    return false;
+}
+
+// A line with emoji laid out with them in the emoji font: the row's font would draw a keycap's
+// digit itself and leave the keycap to a font that has only a box for it.
+void draw_row_line(QPainter* painter, const QRectF& rect, const QString& line, const QFont& font)
+{
+    const ShapedRowLine shaped = shaped_row_line(line);
+    if (shaped.formats.isEmpty()) {
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, line);
+        return;
+    }
+    QTextLayout layout(shaped.text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(shaped.formats);
+    layout.beginLayout();
+    QTextLine text_line = layout.createLine();
+    if (text_line.isValid())
+        text_line.setLineWidth(rect.width());
+    layout.endLayout();
+    if (!text_line.isValid())
+        return;
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    layout.draw(painter, QPointF(rect.left(), rect.top() + (rect.height() - text_line.height()) / 2));
+    painter->restore();
+}
+
 } // namespace
+
+ShapedRowLine shaped_row_line(const QString& line)
+{
+    ShapedRowLine shaped;
+    QTextCharFormat emoji;
+    emoji.setFontFamilies(emoji_font_families());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; start = end, end = graphemes.toNextBoundary()) {
+        QString grapheme = line.mid(start, end - start);
+        if (!is_emoji_grapheme(grapheme)) {
+            shaped.text += grapheme;
+            continue;
+        }
+        // The font decides the presentation here; the shaper would hand the selector to
+        // another font and split the sequence there.
+        grapheme.remove(QChar(0xFE0F));
+        const int at = int(shaped.text.size());
+        shaped.text += grapheme;
+        if (!shaped.formats.isEmpty() && shaped.formats.last().start + shaped.formats.last().length == at)
+            shaped.formats.last().length += int(grapheme.size());
+        else
+            shaped.formats.append({at, int(grapheme.size()), emoji});
+    }
+    return shaped;
+}
 
 QString row_type_icon(const ClipboardItem& item)
 {
@@ -443,8 +508,8 @@ void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const qreal y0 = image ? cy - line_h / 2.0 : rect.top() + band_margin(display_lines) / 2.0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int width = i == 0 ? layout.first_line_width : layout.other_line_width;
-        painter->drawText(QRectF(rect.left() + layout.text_x, y0 + i * line_h, width, line_h),
-                          Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        draw_row_line(painter, QRectF(rect.left() + layout.text_x, y0 + i * line_h, width, line_h), lines[i],
+                      main_font_);
     }
 
     if (layout.pin_size > 0) {

@@ -18,10 +18,20 @@
 #include <QSet>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <optional>
 
 namespace velqa::clipboard {
+
+// A row's line as it is drawn: each emoji grapheme whole in the emoji font (its ranges, joined
+// where they touch), its presentation selectors (U+FE0F) left out, as the font's own sequences
+// have none: a keycap (digit, U+FE0F, U+20E3) is one emoji, not a digit beside a box.
+struct ShapedRowLine {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+};
+ShapedRowLine shaped_row_line(const QString& line);
 
 // The icon file a row shows for the item's kind; a text naming paths shows a folder only when
 // every path reads as a folder's, else a file's icon.

@@ -166,7 +166,8 @@ bool HistoryActions::save_items_to_folder(const QList<ClipboardItem>& items)
         return false;
     const QString folder = QDir::toNativeSeparators(chosen);
     ToolSettingsManager::instance()->set_value(QStringLiteral("save_dialog_last_dir"), folder);
-    const std::shared_ptr<ItemDragMimeData> data(drag_->make_data(items));
+    // Written in the drag's private folder, but with a saved file's mode: the copies keep it.
+    const std::shared_ptr<ItemDragMimeData> data(drag_->make_data(items, kSavedFileMode));
     const QStringList files = data->file_paths();
     log_info(LogMessage("另存 {count} 项到文件夹: {folder}",
                         {{QStringLiteral("count"), files.size()}, {QStringLiteral("folder"), folder}}),

@@ -77,9 +77,9 @@ QList<ClipboardItem> HistoryDrag::carried(const QList<qint64>& ids) const
     return items;
 }
 
-ItemDragMimeData* HistoryDrag::make_data(const QList<ClipboardItem>& items) const
+ItemDragMimeData* HistoryDrag::make_data(const QList<ClipboardItem>& items, int file_mode) const
 {
-    return new ItemDragMimeData(items, images_dir(), drag_out_temp_dir(), image_reader());
+    return new ItemDragMimeData(items, images_dir(), drag_out_temp_dir(), image_reader(), file_mode);
 }
 
 bool HistoryDrag::run(qint64 id)

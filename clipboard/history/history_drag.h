@@ -5,6 +5,7 @@
 // Created by the window over its rows; GUI thread.
 
 #include "clipboard/clipboard_item.h"
+#include "clipboard/history/item_drag_mime_data.h"
 #include "clipboard/theme/clipboard_theme.h"
 
 #include <QByteArray>
@@ -21,7 +22,6 @@ namespace velqa::clipboard {
 class ClipboardController;
 class ClipboardManager;
 class HistoryListRows;
-class ItemDragMimeData;
 class SelectionManager;
 
 // The picture under the pointer while items are dragged out, and where the pointer holds it.
@@ -46,7 +46,8 @@ class HistoryDrag : public QObject {
     // Of these loaded items, those with something to hand out, in the order given.
     QList<ClipboardItem> carried(const QList<qint64>& ids) const;
     // The data a drop takes or a save into a folder copies: files, text or an image per item.
-    ItemDragMimeData* make_data(const QList<ClipboardItem>& items) const;
+    // file_mode: that of the files written for text and image items (item_drag_mime_data.h).
+    ItemDragMimeData* make_data(const QList<ClipboardItem>& items, int file_mode = kDraggedFileMode) const;
     DragImage render_pixmap(qint64 id, int count) const;
 
   private:

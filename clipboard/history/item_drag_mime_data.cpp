@@ -15,24 +15,24 @@ namespace velqa::clipboard {
 
 namespace {
 
-// History contents may be private: each file is new, readable by its owner only, and never
-// written through a link someone planted under its name.
-bool write_all(const QString& path, const QByteArray& bytes)
+// History contents may be private: each file is new, with the mode asked for (a dragged one
+// readable by its owner only), and never written through a link someone planted under its name.
+bool write_all(const QString& path, const QByteArray& bytes, int mode)
 {
-    return platform::create_exclusive_file(path, bytes, 0600);
+    return platform::create_exclusive_file(path, bytes, mode);
 }
 
 // The stored PNG is copied byte for byte, not re-encoded; being a new file it carries the time
 // of the drag, so a target sorting by date sees it as new.
 bool produce_image_file(const QString& stored_png, const ClipboardItem& item, const ImageBytesReader& read_bytes,
-                        const QString& target)
+                        const QString& target, int mode)
 {
     if (!stored_png.isEmpty() && QFileInfo::exists(stored_png)) {
         QFile stored(stored_png);
-        return stored.open(QIODevice::ReadOnly) && write_all(target, stored.readAll());
+        return stored.open(QIODevice::ReadOnly) && write_all(target, stored.readAll(), mode);
     }
     const std::optional<QByteArray> bytes = item_image_bytes(item, read_bytes);
-    return bytes && write_all(target, *bytes);
+    return bytes && write_all(target, *bytes, mode);
 }
 
 QImage load_dragged_image(const QString& stored_png, const ClipboardItem& item, const ImageBytesReader& read_bytes)
@@ -85,7 +85,7 @@ bool item_can_drag_out(const ClipboardItem& item, const QString& images_folder, 
 }
 
 DragOutContent ItemDragMimeData::content(const QList<ClipboardItem>& items, const QString& images_folder,
-                                         const ImageBytesReader& read_bytes)
+                                         const ImageBytesReader& read_bytes, int file_mode)
 {
     DragOutContent out;
     QStringList texts;
@@ -93,15 +93,17 @@ DragOutContent ItemDragMimeData::content(const QList<ClipboardItem>& items, cons
     for (const ClipboardItem& item : items) {
         if (item.content_type == ContentKind::Text) {
             texts << item.content;
-            out.file_producers.emplace_back(item_export_file_name(item), [text = item.content](const QString& path) {
-                return write_all(path, text.toUtf8());
-            });
+            out.file_producers.emplace_back(item_export_file_name(item),
+                                            [text = item.content, file_mode](const QString& path) {
+                                                return write_all(path, text.toUtf8(), file_mode);
+                                            });
         } else if (item.content_type == ContentKind::Image) {
             images << &item;
-            out.file_producers.emplace_back(item_export_file_name(item), [stored = item_image_path(item, images_folder),
-                                                                          item, read_bytes](const QString& path) {
-                return produce_image_file(stored, item, read_bytes, path);
-            });
+            out.file_producers.emplace_back(
+                item_export_file_name(item),
+                [stored = item_image_path(item, images_folder), item, read_bytes, file_mode](const QString& path) {
+                    return produce_image_file(stored, item, read_bytes, path, file_mode);
+                });
         } else if (item.content_type == ContentKind::File) {
             out.files << item_file_paths(item);
         }
@@ -122,8 +124,8 @@ DragOutContent ItemDragMimeData::content(const QList<ClipboardItem>& items, cons
 }
 
 ItemDragMimeData::ItemDragMimeData(const QList<ClipboardItem>& items, const QString& images_folder, QString drag_folder,
-                                   ImageBytesReader read_bytes)
-    : DragOutMimeData(content(items, images_folder, read_bytes), std::move(drag_folder))
+                                   ImageBytesReader read_bytes, int file_mode)
+    : DragOutMimeData(content(items, images_folder, read_bytes, file_mode), std::move(drag_folder))
 {
 }
 

@@ -32,13 +32,19 @@ std::optional<QByteArray> item_image_bytes(const ClipboardItem& item, const Imag
 // or file paths.
 bool item_can_drag_out(const ClipboardItem& item, const QString& images_folder, const ImageBytesReader& read_bytes);
 
+// The mode of the files a drag writes: readable by their owner only.
+inline constexpr int kDraggedFileMode = 0600;
+// The mode of the files a save into a folder writes: a new file's, the user's umask applied, as
+// a text saved through the save dialog gets.
+inline constexpr int kSavedFileMode = 0666;
+
 class ItemDragMimeData : public DragOutMimeData {
   public:
     ItemDragMimeData(const QList<ClipboardItem>& items, const QString& images_folder, QString drag_folder,
-                     ImageBytesReader read_bytes);
+                     ImageBytesReader read_bytes, int file_mode = kDraggedFileMode);
 
     static DragOutContent content(const QList<ClipboardItem>& items, const QString& images_folder,
-                                  const ImageBytesReader& read_bytes);
+                                  const ImageBytesReader& read_bytes, int file_mode = kDraggedFileMode);
 };
 
 } // namespace velqa::clipboard

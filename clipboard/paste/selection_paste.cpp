@@ -6,14 +6,14 @@
 #include "ui/i18n.h"
 #include "ui/kit/toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,9 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kSelectionPasteTag = QStringLiteral("Clipboard");
+// The clipboard is this process's own in all but rare cases: its reads are quick.
+constexpr auto kReadLimit = std::chrono::seconds(2);
+constexpr std::size_t kLargestText = 64u << 20;
 
 std::vector<std::uint8_t> bytes_of(const QByteArray& bytes)
 {
@@ -92,17 +95,48 @@ std::optional<QString> selection_paste_text(const QMimeData* data)
     return std::nullopt;
 }
 
+namespace {
+
+// What the clipboard offers of what a terminal takes: its text and its file list.
+std::unique_ptr<QMimeData> clipboard_text_and_files(platform::Clipboard& system)
+{
+    auto data = std::make_unique<QMimeData>();
+    const std::unique_ptr<platform::ClipboardWatch> watch = system.watch();
+    if (!watch || !watch->ok())
+        return data;
+    const auto deadline = platform::ClipboardWatch::Deadline::clock::now() + kReadLimit;
+    const std::vector<std::string> offered = watch->targets(deadline);
+    const auto read = [&](const std::string& target) -> std::optional<QByteArray> {
+        if (std::find(offered.begin(), offered.end(), target) == offered.end())
+            return std::nullopt;
+        const auto bytes = watch->read(target, kLargestText, deadline);
+        if (!bytes)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    };
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {
+        if (const auto text = read(target)) {
+            data->setText(QString::fromUtf8(*text));
+            break;
+        }
+    }
+    if (const auto uris = read("text/uri-list"))
+        data->setData(QStringLiteral("text/uri-list"), *uris);
+    return data;
+}
+
+} // namespace
+
 bool hand_clipboard_to_selection()
 {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
     const std::optional<QString> text =
-        selection_paste_text(clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr);
+        system ? selection_paste_text(clipboard_text_and_files(*system).get()) : std::nullopt;
     if (!text) {
         tell_nothing_pasted(LogMessage("剪贴板内容没有文本，只接受文本的窗口不粘贴"));
         return false;
     }
-    const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
-    if (!system || !system->offer_selection(text_targets(*text))) {
+    if (!system->offer_selection(text_targets(*text))) {
         tell_nothing_pasted(LogMessage("选区未能设置，不按粘贴键"));
         return false;
     }

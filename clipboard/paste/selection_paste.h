@@ -21,7 +21,8 @@ std::optional<QString> selection_paste_text(const QMimeData* data);
 // else in single quotes.
 QString shell_quoted(const QString& path);
 
-// Puts what the clipboard holds now on the user's selection, as the window's paste keys will
+// Puts what the clipboard holds now (read through the platform's clipboard, its text and its
+// file list) on the user's selection, as the window's paste keys will
 // read it; false (with the user told why) when there is nothing such a window takes or the
 // selection could not be taken: the keys must not be pressed then, or they type whatever the
 // selection held before.

@@ -10,15 +10,14 @@
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
 #include "tests/clipboard/paste/paste_client_peer.h"
+#include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -39,6 +38,7 @@ constexpr std::uint32_t kControlLClipboardEntry = 0xffe3;
 constexpr std::uint32_t kKey2 = 0x32;
 constexpr std::uint32_t kKeyA = 0x61;
 constexpr std::uint32_t kReturn = 0xff0d;
+constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kShiftL = 0xffe1;
 constexpr std::uint32_t kKeyZ = 0x7a;
 const QString kWindowTitle = QStringLiteral("Clipboard History");
@@ -323,18 +323,6 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     run.finish(15000);
 }
 
-// A picture of one colour as PNG bytes: each colour is a picture of its own to the history.
-QByteArray png_of(const QColor& colour)
-{
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A terminal pastes with Shift+Insert, which types PRIMARY. Picked over xterm while PRIMARY holds
 // a command, every kind of item types itself, its files' paths, or nothing with a word to the
 // user: never the command.
@@ -353,13 +341,13 @@ TEST_F(ClipboardEntryProcess, APickOverATerminalTypesTheItemOrNothingButNeverThe
     } copies[] = {
         {"text", {{"UTF8_STRING", "plain words"}}, "text", QStringLiteral("plain words")},
         {"HTML", {{"text/html", "<b>bold</b> words"}}, "text", QStringLiteral("bold words")},
-        {"a picture", {{"image/png", png_of(Qt::red)}}, "image", QString()},
+        {"a picture", {{"image/png", test::png_of(Qt::red)}}, "image", QString()},
         {"files",
          {{"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n"}},
          "file",
          QStringLiteral("'/tmp/a b.txt' /tmp/c.txt")},
         {"a picture copied from its file",
-         {{"image/png", png_of(Qt::blue)}, {"text/uri-list", QUrl::fromLocalFile(shot).toEncoded() + "\r\n"}},
+         {{"image/png", test::png_of(Qt::blue)}, {"text/uri-list", QUrl::fromLocalFile(shot).toEncoded() + "\r\n"}},
          "image",
          QLatin1Char('\'') + shot + QLatin1Char('\'')},
     };
@@ -431,6 +419,73 @@ TEST_F(ClipboardEntryProcess, APickOverATerminalTypesTheItemOrNothingButNeverThe
 
     xterm.kill();
     xterm.waitForFinished(5000);
+    run.process.terminate();
+    run.finish(15000);
+}
+
+// A window shown over the point that the window manager does not frame: a popup.
+bool popup_over(xcb_connection_t* connection, xcb_window_t root, QPoint point)
+{
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[k]), nullptr),
+            &std::free);
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[k]), nullptr), &std::free);
+        if (attributes && geometry && attributes->override_redirect &&
+            attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(point))
+            return true;
+    }
+    return false;
+}
+
+// The calendar button at the right end of a date edit in the filter row opens the calendar each
+// time it is clicked, where the program's accessibility tree shows the edit.
+TEST_F(ClipboardEntryProcess, TheDateFiltersCalendarButtonOpensTheCalendarEachTime)
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    test::ProgramRun run({});
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    const qint64 pid = run.process.processId();
+    ASSERT_TRUE(open_by_hotkey()) << state();
+    const auto click = [&](QPoint at) {
+        driver.move_to(at.x(), at.y());
+        driver.sync();
+        driver.button(1, true);
+        driver.button(1, false);
+        driver.sync();
+    };
+    std::optional<test::ShownControl> control;
+    ASSERT_TRUE(wait_until([&] { return bool(control = test::shown_control(pid, {}, QStringLiteral("Open filters"))); },
+                           kLimitMs));
+    click(control->rect.center());
+    ASSERT_TRUE(wait_until([&] { return bool(control = test::shown_control(pid, {}, QStringLiteral("Start date"))); },
+                           kLimitMs));
+    // The calendar opens below the edit, or above it where the screen ends.
+    const QPoint below(control->rect.left() + 4, control->rect.bottom() + 12);
+    const QPoint above(control->rect.left() + 4, control->rect.top() - 12);
+    const auto calendar_shown = [&] {
+        return popup_over(driver.connection(), driver.root(), below) ||
+               popup_over(driver.connection(), driver.root(), above);
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_FALSE(calendar_shown());
+        click(QPoint(control->rect.right() - 6, control->rect.center().y()));
+        EXPECT_TRUE(wait_until(calendar_shown, kLimitMs)) << state();
+        driver.tap(kEscape);
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return !calendar_shown(); }, kLimitMs));
+        EXPECT_TRUE(window_shown());
+    }
+
     run.process.terminate();
     run.finish(15000);
 }

@@ -10,11 +10,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGlyphRun>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velqa::clipboard;
 
@@ -363,6 +367,48 @@ QImage paint_rows(ClipboardItemDelegate& delegate, QListWidget& list, int width,
         delegate.paint(&painter, option, list.model()->index(row, 0));
     }
     return image;
+}
+
+// A keycap is a digit, U+FE0F and U+20E3: the shaper must see all three in the emoji font to
+// draw one keycap rather than a digit beside a box.
+TEST_F(DelegateTest, AKeycapIsDrawnAsOneColouredEmoji)
+{
+    const QString keycap = QStringLiteral("1\uFE0F\u20E3");
+    const ShapedRowLine line =
+        shaped_row_line(QStringLiteral("key ") + keycap + QStringLiteral(" and \u2764\uFE0F\U0001F600"));
+    EXPECT_EQ(line.text, QStringLiteral("key 1\u20E3 and \u2764\U0001F600"));
+    ASSERT_EQ(line.formats.size(), 2);
+    EXPECT_EQ(line.formats[0].start, 4);
+    EXPECT_EQ(line.formats[0].length, 2);
+    EXPECT_EQ(line.formats[1].start, 11);
+    EXPECT_EQ(line.formats[1].length, 3);
+    EXPECT_TRUE(shaped_row_line(QStringLiteral("plain 1 text")).formats.isEmpty());
+
+    const ShapedRowLine alone = shaped_row_line(keycap);
+    QTextLayout shaped(alone.text, QFont());
+    shaped.setFormats(alone.formats);
+    shaped.beginLayout();
+    shaped.createLine();
+    shaped.endLayout();
+    const QList<QGlyphRun> runs = shaped.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].glyphIndexes().size(), 1);
+
+    // Painted, the row shows the emoji's colours; a plain digit is grey on white.
+    const auto coloured_pixels = [&](const QString& text) {
+        ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, false, QString(), 1);
+        fill({delegate_text_item(1, text)});
+        const QImage image = paint_rows(delegate, list, 300);
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+            }
+        return coloured;
+    };
+    EXPECT_GT(coloured_pixels(keycap), 0);
+    EXPECT_EQ(coloured_pixels(QStringLiteral("1")), 0);
 }
 
 TEST_F(DelegateTest, CursorMarksAndSwatchArePainted)

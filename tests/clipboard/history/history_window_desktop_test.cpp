@@ -30,13 +30,17 @@
 #include "wait_until.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
@@ -226,6 +230,15 @@ TEST_F(HistoryWindowDesktop, TheSelectionBarSitsAboveTheSearchRowAndItsButtonsSa
     click(bar->save_button());
     EXPECT_TRUE(wait_until([&] { return QDir(target.path()).entryList(QDir::Files).size() == 2; }))
         << QDir(target.path()).entryList(QDir::Files).join(", ").toStdString();
+    // With the mode a text saved through the save dialog gets.
+    QTemporaryDir elsewhere;
+    QSaveFile saved_as(elsewhere.filePath(QStringLiteral("saved as.txt")));
+    ASSERT_TRUE(saved_as.open(QIODevice::WriteOnly) && saved_as.commit());
+    const QFile::Permissions mode = QFileInfo(saved_as.fileName()).permissions();
+    for (const QFileInfo& file : QDir(target.path()).entryInfoList(QDir::Files)) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        EXPECT_EQ(file.permissions(), mode);
+    }
     EXPECT_EQ(shown.selection()->mark_count(), 0);
     EXPECT_FALSE(bar->isVisible());
 }
@@ -493,6 +506,27 @@ TEST_F(HistoryWindowDesktop, AnEmptyListShowsAWord)
     shown.search()->end_date_edit()->setDate(QDate(2001, 1, 2));
     shown.search()->validate_date_range();
     EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 0 && word->isVisible(); }));
+}
+
+// The calendar button at the right end of each date edit opens its calendar, as the X server
+// shows it.
+TEST_F(HistoryWindowDesktop, TheDateEditsCalendarButtonOpensTheCalendar)
+{
+    ClipboardWindow& shown = open(0);
+    shown.search()->set_filters_open(true);
+    for (QDateEdit* edit : {shown.search()->start_date_edit(), shown.search()->end_date_edit()}) {
+        SCOPED_TRACE(edit->toolTip().toStdString());
+        ASSERT_TRUE(wait_until([&] { return edit->isVisible(); }));
+        click_at(edit, QPoint(edit->width() - velqa::ui_px(9), edit->height() / 2));
+        const QWidget* popup = edit->calendarWidget()->window();
+        EXPECT_TRUE(wait_until([&] {
+            return popup != &shown && popup->isVisible() && popup->windowHandle() && popup->windowHandle()->isExposed();
+        }));
+        EXPECT_TRUE(shown.isVisible());
+        if (QWidget* open_popup = QApplication::activePopupWidget())
+            open_popup->close();
+        EXPECT_TRUE(wait_until([&] { return !popup->isVisible(); }));
+    }
 }
 
 // The default 20 % is not the least: the slider's first choice gives an opaque window.

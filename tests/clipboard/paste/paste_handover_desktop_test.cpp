@@ -2,6 +2,7 @@
 // text after this program's window was in front, also while Shift is held down; a terminal,
 // which types Ctrl+V as a character, gets it too, with the line ends programs here write.
 #include "clipboard/paste/paste_handover.h"
+#include "platform/clipboard.h"
 #include "platform/foreground_windows.h"
 #include "platform/integration.h"
 #include "tests/clipboard/paste/paste_client_peer.h"
@@ -95,7 +96,9 @@ TEST(PasteHandoverDesktop, ATerminalGetsTheTextThroughItsOwnPasteKeys)
     own.setWindowTitle(QStringLiteral("clipboard window"));
     own.resize(200, 100);
     ASSERT_TRUE(own_window_in_front(own));
-    QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+    // Written as the history writes it, through the platform's clipboard.
+    const std::string written = "one\r\ntwo";
+    ASSERT_TRUE(platform::integration().clipboard()->offer({{"UTF8_STRING", {written.begin(), written.end()}}}, true));
     paste_to_target(target);
     const auto file_text = [&] {
         QFile file(received);

@@ -11,20 +11,20 @@
 #include "platform/fake/fake_integration.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/png_bytes.h"
 #include "ui/kit/toast.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 using namespace velqa;
@@ -183,65 +183,52 @@ QString selection_text(const platform::FakeClipboard& clipboard, const std::stri
     return {};
 }
 
+// A target of the clipboard: a name and its bytes.
+platform::ClipboardTarget target(const char* name, const std::string& bytes)
+{
+    return {name, {bytes.begin(), bytes.end()}};
+}
+
 TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing)
 {
     const std::vector<std::pair<unsigned, bool>> shift_insert = {
         {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
-    const QImage picture(4, 3, QImage::Format_RGB32);
+    const std::string png = "\x89PNG\r\n";
     const struct {
         const char* what;
-        std::function<void(QMimeData&)> fill;
+        std::vector<platform::ClipboardTarget> offered;
         std::optional<QString> typed; // none: no keys, and the user is told
     } cases[] = {
-        {"text, its line ends as typed here", [](QMimeData& d) { d.setText(QStringLiteral("echo one\r\nls")); },
+        {"text, its line ends as typed here",
+         {target("UTF8_STRING", "echo one\r\nls")},
          QStringLiteral("echo one\nls")},
         {"text with its HTML",
-         [](QMimeData& d) {
-             d.setText(QStringLiteral("bold"));
-             d.setHtml(QStringLiteral("<b>bold</b>"));
-         },
+         {target("UTF8_STRING", "bold"), target("text/html", "<b>bold</b>")},
          QStringLiteral("bold")},
-        {"a picture alone", [&](QMimeData& d) { d.setImageData(picture); }, std::nullopt},
+        {"a picture alone", {target("image/png", png)}, std::nullopt},
         {"a picture copied from its file",
-         [&](QMimeData& d) {
-             d.setImageData(picture);
-             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/shot 1.png"))});
-         },
+         {target("image/png", png), target("text/uri-list", "file:///data/shot%201.png\r\n")},
          QStringLiteral("'/data/shot 1.png'")},
         {"a picture whose file a text spells out",
-         [&](QMimeData& d) {
-             d.setImageData(picture);
-             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/shot 1.png"))});
-             d.setText(QStringLiteral("file:///data/shot 1.png\n"));
-         },
+         {target("image/png", png), target("text/uri-list", "file:///data/shot%201.png\r\n"),
+          target("UTF8_STRING", "file:///data/shot 1.png\n")},
          QStringLiteral("'/data/shot 1.png'")},
         {"a text of its own beside a file",
-         [](QMimeData& d) {
-             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/a.txt"))});
-             d.setText(QStringLiteral("notes"));
-         },
+         {target("text/uri-list", "file:///data/a.txt\r\n"), target("UTF8_STRING", "notes")},
          QStringLiteral("notes")},
         {"files, each one shell word",
-         [](QMimeData& d) {
-             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/q1.txt")),
-                        QUrl::fromLocalFile(QStringLiteral("/data/it's; rm x"))});
-         },
+         {target("text/uri-list", "file:///data/q1.txt\r\nfile:///data/it's%3B%20rm%20x\r\n")},
          QStringLiteral("/data/q1.txt '/data/it'\\''s; rm x'")},
-        {"a web address only", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.org/a"))}); },
-         std::nullopt},
-        {"a colour's own format", [](QMimeData& d) { d.setData(QStringLiteral("application/x-color"), "\x01\x02"); },
-         std::nullopt},
+        {"a web address only", {target("text/uri-list", "https://example.org/a\r\n")}, std::nullopt},
+        {"a colour's own format", {target("application/x-color", "\x01\x02")}, std::nullopt},
     };
     fake().foreground_window = kBrowser;
     fake().chord = {kShift, 0x2D, true};
     auto& system = *platform.clipboard_service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string stale = "echo STALE PRIMARY TEXT\n";
-        ASSERT_TRUE(system.offer_selection({{"UTF8_STRING", {stale.begin(), stale.end()}}}));
-        auto* data = new QMimeData;
-        c.fill(*data);
-        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(system.offer_selection({target("UTF8_STRING", "echo STALE PRIMARY TEXT\n")}));
+        ASSERT_TRUE(system.offer(c.offered, true));
         fake().keys.clear();
         for (QWidget* toast : QApplication::topLevelWidgets())
             if (qobject_cast<Toast*>(toast))
@@ -249,8 +236,8 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
         send_paste_keys();
         if (c.typed) {
             EXPECT_EQ(fake().keys, shift_insert);
-            for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
-                EXPECT_EQ(selection_text(system, target), *c.typed) << target;
+            for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+                EXPECT_EQ(selection_text(system, name), *c.typed) << name;
             EXPECT_TRUE(toast_texts().isEmpty());
         } else {
             EXPECT_TRUE(fake().keys.empty());
@@ -259,7 +246,7 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
     }
 
     // A selection that cannot be taken types nothing either.
-    QGuiApplication::clipboard()->setText(QStringLiteral("fresh"));
+    ASSERT_TRUE(system.offer({target("UTF8_STRING", "fresh")}, true));
     system.refuse_offers(true);
     fake().keys.clear();
     send_paste_keys();
@@ -283,7 +270,8 @@ TEST(SelectionPaste, OnlyTextThatLatin1HoldsWholeIsOfferedAsString)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        QGuiApplication::clipboard()->setText(c.text);
+        const QByteArray utf8 = c.text.toUtf8();
+        ASSERT_TRUE(platform.clipboard_service->offer({target("UTF8_STRING", utf8.toStdString())}, true));
         send_paste_keys();
         QByteArray string_bytes;
         for (const platform::ClipboardTarget& offered : platform.clipboard_service->selection())
@@ -389,6 +377,96 @@ TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
         QTimer::singleShot(paste_settle_delay_ms(), [&settled] { settled = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
         EXPECT_EQ(fake().keys, kCtrlV);
+    }
+    controller.on_window_hidden();
+}
+
+// The history's pastes over a terminal in front: what its Shift+Insert types comes from the
+// selection, which the hand-over fills from what the paste wrote, or leaves alone and presses
+// nothing.
+class TerminalKeystroke : public test::ManagerTest {
+  protected:
+    TerminalKeystroke()
+    {
+        InputHub::shutdown();
+        fake().windows[kEditor] = Window{QStringLiteral("XTerm"), 4242};
+        fake().foreground_window = kEditor;
+        fake().chord = {kShift, 0x2D, true};
+    }
+    ~TerminalKeystroke() override { InputHub::shutdown(); }
+
+    platform::FakeForegroundWindows& fake() { return *platform.foreground; }
+
+    // An image copied elsewhere, recorded with its picture.
+    qint64 copied_image(QColor colour)
+    {
+        const QByteArray png = test::png_of(colour);
+        std::mutex lock;
+        std::optional<qint64> captured;
+        manager().start_monitoring([&](const ClipboardItem& item) {
+            std::lock_guard guard(lock);
+            captured = item.id;
+        });
+        platform.clipboard_service->copy({{"image/png", {png.begin(), png.end()}}});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard guard(lock);
+                return captured.has_value();
+            },
+            5000));
+        manager().stop_monitoring();
+        return captured.value_or(0);
+    }
+
+    platform::FakeIntegration platform;
+    velqa::clipboard::SystemClipboardLink link{platform.clipboard_service};
+};
+
+TEST_F(TerminalKeystroke, AnItemTypesItselfItsPathsOrNothingWithAWord)
+{
+    world().settings->set_value(QStringLiteral("clipboard_auto_paste"), true);
+    const qint64 text = add(QStringLiteral("ls -l"));
+    const qint64 file = add(QStringLiteral(R"({"files": ["/data/my notes.txt"]})"), QStringLiteral("file"));
+    const qint64 red = copied_image(Qt::red);
+    const qint64 blue = copied_image(Qt::blue);
+    ClipboardController controller(&manager());
+    controller.on_window_shown();
+    const std::vector<std::pair<unsigned, bool>> shift_insert = {
+        {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
+    const struct {
+        const char* what;
+        std::function<bool()> paste;
+        std::optional<QString> typed;
+    } cases[] = {
+        {"text", [&] { return controller.paste_item(text); }, QStringLiteral("ls -l")},
+        {"a file", [&] { return controller.paste_item(file); }, QStringLiteral("'/data/my notes.txt'")},
+        {"an image", [&] { return controller.paste_item(red); }, std::nullopt},
+        {"two images stitched",
+         [&] {
+             return controller.paste_items({red, blue});
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stale = "echo STALE\n";
+        ASSERT_TRUE(platform.clipboard_service->offer_selection({{"UTF8_STRING", {stale.begin(), stale.end()}}}));
+        fake().keys.clear();
+        test::LogCapture log;
+        ASSERT_TRUE(c.paste());
+        if (c.typed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fake().keys == shift_insert; }, 5000));
+            EXPECT_EQ(selection_text(*platform.clipboard_service, "UTF8_STRING"), *c.typed);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return logged(log, "剪贴板内容没有文本，只接受文本的窗口不粘贴",
+                              "nothing is pasted into a window that takes only text") > 0;
+            },
+            10000));
+        EXPECT_TRUE(fake().keys.empty());
+        EXPECT_EQ(selection_text(*platform.clipboard_service, "UTF8_STRING"), QStringLiteral("echo STALE\n"));
     }
     controller.on_window_hidden();
 }
