@@ -331,7 +331,8 @@ void TextPinContent::place_scroll_bar()
         return;
     }
     if (!scroll_bar_)
-        scroll_bar_ = new TextPinScrollBar(&context_.window);
+        scroll_bar_ = new TextPinScrollBar(&context_.window,
+                                           [this](double start) { scroll_to(start * page_->page_size.height()); });
     scroll_bar_->show_position(shown_top_ / page_->page_size.height(),
                                context_.base_size.height() / double(page_->page_size.height()));
 }

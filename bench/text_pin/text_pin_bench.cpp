@@ -76,8 +76,25 @@ QString long_prose()
     return text;
 }
 
+// A first pin of a short text, so that what the process loads once for its first window and
+// page (styles, fonts) is not counted as the long text's.
+void warm_up()
+{
+    std::unique_ptr<velqa::PinTextContent> made;
+    velqa::start_text_content_job(
+        QStringLiteral("warm up"), QString(), false, qApp,
+        [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); }, false);
+    run_until([&] { return made != nullptr; }, 30000);
+    if (made)
+        PinManager::instance()->create_text_pin(std::move(made), QPoint(40, 40), nullptr);
+    run_until([] { return false; }, 300);
+    PinManager::instance()->close_all();
+    run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+}
+
 void measure(const QString& name, const QString& text)
 {
+    warm_up();
     const std::uint64_t before = velqa::platform::resident_set_bytes();
     PinWindow* pin = nullptr;
     std::unique_ptr<velqa::PinTextContent> made;

@@ -17,6 +17,7 @@
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
+#include "pin/text_pin_scroll_bar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -252,6 +254,23 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     EXPECT_GT(pin->zoom_scale(), 1.0);
     EXPECT_DOUBLE_EQ(page->scroll_position(), scrolled) << "a bound wheel does not scroll";
     pin->reset_size();
+
+    // The bar's thumb dragged down the track takes the page with it, and the pin stays.
+    TextPinScrollBar* bar = page->scroll_bar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    page->scroll_to(0);
+    const QPoint pin_at = pin->pos();
+    const QPointF grip = bar->thumb().center();
+    const double room = bar->height() - bar->thumb().height();
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip + QPointF(0, room / 4), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip + QPointF(0, room / 4), Qt::NoButton);
+    EXPECT_NEAR(page->scroll_position(), page->max_scroll() / 4, page->max_scroll() / room + 1);
+    EXPECT_EQ(pin->pos(), pin_at);
 
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(pin, &end);
