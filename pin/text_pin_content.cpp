@@ -124,9 +124,9 @@ double TextPinContent::max_scroll() const
     return std::max(0, page_->page_size.height() - context_.base_size.height());
 }
 
-std::optional<TextPageBand> TextPinContent::drawn_band() const
+const TextPageBand* TextPinContent::drawn_band() const
 {
-    return band_;
+    return band_ ? &*band_ : nullptr;
 }
 
 void TextPinContent::refresh_background()

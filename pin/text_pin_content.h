@@ -36,7 +36,7 @@ class TextPinContent : public PinContent {
     bool scroll_by(double rows);
     bool scroll_to(double row);
     // The rows drawn for the window last (their picture handed to the background); none before.
-    std::optional<TextPageBand> drawn_band() const;
+    const TextPageBand* drawn_band() const;
     QSize drawn_pixels() const { return band_pixmap_.size(); }
     // The bar showing where the window stands; none while the page fits its window.
     TextPinScrollBar* scroll_bar() const { return scroll_bar_; }

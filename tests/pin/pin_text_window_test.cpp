@@ -195,7 +195,7 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
 
     // Never drawn at the page's height: the rows around the window, at any zoom.
     const double dpr = pin->devicePixelRatioF();
-    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band() != nullptr; }));
     EXPECT_LE(page->drawn_pixels().height(), 2 * pin->height() * dpr + 1);
     EXPECT_LE(shown(pin).height(), 2 * pin->height() * dpr + 1);
     pin->zoom_to(2.0, 0, 0);
@@ -282,7 +282,7 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     // The window shows the page's last rows, and its text layer their lines.
     const PinTextContent* content = pin->context().content->text();
     ASSERT_TRUE(wait_until([&] {
-        const std::optional<TextPageBand> band = page->drawn_band();
+        const TextPageBand* band = page->drawn_band();
         return band && band->top + band->rows == content->page_size.height();
     }));
     const OcrTextLayout* lines = pin->context().ocr->layout();
@@ -319,7 +319,7 @@ TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
     ASSERT_NE(pin, nullptr);
     TextPinContent* page = pin->context().content->text_page();
     PinOCRManager* ocr = pin->context().ocr;
-    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band() != nullptr; }));
     CanvasView* view = pin->context().view;
     const auto move = [&](QPointF scene) {
         const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(scene));
