@@ -394,13 +394,22 @@ void TextPinContent::relay_out()
         true);
 }
 
+// Select All on a page that scrolls selected the whole text, of which the text layer holds only
+// the lines shown.
+bool TextPinContent::copy_selected_text()
+{
+    if (!whole_selected_ || !everything_selected()) {
+        whole_selected_ = false;
+        return false;
+    }
+    copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
+    return true;
+}
+
 bool TextPinContent::copy()
 {
-    if (whole_selected_ && everything_selected()) {
-        copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
+    if (copy_selected_text())
         return true;
-    }
-    whole_selected_ = false;
     if (context_.ocr && context_.ocr->copy_selection())
         return true;
     copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());

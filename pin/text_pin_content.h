@@ -45,6 +45,7 @@ class TextPinContent : public PinContent {
     QPixmap render_pixmap(double scale) const override;
     bool copy() override;
     bool copy_own_text() override;
+    bool copy_selected_text() override;
     void describe(PinMenuState& state) const override;
     QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base) override;
     bool handle_key(QKeyEvent* event) override;

@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <functional>
@@ -212,10 +213,14 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
     const Copy copies[] = {
         {"copy plain text", [&] { page->copy_plain_text(); }},
         {"copy all text", [&] { pin->parts().recognition->copy_all_text(); }},
-        {"Select All, then copy",
+        {"Select All, then the copy key",
          [&] {
-             QKeyEvent select_all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-             QApplication::sendEvent(pin, &select_all);
+             QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(pin->context().view, Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"Select All, then the copy row",
+         [&] {
+             QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
              pin->parts().output->copy_content();
          }},
     };
