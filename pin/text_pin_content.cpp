@@ -439,8 +439,12 @@ void TextPinContent::describe(PinMenuState& state) const
 // shows formatting.
 QRectF TextPinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
 {
-    if (const std::optional<QRectF> selected = add_drag_selected_text(content, context_.ocr, press_global, file_base))
+    if (const std::optional<QRectF> selected = add_drag_selected_text(content, context_.ocr, press_global, file_base)) {
+        // The whole text Select All took, not only its lines shown.
+        if (whole_selected_ && everything_selected())
+            set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
         return *selected;
+    }
     set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
     if (!page_->is_rich)
         return {};

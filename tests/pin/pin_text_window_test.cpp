@@ -232,6 +232,13 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
         EXPECT_EQ(QGuiApplication::clipboard()->text().size(), text.size());
         EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
     }
+    // So does a drag out of the selection Select All made.
+    QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
+    const OcrTextBlock& shown_line = pin->context().ocr->layout()->blocks.front();
+    const QPoint over =
+        pin->context().view->viewport()->mapToGlobal(pin->context().view->mapFromScene(shown_line.bounds.center()));
+    const PinDragOut drag = prepare_pin_drag_out(pin->context(), over);
+    EXPECT_TRUE(drag.content.text == text) << drag.content.text.size();
 }
 
 TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
