@@ -67,6 +67,9 @@ class PinContent : public QObject {
     // The output the content makes its own way; false leaves it to the pin's rendered image.
     virtual bool copy() { return false; }
     virtual bool copy_own_text() { return false; }
+    // The selection copied the content's own way (more than the text layer holds); false leaves
+    // it to the text layer.
+    virtual bool copy_selected_text() { return false; }
     virtual bool save() { return false; }
     virtual std::optional<QuickSaveResult> quick_save(ToolSettingsManager& settings);
     // The picture uploaded instead of the rendered image.

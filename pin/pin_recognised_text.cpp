@@ -80,7 +80,7 @@ const PinCommand RECOGNITION_ROWS[] = {
      .key_scopes = pin_key_scope::common,
      .key_order = 1,
      .run = taken<[](PinParts& p, const PinCommandCall&) {
-         if (!p.context.ocr->copy_selection())
+         if (!p.context.content->copy_selected_text() && !p.context.ocr->copy_selection())
              p.output->copy_content();
      }>},
     {.id = "copy_all_text",
@@ -92,9 +92,10 @@ const PinCommand RECOGNITION_ROWS[] = {
      .key_order = 2,
      .run = run_on<&PinParts::recognition, &PinRecognisedText::copy_all_text>},
     // The bindings offer it only while recognised text is selected.
-    {.id = "copy_text",
-     .mouse = "copy_text",
-     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.ocr->copy_selection(); }>},
+    {.id = "copy_text", .mouse = "copy_text", .run = taken<[](PinParts& p, const PinCommandCall&) {
+                                                  if (!p.context.content->copy_selected_text())
+                                                      p.context.ocr->copy_selection();
+                                              }>},
 };
 
 } // namespace

@@ -124,9 +124,9 @@ double TextPinContent::max_scroll() const
     return std::max(0, page_->page_size.height() - context_.base_size.height());
 }
 
-std::optional<TextPageBand> TextPinContent::drawn_band() const
+const TextPageBand* TextPinContent::drawn_band() const
 {
-    return band_;
+    return band_ ? &*band_ : nullptr;
 }
 
 void TextPinContent::refresh_background()
@@ -331,7 +331,8 @@ void TextPinContent::place_scroll_bar()
         return;
     }
     if (!scroll_bar_)
-        scroll_bar_ = new TextPinScrollBar(&context_.window);
+        scroll_bar_ = new TextPinScrollBar(&context_.window,
+                                           [this](double start) { scroll_to(start * page_->page_size.height()); });
     scroll_bar_->show_position(shown_top_ / page_->page_size.height(),
                                context_.base_size.height() / double(page_->page_size.height()));
 }
@@ -393,13 +394,22 @@ void TextPinContent::relay_out()
         true);
 }
 
+// Select All on a page that scrolls selected the whole text, of which the text layer holds only
+// the lines shown.
+bool TextPinContent::copy_selected_text()
+{
+    if (!whole_selected_ || !everything_selected()) {
+        whole_selected_ = false;
+        return false;
+    }
+    copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
+    return true;
+}
+
 bool TextPinContent::copy()
 {
-    if (whole_selected_ && everything_selected()) {
-        copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
+    if (copy_selected_text())
         return true;
-    }
-    whole_selected_ = false;
     if (context_.ocr && context_.ocr->copy_selection())
         return true;
     copy_text_to_clipboard(context_, page_->plain_text, page_->is_rich ? page_->html() : QString());
@@ -429,8 +439,12 @@ void TextPinContent::describe(PinMenuState& state) const
 // shows formatting.
 QRectF TextPinContent::fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base)
 {
-    if (const std::optional<QRectF> selected = add_drag_selected_text(content, context_.ocr, press_global, file_base))
+    if (const std::optional<QRectF> selected = add_drag_selected_text(content, context_.ocr, press_global, file_base)) {
+        // The whole text Select All took, not only its lines shown.
+        if (whole_selected_ && everything_selected())
+            set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
         return *selected;
+    }
     set_drag_text(content, page_->plain_text, file_base + QStringLiteral(".txt"));
     if (!page_->is_rich)
         return {};

@@ -8,6 +8,7 @@
 #include "pin/pin_commands.h"
 #include "pin/pin_content.h"
 #include "pin/pin_text_content.h"
+#include "pin/text_pin_scroll_bar.h"
 
 #include <QPointer>
 
@@ -15,8 +16,6 @@
 #include <optional>
 
 namespace velqa {
-
-class TextPinScrollBar;
 
 class TextPinContent : public PinContent {
   public:
@@ -37,13 +36,16 @@ class TextPinContent : public PinContent {
     bool scroll_by(double rows);
     bool scroll_to(double row);
     // The rows drawn for the window last (their picture handed to the background); none before.
-    std::optional<TextPageBand> drawn_band() const;
+    const TextPageBand* drawn_band() const;
     QSize drawn_pixels() const { return band_pixmap_.size(); }
+    // The bar showing where the window stands; none while the page fits its window.
+    TextPinScrollBar* scroll_bar() const { return scroll_bar_; }
 
     void refresh_background() override;
     QPixmap render_pixmap(double scale) const override;
     bool copy() override;
     bool copy_own_text() override;
+    bool copy_selected_text() override;
     void describe(PinMenuState& state) const override;
     QRectF fill_drag_out(DragOutContent& content, QPoint press_global, const QString& file_base) override;
     bool handle_key(QKeyEvent* event) override;

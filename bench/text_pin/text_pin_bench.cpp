@@ -76,12 +76,30 @@ QString long_prose()
     return text;
 }
 
+// A first pin of a short text, so that what the process loads once for its first window and
+// page (styles, fonts) is not counted as the long text's.
+void warm_up()
+{
+    std::unique_ptr<velqa::PinTextContent> made;
+    velqa::start_text_content_job(
+        QStringLiteral("warm up"), QString(), false, qApp,
+        [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); }, false);
+    run_until([&] { return made != nullptr; }, 30000);
+    if (made)
+        PinManager::instance()->create_text_pin(std::move(made), QPoint(40, 40), nullptr);
+    run_until([] { return false; }, 300);
+    PinManager::instance()->close_all();
+    run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+}
+
 void measure(const QString& name, const QString& text)
 {
+    warm_up();
     const std::uint64_t before = velqa::platform::resident_set_bytes();
     PinWindow* pin = nullptr;
     std::unique_ptr<velqa::PinTextContent> made;
     double pinning_gap = 0;
+    double pin_step = 0;
     QElapsedTimer clock;
     clock.start();
     {
@@ -90,10 +108,13 @@ void measure(const QString& name, const QString& text)
             text, QString(), false, qApp, [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); },
             false);
         run_until([&] { return made != nullptr; }, 600000);
+        QElapsedTimer step;
+        step.start();
         if (made)
             pin = PinManager::instance()->create_text_pin(std::move(made), QPoint(500, 40), nullptr);
+        pin_step = step.nsecsElapsed() / 1e6;
         TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
-        run_until([&] { return page && page->drawn_band().has_value(); });
+        run_until([&] { return page && page->drawn_band() != nullptr; });
         pinning_gap = watch.longest_ms();
     }
     const double to_pin = clock.elapsed();
@@ -103,7 +124,7 @@ void measure(const QString& name, const QString& text)
         return;
     }
     const auto settled = [&] {
-        const std::optional<velqa::TextPageBand> band = page->drawn_band();
+        const velqa::TextPageBand* band = page->drawn_band();
         const QSize pixels = page->drawn_pixels();
         return band && pixels.width() == qRound(pin->width() * pin->devicePixelRatioF()) &&
                band->top <= page->scroll_position() &&
@@ -160,14 +181,16 @@ void measure(const QString& name, const QString& text)
     const bool identical = QGuiApplication::clipboard()->text().toUtf8() == text.toUtf8();
 
     const velqa::PinTextContent* content = pin->context().content->text();
-    std::printf("text pin of %s (%.1f MB, %lld lines, page %dx%d): time to pin %.0f ms | peak RSS %.0f MiB "
-                "(%.0f MiB before the pin, the text held) | GUI longest gap: pinning %.1f ms, zooming %.1f ms "
-                "(longest step %.1f ms), scrolling %.1f ms (longest step %.1f ms) | largest rows drawn %dx%d | "
-                "copy byte-identical %s\n",
-                qPrintable(name), text.toUtf8().size() / 1e6, static_cast<long long>(text.count(QLatin1Char('\n'))),
-                content->page_size.width(), content->page_size.height(), to_pin,
-                mib(velqa::platform::peak_resident_set_bytes()), mib(before), pinning_gap, zoom_gap, zoom_step,
-                scroll_gap, scroll_step, largest_drawn.width(), largest_drawn.height(), identical ? "yes" : "NO");
+    std::printf(
+        "text pin of %s (%.1f MB, %lld lines, page %dx%d): time to pin %.0f ms | peak RSS %.0f MiB "
+        "(%.0f MiB before the pin, the text held) | GUI longest gap: pinning %.1f ms (making the window %.1f ms), "
+        "zooming %.1f ms "
+        "(longest step %.1f ms), scrolling %.1f ms (longest step %.1f ms) | largest rows drawn %dx%d | "
+        "copy byte-identical %s\n",
+        qPrintable(name), text.toUtf8().size() / 1e6, static_cast<long long>(text.count(QLatin1Char('\n'))),
+        content->page_size.width(), content->page_size.height(), to_pin,
+        mib(velqa::platform::peak_resident_set_bytes()), mib(before), pinning_gap, pin_step, zoom_gap, zoom_step,
+        scroll_gap, scroll_step, largest_drawn.width(), largest_drawn.height(), identical ? "yes" : "NO");
     PinManager::instance()->close_all();
     run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
 }

@@ -17,6 +17,7 @@
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
+#include "pin/text_pin_scroll_bar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
@@ -31,8 +32,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <functional>
@@ -193,7 +196,7 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
 
     // Never drawn at the page's height: the rows around the window, at any zoom.
     const double dpr = pin->devicePixelRatioF();
-    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band() != nullptr; }));
     EXPECT_LE(page->drawn_pixels().height(), 2 * pin->height() * dpr + 1);
     EXPECT_LE(shown(pin).height(), 2 * pin->height() * dpr + 1);
     pin->zoom_to(2.0, 0, 0);
@@ -210,10 +213,14 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
     const Copy copies[] = {
         {"copy plain text", [&] { page->copy_plain_text(); }},
         {"copy all text", [&] { pin->parts().recognition->copy_all_text(); }},
-        {"Select All, then copy",
+        {"Select All, then the copy key",
          [&] {
-             QKeyEvent select_all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-             QApplication::sendEvent(pin, &select_all);
+             QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(pin->context().view, Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"Select All, then the copy row",
+         [&] {
+             QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
              pin->parts().output->copy_content();
          }},
     };
@@ -225,6 +232,13 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
         EXPECT_EQ(QGuiApplication::clipboard()->text().size(), text.size());
         EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
     }
+    // So does a drag out of the selection Select All made.
+    QTest::keyClick(pin->context().view, Qt::Key_A, Qt::ControlModifier);
+    const OcrTextBlock& shown_line = pin->context().ocr->layout()->blocks.front();
+    const QPoint over =
+        pin->context().view->viewport()->mapToGlobal(pin->context().view->mapFromScene(shown_line.bounds.center()));
+    const PinDragOut drag = prepare_pin_drag_out(pin->context(), over);
+    EXPECT_TRUE(drag.content.text == text) << drag.content.text.size();
 }
 
 TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
@@ -253,6 +267,23 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     EXPECT_DOUBLE_EQ(page->scroll_position(), scrolled) << "a bound wheel does not scroll";
     pin->reset_size();
 
+    // The bar's thumb dragged down the track takes the page with it, and the pin stays.
+    TextPinScrollBar* bar = page->scroll_bar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    page->scroll_to(0);
+    const QPoint pin_at = pin->pos();
+    const QPointF grip = bar->thumb().center();
+    const double room = bar->height() - bar->thumb().height();
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip + QPointF(0, room / 4), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip + QPointF(0, room / 4), Qt::NoButton);
+    EXPECT_NEAR(page->scroll_position(), page->max_scroll() / 4, page->max_scroll() / room + 1);
+    EXPECT_EQ(pin->pos(), pin_at);
+
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(pin, &end);
     EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll());
@@ -263,7 +294,7 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     // The window shows the page's last rows, and its text layer their lines.
     const PinTextContent* content = pin->context().content->text();
     ASSERT_TRUE(wait_until([&] {
-        const std::optional<TextPageBand> band = page->drawn_band();
+        const TextPageBand* band = page->drawn_band();
         return band && band->top + band->rows == content->page_size.height();
     }));
     const OcrTextLayout* lines = pin->context().ocr->layout();
@@ -300,7 +331,7 @@ TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
     ASSERT_NE(pin, nullptr);
     TextPinContent* page = pin->context().content->text_page();
     PinOCRManager* ocr = pin->context().ocr;
-    ASSERT_TRUE(wait_until([&] { return page->drawn_band().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return page->drawn_band() != nullptr; }));
     CanvasView* view = pin->context().view;
     const auto move = [&](QPointF scene) {
         const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(scene));

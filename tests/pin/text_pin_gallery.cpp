@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         page->scroll_to(page->max_scroll() / 2);
         const QDeadlineTimer drawn(5000);
         const auto shown = [&] {
-            const std::optional<velqa::TextPageBand> band = page->drawn_band();
+            const velqa::TextPageBand* band = page->drawn_band();
             return band && band->top <= page->scroll_position() &&
                    band->top + band->rows >= page->scroll_position() + tall->context().base_size.height();
         };
