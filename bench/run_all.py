@@ -34,6 +34,7 @@ BENCHMARKS = {
     "scan_code": [str(ROOT / "bench/scan_code/run.sh"), str(BUILD)],
     "theme_switch": [str(BUILD / "bench/theme_switch_bench")],
     "ocr_columns": [str(ROOT / "bench/ocr_columns/run.sh"), str(BUILD)],
+    "ocr_screens": [str(ROOT / "bench/ocr_columns/run_screens.sh"), str(BUILD)],
     "in_place_translation": [str(BUILD / "bench/in_place_translation_bench")],
     "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
     "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
@@ -240,6 +241,15 @@ def ocr_columns(out):
     return shown(velqa), "tesseract " + shown(peer), "-", None if velqa is None else velqa <= 0.05
 
 
+def ocr_screens(out):
+    # Each screen: its velqa row, then its tesseract row; the worst of each reader.
+    velqa = [float(v) for v in re.findall(r"^\s*velqa\s+order CER ([0-9.]+)", out, re.MULTILINE)]
+    peer = [float(v) for v in re.findall(r"^\s*tesseract\s+order CER ([0-9.]+)", out, re.MULTILINE)]
+    worst = lambda values: "-" if not values else "worst CER %.4f" % max(values)
+    ok = None if not velqa else max(velqa) <= 0.005
+    return worst(velqa), "tesseract " + worst(peer), "-", ok
+
+
 def idle_rss(out):
     # A row: the program, first and later start to the tray (ms), runs, RSS after the first and the later start.
     def later_rss(name):
@@ -315,6 +325,8 @@ FIGURES = [
     ("scan code of six codes, request to window", "scan_code", "<= 1.5x ZXingReader's process", scan_code),
     ("theme switch, dark to light, to first frame", "theme_switch", "under 500 ms", theme_switch),
     ("OCR reading order, two-column page", "ocr_columns", "CER <= 0.05", ocr_columns),
+    ("OCR reading order, 3840x2160 screens of 12-14 px print", "ocr_screens", "CER <= 0.005 on each",
+     ocr_screens),
     ("in-place translation flush, 200 paragraphs", "in_place_translation", "within the 33 ms interval",
      overlay_flush),
     ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),

@@ -15,13 +15,28 @@ namespace {
 
 // Rows gather segments whose vertical centres lie within this share of the mean height.
 constexpr double ROW_TOLERANCE_SHARE = 0.8;
+// Segments sharing more than this share of the narrower one's width stand one above the other.
+constexpr double STACKED_WIDTH_SHARE = 0.5;
 
 double centre_of(const OcrTextLine& segment)
 {
     return (segment.top + segment.bottom) / 2;
 }
 
-// The segments gathered into rows by their vertical centres, top to bottom.
+// Whether two segments share most of the narrower one's width: then one stands above the other
+// and they are two rows, however close their middles. Small print set tight (12 px text at a
+// 15 px pitch) has detected boxes as high as the pitch or higher, a long line's slightly turned
+// box higher still, so the next line's middle can lie within the tolerance; the segments of one
+// row stand side by side.
+bool stacked(const OcrTextLine& a, const OcrTextLine& b)
+{
+    const double shared = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const double narrower = std::min(a.right - a.left, b.right - b.left);
+    return shared > 0 && shared > STACKED_WIDTH_SHARE * narrower;
+}
+
+// The segments gathered into rows by their vertical centres, top to bottom; a segment below one
+// already in the row opens the next row.
 QList<OcrTextLine> rows_of(QList<OcrTextLine> segments, double tolerance)
 {
     std::stable_sort(segments.begin(), segments.end(),
@@ -31,7 +46,9 @@ QList<OcrTextLine> rows_of(QList<OcrTextLine> segments, double tolerance)
     double reference = centre_of(segments.front());
     for (qsizetype i = 1; i < segments.size(); ++i) {
         const double centre = centre_of(segments[i]);
-        if (std::abs(centre - reference) <= tolerance) {
+        const bool below_a_member = std::any_of(current.cbegin(), current.cend(),
+                                                [&](const OcrTextLine& s) { return stacked(s, segments[i]); });
+        if (std::abs(centre - reference) <= tolerance && !below_a_member) {
             current.append(segments[i]);
             continue;
         }

@@ -386,9 +386,12 @@ Pass plain_pass(QImage grey)
     return pass;
 }
 
-// Regions no longer than this are read enlarged when the plain reading left them soft and
-// unexplained.
+// Regions of no more pixels than a square this long a side are read enlarged when the plain
+// reading left them soft and unexplained: at twice and at three times their size, since a linear
+// code shrunk to a pixel a module (a page of codes at 50 %) is smoothed into bars that twice
+// their size still blurs together.
 constexpr int kSmallRegion = 320;
+constexpr int kEnlargements[] = {2, 3};
 // Copies are halved down to a quarter of the picture, while their shorter side keeps this many
 // pixels.
 constexpr int kMaxLevelFactor = 4;
@@ -429,8 +432,11 @@ void read_more(Pass& plain, Symbols& symbols, const ReaderHints& hints)
                 dark.push_back(area);
             if (look.coarse)
                 coarse.push_back(area);
-            if (factor == 1 && look.soft && std::max(area.width(), area.height()) <= kSmallRegion) {
-                CodeSheet enlarged = enlarged_sheet(*level, area);
+            const bool small = qint64(area.width()) * area.height() <= qint64(kSmallRegion) * kSmallRegion;
+            for (const int times : kEnlargements) {
+                if (factor != 1 || !look.soft || !small)
+                    break;
+                CodeSheet enlarged = enlarged_sheet(*level, area, times);
                 const QRect whole = enlarged.grey.rect();
                 if (look.dark)
                     round.push_back(keep(inverted_sheet(enlarged), {whole}));

@@ -122,14 +122,14 @@ CodeSheet halved_sheet(const CodeSheet& sheet)
     return half;
 }
 
-CodeSheet enlarged_sheet(const CodeSheet& sheet, const QRect& area)
+CodeSheet enlarged_sheet(const CodeSheet& sheet, const QRect& area, int times)
 {
     CodeSheet enlarged;
     enlarged.grey = sheet.grey.copy(area)
-                        .scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .scaled(area.size() * times, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_Grayscale8);
-    enlarged.to_picture =
-        QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(area.left(), area.top()) * sheet.to_picture;
+    enlarged.to_picture = QTransform::fromScale(1.0 / times, 1.0 / times) *
+                          QTransform::fromTranslate(area.left(), area.top()) * sheet.to_picture;
     enlarged.page = sheet.page;
     return enlarged;
 }

@@ -26,9 +26,9 @@ CodeSheet inverted_sheet(const CodeSheet& sheet);
 // large has spaces wider than the margins that set regions apart and bars wider than the reader's
 // local threshold sees across; at half the size it is one region of ordinary bars again.
 CodeSheet halved_sheet(const CodeSheet& sheet);
-// One area at twice its size, smoothly: a small code softened by scaling misses the detectors'
+// One area at `times` its size, smoothly: a small code softened by scaling misses the detectors'
 // patterns by a pixel here and there, and meets them enlarged.
-CodeSheet enlarged_sheet(const CodeSheet& sheet, const QRect& area);
+CodeSheet enlarged_sheet(const CodeSheet& sheet, const QRect& area, int times);
 
 // Paints the outline (sheet pixels) and a pixel or two around it with the light level of the
 // code inside it, its ground.

@@ -4,6 +4,7 @@
 //     and prints each one's character error rate against the page's text in reading order. The
 //     texts are compared without their white space: the Chinese models read English words but not
 //     always the gaps between them, and tesseract puts blank lines between its paragraphs.
+#include "bench/ocr_columns/text_error.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
 #include "tests/ocr/two_column_page.h"
@@ -20,32 +21,8 @@
 
 using namespace velqa;
 
-namespace {
-
-QString squeezed(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
-}
-
-// Levenshtein distance over UTF-16 units divided by the truth's length.
-double character_error(const QString& text, const QString& truth)
-{
-    std::vector<qsizetype> row(truth.size() + 1);
-    for (qsizetype j = 0; j <= truth.size(); ++j)
-        row[j] = j;
-    for (qsizetype i = 1; i <= text.size(); ++i) {
-        qsizetype diagonal = row[0];
-        row[0] = i;
-        for (qsizetype j = 1; j <= truth.size(); ++j) {
-            const qsizetype above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (text[i - 1] == truth[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return truth.isEmpty() ? 0.0 : double(row[truth.size()]) / double(truth.size());
-}
-
-} // namespace
+using bench::character_error;
+using bench::squeezed;
 
 int main(int argc, char** argv)
 {

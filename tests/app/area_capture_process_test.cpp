@@ -4,9 +4,12 @@
 // under a region read and the text line under it recognised onto the clipboard, each start back
 // at the shell while a background process serves its copy until another program copies; and a
 // copy whose file cannot be written and a region off every screen end the start with the reason
-// and a failing exit code.
+// and a failing exit code. A large page of small print recognised into the window shows how far
+// the work has come, and Cancel there stops it and leaves the window open with nothing pasted.
 #include "tests/app/program_run.h"
+#include "tests/ocr/numbered_page.h"
 #include "tests/save/save_test_support.h"
+#include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -253,6 +256,66 @@ TEST_F(AreaCapture, ACopyWhoseSaveFailsNamesNoFileAndEndsWithTheReason)
     EXPECT_FALSE(targets.contains("x-special/gnome-copied-files"));
     ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
     EXPECT_TRUE(wait_until([&] { return !process_running(*server); }, 10000));
+}
+
+TEST_F(AreaCapture, CancelInTheRecognitionWindowStopsTheWorkAndPastesNothing)
+{
+    {
+        QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("app/ocr_copy_directly"), false);
+    }
+    // The program shows its controls on the accessibility bus, where the test finds them.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    NumberedPageLayout layout;
+    layout.width = 1800;
+    layout.height = 1000;
+    layout.columns = 3;
+    layout.lines = 180;
+    layout.pixel_size = 12;
+    layout.pitch = 15;
+    const NumberedPage page = render_numbered_page(layout);
+    ASSERT_TRUE(copy_as_other_program(QStringLiteral("before")));
+    const QPoint at(40, 40);
+    ShownPicture shown(page.image, at);
+    ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
+    ProgramRun run({QStringLiteral("--capture=ocr"), QStringLiteral("--region"),
+                    QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(layout.width).arg(layout.height)});
+    const qint64 pid = run.process.processId();
+    // The engine's progress reaches the window's bar while the page is read.
+    std::optional<ShownControl> bar;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            bar = shown_control(pid, QStringLiteral("progress bar"), {});
+            return bar && bar->maximum.value_or(0) > 0;
+        },
+        60000))
+        << log_text().toStdString();
+    // Captured by now: the picture, above every window, goes so that the window can be clicked.
+    shown.hide();
+    ASSERT_TRUE(wait_until([&] { return !shown.isVisible(); }));
+    std::optional<ShownControl> cancel;
+    ASSERT_TRUE(
+        wait_until([&] { return bool(cancel = shown_control(pid, QStringLiteral("push button"), "Cancel")); }, 10000));
+    X11Driver driver;
+    ASSERT_TRUE(driver.ok());
+    driver.move_to(cancel->rect.center().x(), cancel->rect.center().y());
+    driver.sync();
+    driver.button(1, true);
+    driver.button(1, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return log_text().contains(QStringLiteral("Text recognition cancelled")); }, 20000))
+        << log_text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return !shown_control(pid, QStringLiteral("push button"), "Cancel"); }, 10000));
+    // The window stays until the user closes it; the program then ends at once, no recognition
+    // left running for its exit to wait on, and the clipboard holds what it held.
+    EXPECT_EQ(run.process.state(), QProcess::Running);
+    ASSERT_TRUE(driver.close_window_titled(QStringLiteral("Text recognition")));
+    EXPECT_EQ(run.finish(20000), 0) << log_text().toStdString();
+    const QString log = log_text();
+    EXPECT_FALSE(log.contains(QStringLiteral("Text recognised"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("did not end in time at exit"))) << log.toStdString();
+    EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "before");
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 }
 
 // The same refusal, on one line of the error output and with the same exit code, whether a

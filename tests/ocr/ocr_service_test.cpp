@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 using namespace velqa;
 using velqa::test::row_texts;
@@ -158,6 +159,33 @@ TEST_F(OcrService, CancelledRecognitionHasNoText)
     EXPECT_EQ(result.code, OcrResult::CODE_OK);
     EXPECT_EQ(result.message, "未识别到文字");
     EXPECT_TRUE(result.lines.isEmpty());
+}
+
+TEST_F(OcrService, ProgressOfARecognitionReachesItsCallerStageByStage)
+{
+    // The document's lines are read after its text is found: both stages end at their totals, the
+    // last total being the lines read, and a cancel set from a report stops what follows.
+    velqa::test::TestService service;
+    const QImage page = velqa::test::render_page(DOCUMENT, 900, 420, 30);
+    QList<std::tuple<OcrStage, qint64, qint64>> told;
+    const OcrResult result = service->run_recognition(page, nullptr, [&](OcrStage stage, qint64 done, qint64 total) {
+        told.append({stage, done, total});
+    });
+    ASSERT_EQ(result.code, OcrResult::CODE_OK);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(std::get<0>(told.front()), OcrStage::finding_text);
+    const auto last = told.back();
+    EXPECT_EQ(last, std::make_tuple(OcrStage::reading_lines, std::get<2>(last), std::get<2>(last)));
+    EXPECT_EQ(std::get<2>(last), result.lines.size());
+
+    std::atomic<bool> cancel{false};
+    QList<OcrStage> stages;
+    const OcrResult stopped = service->run_recognition(page, &cancel, [&](OcrStage stage, qint64, qint64) {
+        stages.append(stage);
+        cancel = true;
+    });
+    EXPECT_TRUE(stopped.lines.isEmpty());
+    EXPECT_EQ(stages, QList<OcrStage>{OcrStage::finding_text});
 }
 
 TEST_F(OcrService, IdleEngineIsReleasedWithItsMemoryAndRecreatedOnDemand)

@@ -414,36 +414,40 @@ TEST(BarcodeDecode, ReadsEveryCodeOfARowOfLinearCodesOnce)
     }
 }
 
-// A page of seventeen mixed codes, two Code 128 11 pixels apart: at its size every code once in
-// reading order; at half its size, where the gaps close up and the page is one region, each code
-// at most once and every code read that the library's single call or zbarimg reads.
+// Pages of seventeen and eighteen mixed codes, two Code 128 11 pixels apart: at their size every
+// code once in reading order; at half their size, where the gaps close up and the page is one
+// region and a Code 128 is a pixel a module, each code at most once and every code read that the
+// library's single call or zbarimg reads.
 TEST(BarcodeDecode, ReadsAPageOfCodesInRowsAtItsSizeAndAtHalf)
 {
-    QStringList in_order;
-    const QImage page = test::mixed_rows_page(&in_order);
-    ASSERT_FALSE(page.isNull());
-    EXPECT_EQ(texts(decode_barcodes(page)), in_order);
-    const QImage half = test::resized(page, 0.5);
-    const QStringList read = texts(decode_barcodes(half));
-    SCOPED_TRACE("at 50 %: " + read.join(u'|').toStdString());
-    EXPECT_EQ(read.size(), QSet<QString>(read.begin(), read.end()).size());
-    EXPECT_EQ(missing_or_twice(read, plain_call(half)), QStringList());
-    QStringList zbar;
-    for (const QString& line : test::zbar_reads(half))
-        zbar << line.section(u':', 1);
-    EXPECT_FALSE(zbar.isEmpty());
-    for (const QString& text : in_order) {
-        if (zbar.contains(text)) {
-            EXPECT_TRUE(read.contains(text)) << "lacks " << text.toStdString();
+    for (const char* extra : {static_cast<const char*>(nullptr), "EXTRA-128"}) {
+        SCOPED_TRACE(extra ? "eighteen codes" : "seventeen codes");
+        QStringList in_order;
+        const QImage page = test::mixed_rows_page(&in_order, extra);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(texts(decode_barcodes(page)), in_order);
+        const QImage half = test::resized(page, 0.5);
+        const QStringList read = texts(decode_barcodes(half));
+        SCOPED_TRACE("at 50 %: " + read.join(u'|').toStdString());
+        EXPECT_EQ(read.size(), QSet<QString>(read.begin(), read.end()).size());
+        EXPECT_EQ(missing_or_twice(read, plain_call(half)), QStringList());
+        QStringList zbar;
+        for (const QString& line : test::zbar_reads(half))
+            zbar << line.section(u':', 1);
+        EXPECT_FALSE(zbar.isEmpty());
+        for (const QString& text : in_order) {
+            if (zbar.contains(text)) {
+                EXPECT_TRUE(read.contains(text)) << "lacks " << text.toStdString();
+            }
         }
+        // What is read keeps the page's order.
+        QStringList kept_order;
+        for (const QString& text : in_order) {
+            if (read.contains(text))
+                kept_order << text;
+        }
+        EXPECT_EQ(read, kept_order);
     }
-    // What is read keeps the page's order.
-    QStringList kept_order;
-    for (const QString& text : in_order) {
-        if (read.contains(text))
-            kept_order << text;
-    }
-    EXPECT_EQ(read, kept_order);
 }
 
 // Linear codes side by side whose bars differ in height: the reader's band across each lies at

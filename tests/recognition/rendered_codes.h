@@ -98,11 +98,12 @@ inline QImage rows_page(const std::vector<CodeRow>& rows, int row_gap = 20, int 
 }
 
 // Seventeen mixed codes with their quiet zones and digits in three rows, 16 pixels apart but for
-// 11 between the first two Code 128 and before the last one; `in_order` gets the texts in reading
+// 11 between the first two Code 128 and before the last one; with `extra_code128`, an eighteenth,
+// a Code 128 holding it, 11 pixels after the first row. `in_order` gets the texts in reading
 // order. Null when zint or qrencode is missing.
-inline QImage mixed_rows_page(QStringList* in_order = nullptr)
+inline QImage mixed_rows_page(QStringList* in_order = nullptr, const char* extra_code128 = nullptr)
 {
-    const std::vector<std::vector<RenderedCode>> rows = {
+    std::vector<std::vector<RenderedCode>> rows = {
         {qrencode("https://example.org/page-one"), zint("EANX", "590123412345", "5901234123457"),
          zint("CODE128", "VELQA-128"), zint("CODE128", "SECOND-128"), zint("DATAMATRIX", "velqa-matrix", nullptr, 3)},
         {zint("CODE39", "VELQA39"), zint("CODABAR", "A40156B"), zint("AZTEC", "velqa-aztec", nullptr, 3),
@@ -111,7 +112,11 @@ inline QImage mixed_rows_page(QStringList* in_order = nullptr)
          zint("MICROQR", "velqa", nullptr, 3), qrencode("second qr text"), zint("EANX", "9638507", "96385074"),
          zint("CODE128", "LAST-17"), zint("DATAMATRIX", "second matrix", nullptr, 3)},
     };
-    const std::vector<std::vector<int>> gaps = {{16, 16, 11, 16}, {16, 16, 16, 16}, {16, 16, 16, 16, 11, 16}};
+    std::vector<std::vector<int>> gaps = {{16, 16, 11, 16}, {16, 16, 16, 16}, {16, 16, 16, 16, 11, 16}};
+    if (extra_code128) {
+        rows[0].push_back(zint("CODE128", extra_code128));
+        gaps[0].push_back(11);
+    }
     std::vector<CodeRow> page;
     QStringList texts;
     for (std::size_t r = 0; r < rows.size(); ++r) {

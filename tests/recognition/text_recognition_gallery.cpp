@@ -22,7 +22,9 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 
 using namespace velqa;
@@ -90,6 +92,26 @@ QList<test::GalleryShot> render_all()
                       w.show_page(QStringLiteral("table"), false);
                       w.table_view()->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 1), true);
                   })});
+    {
+        // A long recognition under way: the stage, how far it has come, and Cancel.
+        std::atomic<bool> release{false};
+        RecognizeThread::Service busy;
+        busy.engine_available = [] { return true; };
+        busy.recognize_reporting = [&release](const QImage&, const std::atomic<bool>* cancel,
+                                              const OcrProgress& progress) {
+            progress(OcrStage::reading_lines, 96, 250);
+            while (!release.load() && !cancel->load())
+                QThread::yieldCurrentThread();
+            return OcrResult::no_text();
+        };
+        RecognizeThread::set_service(busy);
+        QPointer<TextRecognitionWindow> window = open_text_recognition_window(sample_page(text.lines), std::nullopt);
+        settle(600);
+        shots.append({QStringLiteral("Reading a large capture, with Cancel"), window->grab().toImage()});
+        release = true;
+        delete window.data();
+        RecognizeThread::stop_all(5000);
+    }
     RecognizeThread::set_service(test::failing(QStringLiteral("missing_models")));
     {
         QPointer<TextRecognitionWindow> window = open_text_recognition_window(QImage(), std::nullopt);
