@@ -49,7 +49,7 @@ const ScreenAnnotationCommand COMMANDS[] = {
      .key_scopes = drawing,
      .run = taken<[](ScreenAnnotation& a, const State&) {
          if (AnnotationView* view = a.view())
-             view->smart_edit()->delete_current_item(false, false);
+             view->smart_edit()->delete_current_item(false);
      }>},
     tool_row<SettingKeyId::inapp_tool_cursor>("tool_cursor"),
     tool_row<SettingKeyId::inapp_tool_pen>("tool_pen"),

@@ -102,6 +102,10 @@ void CanvasView::end_text_edit(QGraphicsTextItem* text)
         return;
     log_debug({"结束文本编辑"}, kViewGesturesTag);
     text->clearFocus();
+    // Without an active window the text holds the scene's focus only passively and hears of
+    // no focus loss: its typing ends here.
+    if (auto* item = dynamic_cast<TextItem*>(text); item && item->textInteractionFlags() != Qt::NoTextInteraction)
+        item->end_editing();
     if (auto found = text_documents_.find(text); found != text_documents_.end()) {
         disconnect(found->second);
         text_documents_.erase(found);

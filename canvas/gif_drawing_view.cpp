@@ -80,7 +80,7 @@ bool GifDrawingShortcutHandler::handle_key(QInputEvent* event)
     }
     if (shortcut_matches(event, QStringLiteral("inapp_delete"), keys_, middle_clicks_)) {
         if (SmartEditController* edit = view_->smart_edit())
-            edit->delete_current_item(false, false);
+            edit->delete_current_item(false);
         return true;
     }
     for (const ToolShortcutSpec& spec : annotation_tool_shortcut_specs()) {

@@ -123,12 +123,7 @@ void ScrollCaptureWindow::on_quick_save()
     if (image.isNull())
         return;
     ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
-    // No frames, edge drags or mouse capture while the file is written.
-    saving_ = true;
-    if (watch_)
-        watch_->stop();
-    toolbar_->setEnabled(false);
-    update_mouse_capture();
+    freeze_for_saving();
     const SaveOptions options = save_options_from_settings(*settings);
     const QString format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), options);
     std::optional<QString> started;
@@ -166,13 +161,28 @@ void ScrollCaptureWindow::on_save_finished(bool ok, const QString& path)
     show_toast(tr("Saved: %1", kActionContext).arg(QFileInfo(path).fileName()));
 }
 
-void ScrollCaptureWindow::resume_after_failed_save()
+void ScrollCaptureWindow::freeze_for_saving()
+{
+    // No frames, edge drags or mouse capture while the file is chosen or written.
+    saving_ = true;
+    if (watch_)
+        watch_->stop();
+    toolbar_->setEnabled(false);
+    update_mouse_capture();
+}
+
+void ScrollCaptureWindow::resume_after_saving()
 {
     saving_ = false;
     toolbar_->setEnabled(true);
     if (watch_)
         watch_->start();
     update_mouse_capture();
+}
+
+void ScrollCaptureWindow::resume_after_failed_save()
+{
+    resume_after_saving();
     // The badge stays until a frame newer than the failure has been stitched.
     hint_keep_until_ = frame_count_;
     show_hint(tr("Save Failed", kActionContext));

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoopLocker>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -584,6 +583,8 @@ void ScrollCaptureWindow::finish()
 
 void ScrollCaptureWindow::save_with_dialog()
 {
+    if (saving_ || !stitcher_)
+        return;
     stop_and_capture();
     const QImage image = export_result();
     if (image.isNull()) {
@@ -592,12 +593,20 @@ void ScrollCaptureWindow::save_with_dialog()
     }
     ToolSettingsManager* settings = settings_ ? settings_ : ToolSettingsManager::instance();
     const QString name = capture_file_name(*settings, FileNameKind::LongScreenshot, result_name());
+    // The session waits, frozen, under the dialog: a cancel goes back to it with its image, and
+    // only a written file ends it.
+    freeze_for_saving();
+    const QPointer<ScrollCaptureWindow> alive(this);
+    const bool saved = save_image_with_dialog(toolbar_, image, name, settings);
+    if (!alive)
+        return;
+    if (!saved) {
+        resume_after_saving();
+        return;
+    }
+    saving_ = false;
     teardown();
     hide();
-    // The dialog opens after the session window is gone; the locker keeps a one-shot start alive.
-    QTimer::singleShot(0, qApp, [image, name, settings, locker = std::make_shared<QEventLoopLocker>()] {
-        save_image_with_dialog(nullptr, image, name, settings);
-    });
     emit finished();
     close();
 }

@@ -71,6 +71,7 @@ class ScrollCaptureWindow : public QWidget {
     void on_auto_scroll_clicked();
     void on_crop_requested(const QString& side);
     void finish();
+    // The save dialog over the frozen session: a cancel goes back to it with its image.
     void save_with_dialog();
     // Into the save folder without a dialog; the session waits, frozen, for the file and goes
     // on when it could not be written.
@@ -155,6 +156,8 @@ class ScrollCaptureWindow : public QWidget {
     void teardown();
     bool create_pin(const QImage& image, bool translate_in_place = false);
     void on_save_finished(bool ok, const QString& path);
+    void freeze_for_saving();
+    void resume_after_saving();
     void resume_after_failed_save();
 
     QRect capture_rect_;

@@ -232,7 +232,7 @@ const PinCommand WINDOW_ROWS[] = {
      .run = taken<[](PinParts& p, const PinCommandCall&) {
          CanvasView* view = p.context.view;
          if (view && view->scene() && view->smart_edit())
-             view->smart_edit()->delete_current_item(false, true);
+             view->smart_edit()->delete_current_item(true);
      }>},
     {.id = "close", .mouse = "close", .run = taken<close_unless_locked>},
     {.id = "reset", .mouse = "reset", .run = taken<reset_unless_locked>},

@@ -5,6 +5,7 @@
 #include "pin/animation_pin_content.h"
 #include "pin/animation_probe.h"
 #include "pin/animation_source.h"
+#include "pin/modal_dialogs_above.h"
 #include "pin/pin_animation.h"
 #include "pin/pin_first_copy.h"
 #include "pin/pin_save_all.h"
@@ -110,6 +111,7 @@ QString pin_save_file_name(const QString& prefix, int number)
 
 PinManager::PinManager()
 {
+    new ModalDialogsAbove(this);
     log_info("钉图管理器已初始化", MANAGER_LOG_TAG);
 }
 

@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QStyleHints>
 
@@ -48,6 +49,14 @@ class HighlightOverlay : public QWidget {
         if (event->type() == QEvent::Resize && watched == parentWidget())
             setGeometry(parentWidget()->rect());
         return false;
+    }
+    // The view scrolls its viewport's children with the scene (a thumbnail centres on its
+    // square and back), but the highlight is painted in the viewport's own coordinates: the
+    // overlay stays on the viewport, or the highlight lands off the selected text.
+    void moveEvent(QMoveEvent*) override
+    {
+        if (pos() != QPoint(0, 0))
+            move(0, 0);
     }
     void paintEvent(QPaintEvent*) override
     {

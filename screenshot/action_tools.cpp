@@ -280,7 +280,9 @@ bool ActionTools::translation_follows(const QRectF& rect) const
 
 void ActionTools::handle_save(bool close)
 {
-    switch_to_cursor_tool();
+    // The dialog runs over the open editor and a cancel goes back to it as it was: the tool
+    // stays chosen, only a text being typed is committed before the render.
+    emit scene_->editing_cleanup_requested();
     QRectF rect = selection_rect();
     if (!(rect.width() > 0) || !(rect.height() > 0))
         rect = scene_->sceneRect();

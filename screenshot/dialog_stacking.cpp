@@ -204,12 +204,18 @@ void DialogStacking::give_keyboard(QWindow* window)
     window->requestActivate();
 }
 
+void focus_inside(QWidget* editor)
+{
+    QWidget* inside = editor->focusWidget();
+    (inside && editor->isAncestorOf(inside) ? inside : editor)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void DialogStacking::take_keyboard()
 {
     // At once, whatever the manager's last focus change was stamped with.
     platform::integration().window_system()->give_keyboard_focus(editor_->window()->winId());
     editor_->activateWindow();
-    editor_->setFocus(Qt::ActiveWindowFocusReason);
+    focus_inside(editor_);
 }
 
 bool DialogStacking::reclaims_keyboard() const

@@ -19,6 +19,11 @@ class QWidget;
 
 namespace velqa {
 
+// Gives the editor's keyboard focus back to the widget inside it that last had it (the canvas,
+// with the text typed into), or to the editor itself when none did: taking it back to the editor
+// as a whole would leave a text the next keys belong to without them.
+void focus_inside(QWidget* editor);
+
 class DialogStacking : public QObject {
     Q_OBJECT
 

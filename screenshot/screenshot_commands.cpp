@@ -6,6 +6,7 @@ namespace screenshot_commands_table {
 
 using Host = ScreenshotCommandHost;
 using State = ScreenshotKeyState;
+using screenshot_key_scope::ends_capture;
 using screenshot_key_scope::session;
 using screenshot_key_scope::typing;
 
@@ -78,7 +79,7 @@ const ScreenshotCommand COMMANDS[] = {
      .run = taken<[](Host& h, const State&) { h.end_text_edit(); }>},
     {.id = "close",
      .fixed_keys = ESCAPE_KEYS,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .run = taken<[](Host& h, const State&) { h.close_session(); }>},
     {.id = "restore_last_region",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Restore Last Region"),
@@ -92,7 +93,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "确定.svg",
      .page = window_row(1),
      .key = SettingKeyId::inapp_confirm,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = taken<[](Host& h, const State&) { h.copy_selection(); }>},
     {.id = "pin",
@@ -100,7 +101,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "钉图.svg",
      .page = window_row(2),
      .key = SettingKeyId::inapp_pin,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = taken<[](Host& h, const State&) { h.pin_selection(); }>},
     // Taken even with nothing to undo or redo.
@@ -132,7 +133,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = FluentIcon::Language,
      .page = window_row(10),
      .key = SettingKeyId::inapp_translate,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = [](const State& s) { return s.confirmed && s.translation_taken; },
      .run = taken<[](Host& h, const State&) { h.translate_selection(); }>},
     {.id = "recognize_text",
@@ -140,7 +141,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "文字识别.svg",
      .page = window_row(11),
      .key = SettingKeyId::inapp_text_recognize,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = [](const State& s) { return s.confirmed && s.recognition_taken; },
      .run = taken<[](Host& h, const State&) { h.recognize_text(); }>},
     {.id = "save",
@@ -148,7 +149,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "下载.svg",
      .page = window_row(3),
      .key = SettingKeyId::inapp_save,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = finish_once<SAVE>},
     {.id = "quick_save",
@@ -156,7 +157,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "快速保存.svg",
      .page = window_row(4),
      .key = SettingKeyId::inapp_quick_save,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = finish_once<QUICK_SAVE>},
     {.id = "upload",
@@ -164,7 +165,7 @@ const ScreenshotCommand COMMANDS[] = {
      .icon = "上传.svg",
      .page = window_row(5),
      .key = SettingKeyId::inapp_upload,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = finish_once<UPLOAD>},
     {.id = "zoom_in",
@@ -218,7 +219,7 @@ const ScreenshotCommand COMMANDS[] = {
     // Nothing copied: the key goes on.
     {.id = "copy_colour",
      .fixed_keys = COLOUR_COPY_KEYS,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = [](const State& s) { return s.magnifier_on && s.modifiers == Qt::NoModifier; },
      .run =
          [](Host& h, const State&) {
@@ -229,7 +230,7 @@ const ScreenshotCommand COMMANDS[] = {
          }},
     {.id = "copy_on_enter",
      .fixed_keys = ENTER_KEYS,
-     .key_scopes = session,
+     .key_scopes = ends_capture,
      .enabled = confirmed,
      .run = taken<[](Host& h, const State& s) {
          if (!s.repeat)
@@ -248,6 +249,15 @@ bool typed_text_keeps(int key, Qt::KeyboardModifiers modifiers)
     return !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// A key that writes a character: with the text tool chosen it is meant for the text its next
+// click makes, so it never ends the capture (the drawings would be lost).
+bool prints(int key, Qt::KeyboardModifiers modifiers)
+{
+    constexpr int first_special_key = Qt::Key_Escape;
+    return key >= Qt::Key_Space && key < first_special_key &&
+           !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 } // namespace screenshot_commands_table
 
 std::span<const ScreenshotCommand> screenshot_commands()
@@ -262,11 +272,16 @@ std::vector<ShortcutRow> screenshot_shortcut_rows()
 
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)
 {
-    if (!state.editing || state.mouse)
-        return screenshot_key_scope::session;
+    using namespace screenshot_key_scope;
+    if (state.mouse)
+        return session | ends_capture;
+    if (!state.editing)
+        return state.text_tool_waiting && screenshot_commands_table::prints(key, state.modifiers)
+                   ? session
+                   : session | ends_capture;
     if (screenshot_commands_table::typed_text_keeps(key, state.modifiers))
-        return screenshot_key_scope::typing;
-    return screenshot_key_scope::typing | screenshot_key_scope::session;
+        return typing;
+    return typing | session | ends_capture;
 }
 
 bool run_screenshot_key_commands(ScreenshotCommandHost& host, const CommandPress& press,

@@ -53,6 +53,8 @@ struct ScreenshotKeyState {
     bool mouse = false;
     // A text annotation is being typed into.
     bool editing = false;
+    // The text tool is chosen and no text is typed into: the next click makes one.
+    bool text_tool_waiting = false;
     // The selection is confirmed.
     bool confirmed = false;
     // The magnifier shows.
@@ -73,6 +75,9 @@ struct ScreenshotKeyState {
 namespace screenshot_key_scope {
 constexpr unsigned session = 1;
 constexpr unsigned typing = 2;
+// The session's rows that end the capture; a printable key never reaches them while the text
+// tool waits for its click.
+constexpr unsigned ends_capture = 4;
 } // namespace screenshot_key_scope
 
 using ScreenshotCommand = Command<ScreenshotCommandHost, ScreenshotKeyState, ScreenshotKeyState>;
@@ -83,7 +88,8 @@ std::span<const ScreenshotCommand> screenshot_commands();
 std::vector<ShortcutRow> screenshot_shortcut_rows();
 
 // The key handlings a press may reach: while a text is typed into, a key without Ctrl or Alt and
-// the keys the text needs to write and move are its own, and only its Esc is taken.
+// the keys the text needs to write and move are its own, and only its Esc is taken; while the
+// text tool waits for its click, a printable key reaches no row that ends the capture.
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state);
 // Walks the rows over the press; true when one took it.
 bool run_screenshot_key_commands(ScreenshotCommandHost& host, const CommandPress& press,

@@ -60,6 +60,8 @@ ScreenshotKeyState ScreenshotShortcutHandler::key_state(QInputEvent* event) cons
     ScreenshotKeyState state;
     state.mouse = is_mouse_event(event);
     state.editing = window_->editing_text();
+    const ToolController* tools = window_->scene() ? window_->scene()->tool_controller() : nullptr;
+    state.text_tool_waiting = !state.editing && tools && tools->current_tool_id() == QLatin1String("text");
     state.confirmed = window_->scene() && window_->scene()->selection_model()->is_confirmed();
     MagnifierOverlay* magnifier = window_->magnifier();
     state.magnifier_on = magnifier && magnifier->should_show();
@@ -142,7 +144,7 @@ void ScreenshotShortcutHandler::delete_current_item()
 {
     CanvasView* view = window_->view();
     if (view && view->smart_edit())
-        view->smart_edit()->delete_current_item(false, true);
+        view->smart_edit()->delete_current_item(true);
 }
 
 void ScreenshotShortcutHandler::translate_selection()

@@ -323,7 +323,7 @@ void ScreenshotWindow::reactivate_after(int delay_ms, QDeadlineTimer deadline)
         if (!first && (isActiveWindow() || !keyboard_stayed_behind()))
             return;
         activateWindow();
-        setFocus(Qt::ActiveWindowFocusReason);
+        focus_inside(this);
         if (!first)
             platform::integration().window_system()->activate_window(native_window()->winId());
         if (!deadline.hasExpired())
@@ -384,10 +384,12 @@ bool ScreenshotWindow::editing_text() const
 {
     if (!scene_)
         return false;
+    // The scene's focus text, also while Qt holds no window of the program active (it can lag
+    // behind an editor that holds the keyboard): its view hands it the keys all the same, so
+    // they are the text's, never the editor's commands.
     auto* text = dynamic_cast<QGraphicsTextItem*>(scene_->focusItem());
-    return text && text->hasFocus() &&
-           (text->textInteractionFlags() &
-            (Qt::TextEditable | Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+    return text && (text->textInteractionFlags() &
+                    (Qt::TextEditable | Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
 }
 
 void ScreenshotWindow::handle_right_click(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/dialog_stacking.h"
 #include "screenshot/hand_offs/in_place_translation.h"
 #include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/screenshot_window.h"
@@ -70,7 +71,7 @@ void ScreenshotWindow::on_selection_confirmed()
         return;
     show_toolbar();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    focus_inside(this);
 }
 
 void ScreenshotWindow::dispatch_action(const QString& action)

@@ -320,7 +320,7 @@ bool SmartEditController::press_on_handle(QPointF pos, Qt::MouseButton button, Q
     }
     if (is_delete_button(hit)) {
         layer_editor_->set_hover_handle(hit);
-        delete_current_item(true, hit->kind == DeleteRenumber);
+        delete_current_item(hit->kind == DeleteRenumber);
         if (scene_)
             scene_->update();
         run_changed();
@@ -433,7 +433,7 @@ void SmartEditController::release_automatic_selection()
     draw_next_press_ = true;
 }
 
-void SmartEditController::delete_current_item(bool from_button, bool renumber)
+void SmartEditController::delete_current_item(bool renumber)
 {
     QGraphicsItem* item = selected_.get();
     if (!item || !item->scene())
@@ -450,7 +450,10 @@ void SmartEditController::delete_current_item(bool from_button, bool renumber)
         command = new RemoveNumberCommand(scene, lease, QStringLiteral("Remove Number"));
     else
         command = new RemoveItemCommand(scene, lease, QStringLiteral("Remove Item"));
-    clear_selection(from_button);
+    // Only a press that clears a selection swallows itself; after a deletion the next press
+    // draws (a text tool's first click would otherwise make no box, and what is typed next
+    // would reach the editor's keys).
+    clear_selection(true);
     if (auto* canvas = dynamic_cast<CanvasScene*>(scene)) {
         canvas->undo_stack()->push(command);
         return;

@@ -70,7 +70,7 @@ class SmartEditController : public QObject {
     // Ends a move the view drove itself (the picked item lay under another one).
     void finish_item_move(bool commit);
 
-    void delete_current_item(bool from_button, bool renumber);
+    void delete_current_item(bool renumber);
     void apply_number_label_style(const QVariantMap& changes);
     void apply_text_background(bool enabled, const QColor& color, int opacity);
     void apply_text_color(const QColor& color);

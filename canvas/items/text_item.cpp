@@ -356,6 +356,17 @@ void TextItem::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+Y is the listed Redo key; the platform's own redo key (Ctrl+Shift+Z) may be the
+    // only one the document knows.
+    const bool redo_key =
+        event->key() == Qt::Key_Y && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (redo_key && (textInteractionFlags() & Qt::TextEditable)) {
+        QTextCursor cursor = textCursor();
+        document()->redo(&cursor);
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
     QGraphicsTextItem::keyPressEvent(event);
 }
 

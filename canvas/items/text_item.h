@@ -60,6 +60,11 @@ class TextItem : public QGraphicsTextItem, public DrawingItemMixin {
     bool window_deactivated = false;
     QString edit_start_text;
 
+    // Ends the typing as losing the focus does: the text is committed, or an emptied one cleared
+    // (a new one left empty leaves the scene). Also for a text that holds its scene's focus only
+    // passively, while no window of the program is active, and so never loses it.
+    void end_editing();
+
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -72,7 +77,6 @@ class TextItem : public QGraphicsTextItem, public DrawingItemMixin {
   private:
     void hover(QGraphicsSceneHoverEvent* event);
     bool being_edited() const;
-    void end_editing();
     double outline_thickness() const;
     double shadow_offset() const;
 };

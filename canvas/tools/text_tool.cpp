@@ -1,6 +1,7 @@
 #include "canvas/tools/text_tool.h"
 
 #include "canvas/canvas_scene.h"
+#include "canvas/canvas_view.h"
 #include "canvas/items/text_item.h"
 #include "canvas/variant_rules.h"
 #include "core/environment.h"
@@ -39,6 +40,11 @@ bool TextTool::on_press(QPointF scene_pos, Qt::MouseButton button, ToolContext& 
     text->set_background(value("background_enabled", false).toBool(), background, background_opacity);
 
     ctx.scene->addItem(text);
+    // The keys typed next reach the text only while its view holds the keyboard inside its
+    // window; the window may have taken it back to itself meanwhile (an editor reclaiming the
+    // keyboard as it opens or as a dialog closes).
+    if (QWidget* view = ctx.scene->view())
+        view->setFocus(Qt::MouseFocusReason);
     text->setFocus(Qt::OtherFocusReason);
     QTextCursor cursor = text->textCursor();
     cursor.movePosition(QTextCursor::End);

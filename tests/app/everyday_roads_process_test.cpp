@@ -1,10 +1,10 @@
 // One resident program, started as a user starts it with the default settings, walked three times
 // over the everyday roads with XTest keys and clicks: a region taken with the capture hotkey and
 // finished by a save that is cancelled, one that is written, Escape, a copy, a quick save, a pin
-// and Enter; the pin copied, its toolbar shown and hidden, and closed; the clipboard history
-// closed and pasting from; screen annotation drawing and back to the pointer. What each road
-// leaves is read from the X server and the file system, and after every step the resident still
-// runs and has written no crash report.
+// and Enter; shapes drawn, one deleted and a text typed; the pin copied, its save cancelled, its
+// toolbar shown and hidden, and closed; the clipboard history closed and pasting from; screen
+// annotation drawing and back to the pointer. What each road leaves is read from the X server and
+// the file system, and after every step the resident still runs and has written no crash report.
 #include "tests/app/program_run.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/clipboard_reader.h"
@@ -40,8 +40,15 @@ constexpr std::uint32_t kShift = 0xffe1;
 constexpr std::uint32_t kEscape = 0xff1b;
 constexpr std::uint32_t kReturn = 0xff0d;
 constexpr std::uint32_t kSpace = 0x20;
+constexpr std::uint32_t kDelete = 0xffff;
+constexpr std::uint32_t kKeyA = 0x61;
 constexpr std::uint32_t kKeyC = 0x63;
+constexpr std::uint32_t kKeyE = 0x65;
+constexpr std::uint32_t kKeyR = 0x72;
 constexpr std::uint32_t kKeyS = 0x73;
+constexpr std::uint32_t kKeyT = 0x74;
+constexpr std::uint32_t kKeyY = 0x79;
+constexpr std::uint32_t kKeyZ = 0x7a;
 constexpr std::uint32_t kKey1 = 0x31;
 constexpr std::uint32_t kKey3 = 0x33;
 constexpr std::uint32_t kKey5 = 0x35;
@@ -53,6 +60,25 @@ constexpr int kRounds = 3;
 const QPoint kDragFrom(300, 300);
 const QPoint kDragTo(500, 400);
 const QRect kRegion(kDragFrom, kDragTo);
+// A rectangle drawn inside the region (the tool's default red), and a point on its left edge.
+const QPoint kShapeFrom(340, 330);
+const QPoint kShapeTo(440, 370);
+const QPoint kOnShapeEdge(340, 350);
+
+// The default drawing colour, a stroke's middle at least, whatever the desktop shows beside.
+bool shows_red_near(const QImage& image, QPoint at)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!image.rect().contains(p))
+                continue;
+            const QRgb c = image.pixel(p);
+            if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90)
+                return true;
+        }
+    return false;
+}
 
 const QString kSaveDialog = QStringLiteral("Save Image");
 const QString kHistory = QStringLiteral("Clipboard History");
@@ -222,13 +248,26 @@ class EverydayRoads : public ::testing::Test {
             wait_for_focused([this](const ShownWindow& w) { return w.geometry == desktop; });
         if (!editor)
             return std::nullopt;
-        driver.move_to(kDragFrom.x(), kDragFrom.y());
+        drag(kDragFrom, kDragTo);
+        return editor;
+    }
+
+    // A left-button drag in steps, as a hand draws.
+    void drag(QPoint from, QPoint to)
+    {
+        driver.move_to(from.x(), from.y());
         driver.button(kLeft, true);
-        driver.move_to((kDragFrom.x() + kDragTo.x()) / 2, (kDragFrom.y() + kDragTo.y()) / 2);
-        driver.move_to(kDragTo.x(), kDragTo.y());
+        driver.move_to((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+        driver.move_to(to.x(), to.y());
         driver.button(kLeft, false);
         driver.sync();
-        return editor;
+    }
+    void click(QPoint at)
+    {
+        driver.move_to(at.x(), at.y());
+        driver.button(kLeft, true);
+        driver.button(kLeft, false);
+        driver.sync();
     }
 
     // The one file the step added to the save folder, a picture of the region.
@@ -268,11 +307,16 @@ class EverydayRoads : public ::testing::Test {
         return wait_for_titled(kSaveDialog);
     }
 
+    // The dialog runs over the open editor: Escape there leaves the capture as it was, the
+    // rectangle tool chosen before Ctrl+S too, so the next drag draws one and Ctrl+C copies the
+    // region chosen, with the rectangle.
     void save_cancelled()
     {
-        const qsizetype files = saved().size();
+        const QStringList files = saved();
+        ASSERT_NO_FATAL_FAILURE(copy_elsewhere(QStringLiteral("before the cancelled save")));
         const std::optional<ShownWindow> editor = open_editor();
         ASSERT_TRUE(editor) << what_was_seen();
+        driver.tap(kKeyR);
         const std::optional<ShownWindow> dialog = open_save_dialog();
         ASSERT_TRUE(dialog) << what_was_seen();
         driver.tap(kEscape);
@@ -281,12 +325,50 @@ class EverydayRoads : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(still_running("Ctrl+S and Escape"));
         // Cancelling the dialog keeps the capture: the editor is back with the keyboard.
         ASSERT_TRUE(wait([&] { return test::holds_focus(driver.connection(), editor->id); })) << what_was_seen();
-        EXPECT_EQ(saved().size(), files);
+        EXPECT_EQ(saved(), files);
+        drag(kShapeFrom, kShapeTo);
+        driver.chord({kControl}, kKeyC);
+        ASSERT_TRUE(wait([&] { return !is_shown(editor->id); })) << what_was_seen();
+        ASSERT_NO_FATAL_FAILURE(still_running("a drag and Ctrl+C after the cancelled save"));
+        ASSERT_NO_FATAL_FAILURE(expect_picture_copied());
+        EXPECT_TRUE(shows_red_near(test::read_clipboard_png(), kOnShapeEdge - kRegion.topLeft()))
+            << "the drag after the cancelled save drew nothing in the region copied";
+        ASSERT_NO_FATAL_FAILURE(expect_one_new_picture(files));
+    }
+
+    // Two rectangles drawn, the first picked and deleted: the text tool's first click makes a
+    // box that takes "Tea" (its Shift+T is a letter, not text recognition), undo and Ctrl+Y take
+    // the typing back and forth, and Ctrl+A and Ctrl+C copy what the box holds, the editor open.
+    void text_after_delete()
+    {
+        ASSERT_NO_FATAL_FAILURE(copy_elsewhere(QStringLiteral("before the text")));
+        const std::optional<ShownWindow> editor = open_editor();
+        ASSERT_TRUE(editor) << what_was_seen();
+        driver.tap(kKeyR);
+        drag(kShapeFrom, QPoint(kShapeFrom.x() + 30, kShapeTo.y()));
+        drag(QPoint(kShapeTo.x() - 30, kShapeFrom.y()), kShapeTo);
+        click(kOnShapeEdge);
+        driver.tap(kDelete);
+        driver.tap(kKeyT);
+        // Near the region's top: the toolbar and the text panel stand along its lower edge.
+        click(QPoint(kShapeFrom.x(), kDragFrom.y() + 8));
+        driver.chord({kShift}, kKeyT);
+        driver.tap(kKeyE);
+        driver.tap(kKeyA);
+        driver.chord({kControl}, kKeyZ);
+        driver.chord({kControl}, kKeyY);
+        driver.chord({kControl}, kKeyA);
+        driver.chord({kControl}, kKeyC);
+        ASSERT_TRUE(wait([&] { return !marker().owns(); })) << "nothing was copied from a text\n" << what_was_seen();
+        EXPECT_EQ(QString::fromUtf8(test::read_clipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("Tea"));
+        EXPECT_TRUE(is_shown(editor->id) && test::holds_focus(driver.connection(), editor->id)) << what_was_seen();
+        ASSERT_NO_FATAL_FAILURE(still_running("typing after a deletion"));
+        // Escape ends the typing, and pressed again closes the editor with the text drawn.
+        driver.tap(kEscape);
         driver.tap(kEscape);
         driver.sync();
         ASSERT_TRUE(wait([&] { return !is_shown(editor->id); })) << what_was_seen();
-        EXPECT_EQ(saved().size(), files);
-        ASSERT_NO_FATAL_FAILURE(still_running("Escape after the cancelled save"));
+        ASSERT_NO_FATAL_FAILURE(still_running("Escape after the text"));
     }
 
     // The dialog opens with its proposed name selected in the name field: the name typed over it
@@ -354,8 +436,8 @@ class EverydayRoads : public ::testing::Test {
     }
 
     // The middle button pins the region where it was taken and copies it too; on the pin Ctrl+C
-    // copies it, Space shows its toolbar and hides it again, and Escape closes it (no key table
-    // binds Ctrl+W).
+    // copies it, Ctrl+S and Escape leave it as it was, Space shows its toolbar and hides it again,
+    // and Escape closes it (no key table binds Ctrl+W).
     void pin()
     {
         ASSERT_NO_FATAL_FAILURE(copy_elsewhere(QStringLiteral("before the pin")));
@@ -379,6 +461,17 @@ class EverydayRoads : public ::testing::Test {
         driver.chord({kControl}, kKeyC);
         ASSERT_NO_FATAL_FAILURE(expect_picture_copied());
         ASSERT_NO_FATAL_FAILURE(still_running("Ctrl+C on the pin"));
+
+        // Escape on its save dialog goes back to the pin, which keeps the keyboard.
+        const qsizetype files = saved().size();
+        const std::optional<ShownWindow> dialog = open_save_dialog();
+        ASSERT_TRUE(dialog) << what_was_seen();
+        driver.tap(kEscape);
+        driver.sync();
+        ASSERT_TRUE(wait([&] { return !is_shown(dialog->id); })) << what_was_seen();
+        ASSERT_TRUE(wait([&] { return test::holds_focus(driver.connection(), pin->id); })) << what_was_seen();
+        EXPECT_EQ(saved().size(), files);
+        ASSERT_NO_FATAL_FAILURE(still_running("Ctrl+S and Escape on the pin"));
 
         // The toolbar is a new window, a row along the pin's lower or upper edge.
         std::vector<xcb_window_t> before;
@@ -490,6 +583,7 @@ TEST_F(EverydayRoads, OneResidentWalksEachRoadThreeTimes)
         SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
         ASSERT_NO_FATAL_FAILURE(save_cancelled());
         ASSERT_NO_FATAL_FAILURE(save_written(round));
+        ASSERT_NO_FATAL_FAILURE(text_after_delete());
         ASSERT_NO_FATAL_FAILURE(escape());
         ASSERT_NO_FATAL_FAILURE(copy("Ctrl+C", [this] { driver.chord({kControl}, kKeyC); }));
         ASSERT_NO_FATAL_FAILURE(quick_save());

@@ -20,6 +20,7 @@
 #include "settings/tool_settings_manager.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTest>
 #include <QTextCursor>
@@ -284,6 +285,15 @@ TEST_F(CanvasDesktop, TextIsTypedCommittedEditedAndClearedUndoably)
     auto* text = dynamic_cast<TextItem*>(view->editing_text_item());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->toPlainText(), "Hello");
+    // Both redo keys bring back what the text's own undo took.
+    for (const QKeyCombination redo :
+         {Qt::ControlModifier | Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z}) {
+        SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(text->toPlainText(), "Hello");
+        QTest::keyClick(view, redo.key(), redo.keyboardModifiers());
+        EXPECT_EQ(text->toPlainText(), "Hello");
+    }
     click({300, 250}); // focus out commits
     ASSERT_TRUE(wait_for([&] { return stack->count() == 1; }));
     EXPECT_EQ(stack->undoText(), "Add Item");

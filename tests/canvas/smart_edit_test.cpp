@@ -313,20 +313,24 @@ TEST(SmartEdit, NumberButtonsStepAndDeletingNamesWhatWasRemoved)
     EXPECT_EQ(marker->number, 2);
     EXPECT_EQ(canvas.last_undo_text(), "Edit Number");
 
-    canvas.controller->delete_current_item(false, false);
+    canvas.controller->delete_current_item(false);
     EXPECT_EQ(canvas.last_undo_text(), "Remove Number");
     EXPECT_EQ(marker->scene(), nullptr);
     canvas.scene->undo_stack()->undo();
     canvas.controller->select_item(marker, false);
-    canvas.controller->delete_current_item(true, true);
+    canvas.controller->delete_current_item(true);
     EXPECT_EQ(canvas.last_undo_text(), "Remove Number And Renumber");
     canvas.scene->undo_stack()->undo();
 
     auto* rect = canvas.add(new RectItem({10, 10, 50, 50}, QPen(Qt::red, 2)));
     canvas.controller->select_item(rect, false);
-    canvas.controller->delete_current_item(false, false);
+    canvas.controller->delete_current_item(false);
     EXPECT_EQ(canvas.last_undo_text(), "Remove Item");
     EXPECT_EQ(canvas.controller->selected_item(), nullptr);
+    // The user's own selection went with the item: the next press on empty canvas draws.
+    EXPECT_FALSE(canvas.controller->skip_next_draw);
+    EXPECT_FALSE(canvas.controller->press_on_item({250, 250}, Qt::LeftButton, Qt::NoModifier));
+    EXPECT_FALSE(canvas.controller->skip_next_draw);
 
     // Undoing the creation of the selected item clears the selection.
     canvas.scene->undo_stack()->undo(); // the rect is back

@@ -274,7 +274,7 @@ TEST(ScrollCaptureDesktop, TranslatingInPlacePinsTheStitchedImageToBeTranslatedT
     EXPECT_GE(handed->image.height(), region.height());
 }
 
-TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRulesName)
+TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderAndACancelGoesBackToTheSession)
 {
     QTemporaryDir folder;
     ToolSettingsManager* settings = ToolSettingsManager::instance();
@@ -289,11 +289,13 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRul
     QString shown_name;
     int settled = 0;
     QTimer answer;
+    test::X11Driver keys;
+    ASSERT_TRUE(keys.ok());
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<SaveImageDialog*>(QApplication::activeModalWidget());
-        // Laid out and placed: the dialog fits itself to the screen once shown.
+        // Laid out and placed: the dialog fits itself to the screen once shown, and holds the keyboard.
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() || dialog->width() < 400 ||
-            dialog->save_pending() || dialog->estimated_size() < 0) {
+            dialog->save_pending() || dialog->estimated_size() < 0 || !dialog->isActiveWindow()) {
             settled = 0;
             return;
         }
@@ -305,7 +307,8 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRul
         shown_name = dialog->name_field()->text();
         save_screen_picture(dialog->frameGeometry().adjusted(-20, -20, 20, 20),
                             QStringLiteral("longshot_save_dialog.png"));
-        dialog->reject();
+        keys.tap(0xff1b); // Escape, as the user cancels
+        keys.sync();
     });
     answer.start(20);
     // Any other dialog is closed at the deadline so that the test fails instead of hanging.
@@ -318,6 +321,13 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderUnderTheRul
     settings->set_save_path_override(QString());
     EXPECT_EQ(QDir::fromNativeSeparators(shown_folder), folder.path());
     EXPECT_TRUE(shown_name.startsWith(QStringLiteral("Long Screenshot_Vertical_"))) << shown_name.toStdString();
+    // The cancelled dialog goes back to the session with its image: it captures on and ends
+    // only when told.
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->toolbar()->isEnabled());
+    EXPECT_FALSE(window->export_result().isNull());
+    window->cancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
 

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMenu>
@@ -626,6 +627,52 @@ TEST_F(PinModes, APinMadeWhileTheEditorIsInFrontStaysBelowIt)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const auto id = xcb_window_t(later.winId());
     EXPECT_TRUE(wait_until([&] { return x11::top_level_of(x11->connection(), id) != id; }));
+}
+
+// Every other shown window of the program lies below the dialog.
+::testing::AssertionResult above_every_other_window(const QWidget& dialog)
+{
+    const int top = stacking_index(xcb_window_t(dialog.winId()));
+    if (top < 0)
+        return ::testing::AssertionFailure() << "the dialog is not stacked";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == &dialog || !window->isVisible() || !window->windowHandle() ||
+            window->testAttribute(Qt::WA_DontShowOnScreen))
+            continue;
+        if (stacking_index(xcb_window_t(window->winId())) > top)
+            return ::testing::AssertionFailure() << window->metaObject()->className() << " '"
+                                                 << window->windowTitle().toStdString() << "' is above the dialog";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(PinModes, AModalDialogOpensAboveThePinsTheirToolbarsAndPanels)
+{
+    PinWindow* drawn_on = pin();
+    pin({200, 150}, {500, 350}); // another one, over the first
+    drawn_on->parts().toolbar->show_toolbar();
+    ASSERT_TRUE(drawn_on->parts().toolbar->toolbar_visible());
+    drawn_on->context().toolbar->set_current_tool(QStringLiteral("pen"), true);
+    ASSERT_TRUE(wait_until([&] { return drawn_on->context().modes.drawing; }));
+    ASSERT_TRUE(wait_until([&] {
+        Toolbar* toolbar = drawn_on->context().toolbar;
+        return toolbar && toolbar->windowHandle() && toolbar->windowHandle()->isExposed();
+    }));
+
+    // One modal to the pin, as its save dialog is, and one modal to the whole program, as a form
+    // of another window is.
+    for (const bool to_the_pin : {true, false}) {
+        SCOPED_TRACE(to_the_pin ? "modal to the pin" : "modal to the program");
+        QDialog dialog(to_the_pin ? drawn_on : nullptr);
+        dialog.setWindowTitle(QStringLiteral("a modal dialog"));
+        dialog.setGeometry(QRect(drawn_on->geometry().center(), QSize(320, 200)));
+        dialog.setWindowModality(to_the_pin ? Qt::WindowModal : Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(wait_until([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
+        EXPECT_TRUE(wait_until([&] { return bool(above_every_other_window(dialog)); }))
+            << above_every_other_window(dialog).message();
+        dialog.reject();
+    }
 }
 
 } // namespace

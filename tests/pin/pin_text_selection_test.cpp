@@ -25,9 +25,12 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -269,6 +272,76 @@ TEST_F(PinSelection, TheCopySelectedTextClickCopiesTheSelectionAndPassesOnWithou
     middle_click();
     EXPECT_EQ(QString::fromUtf8(read_clipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("World"));
     EXPECT_TRUE(layout().has_selection()) << "copying keeps the selection";
+}
+
+// The pin's pixels on the screen, once two looks agree (a compositor may still be drawing).
+QImage settled_pixels(const QWidget& window)
+{
+    const QRect g = window.frameGeometry();
+    QImage last;
+    QImage now;
+    wait_until(
+        [&] {
+            last = std::exchange(
+                now, QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage());
+            return !now.isNull() && now == last;
+        },
+        5000);
+    return now;
+}
+
+// Where two pictures of one size differ.
+QRect changed_between(const QImage& a, const QImage& b)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// After a thumbnail and back, the highlight of a selection covers the selected word and
+// nothing beside it.
+TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
+{
+    const struct {
+        const char* thumbnail;
+        void (*enter)(PinWindow*);
+    } cases[] = {
+        {"the whole pin", [](PinWindow* p) { p->parts().thumbnail->toggle(); }},
+        {"a region", [](PinWindow* p) { p->parts().thumbnail->enter_region(QRectF(200, 30, 120, 100)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thumbnail);
+        const QRect shown = pin->geometry();
+        c.enter(pin);
+        ASSERT_TRUE(wait_until([&] { return pin->context().modes.thumbnail && pin->geometry() != shown; }));
+        pin->parts().thumbnail->toggle();
+        ASSERT_TRUE(wait_until([&] { return !pin->context().modes.thumbnail && pin->geometry() == shown; }));
+        ASSERT_TRUE(selection->is_enabled());
+        selection->clear_selection();
+        const auto [block, first] = find_word(QStringLiteral("World"));
+        ASSERT_GE(block, 0);
+        // The pointer over the pin for both pictures: what its hover shows is in each.
+        ASSERT_NO_FATAL_FAILURE(move(screen_at(block, layout().blocks[block].char_left[first])));
+        const QImage before = settled_pixels(*pin);
+        drag_over(block, first, 5);
+        ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
+        QImage after;
+        ASSERT_TRUE(wait_until([&] { return (after = settled_pixels(*pin)) != before; }, 5000));
+
+        CanvasView* view = pin->context().view;
+        const QRectF outline = layout().selection_outline(block).boundingRect();
+        const QRect word(
+            view->viewport()->mapToGlobal(view->mapFromScene(outline.topLeft())) - pin->frameGeometry().topLeft(),
+            view->viewport()->mapToGlobal(view->mapFromScene(outline.bottomRight())) - pin->frameGeometry().topLeft());
+        const QRect changed = changed_between(before, after);
+        EXPECT_TRUE(word.adjusted(-3, -3, 3, 3).contains(changed))
+            << "the word at " << word.x() << "," << word.y() << " " << word.width() << "x" << word.height()
+            << ", the highlight at " << changed.x() << "," << changed.y() << " " << changed.width() << "x"
+            << changed.height();
+    }
 }
 
 TEST_F(PinSelection, TheTextSwitchAndAThumbnailTakeTheSelectionOffAndOnAgain)

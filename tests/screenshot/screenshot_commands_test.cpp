@@ -65,6 +65,8 @@ QString default_binding(const QString& id)
 struct Editor {
     bool confirmed = false;
     bool typing = false;
+    // The text tool is chosen and waits for the click that makes a text.
+    bool text_tool = false;
     bool magnifier = false;
     // Something receives translation and recognition.
     bool hand_offs = false;
@@ -77,6 +79,7 @@ constexpr Editor kSelected{.confirmed = true};
 constexpr Editor kOffering{.confirmed = true, .hand_offs = true};
 constexpr Editor kMagnifying{.magnifier = true};
 constexpr Editor kTyping{.confirmed = true, .typing = true, .hand_offs = true};
+constexpr Editor kTextToolWaits{.confirmed = true, .text_tool = true, .hand_offs = true};
 
 struct Press {
     int key = 0; // 0: a middle click
@@ -160,6 +163,13 @@ TEST(ScreenshotCommands, EachKeyInEachStateRunsItsRowOrGoesOn)
         {"a held Return copies once", {Qt::Key_Return, Qt::NoModifier, true}, kSelected, true, {}},
         {"Return before a selection is left alone", {Qt::Key_Return}, kIdle, false, {}},
         {"Return is the text's while typing", {Qt::Key_Return}, kTyping, false, {}},
+        {"Shift+T waits for the text tool's click", {Qt::Key_T, shift}, kTextToolWaits, false, {}},
+        {"Shift+C waits for it too", {Qt::Key_C, shift}, kTextToolWaits, false, {}},
+        {"e chooses the eraser as the text tool waits", {Qt::Key_E}, kTextToolWaits, true, {"choose_tool eraser"}},
+        {"Ctrl+S saves as the text tool waits", {Qt::Key_S, ctrl}, kTextToolWaits, true, {"run_finishing_action save"}},
+        {"Return copies as the text tool waits", {Qt::Key_Return}, kTextToolWaits, true, {"copy_selection"}},
+        {"Esc closes as the text tool waits", {Qt::Key_Escape}, kTextToolWaits, true, {"close_session"}},
+        {"a middle click pins as the text tool waits", {}, kTextToolWaits, true, {"pin_selection"}},
         {"an unbound key is left alone", {Qt::Key_Q}, kSelected, false, {}},
         {"an unbound chord while typing is left alone", {Qt::Key_Q, ctrl}, kTyping, false, {}},
     };
@@ -171,6 +181,7 @@ TEST(ScreenshotCommands, EachKeyInEachStateRunsItsRowOrGoesOn)
         ScreenshotKeyState state;
         state.mouse = c.press.key == 0;
         state.editing = c.editor.typing;
+        state.text_tool_waiting = c.editor.text_tool;
         state.confirmed = c.editor.confirmed;
         state.magnifier_on = c.editor.magnifier;
         state.repeat = c.press.repeat;

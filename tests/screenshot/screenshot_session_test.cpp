@@ -485,10 +485,9 @@ TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEnds
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }
 
-// The finishing actions make the cursor the current tool before they render; when the editor
-// stays open after them, the toolbar shows that cursor too, not the tool it had, so that a click
-// on the capture does what the toolbar says.
-TEST_F(Session, AnActionThatKeepsTheEditorOpenLeavesItsToolbarOnTheCursor)
+// When the editor stays open after a finishing action, the toolbar shows the tool the canvas
+// goes on with, so that a click on the capture does what the toolbar says.
+TEST_F(Session, AnActionThatKeepsTheEditorOpenLeavesItsToolbarOnTheToolItGoesOnWith)
 {
     const auto answer_pin_question_no = [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -500,13 +499,16 @@ TEST_F(Session, AnActionThatKeepsTheEditorOpenLeavesItsToolbarOnTheCursor)
                     button->click();
         }
     };
+    // The save dialog runs over the open editor: a cancel goes back to the tool the user drew
+    // with. The pin makes the pointer the tool before it asks.
     const struct {
         const char* name;
         const char* action;
         QRectF selection;
+        const char* tool_after;
     } cases[] = {
-        {"a cancelled save", "save", {12, 8, 40, 20}},
-        {"a declined pin of a small selection", "pin", {10, 20, 20, 120}},
+        {"a cancelled save", "save", {12, 8, 40, 20}, "pen"},
+        {"a declined pin of a small selection", "pin", {10, 20, 20, 120}, "cursor"},
     };
     int pins = 0;
     set_pin_receiver([&](const PinHandOver&) { ++pins; });
@@ -524,9 +526,11 @@ TEST_F(Session, AnActionThatKeepsTheEditorOpenLeavesItsToolbarOnTheCursor)
             ASSERT_TRUE(window->actions()->run_action(QString::fromLatin1(c.action)));
         }
         ASSERT_EQ(ended->count(), 0) << "the editor stays open";
-        EXPECT_EQ(window->scene()->tool_controller()->current_tool_id(), QStringLiteral("cursor"));
-        EXPECT_EQ(window->toolbar()->current_tool(), QString());
-        EXPECT_FALSE(window->toolbar()->button(QStringLiteral("pen"))->isChecked());
+        const QString tool = QString::fromLatin1(c.tool_after);
+        EXPECT_EQ(window->scene()->tool_controller()->current_tool_id(), tool);
+        // The toolbar says so: the pointer is its tool without a checked button.
+        EXPECT_EQ(window->toolbar()->current_tool(), tool == QLatin1String("cursor") ? QString() : tool);
+        EXPECT_EQ(window->toolbar()->button(QStringLiteral("pen"))->isChecked(), tool == QLatin1String("pen"));
         delete window.data();
     }
     set_pin_receiver({});
