@@ -38,7 +38,23 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList
     texts.reserve(std::size_t(rows.size()) * 3);
     std::vector<VqClipboardImportRow> native;
     native.reserve(std::size_t(rows.size()));
-    for (const ImportRow& row : rows) {
+    // A file of a million rows takes a while to hand over: a stop or a cancel is heard within a
+    // slice of it, not only at the first step.
+    constexpr qsizetype kSlice = 1 << 15;
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        if (at % kSlice == kSlice - 1 && ask) {
+            switch (ask(false, 0, quint64(rows.size()))) {
+            case ImportStep::go_on:
+                break;
+            case ImportStep::cancel:
+                outcome.cancelled = true;
+                return outcome;
+            case ImportStep::leave:
+                outcome.interrupted = true;
+                return outcome;
+            }
+        }
+        const ImportRow& row = rows[at];
         texts.push_back(row.group_name.toUtf8());
         const char* group = texts.back().constData();
         texts.push_back(row.content.toUtf8());

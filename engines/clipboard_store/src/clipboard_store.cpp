@@ -669,12 +669,6 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
             if (!store || (!rows && row_count > 0)) {
                 invalid_argument();
             }
-            std::vector<cs::ImportRow> imported;
-            imported.reserve(row_count);
-            for (size_t at = 0; at < row_count; ++at) {
-                imported.push_back(
-                    {required_text(rows[at].group_name), required_text(rows[at].content), text_arg(rows[at].title)});
-            }
             const cs::ImportAsk asked = [&](bool removing, std::uint64_t done, std::uint64_t total) {
                 if (!ask) {
                     return cs::ImportAnswer::go_on;
@@ -688,6 +682,18 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
                     return cs::ImportAnswer::go_on;
                 }
             };
+            // Copied in slices, asking between two: a stop is heard long before the first step of
+            // a file of a million rows.
+            constexpr size_t kSlice = size_t{1} << 15;
+            std::vector<cs::ImportRow> imported;
+            imported.reserve(row_count);
+            for (size_t at = 0; at < row_count; ++at) {
+                if (at % kSlice == kSlice - 1) {
+                    cs::answer_before_steps(asked(false, 0, row_count));
+                }
+                imported.push_back(
+                    {required_text(rows[at].group_name), required_text(rows[at].content), text_arg(rows[at].title)});
+            }
             const cs::ImportCounts counts =
                 cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
             if (out_counts) {

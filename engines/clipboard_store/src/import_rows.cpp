@@ -366,17 +366,22 @@ ImportAnswer UnfinishedImportRemoval::wait(const ImportAsk& ask)
     return ImportAnswer::go_on;
 }
 
-ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
-                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+void answer_before_steps(ImportAnswer answer)
 {
-    switch (removal ? removal->wait(ask) : ImportAnswer::go_on) {
+    switch (answer) {
     case ImportAnswer::go_on:
-        break;
+        return;
     case ImportAnswer::cancel:
         refuse("import cancelled"); // nothing was added yet
     case ImportAnswer::leave:
         refuse("import interrupted");
     }
+}
+
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+{
+    answer_before_steps(removal ? removal->wait(ask) : ImportAnswer::go_on);
     const ImportClaim claim(database.path);
     if (!claim.held()) {
         refuse("another import is running");

@@ -84,6 +84,10 @@ class UnfinishedImportRemoval {
     std::thread thread_;
 };
 
+// An answer given before anything was added: a cancel fails with "import cancelled", a leave
+// with "import interrupted" (both refused); go_on returns.
+void answer_before_steps(ImportAnswer answer);
+
 // The rows in file order within each group. A group named by no group is made as an ordinary
 // group; of several groups of one name the last takes the rows. A row its group refuses (a launch
 // group and a text that is neither a link nor a path, a filter group and any text) is skipped.
