@@ -15,15 +15,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace velqa::clipboard_store {
 
+// A row's texts, read in place from the caller's, which outlive the import.
 struct ImportRow {
-    std::string group_name;
-    std::string content;
-    std::optional<std::string> title;
+    std::string_view group_name;
+    std::string_view content;
+    std::optional<std::string_view> title;
 };
 
 // How the rows ended: added as new items; merged into an untitled item that already held their
