@@ -71,7 +71,7 @@ void CsvImportTask::run()
     // The outcome is written before finished is emitted and read only after it arrives.
     try {
         qsizetype left_out = 0;
-        const QList<ImportRow> rows = read_import_csv(
+        QList<ImportRow> rows = read_import_csv(
             path_, [this] { return cancelled_.load() || stopped_.load(); }, &left_out);
         left_out_ = left_out;
         const qint64 total = rows.size();
@@ -84,17 +84,18 @@ void CsvImportTask::run()
             outcome_.cancelled = true;
         } else {
             ProgressPace pace;
-            outcome_ = import_rows(store_, rows, at_top_, [this, &pace](bool removing, quint64 done, quint64 total) {
-                if (stopped_)
-                    return ImportStep::leave;
-                if (pace.due(removing)) {
-                    if (removing)
-                        emit this->removing(qint64(done), qint64(total));
-                    else
-                        emit progressed(qint64(done), qint64(total));
-                }
-                return cancelled_ ? ImportStep::cancel : ImportStep::go_on;
-            });
+            outcome_ = import_rows(store_, std::move(rows), at_top_,
+                                   [this, &pace](bool removing, quint64 done, quint64 total) {
+                                       if (stopped_)
+                                           return ImportStep::leave;
+                                       if (pace.due(removing)) {
+                                           if (removing)
+                                               emit this->removing(qint64(done), qint64(total));
+                                           else
+                                               emit progressed(qint64(done), qint64(total));
+                                       }
+                                       return cancelled_ ? ImportStep::cancel : ImportStep::go_on;
+                                   });
         }
     } catch (const CsvCancelled&) {
         // Nothing was stored yet.

@@ -5,6 +5,8 @@
 #include "settings/tool_settings_manager.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velqa::clipboard {
@@ -25,7 +27,7 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
     return rows;
 }
 
-ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList<ImportRow>& rows, bool at_top,
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<ImportRow> rows, bool at_top,
                           const ImportAsk& ask)
 {
     ImportOutcome outcome;
@@ -33,23 +35,58 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList
         outcome.error = QStringLiteral("no clipboard store");
         return outcome;
     }
-    // The texts stay alive in these arrays for the whole call.
-    std::vector<QByteArray> texts;
-    texts.reserve(std::size_t(rows.size()) * 3);
-    std::vector<VqClipboardImportRow> native;
-    native.reserve(std::size_t(rows.size()));
-    for (const ImportRow& row : rows) {
-        texts.push_back(row.group_name.toUtf8());
-        const char* group = texts.back().constData();
-        texts.push_back(row.content.toUtf8());
-        const char* content = texts.back().constData();
-        const char* title = nullptr;
-        if (!row.title.isEmpty()) {
-            texts.push_back(row.title.toUtf8());
-            title = texts.back().constData();
+    // The rows' texts for the store, one after another in one buffer, each ended by a zero: a
+    // million rows make a handful of allocations, not millions to free when the import ends.
+    const std::size_t row_count = std::size_t(rows.size());
+    std::string texts;
+    struct Place {
+        std::size_t group = 0;
+        std::size_t content = 0;
+        std::optional<std::size_t> title;
+    };
+    std::vector<Place> places;
+    places.reserve(row_count);
+    const auto append = [&texts](const QString& text) {
+        const std::size_t at = texts.size();
+        const QByteArray utf8 = text.toUtf8();
+        texts.append(utf8.constData(), std::size_t(utf8.size()));
+        texts.push_back('\0');
+        return at;
+    };
+    // A file of a million rows takes a while to hand over, and a while to free: a stop or a cancel
+    // is heard within a slice of it, not only at the first step, and a list of this call's own
+    // goes row by row as it is handed over (from the end, then put back in file order), so that
+    // nothing of it is left to free when the end comes.
+    const bool own = rows.isDetached();
+    constexpr std::size_t kSlice = 1 << 15;
+    for (std::size_t left = row_count; left > 0; --left) {
+        if (left % kSlice == 0 && ask) {
+            switch (ask(false, 0, quint64(row_count))) {
+            case ImportStep::go_on:
+                break;
+            case ImportStep::cancel:
+                outcome.cancelled = true;
+                return outcome;
+            case ImportStep::leave:
+                outcome.interrupted = true;
+                return outcome;
+            }
         }
-        native.push_back({group, content, title});
+        const ImportRow& row = rows[qsizetype(left - 1)];
+        Place place;
+        place.group = append(row.group_name);
+        place.content = append(row.content);
+        if (!row.title.isEmpty())
+            place.title = append(row.title);
+        places.push_back(place);
+        if (own)
+            rows.removeLast();
     }
+    std::vector<VqClipboardImportRow> native;
+    native.reserve(row_count);
+    for (auto place = places.rbegin(); place != places.rend(); ++place)
+        native.push_back({texts.data() + place->group, texts.data() + place->content,
+                          place->title ? texts.data() + *place->title : nullptr});
     const auto answer = [](bool removing, std::uint64_t done, std::uint64_t total, void* user) -> std::int32_t {
         const ImportAsk& asked = *static_cast<const ImportAsk*>(user);
         switch (asked ? asked(removing, done, total) : ImportStep::go_on) {

@@ -51,8 +51,9 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 // that item, moved into the row's group. The store commits it in short steps marked as one import, so the history
 // is read and copies are stored between them; a cancel or a failure removes what it added, an
 // interruption leaves that to the store's next opening. Runs on any thread; at_top as
-// "clipboard/group_add_position" says.
-ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, const QList<ImportRow>& rows, bool at_top,
+// "clipboard/group_add_position" says. The rows are let go once handed to the store: a list the
+// caller moves in is freed then, and not at the end, which an exit waits for.
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<ImportRow> rows, bool at_top,
                           const ImportAsk& ask);
 // The same on the manager's store, at the end the settings name, to its end.
 ImportOutcome import_rows(ClipboardManager& manager, const QList<ImportRow>& rows);

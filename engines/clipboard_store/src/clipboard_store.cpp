@@ -61,6 +61,19 @@ std::optional<std::string> text_arg(const char* text)
     return value;
 }
 
+// The same read in place, for texts the caller keeps alive for the whole call.
+std::optional<std::string_view> text_view_arg(const char* text)
+{
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::string_view value(text);
+    if (!engine::is_valid_utf8(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<std::int64_t> id_arg(const std::int64_t* id)
 {
     return id ? std::optional(*id) : std::nullopt;
@@ -669,12 +682,6 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
             if (!store || (!rows && row_count > 0)) {
                 invalid_argument();
             }
-            std::vector<cs::ImportRow> imported;
-            imported.reserve(row_count);
-            for (size_t at = 0; at < row_count; ++at) {
-                imported.push_back(
-                    {required_text(rows[at].group_name), required_text(rows[at].content), text_arg(rows[at].title)});
-            }
             const cs::ImportAsk asked = [&](bool removing, std::uint64_t done, std::uint64_t total) {
                 if (!ask) {
                     return cs::ImportAnswer::go_on;
@@ -688,6 +695,22 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
                     return cs::ImportAnswer::go_on;
                 }
             };
+            // Read in place (the caller keeps the texts for the whole call), in slices, asking
+            // between two: a stop is heard long before the first step of a file of a million rows.
+            constexpr size_t kSlice = size_t{1} << 15;
+            std::vector<cs::ImportRow> imported;
+            imported.reserve(row_count);
+            for (size_t at = 0; at < row_count; ++at) {
+                if (at % kSlice == kSlice - 1) {
+                    cs::answer_before_steps(asked(false, 0, row_count));
+                }
+                const auto group_name = text_view_arg(rows[at].group_name);
+                const auto content = text_view_arg(rows[at].content);
+                if (!group_name || !content) {
+                    invalid_argument();
+                }
+                imported.push_back({*group_name, *content, text_view_arg(rows[at].title)});
+            }
             const cs::ImportCounts counts =
                 cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
             if (out_counts) {

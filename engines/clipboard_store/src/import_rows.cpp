@@ -33,6 +33,15 @@ std::string rule_sub_kind(const std::string& kind)
     return kind == "url" || kind == "path" || kind == "color" ? kind : std::string();
 }
 
+void bind_title(Statement& statement, int index, const std::optional<std::string_view>& title)
+{
+    if (title) {
+        statement.bind(index, *title);
+    } else {
+        statement.bind_null(index);
+    }
+}
+
 ImportAnswer answer_of(const ImportAsk& ask, bool removing, std::uint64_t done, std::uint64_t total)
 {
     return ask ? ask(removing, done, total) : ImportAnswer::go_on;
@@ -66,7 +75,7 @@ class Import {
         std::unordered_map<std::string, std::int64_t> seen;
         place_in_name_.reserve(rows.size());
         for (const ImportRow& row : rows) {
-            place_in_name_.push_back(seen[row.group_name]++);
+            place_in_name_.push_back(seen[std::string(row.group_name)]++);
         }
         rows_of_name_ = std::move(seen);
     }
@@ -135,7 +144,7 @@ class Import {
         }
         const std::int64_t place = place_in_name_[row];
         if (at_top_) {
-            return base->second - kImportKeyStep * (rows_of_name_[rows_[row].group_name] - place);
+            return base->second - kImportKeyStep * (rows_of_name_[std::string(rows_[row].group_name)] - place);
         }
         return base->second + kImportKeyStep * (place + 1);
     }
@@ -148,7 +157,8 @@ class Import {
     Twin find_twin(Connection& db, const ImportRow& row, std::int64_t group_id)
     {
         Statement look = db.prepare(kImportTwinLookup, kPrefix);
-        look.bind(1, std::string_view(row.content)).bind(2, row.title);
+        look.bind(1, row.content);
+        bind_title(look, 2, row.title);
         std::optional<std::int64_t> newest;
         std::optional<std::int64_t> newest_group;
         while (look.step(kPrefix)) {
@@ -206,8 +216,8 @@ class Import {
                        "char_count, created_at, updated_at, sub_kind, group_id, group_order) "
                        "VALUES (?1, ?2, 'text', ?3, 0, 0, ?4, ?5, ?5, ?6, ?7, ?8)",
                        "插入失败: ");
-        write.bind(1, row.title)
-            .bind(2, std::string_view(row.content))
+        bind_title(write, 1, row.title);
+        write.bind(2, row.content)
             .bind(3, next_item_order())
             .bind(4, static_cast<std::int64_t>(engine::code_point_count(row.content)))
             .bind(5, now_)
@@ -221,7 +231,7 @@ class Import {
     void add(Connection& db, std::size_t index)
     {
         const ImportRow& row = rows_[index];
-        const TargetGroup group = group_named(db, row.group_name);
+        const TargetGroup group = group_named(db, std::string(row.group_name));
         const std::string sub_kind = text_sub_kind(row.content, false);
         // Asked before anything is written: a refused row leaves no text in the history either.
         if (!group_type_accepts(group.type, std::string("text"), rule_sub_kind(sub_kind))) {
@@ -366,17 +376,22 @@ ImportAnswer UnfinishedImportRemoval::wait(const ImportAsk& ask)
     return ImportAnswer::go_on;
 }
 
-ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
-                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+void answer_before_steps(ImportAnswer answer)
 {
-    switch (removal ? removal->wait(ask) : ImportAnswer::go_on) {
+    switch (answer) {
     case ImportAnswer::go_on:
-        break;
+        return;
     case ImportAnswer::cancel:
         refuse("import cancelled"); // nothing was added yet
     case ImportAnswer::leave:
         refuse("import interrupted");
     }
+}
+
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
+                         bool at_top, const ImportAsk& ask, const StepBudget& step)
+{
+    answer_before_steps(removal ? removal->wait(ask) : ImportAnswer::go_on);
     const ImportClaim claim(database.path);
     if (!claim.held()) {
         refuse("another import is running");

@@ -15,15 +15,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace velqa::clipboard_store {
 
+// A row's texts, read in place from the caller's, which outlive the import.
 struct ImportRow {
-    std::string group_name;
-    std::string content;
-    std::optional<std::string> title;
+    std::string_view group_name;
+    std::string_view content;
+    std::optional<std::string_view> title;
 };
 
 // How the rows ended: added as new items; merged into an untitled item that already held their
@@ -83,6 +85,10 @@ class UnfinishedImportRemoval {
     bool ended_ = false;
     std::thread thread_;
 };
+
+// An answer given before anything was added: a cancel fails with "import cancelled", a leave
+// with "import interrupted" (both refused); go_on returns.
+void answer_before_steps(ImportAnswer answer);
 
 // The rows in file order within each group. A group named by no group is made as an ordinary
 // group; of several groups of one name the last takes the rows. A row its group refuses (a launch

@@ -191,6 +191,24 @@ TEST_F(CsvTransfer, ABackupImportedTwiceGivesTheStoreOfOneImport)
     EXPECT_EQ(store_listing(), once);
 }
 
+// The program's end stops an import of a large file while its rows are still handed to the
+// store: it is heard then, before the first step, with nothing stored.
+TEST_F(CsvTransfer, AStopIsHeardBeforeTheFirstStepOfALargeFile)
+{
+    QList<ImportRow> rows;
+    for (int k = 0; k < 200000; ++k)
+        rows.append({QString(), QStringLiteral("row %1").arg(k), QStringLiteral("A")});
+    QList<quint64> done_when_asked;
+    const ImportOutcome outcome =
+        import_rows(ClipboardManager::instance().backend(), std::move(rows), false, [&](bool, quint64 done, quint64) {
+            done_when_asked << done;
+            return ImportStep::leave;
+        });
+    EXPECT_TRUE(outcome.interrupted);
+    EXPECT_EQ(done_when_asked, QList<quint64>{0}) << "asked only after a step";
+    EXPECT_EQ(stored_items(), 0);
+}
+
 // An import of 5000 rows into group A on a worker that stops at its first question (between its
 // first two steps) until it is let go, or until a wait for that gives up: whatever waited for the
 // import to end would only come once that wait gave up.

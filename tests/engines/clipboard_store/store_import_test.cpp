@@ -188,5 +188,23 @@ TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
     EXPECT_EQ(seen(left_raw), before);
 }
 
+// A large file is asked about while it is still handed over, before its first step: the
+// program's end that stops it does not wait for the whole file to be copied and walked.
+TEST_F(StoreImport, AStopIsHeardWhileALargeFileIsHandedOver)
+{
+    const GeneratedRows file(200000, [](int) { return "A"; });
+    std::vector<uint64_t> done_when_asked;
+    const ImportResult result = import_into(store.get(), file.rows, false, [&](bool, uint64_t done, uint64_t) {
+        done_when_asked.push_back(done);
+        return VQ_CLIPBOARD_IMPORT_LEAVE;
+    });
+    EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(result.message, "import interrupted");
+    ASSERT_EQ(done_when_asked.size(), 1u);
+    EXPECT_EQ(done_when_asked.front(), 0u) << "asked only after a step";
+    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard"), "0");
+    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard_import_items"), "0");
+}
+
 } // namespace
 } // namespace velqa::clipboard_store::testing
