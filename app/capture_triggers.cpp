@@ -14,6 +14,7 @@
 #include "platform/base/user_folders.h"
 #include "platform/desktop_notices.h"
 #include "platform/integration.h"
+#include "save/image_writing.h"
 #include "save/quick_save.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/editor_open_timeline.h"
@@ -291,7 +292,7 @@ void MainApp::report_failed_save(const QString& path, const QString& why)
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
                                 path.isEmpty()
                                     ? velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools")
-                                    : QDir::toNativeSeparators(path));
+                                    : save_failure_text(path));
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and

@@ -1,5 +1,7 @@
 #include "clipboard/item_row_assets.h"
 
+#include "clipboard/item_display.h"
+
 #include <QByteArray>
 #include <QCache>
 
@@ -185,9 +187,9 @@ QString elided_line(const QFontMetrics& metrics, const QString& text, int width)
 
 QString source_app_display_name(const QString& name)
 {
-    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        return name.left(name.size() - 4);
-    return name;
+    const bool exe = name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    // The name is outside text: a direction control in it would turn the title around it.
+    return visible_control_characters(exe ? name.left(name.size() - 4) : name);
 }
 
 } // namespace velqa::clipboard

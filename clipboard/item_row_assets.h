@@ -35,7 +35,8 @@ QStringList split_characters(const QString& text);
 // metrics.elidedText(text, Qt::ElideRight, width), shaping only a prefix of a long text: one
 // clearly wider than the width is cut at the same place, so only that much is measured.
 QString elided_line(const QFontMetrics& metrics, const QString& text, int width);
-// The name without a final ".exe" in any letter case.
+// The name without a final ".exe" in any letter case, its control and direction characters
+// written out (visible_control_characters).
 QString source_app_display_name(const QString& name);
 
 } // namespace velqa::clipboard

@@ -1,6 +1,7 @@
 #include "save/quick_save.h"
 
 #include "save/image_format.h"
+#include "save/image_writing.h"
 #include "save/save_service.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -48,8 +49,8 @@ void report_quick_save(const QuickSaveResult& result, QWidget* parent, const cha
         show_toast(tr("Saved: %1", context).arg(QFileInfo(result.path).fileName()));
         return;
     }
-    const QString text =
-        result.path.isEmpty() ? tr("Cannot create the save folder or reserve a file name.", context) : result.path;
+    const QString text = result.path.isEmpty() ? tr("Cannot create the save folder or reserve a file name.", context)
+                                               : save_failure_text(result.path);
     StandardDialog::showMessage(parent, tr("Save Failed", context), text);
 }
 

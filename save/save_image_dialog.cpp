@@ -701,7 +701,7 @@ void SaveImageDialog::write_encoded_file()
     // disk or a refused write leaves the file the user agreed to replace as it was.
     if (!write_file_bytes(target_path_, encoded_bytes_)) {
         validate();
-        StandardDialog::showMessage(this, tr_save("Save Failed"), QDir::toNativeSeparators(target_path_));
+        StandardDialog::showMessage(this, tr_save("Save Failed"), save_failure_text(target_path_));
         return;
     }
     const QString format = current_format();

@@ -36,7 +36,7 @@ bool save_with_system_dialog(QWidget* parent, const QImage& image, const QString
     const auto [path, chosen_format] = resolve_chosen_save_path(chosen, filter);
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
     if (!write_image_file(image, path, chosen_format, options)) {
-        StandardDialog::showMessage(parent, tr("Save Failed", "ActionTools"), path);
+        StandardDialog::showMessage(parent, tr("Save Failed", "ActionTools"), save_failure_text(path));
         return false;
     }
     log_saved(path);

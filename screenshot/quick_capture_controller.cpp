@@ -9,6 +9,7 @@
 #include "input/shortcut_manager.h"
 #include "save/image_delivery.h"
 #include "save/image_format.h"
+#include "save/image_writing.h"
 #include "save/save_service.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/quick_capture_host.h"
@@ -417,7 +418,7 @@ void QuickCaptureController::quick_save(const QImage& image)
         return;
     }
     const QString text = outcome && !outcome->path.isEmpty()
-                             ? outcome->path
+                             ? save_failure_text(outcome->path)
                              : velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools");
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"), text);
 }

@@ -33,8 +33,9 @@ class MachineStore {
 
     bool key_exists(const QString& key_path) const;
 
-    // The key as a settings object; the key itself comes into being with the first value
-    // written and synced. Null for a path that file_for_key refuses.
+    // The key as a settings object over a file readable and writable by its owner alone (0600,
+    // as the settings file); the key itself comes into being with the first value written and
+    // synced. Null for a path that file_for_key refuses.
     std::unique_ptr<QSettings> open_key(const QString& key_path) const;
 
   private:

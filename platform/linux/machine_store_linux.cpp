@@ -1,5 +1,6 @@
 #include "platform/base/machine_store.h"
 
+#include "platform/base/private_files.h"
 #include "platform/base/user_folders.h"
 
 #include <QDir>
@@ -31,8 +32,10 @@ QString MachineStore::file_for_key(const QString& key_path) const
 
 bool MachineStore::key_exists(const QString& key_path) const
 {
+    // An opened key's file is there before its first value: only a value makes the key.
     const QString file = file_for_key(key_path);
-    return !file.isEmpty() && QFileInfo(file).isFile();
+    const QFileInfo info(file);
+    return !file.isEmpty() && info.isFile() && info.size() > 0;
 }
 
 std::unique_ptr<QSettings> MachineStore::open_key(const QString& key_path) const
@@ -41,6 +44,12 @@ std::unique_ptr<QSettings> MachineStore::open_key(const QString& key_path) const
     if (file.isEmpty())
         return nullptr;
     QDir().mkpath(QFileInfo(file).absolutePath());
+    // A key holds what the settings file holds, and is the owner's alone as that file is. The
+    // store's writer keeps the access of the file it replaces, so a private file from the start
+    // keeps every later write private too.
+    if (!QFileInfo::exists(file) && !is_symlink(file))
+        create_exclusive_file(file, {}, 0600);
+    make_owner_only(file);
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

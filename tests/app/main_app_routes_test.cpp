@@ -487,7 +487,7 @@ TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
 // ---- a copy whose file cannot be written ------------------------------------------------------
 
 // The editor's copy names the file its save writes; when the save meets a full disk the resident
-// says so with the file's path, as a failed quick save does.
+// says so with the file's path and the reason, as a failed quick save does.
 TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPath)
 {
     QTemporaryDir root;
@@ -508,6 +508,9 @@ TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPath)
     }
     ASSERT_EQ(answers.boxes().size(), 1);
     EXPECT_TRUE(answers.boxes()[0].startsWith(QStringLiteral("Save Failed: ") + disk.folder() + QLatin1Char('/')))
+        << answers.boxes()[0].toStdString();
+    // And why, as the log has it.
+    EXPECT_TRUE(answers.boxes()[0].endsWith(QStringLiteral("\nNo space left on device")))
         << answers.boxes()[0].toStdString();
     EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }

@@ -21,6 +21,7 @@
 #include "pin/pin_toolbar_auto_hide.h"
 #include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
+#include "platform/base/process_memory.h"
 #include "platform/linux/x11/connection.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -543,6 +545,56 @@ TEST_F(PinModes, APinLeftAlonePacksItsPixelsAndEveryUseUnpacksThemExactly)
     const QImage enlarged = p->grab().toImage();
     ASSERT_TRUE(rest());
     EXPECT_EQ(p->grab().toImage(), enlarged);
+}
+
+// What the process holds beyond what it held, once the queued work is done and freed heap
+// pages went back to the system.
+std::uint64_t settled_resident()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    platform::release_free_heap();
+    return platform::resident_set_bytes();
+}
+
+// A picture that packs poorly, as a photograph does: every row its own bytes.
+QImage big_noise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
+// A pin much larger than the screen is shown shrunk: beside the surface of its window and the
+// shrunk copy it shows (a screen's worth) it holds its own pixels once while in use, and no more
+// once left alone, whatever the caller does with its image.
+TEST_F(PinModes, ABigPinHoldsItsPixelsOnce)
+{
+    const QSize size(8000, 8000);
+    const std::uint64_t pixels = std::uint64_t(size.width()) * size.height() * 4;
+    const std::uint64_t before = settled_resident();
+    PinWindow* p = nullptr;
+    {
+        const QImage picture = big_noise(size);
+        p = PinManager::instance()->create_pin(picture, {0, 0}, settings);
+        ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->windowHandle()->isExposed(); }, 30000));
+        p->repaint();
+    }
+    BackgroundItem* background = p->context().canvas->scene()->background_item();
+    ASSERT_TRUE(wait_until([&] { return background->shown_size() == p->size() * p->devicePixelRatioF(); }, 30000));
+    const std::uint64_t in_use = settled_resident();
+    ASSERT_TRUE(wait_until([&] { return p->context().content->pixels_packed(); }, 60000));
+    const std::uint64_t left_alone = settled_resident();
+    EXPECT_LT(in_use - std::min(in_use, before), pixels + pixels / 4);
+    EXPECT_LT(left_alone - std::min(left_alone, before), pixels + pixels / 4);
+    p->close_pin();
 }
 
 TEST_F(PinModes, APinLeftAloneLetsItsHiddenToolbarGoAndMakesItAgainWhenShown)

@@ -3,6 +3,8 @@
 // settings it leaves behind.
 #include "modal_answers.h"
 #include "save/image_format.h"
+#include "save/image_writing.h"
+#include "save/quick_save.h"
 #include "save/save_estimate.h"
 #include "save/save_file_name_check.h"
 #include "save/save_image_dialog.h"
@@ -22,6 +24,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QScreen>
@@ -253,12 +256,50 @@ TEST_F(SaveImageDialogTest, FailedWriteKeepsTheOldFileAndTheDialogOpen)
     answers.press("OK");
     QTest::mouseClick(dialog->save_button(), Qt::LeftButton);
     ASSERT_TRUE(answers.all_answered());
-    EXPECT_EQ(answers.boxes().value(1), "Save Failed: " + QDir::toNativeSeparators(target));
+    EXPECT_EQ(answers.boxes().value(1), "Save Failed: " + QDir::toNativeSeparators(target) + "\nRead-only file system");
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(dialog->save_button()->isEnabled());
     EXPECT_EQ(read_file(target), "earlier");
     EXPECT_EQ(entries(disk.folder()), QStringList{"shot.png"});
     EXPECT_TRUE(manager.save_dialog_format().isEmpty()) << "nothing stored after a failed save";
+}
+
+// A write the system refuses names the file and, below it, the reason the log has, in the dialog's
+// box and in a quick save's alike; a later save there that works leaves no old reason behind.
+TEST_F(SaveImageDialogTest, AFailedWriteSaysWhyBesideThePath)
+{
+    int made = 0;
+    for (const test::WriteFaultCase& c : test::WRITE_FAULTS) {
+        SCOPED_TRACE(c.name);
+        const QString target = in_folder(QStringLiteral("why-%1.png").arg(++made));
+        {
+            auto dialog = open(picture, QFileInfo(target).completeBaseName());
+            ASSERT_TRUE(settle(*dialog));
+            answers.press("OK");
+            const test::ScopedWriteFault fault(c.fault);
+            QTest::mouseClick(dialog->save_button(), Qt::LeftButton);
+            ASSERT_TRUE(answers.all_answered());
+        }
+        const QString box = answers.boxes().value(answers.boxes().size() - 1);
+        EXPECT_TRUE(box.startsWith("Save Failed: " + QDir::toNativeSeparators(folder) + QDir::separator()))
+            << box.toStdString();
+        EXPECT_TRUE(box.endsWith(QStringLiteral(".png\n") + c.reason)) << box.toStdString();
+
+        const QuickSaveResult quick{[&] {
+                                        const test::ScopedWriteFault fault(c.fault);
+                                        return write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{});
+                                    }(),
+                                    target};
+        ASSERT_FALSE(quick.written);
+        answers.press("OK");
+        report_quick_save(quick, nullptr);
+        ASSERT_TRUE(answers.all_answered());
+        EXPECT_EQ(answers.boxes().value(answers.boxes().size() - 1),
+                  "Save Failed: " + QDir::toNativeSeparators(target) + "\n" + c.reason);
+    }
+    const QString target = in_folder(QStringLiteral("why-1.png"));
+    ASSERT_TRUE(write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{}));
+    EXPECT_EQ(save_failure_text(target), QDir::toNativeSeparators(target));
 }
 
 TEST_F(SaveImageDialogTest, ReplacingIsAskedAndRefusingKeepsTheFile)

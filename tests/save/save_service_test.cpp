@@ -243,36 +243,17 @@ QByteArray bytes_of(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The write fault of the platform's file writes for one scope.
-class ScopedWriteFault {
-  public:
-    explicit ScopedWriteFault(const platform::DurableWriteFault& fault) { platform::set_durable_write_fault(fault); }
-    ~ScopedWriteFault() { platform::set_durable_write_fault({}); }
-    ScopedWriteFault(const ScopedWriteFault&) = delete;
-    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
-};
-
 TEST_F(SaveServiceTest, AFailedWriteOrSyncLeavesNoFileAndTheEarlierOneAsItWas)
 {
-    struct Case {
-        const char* name;
-        platform::DurableWriteFault fault;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"nothing written", {0, false}, "No space left on device"},
-        {"one page written", {4096, false}, "No space left on device"},
-        {"sync refused", {-1, true}, "Input/output error"},
-    };
     // Larger than the page after which one fault strikes.
     const QImage noise = test::noise_image(80, 60);
     QDir().mkpath(folder);
     const QString kept = QDir(folder).filePath("kept.png");
     ASSERT_TRUE(write_image_file(noise, kept, {}, SaveOptions{}));
     const QByteArray before = bytes_of(kept);
-    for (const Case& c : cases) {
+    for (const test::WriteFaultCase& c : test::WRITE_FAULTS) {
         SCOPED_TRACE(c.name);
-        const ScopedWriteFault fault(c.fault);
+        const test::ScopedWriteFault fault(c.fault);
         test::LogCapture log;
         const std::optional<SaveOutcome> quick = service.save_qimage(noise, {}, {}, {}, "png", SaveOptions{});
         ASSERT_TRUE(quick);

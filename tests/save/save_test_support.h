@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the saving tests: the command-line checkers of written files, pictures that do not
-// compress away, and a tiny file system of its own to fill up or make read-only.
+// compress away, the faults of the platform's file writes, and a tiny file system of its own to
+// fill up or make read-only.
+
+#include "platform/base/durable_files.h"
 
 #include <QImage>
 #include <QString>
@@ -18,6 +21,30 @@ ToolRun run_tool(const QString& program, const QStringList& arguments);
 
 // Pixels of a fixed pseudo-random pattern: they neither compress nor encode away.
 QImage noise_image(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// A fault of the platform's file writes and the reason the system gives for it.
+struct WriteFaultCase {
+    const char* name;
+    platform::DurableWriteFault fault;
+    const char* reason;
+};
+
+// What a write can meet: a full disk before anything or after a page is written (the page is
+// smaller than test::noise_image(80, 60) encoded), and a refused sync to disk.
+inline const WriteFaultCase WRITE_FAULTS[] = {
+    {"nothing written", {0, false}, "No space left on device"},
+    {"one page written", {4096, false}, "No space left on device"},
+    {"sync refused", {-1, true}, "Input/output error"},
+};
+
+// The write fault of the platform's file writes for one scope.
+class ScopedWriteFault {
+  public:
+    explicit ScopedWriteFault(const platform::DurableWriteFault& fault) { platform::set_durable_write_fault(fault); }
+    ~ScopedWriteFault() { platform::set_durable_write_fault({}); }
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
 
 // A tmpfs of a few hundred kilobytes mounted over a folder for the test's lifetime (needs the
 // right to mount; available() tells). Unmounted and removed on destruction.

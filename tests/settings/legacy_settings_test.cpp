@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace velqa {
 namespace {
@@ -179,6 +181,40 @@ TEST(MachineStore, KeysMapToFilesInsideTheRootOnly)
         EXPECT_TRUE(store.file_for_key(bad).isEmpty());
         EXPECT_EQ(store.open_key(bad), nullptr);
     }
+}
+
+// A key holds what the settings file holds: its file is the owner's alone (0600) from its first
+// value on, and stays so when the store writes it again.
+TEST(MachineStore, KeyFilesAreTheOwnersAlone)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const platform::MachineStore store(root.path());
+    const QString key = QStringLiteral("Software\\Velqa\\ToolSettings");
+    const QString file = store.file_for_key(key);
+    const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto mode = [&] {
+        return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    {
+        const std::unique_ptr<QSettings> opened = store.open_key(key);
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(store.key_exists(key)) << "a key without a value is none yet";
+        opened->setValue(QStringLiteral("app/autostart_enabled"), true);
+        opened->sync();
+    }
+    EXPECT_TRUE(store.key_exists(key));
+    EXPECT_EQ(mode(), owner_only);
+    {
+        const std::unique_ptr<QSettings> again = store.open_key(key);
+        again->setValue(QStringLiteral("app/language"), QStringLiteral("en"));
+        again->sync();
+    }
+    EXPECT_EQ(mode(), owner_only);
+    // A key file an older build left open to others is tightened when the key is opened.
+    ASSERT_TRUE(QFile::setPermissions(file, owner_only | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(store.open_key(key)->value(QStringLiteral("app/language")).toString(), QStringLiteral("en"));
+    EXPECT_EQ(mode(), owner_only);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -72,12 +73,22 @@ TEST_F(ProvidersTest, EveryProviderTranslatesHelloWorldThroughTheDriver)
         for (const QString& entry : standin.connect_to()) {
             args << "--connect-to" << entry;
         }
+        // The credentials on standard input, the rest as arguments.
         const ProviderConfig config = test::standin_config(id);
+        QByteArray input;
         for (auto it = config.begin(); it != config.end(); ++it) {
-            args << "--set" << it.key() + "=" + it.value().toString();
+            if (QRegularExpression("key|secret|token|password").match(it.key()).hasMatch()) {
+                args << "--set-stdin" << it.key();
+                input += it.value().toString().toUtf8() + "\n";
+            } else {
+                args << "--set" << it.key() + "=" + it.value().toString();
+            }
         }
         QProcess process;
         process.start(driver, args);
+        ASSERT_TRUE(process.waitForStarted(10000)) << id.toStdString();
+        process.write(input);
+        process.closeWriteChannel();
         ASSERT_TRUE(process.waitForFinished(60000)) << id.toStdString();
         EXPECT_EQ(process.exitCode(), 0) << id.toStdString() << process.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QString::fromUtf16(u"你好，世界"))
@@ -148,6 +159,36 @@ TEST_F(ProvidersTest, TheDriverTakesSecretsFromStandardInput)
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].toObject().value("verified").toBool())
             << log[0].toObject().value("reason").toString().toStdString();
+    }
+}
+
+// A secret given as an argument is refused before anything is sent, and the refusal names the way
+// that keeps it out of the process list; other settings still go as arguments.
+TEST_F(ProvidersTest, TheDriverRefusesSecretsInItsArguments)
+{
+    const QString driver = qEnvironmentVariable("VELQA_BINARY_DIR") + "/velqa-translate";
+    const struct {
+        QString provider;
+        QString key;
+    } cases[] = {{"google", "api_key"}, {"amazon", "secret_access_key"}, {"youdao", "app_secret"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.provider.toStdString());
+        standin.reset();
+        QStringList args = {"--provider", c.provider, "--text", "Hello world", "--ca-file", standin.ca_file()};
+        for (const QString& entry : standin.connect_to()) {
+            args << "--connect-to" << entry;
+        }
+        args << "--set" << c.key + "=" + test::standin_config(c.provider).value(c.key).toString();
+        QProcess process;
+        process.start(driver, args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(errors.contains("--set-stdin " + c.key)) << errors.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(standin.log().isEmpty());
     }
 }
 

@@ -7,10 +7,12 @@
 //       [--paragraphs] [--cancel-after MS] [--connect-to HOST:PORT:ADDR:PORT]… [--ca-file PEM]
 //
 // A setting given with --set stands in the process's arguments, which every process of the
-// machine can read: a secret goes with --set-stdin KEY instead, one line of standard input per
-// such key in their order, asked for without echo when standard input is a terminal.
+// machine can read: a secret (a key, a secret, a token or a password, by the setting's name) is
+// refused there and goes with --set-stdin KEY instead, one line of standard input
+// per such key in their order, asked for without echo when standard input is a terminal.
 // Prints the translation on standard output (exit 0), or "error <kind>: <message>" on standard
-// error (exit 2; 3 when cancelled; 1 when a --set-stdin value is missing). With --show-usage the
+// error (exit 2; 3 when cancelled; 1 when a --set-stdin value is missing or a --set names a
+// secret). With --show-usage the
 // provider's counter follows on stderr. --connect-to and --ca-file route to local stand-ins of
 // the services; they exist for tests.
 #include "http/http_test_routing.h"
@@ -50,6 +52,36 @@ int report(const TranslationResult& result)
 
 // A provider setting longer than this is no key anyone types or pastes.
 constexpr std::size_t kMaxSecretBytes = 64 * 1024;
+
+// Names of the settings that hold credentials, whatever the provider calls them: a key (api_key,
+// secret_key, app_key, but not the access_key_id that names one), a secret, a token or a
+// password.
+bool names_secret(const QString& key)
+{
+    const QStringList words = key.toLower().split('_');
+    for (const QString& word : words) {
+        if (word == u"secret" || word == u"token" || word == u"password") {
+            return true;
+        }
+    }
+    return words.last() == u"key";
+}
+
+// The --set pairs, refused (with a line on standard error) when one of them holds a secret.
+bool read_argument_settings(const QStringList& pairs, ProviderConfig& into)
+{
+    for (const QString& pair : pairs) {
+        const QString key = pair.section('=', 0, 0);
+        if (names_secret(key)) {
+            print_line(stderr, QStringLiteral("error: --set %1 would show the secret to every process of the machine; "
+                                              "give it with --set-stdin %1")
+                                   .arg(key));
+            return false;
+        }
+        into.insert(key, pair.section('=', 1));
+    }
+    return true;
+}
 
 // The values of the --set-stdin keys, read in their order; false (with a line on standard
 // error) when the input ends first.
@@ -108,7 +140,10 @@ int main(int argc, char** argv)
     const QCommandLineOption target_opt("target", "Target language.", "code", "zh-Hans");
     const QCommandLineOption source_opt("source", "Source language.", "code");
     const QCommandLineOption set_opt(
-        "set", "Provider setting key=value. Other processes can read it: give secrets with --set-stdin.", "pair");
+        "set",
+        "Provider setting key=value. Other processes can read it, so secrets (api_key, secret_key, app_secret, "
+        "session_token and the like) are refused here: give them with --set-stdin.",
+        "pair");
     const QCommandLineOption set_stdin_opt("set-stdin",
                                            "Provider setting read from standard input, one line per key in order "
                                            "(typed without echo on a terminal), e.g. --set-stdin api_key.",
@@ -130,10 +165,8 @@ int main(int argc, char** argv)
     const QString id = parser.value(provider_opt).trimmed().toLower();
     auto config = std::make_shared<MemoryTranslationConfig>();
     config->active_provider = id;
-    for (const QString& pair : parser.values(set_opt)) {
-        config->provider_configs[id].insert(pair.section('=', 0, 0), pair.section('=', 1));
-    }
-    if (!read_input_settings(parser.values(set_stdin_opt), config->provider_configs[id])) {
+    if (!read_argument_settings(parser.values(set_opt), config->provider_configs[id]) ||
+        !read_input_settings(parser.values(set_stdin_opt), config->provider_configs[id])) {
         return 1;
     }
     if (parser.isSet(usage_opt)) {

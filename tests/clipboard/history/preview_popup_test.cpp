@@ -221,6 +221,32 @@ TEST_F(PreviewTest, DisabledAskNothingAndNearTheRightEdgeOpensLeftOfThePointer)
     EXPECT_GE(source.cache_clears, 1);
 }
 
+// A program's name comes from outside: its direction controls show as they are spelled, so a
+// right-to-left override cannot make "gnp.exe" read as another file's name in the title.
+TEST_F(PreviewTest, TheTitleShowsTheDirectionControlsOfAProgramName)
+{
+    const struct {
+        QString source;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("notepad.exe"), QStringLiteral("notepad")},
+        {QString(QChar(0x202E)) + QStringLiteral("gnp.exe"), QStringLiteral("<U+202E>gnp")},
+        {QStringLiteral("a") + QChar(0x2067) + QStringLiteral("b") + QChar(0x2069) + QChar(0x200F),
+         QStringLiteral("a<U+2067>b<U+2069><U+200F>")},
+    };
+    int id = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        ClipboardItem item = make_item(++id, "text", QStringLiteral("copied"));
+        item.created_at = QDateTime(QDate(2025, 5, 2), QTime(9, 30, 5));
+        item.source_app = c.source;
+        popup->hide_preview();
+        ask(item, 0);
+        ASSERT_TRUE(opens());
+        EXPECT_EQ(title()->text(), QStringLiteral("2025-05-02 09:30:05 · ") + c.shown);
+    }
+}
+
 TEST_F(PreviewTest, Gallery)
 {
     const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
