@@ -409,13 +409,38 @@ void MainApp::accept_requests(InstanceInbox& inbox)
     });
 }
 
+namespace {
+
+QString capture_area_name(const CaptureRequest& capture)
+{
+    if (capture.area == CaptureArea::full)
+        return QStringLiteral("full");
+    if (capture.area != CaptureArea::region)
+        return QStringLiteral("select");
+    return QStringLiteral("region %1,%2,%3,%4")
+        .arg(capture.region.x())
+        .arg(capture.region.y())
+        .arg(capture.region.width())
+        .arg(capture.region.height());
+}
+
+} // namespace
+
 void MainApp::handle_request(const InstanceRequest& request)
 {
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         pin_queue_->enqueue(*files);
-    if (std::holds_alternative<PinClipboardRequest>(request.payload))
+    if (std::holds_alternative<PinClipboardRequest>(request.payload)) {
+        log_info("收到钉住剪贴板的请求", "SingleInstance");
         pin_clipboard_image();
+    }
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload)) {
+        // Said the same for a request this start carries out and for one another start sent.
+        log_info({"收到截图请求: 动作 {action}，区域 {area}，延时 {delay} 秒",
+                  {{"action", capture->action.isEmpty() ? QStringLiteral("default") : capture->action},
+                   {"area", capture_area_name(*capture)},
+                   {"delay", capture->delay}}},
+                 "SingleInstance");
         if (capture->action == QLatin1String("long_screenshot") && capture->area != CaptureArea::select)
             start_long_screenshot(*capture);
         else if (capture->action == QLatin1String("record") && capture->area != CaptureArea::select)

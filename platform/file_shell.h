@@ -1,10 +1,14 @@
 #pragma once
 // What the file manager does for a list of files a pin keeps: shows them selected in their
-// folders' windows, and gives the icon the desktop shows for a file's type.
+// folders' windows, and gives the icon the desktop shows for a file's type; and the desktop's
+// handler of web addresses, which opens a link.
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -23,6 +27,11 @@ class FileShell {
     // The icon of the path's type (a folder's for a folder) at size pixels; null when there is
     // none. GUI thread.
     virtual QImage file_icon(const QString& path, int size) = 0;
+
+    // Hands a web address to the desktop's handler for its scheme. done runs once, on the calling
+    // (GUI) thread: with an empty text when the handler took the address, else with what went
+    // wrong in the system's words.
+    virtual void open_link(const QUrl& url, std::function<void(const QString& failure)> done) = 0;
 };
 
 // The absolute parent folder of each path, mapped to its files (absolute, in the given order).

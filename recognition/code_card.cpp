@@ -1,19 +1,21 @@
 #include "recognition/code_card.h"
 
 #include "core/logger.h"
+#include "platform/file_shell.h"
+#include "platform/integration.h"
 #include "recognition/code_image_view.h"
 #include "settings/appearance_settings.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,23 +36,37 @@ QString tr_card(const char* text)
     return tr(text, "BarcodeResultWindow");
 }
 
+void open_with_platform(const QUrl& url, std::function<void(const QString& failure)> done)
+{
+    platform::integration().file_shell()->open_link(url, std::move(done));
+}
+
 LinkOpener& link_opener()
 {
-    static LinkOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static LinkOpener opener = open_with_platform;
     return opener;
 }
 
-// The desktop takes the link over and may take a moment to show a browser: the button says at
-// once that the link went there, or the user learns that nothing could open it.
+// The desktop takes the link over and may take a moment to show a browser: the button says that
+// the link went there once the handler took it, or the user learns why nothing could open it.
 void open_code_link(PrimaryPushButton* button, const QUrl& url)
 {
-    if (link_opener()(url)) {
-        button->setText(tr_card("Opened"));
-        QTimer::singleShot(kCopiedShownMs, button, [button] { button->setText(tr_card("Open link")); });
-        return;
-    }
-    log_warning(LogMessage("扫码结果的链接无法打开", {}), "Barcode");
-    show_toast(tr_card("Could not open the link"));
+    link_opener()(url, [guarded = QPointer<PrimaryPushButton>(button)](const QString& failure) {
+        if (!failure.isEmpty()) {
+            log_warning(LogMessage("扫码结果的链接无法打开: {reason}", {{"reason", failure}}), "Barcode");
+            // The reason is the system's and may be long: a message holds it whole.
+            StandardDialog::showNonModal(guarded ? guarded->window() : nullptr, tr_card("Could not open the link"),
+                                         failure, true);
+            return;
+        }
+        if (!guarded)
+            return;
+        guarded->setText(tr_card("Opened"));
+        QTimer::singleShot(kCopiedShownMs, guarded, [guarded] {
+            if (guarded)
+                guarded->setText(tr_card("Open link"));
+        });
+    });
 }
 
 } // namespace
@@ -141,7 +157,7 @@ void CodeCard::leaveEvent(QEvent* event)
 
 void set_link_opener(LinkOpener opener)
 {
-    link_opener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    link_opener() = opener ? std::move(opener) : LinkOpener(open_with_platform);
 }
 
 void style_code_text(QTextEdit* field)

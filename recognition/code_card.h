@@ -63,9 +63,10 @@ class CodeCard : public SimpleCardWidget {
 
 void style_code_text(QTextEdit* field);
 
-// How Open link hands a web address to the desktop: true when something took it. The desktop's
-// default handler unless replaced (tests script it); an empty one restores that.
-using LinkOpener = std::function<bool(const QUrl& url)>;
+// How Open link hands a web address to the desktop: done gets an empty text when something took
+// it, else what went wrong. The platform's link handler unless replaced (tests script it); an
+// empty one restores that.
+using LinkOpener = std::function<void(const QUrl& url, std::function<void(const QString& failure)> done)>;
 void set_link_opener(LinkOpener opener);
 
 } // namespace velqa

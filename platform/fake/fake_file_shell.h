@@ -1,5 +1,6 @@
 #pragma once
-// A file shell that records what it was asked to reveal and answers icons from a table.
+// A file shell that records what it was asked to reveal and to open, answers icons from a table
+// and every link with link_failure.
 #include "platform/file_shell.h"
 
 #include <QHash>
@@ -21,12 +22,20 @@ class FakeFileShell final : public FileShell {
         return icon.isNull() ? icon : icon.scaled(size, size);
     }
 
+    void open_link(const QUrl& url, std::function<void(const QString& failure)> done) override
+    {
+        opened.push_back(url);
+        done(link_failure);
+    }
+
     struct Reveal {
         QString folder;
         QStringList files;
     };
     std::vector<Reveal> revealed;
     QHash<QString, QImage> icons;
+    std::vector<QUrl> opened;
+    QString link_failure; // empty: every link is taken
 };
 
 } // namespace velqa::platform

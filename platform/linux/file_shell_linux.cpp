@@ -1,6 +1,7 @@
 // Reveal asks the desktop's file manager over D-Bus (org.freedesktop.FileManager1 ShowItems,
 // one call per folder so that each folder gets its window); when no file manager answers, the
-// folder itself is opened with xdg-open. Icons come from the icon theme by MIME type.
+// folder itself is opened with xdg-open. Icons come from the icon theme by MIME type. A link goes to
+// xdg-open, whose exit code and error output say whether the desktop's handler took it.
 #include "platform/file_shell.h"
 
 #include <QAbstractFileIconProvider>
@@ -12,7 +13,10 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace velqa::platform {
 
@@ -52,6 +56,54 @@ void show_items(const QString& folder, const QStringList& files)
     });
 }
 
+// A handler that stays in front of xdg-open (a browser run in the foreground of a bare session)
+// has taken the link by then.
+constexpr int kHandlerStillRunningMs = 5000;
+
+// What xdg-open's exit code means, as its manual says, and what it wrote to its error output.
+QString xdg_open_failure(int code, const QString& said)
+{
+    static const char* const meanings[] = {"error in the command line", "the file does not exist",
+                                           "a tool it needs was not found", "the action failed"};
+    QString failure = QStringLiteral("xdg-open ended with code %1").arg(code);
+    if (code >= 1 && code <= 4)
+        failure += QStringLiteral(" (%1)").arg(QLatin1String(meanings[code - 1]));
+    if (!said.isEmpty())
+        failure += QStringLiteral(": ") + said;
+    return failure;
+}
+
+void open_with_xdg_open(const QUrl& url, std::function<void(const QString& failure)> done)
+{
+    // Without a parent: a handler still running when the program ends is the user's, not killed
+    // with the process object.
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [done = std::move(done), answered](const QString& failure) {
+        if (*answered)
+            return;
+        *answered = true;
+        done(failure);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+        if (status != QProcess::NormalExit)
+            answer(QStringLiteral("xdg-open was ended by a signal"));
+        else
+            answer(code == 0 ? QString() : xdg_open_failure(code, said));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        answer(QStringLiteral("xdg-open could not be started: %1").arg(process->errorString()));
+        process->deleteLater();
+    });
+    QTimer::singleShot(kHandlerStillRunningMs, process, [answer] { answer(QString()); });
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
 QIcon theme_icon(const QString& path)
 {
     const QFileInfo info(path);
@@ -88,6 +140,11 @@ class LinuxFileShell final : public FileShell {
         if (icon.isNull())
             return {};
         return icon.pixmap(QSize(size, size)).toImage();
+    }
+
+    void open_link(const QUrl& url, std::function<void(const QString& failure)> done) override
+    {
+        open_with_xdg_open(url, std::move(done));
     }
 
   private:

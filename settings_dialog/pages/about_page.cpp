@@ -6,6 +6,7 @@
 #include "core/global_constants.h"
 #include "core/logger.h"
 #include "settings_dialog/page_context.h"
+#include "settings_dialog/search/search_tags.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/plain_label.h"
@@ -228,6 +229,8 @@ QWidget* make_button_column(PageContext* context, QWidget* parent)
         auto* check = new PrimaryPushButton(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Check for Updates")),
                                             column, tinted_fluent_icon(&sync, QStringLiteral("#FFFFFF")));
         check->setObjectName(QStringLiteral("checkUpdateButton"));
+        // The update check has no card of its own: the search finds it by the button.
+        set_search_button(check);
         layout->addWidget(check);
         connect_update_check(context, check);
     }

@@ -38,8 +38,7 @@ void add_appearance_cards(PageContext* context, SettingCardGroup* group)
 {
     add_setting_combo_card(
         context, group, FluentIcon::Language, QT_TRANSLATE_NOOP("SettingsDialog", "Display Language"),
-        QT_TRANSLATE_NOOP("SettingsDialog", "Select display language. Restart required after change."),
-        language_items(), language_setting());
+        QT_TRANSLATE_NOOP("SettingsDialog", "Select display language."), language_items(), language_setting());
     add_setting_combo_card(context, group, FluentIcon::Application,
                            QT_TRANSLATE_NOOP("SettingsDialog", "Interface Theme"),
                            QT_TRANSLATE_NOOP("SettingsDialog", "Choose a display mode."),

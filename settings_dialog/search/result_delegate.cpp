@@ -95,7 +95,8 @@ void ResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const UIThemeTokens& tokens = theme_tokens();
     const QString title = index.data(kResultTitleRole).toString();
     const QString badge = index.data(kResultBadgeRole).toString();
-    const QString description = index.data(kResultDescriptionRole).toString();
+    // A card's description may run over several lines; its row has room for one.
+    const QString description = index.data(kResultDescriptionRole).toString().simplified();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

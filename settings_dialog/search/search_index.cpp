@@ -6,6 +6,7 @@
 #include "ui/kit/setting_card_group.h"
 #include "ui/kit/setting_cards.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -156,6 +157,11 @@ void index_search_widget(QWidget* widget, const SettingsSearchEntry& page_entry,
         add_search_entry(SettingsSearchEntry::setting, page_entry, plain_label_text(card->title_label),
                          plain_label_text(card->content_label), section_title, sub_page_title,
                          combo_item_texts(card->controls_container), card, out);
+        return;
+    }
+    if (QAbstractButton* button = search_tag_button(widget)) {
+        add_search_entry(SettingsSearchEntry::setting, page_entry, button->text(), button->toolTip(), section_title,
+                         sub_page_title, {}, widget, out);
         return;
     }
     if (QLabel* title = search_tag_label(widget, kSearchTitleProperty)) {

@@ -2,6 +2,7 @@
 
 #include "ui/kit/fold_box.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QVariant>
@@ -37,6 +38,12 @@ void set_search_labels(QWidget* row, QLabel* title, QLabel* description)
     store_tag(row, kSearchTitleProperty, title);
     if (description)
         store_tag(row, kSearchDescriptionProperty, description);
+}
+
+void set_search_button(QAbstractButton* button)
+{
+    if (button)
+        store_tag(button, kSearchButtonProperty, button);
 }
 
 void set_search_pages(QWidget* container, std::function<QList<QWidget*>()> pages, QStringList keys,
@@ -91,6 +98,11 @@ Revealer* search_revealer(const QObject* object)
 QLabel* search_tag_label(const QObject* object, const char* property)
 {
     return qobject_cast<QLabel*>(tagged_object(object, property));
+}
+
+QAbstractButton* search_tag_button(const QObject* object)
+{
+    return qobject_cast<QAbstractButton*>(tagged_object(object, kSearchButtonProperty));
 }
 
 } // namespace velqa

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -42,6 +43,7 @@ inline constexpr char kSearchTitleProperty[] = "_search_title";
 inline constexpr char kSearchDescriptionProperty[] = "_search_description";
 inline constexpr char kSearchPagesProperty[] = "_search_pages";
 inline constexpr char kSearchRevealProperty[] = "_search_reveal";
+inline constexpr char kSearchButtonProperty[] = "_search_button";
 
 // Names the row's title label and, when given, its description label.
 void set_search_labels(QWidget* row, QLabel* title, QLabel* description = nullptr);
@@ -49,6 +51,8 @@ void set_search_pages(QWidget* container, std::function<QList<QWidget*>()> pages
                       std::function<QString(const QString&)> page_title,
                       std::function<void(const QString&)> select_page);
 void set_search_reveal(QWidget* widget, std::function<void()> reveal);
+// Makes a button that stands on a page without a card around it findable under its own text.
+void set_search_button(QAbstractButton* button);
 
 // Makes the cards folded under every SettingExpander below root findable and revealable: each
 // expander's body, hidden while collapsed, expands again when a result inside it is chosen.
@@ -59,5 +63,7 @@ PageLink* search_page_link(const QObject* object);
 Revealer* search_revealer(const QObject* object);
 // The QLabel an object's title or description property holds, or null.
 QLabel* search_tag_label(const QObject* object, const char* property);
+// The button an object was tagged as, or null.
+QAbstractButton* search_tag_button(const QObject* object);
 
 } // namespace velqa

@@ -258,6 +258,19 @@ TEST_F(StartupProcess, AnUnsupportedLanguageIsLoggedWithTheValueRead)
         << log_text().toStdString();
 }
 
+// A capture another start hands over leaves its line in the resident's log, as one the resident
+// carries out for its own start does.
+TEST_F(StartupProcess, AForwardedCaptureIsLoggedLikeALocalOne)
+{
+    const QString line =
+        QStringLiteral("Capture request received: action scan_code, area region 0,0,200,200, delay 0 s");
+    auto resident = start_resident();
+    ProgramRun forwarded(
+        {QStringLiteral("--capture=scan_code"), QStringLiteral("--region"), QStringLiteral("0,0,200,200")});
+    EXPECT_EQ(forwarded.finish(), 0);
+    EXPECT_TRUE(wait_until([&] { return log_text().contains(line); }, 10000)) << log_text().toStdString();
+}
+
 TEST_F(StartupProcess, HelpVersionAndUnknownArgumentsLeaveTheResidentAndItsPinsAlone)
 {
     auto resident = start_resident();

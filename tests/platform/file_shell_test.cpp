@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace velqa::platform {
 namespace {
 
@@ -95,6 +97,58 @@ TEST_F(FileShellTest, AHardLinkSharesTheFileAndNeverReplacesOne)
     EXPECT_FALSE(make_hard_link(source, target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(make_hard_link(QDir(dir.path()).filePath("missing"), QDir(dir.path()).filePath("x")));
+}
+
+// xdg-open stands in for the desktop's handler of links here: a script on the PATH that answers
+// as the real one does when the action failed, or takes the link.
+class LinkHandler {
+  public:
+    explicit LinkHandler(int exit_code)
+    {
+        const QString script = folder_.filePath(QStringLiteral("xdg-open"));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n%2exit %3\n")
+                       .arg(folder_.filePath(QStringLiteral("opened")))
+                       .arg(exit_code == 0 ? QString() : QStringLiteral("echo 'no method available for opening' >&2\n"))
+                       .arg(exit_code)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        path_ = qgetenv("PATH");
+        qputenv("PATH", folder_.path().toUtf8() + ":" + path_);
+    }
+    ~LinkHandler() { qputenv("PATH", path_); }
+    QString opened() const
+    {
+        QFile file(folder_.filePath(QStringLiteral("opened")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+  private:
+    QTemporaryDir folder_;
+    QByteArray path_;
+};
+
+TEST_F(FileShellTest, ALinkTheHandlerFailsOnIsReportedWithTheReason)
+{
+    const struct {
+        int exit_code;
+        const char* failure; // empty: taken
+    } cases[] = {
+        {0, ""},
+        {4, "xdg-open ended with code 4 (the action failed): no method available for opening"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exit_code);
+        const LinkHandler handler(c.exit_code);
+        std::optional<QString> answer;
+        make_file_shell()->open_link(QUrl(QStringLiteral("https://example.org/a?b=1")),
+                                     [&](const QString& failure) { answer = failure; });
+        ASSERT_TRUE(test::wait_until([&] { return answer.has_value(); }, 10000));
+        EXPECT_EQ(*answer, QString::fromLatin1(c.failure));
+        EXPECT_EQ(handler.opened(), QStringLiteral("https://example.org/a?b=1"));
+    }
 }
 
 } // namespace

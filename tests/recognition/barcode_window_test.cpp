@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -31,7 +32,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 using namespace velqa;
 using velqa::test::wait_until;
@@ -230,32 +233,41 @@ TEST_F(BarcodeWindowTest, OpenLinkSaysWhetherTheDesktopTookTheLink)
 {
     struct Case {
         const char* name;
-        bool taken;
+        const char* failure; // what the handler answered; empty when it took the link
     };
-    for (const Case c : {Case{"taken", true}, Case{"nothing opens it", false}}) {
+    for (const Case c :
+         {Case{"taken", ""}, Case{"nothing opens it", "xdg-open ended with code 4 (the action failed)"}}) {
+        SCOPED_TRACE(c.name);
         QList<QUrl> opened;
-        set_link_opener([&](const QUrl& url) {
+        set_link_opener([&](const QUrl& url, std::function<void(const QString&)> done) {
             opened << url;
-            return c.taken;
+            done(QString::fromLatin1(c.failure));
         });
         auto window = open(blank(100, 100), {code(" https://example.org/a ", {0, 0, 50, 50})});
         PrimaryPushButton* link = window->cards()[0]->link_button();
         ASSERT_NE(link, nullptr);
         link->click();
         set_link_opener({});
-        EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/a"))})) << c.name;
-        if (c.taken) {
+        EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/a"))}));
+        if (std::string(c.failure).empty()) {
             EXPECT_EQ(link->text(), QLatin1String("Opened"));
             EXPECT_TRUE(wait_until([&] { return link->text() == QLatin1String("Open link"); }, 5000));
             continue;
         }
         EXPECT_EQ(link->text(), QLatin1String("Open link"));
-        EXPECT_TRUE(wait_until([] {
-            const QList<Toast*> toasts = visible_top_levels<Toast>();
-            return std::any_of(toasts.begin(), toasts.end(), [](const Toast* t) {
-                return t->shown_text() == QLatin1String("Could not open the link");
-            });
+        // The message names the reason whole, under the failure as its title.
+        const QString reason = QString::fromLatin1(c.failure);
+        EXPECT_TRUE(wait_until([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == QLatin1String("Could not open the link"))
+                    for (const QLabel* label : top->findChildren<QLabel*>())
+                        if (label->text() == reason)
+                            return true;
+            return false;
         }));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QLatin1String("Could not open the link"))
+                top->close();
     }
 }
 

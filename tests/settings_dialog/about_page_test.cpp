@@ -4,6 +4,7 @@
 // page offers automatic updates too, and an import does not turn them back on without a word.
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/search/search_index.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/settings_dialog/settings_dialog_peer.h"
@@ -23,6 +24,8 @@
 #include "tests/support/print_qstring.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velqa::test {
 namespace {
@@ -72,6 +75,25 @@ TEST_F(AboutPage, UpToDateSaysSo)
     const Question seen = check(button);
     EXPECT_EQ(seen.title, "Update Check");
     EXPECT_EQ(seen.text, "You're using the latest version (2.2.5).");
+}
+
+// Where the README sends the user: the search finds the button, which stands on the page without
+// a card of its own.
+TEST_F(AboutPage, TheSearchFindsTheUpdateCheck)
+{
+    ScriptedHelper helper(answer_line("up_to_date", "v2.2.5", "", ""));
+    QPushButton* button = check_button();
+    ASSERT_NE(button, nullptr);
+    const std::vector<SettingsSearchEntry> entries = dialog->search_entries();
+    const auto found = std::find_if(entries.begin(), entries.end(), [](const SettingsSearchEntry& entry) {
+        return entry.title == QStringLiteral("Check for Updates");
+    });
+    ASSERT_NE(found, entries.end());
+    EXPECT_EQ(found->target.data(), button);
+    EXPECT_EQ(found->page_index, kAbout);
+    const std::vector<SettingsSearchEntry> ranked = rank_search_entries(entries, QStringLiteral("check for updates"));
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_EQ(ranked.front().target.data(), button);
 }
 
 TEST_F(AboutPage, AReleaseNotNewerByTheHelpersWordIsTheLatest)

@@ -3,6 +3,7 @@
 // place, and a chosen result opens its page, unfolds its section and is highlighted, a second
 // choice replacing the first highlight at once.
 #include "settings_dialog/pages/settings_pages.h"
+#include "settings_dialog/search/result_delegate.h"
 #include "settings_dialog/search/search_reveal.h"
 #include "settings_dialog/search/search_tags.h"
 #include "settings_dialog/search/settings_search_box.h"
@@ -21,6 +22,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace velqa::test {
 namespace {
@@ -137,6 +140,48 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
 
 // The popup with results and with "No matching settings", and a highlighted setting, in both
 // themes at 100 % and 150 %.
+// A card whose description has two lines ("On: …", "Off: …") shows it as one line on its result
+// row, below the title: nothing is painted in the row's bottom padding, where the second of two
+// lines centred on the description's line would reach.
+TEST_F(SearchDialog, ADescriptionOfTwoLinesStaysOnItsLine)
+{
+    SettingsDialog& d = make_dialog();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    LineEdit* edit = peer(d).search_box->line_edit();
+    edit->setFocus();
+    edit->setText(QStringLiteral("drawing tools on pin"));
+    ASSERT_TRUE(wait_until([&] { return peer(d).search_box->loaded() && peer(d).search_box->popup()->isVisible(); }));
+    QListWidget* list = peer(d).search_box->popup()->list;
+    const QList<QListWidgetItem*> rows =
+        list->findItems(QStringLiteral("*"), Qt::MatchWildcard); // every row, whatever its display text
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const QListWidgetItem* item) {
+        return item->data(kResultTitleRole).toString() == QStringLiteral("Auto-show Drawing Tools on Pin");
+    });
+    ASSERT_NE(row, rows.end());
+    ASSERT_TRUE((*row)->data(kResultDescriptionRole).toString().contains(u'\n'));
+    const QRect rect = list->visualItemRect(*row);
+    const QImage image = list->viewport()->grab(rect).toImage();
+    // Ink: any pixel unlike the row's own background, sampled where no text is drawn.
+    const QColor background = image.pixelColor(dialog_px(6), image.height() / 2);
+    const auto inked = [&](int y) {
+        for (int x = dialog_px(14); x < image.width() / 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                60)
+                return true;
+        }
+        return false;
+    };
+    // The row's own rectangle ends 1 above the item's edge; below it shows the list.
+    const int row_bottom = image.height() - 1 - dialog_px(1);
+    const int description_bottom = row_bottom - dialog_px(8);
+    for (int y = description_bottom + 1; y <= row_bottom; ++y)
+        EXPECT_FALSE(inked(y)) << "ink at row " << y << " of " << image.height();
+    EXPECT_TRUE(inked(description_bottom - dialog_px(6))) << "no description painted";
+}
+
 TEST_F(SearchDialog, PicturesLightAndDarkAtTwoScales)
 {
     const QByteArray folder = qgetenv("VELQA_PICTURE_DIR");
