@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QWindow>
 
+#include <cstdio>
 #include <time.h>
 
 namespace velqa::bench {
@@ -81,6 +82,8 @@ ProgramRun program_import(const std::string& path, const std::string& csv)
             run.gui_cpu_share = run.store_seconds > 0 ? cpu / run.store_seconds : -1;
             run.added = task.outcome().added;
             run.merged = task.outcome().merged;
+        } else {
+            std::printf("    the program's import failed: %s\n", task.outcome().error.toUtf8().constData());
         }
         window.hide();
     }

@@ -18,7 +18,7 @@ struct BackupRow {
 inline constexpr int kGroups = 10;
 inline constexpr int kFloorStep = 2000;
 
-// Rows in ten groups, texts of 3 to 40 words (Latin and CJK, some quoted or on several lines), each
+// Rows in ten groups, texts of 3 to 16 words (Latin and CJK, some quoted or on several lines), each
 // titled or none. Over a history (history_items > 0) one row in fifty holds one of its texts.
 std::vector<BackupRow> backup_rows(std::int64_t count, bool titled, std::int64_t history_items);
 
