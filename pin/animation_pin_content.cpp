@@ -159,7 +159,7 @@ std::span<const PinCommand> AnimationPinContent::commands()
 }
 
 AnimationPinContent::AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first)
-    : ImagePinContent(context, PinPixels::make(first, first.toImage(), false))
+    : ImagePinContent(context, PinPixels::make(first, false))
 {
     animation_ = new PinAnimation(
         std::move(source), [this](const QImage& frame) { show_frame(frame); }, this);
@@ -172,7 +172,7 @@ void AnimationPinContent::show_frame(const QImage& frame)
 {
     if (frame.isNull() || context_.modes.closing)
         return;
-    replace_pixels(QPixmap::fromImage(frame), frame);
+    replace_pixels(QPixmap::fromImage(frame));
     invalidate_background();
     context_.frame.refresh_background_for_scale();
     if (wait_bar_ && animation_ && !animation_->seeking())

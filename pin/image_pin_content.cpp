@@ -62,20 +62,20 @@ bool ImagePinContent::pixels_packed() const
     return pixels_ && pixels_->at_rest() && (!scaled_ || scaled_->at_rest());
 }
 
-void ImagePinContent::replace_pixels(const QPixmap& shown, const QImage& picture)
+void ImagePinContent::replace_pixels(const QPixmap& shown)
 {
-    pixels_ = PinPixels::make(shown, picture, packs_pixels());
+    pixels_ = PinPixels::make(shown, packs_pixels());
 }
 
 std::shared_ptr<PinPixels> ImagePinContent::scaled_pixels(const QPixmap& scaled, QSize size) const
 {
     if (!packs_pixels())
-        return PinPixels::make(scaled, scaled.toImage(), false);
+        return PinPixels::make(scaled, false);
     // Past this the whole picture takes most of a frame to unpack: the copy rests packed itself.
     constexpr qint64 REMADE_UP_TO = qint64(2560) * 1440;
     const QSize base = pixels_->size();
     if (qint64(base.width()) * base.height() > REMADE_UP_TO)
-        return PinPixels::make(scaled, scaled.toImage());
+        return PinPixels::make(scaled);
     // Up to it the scaled copy goes entirely at rest: unpacking the picture and scaling it again
     // takes a few milliseconds, and a packed copy beside the picture's would hold more.
     return PinPixels::make_derived(scaled, [source = pixels_, size] {

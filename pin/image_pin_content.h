@@ -32,7 +32,7 @@ class ImagePinContent : public PinContent {
 
   protected:
     // A new picture in place of the one shown: an animation's next frame.
-    void replace_pixels(const QPixmap& shown, const QImage& picture);
+    void replace_pixels(const QPixmap& shown);
     // Whether the pixels pack once the pin is left alone; an animation's frames pass too soon.
     virtual bool packs_pixels() const { return true; }
 

@@ -17,10 +17,10 @@ std::chrono::milliseconds rest_after{2000};
 
 } // namespace
 
-std::shared_ptr<PinPixels> PinPixels::make(const QPixmap& shown, const QImage& picture, bool packed)
+std::shared_ptr<PinPixels> PinPixels::make(const QPixmap& shown, bool packed)
 {
     std::shared_ptr<PinPixels> pixels(new PinPixels());
-    pixels->image_ = shown.hasAlphaChannel() ? picture : shown.toImage();
+    pixels->image_ = shown.toImage();
     pixels->pixmap_ = shown;
     pixels->size_ = pixels->image_.size();
     pixels->shown_size_ = shown.deviceIndependentSize();
@@ -34,7 +34,7 @@ std::shared_ptr<PinPixels> PinPixels::make(const QPixmap& shown, const QImage& p
 
 std::shared_ptr<PinPixels> PinPixels::make_derived(const QPixmap& shown, std::function<QImage()> remake)
 {
-    std::shared_ptr<PinPixels> pixels = make(shown, shown.toImage(), false);
+    std::shared_ptr<PinPixels> pixels = make(shown, false);
     pixels->remake_ = std::move(remake);
     return pixels;
 }

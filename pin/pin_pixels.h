@@ -21,11 +21,11 @@ namespace velqa {
 
 class PinPixels : public std::enable_shared_from_this<PinPixels> {
   public:
-    // shown: the pixmap made from picture for painting. What is kept is picture as the tools see
-    // it: the pixmap's own pixels when it is opaque, the picture itself when it has alpha (so
-    // that a tool reads unpremultiplied colours where the picture had them).
+    // shown: the pixmap made from the picture for painting. Its own pixels are what is kept, and
+    // what the tools read (premultiplied where the picture has alpha): the picture is held once,
+    // never beside an unpremultiplied copy of it.
     // packed: false for pixels shown a moment only (an animation's frames), which stay unpacked.
-    static std::shared_ptr<PinPixels> make(const QPixmap& shown, const QImage& picture, bool packed = true);
+    static std::shared_ptr<PinPixels> make(const QPixmap& shown, bool packed = true);
     // Pixels made again from others when next asked for (a scaled copy from its source, which
     // takes a few milliseconds): nothing of them is kept while they rest. remake gives the same
     // bytes as shown.toImage().

@@ -130,12 +130,12 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     std::shared_ptr<PinPixels> pixels;
     if (BackgroundItem* background = canvas->scene()->background_item()) {
         // The pixels go into the pin's one store; the item draws from it and keeps none itself.
-        pixels = PinPixels::make(background->pixmap(), background->image());
+        pixels = PinPixels::make(background->pixmap());
         background->setTransformationMode(Qt::SmoothTransformation);
         background->set_image_provider([pixels] { return pixels->image(); });
         show_pin_pixels(*background, pixels, QTransform());
     } else {
-        pixels = PinPixels::make(QPixmap::fromImage(image), image);
+        pixels = PinPixels::make(QPixmap::fromImage(image));
     }
     context_.content = std::make_unique<ImagePinContent>(context_, std::move(pixels));
     if (!items.isEmpty())

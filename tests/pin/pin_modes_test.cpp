@@ -573,28 +573,43 @@ QImage big_noise(QSize size)
 }
 
 // A pin much larger than the screen is shown shrunk: beside the surface of its window and the
-// shrunk copy it shows (a screen's worth) it holds its own pixels once while in use, and no more
-// once left alone, whatever the caller does with its image.
+// shrunk copy it shows (a screen's worth) it holds its own pixels once while in use, with alpha
+// too (never the picture beside the premultiplied pixels it paints), and no more once left
+// alone, whatever the caller does with its image.
 TEST_F(PinModes, ABigPinHoldsItsPixelsOnce)
 {
     const QSize size(8000, 8000);
     const std::uint64_t pixels = std::uint64_t(size.width()) * size.height() * 4;
-    const std::uint64_t before = settled_resident();
-    PinWindow* p = nullptr;
-    {
-        const QImage picture = big_noise(size);
-        p = PinManager::instance()->create_pin(picture, {0, 0}, settings);
-        ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->windowHandle()->isExposed(); }, 30000));
-        p->repaint();
+    for (const bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent ? "with alpha" : "opaque");
+        const std::uint64_t before = settled_resident();
+        PinWindow* p = nullptr;
+        {
+            QImage picture = big_noise(size);
+            if (translucent) {
+                // Every other row half seen through.
+                picture = picture.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < size.height(); y += 2) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+                    for (int x = 0; x < size.width(); ++x)
+                        row[x] &= 0x80ffffffu;
+                }
+            }
+            p = PinManager::instance()->create_pin(picture, {0, 0}, settings);
+            ASSERT_TRUE(wait_until([&] { return p->isVisible() && p->windowHandle()->isExposed(); }, 30000));
+            p->repaint();
+        }
+        BackgroundItem* background = p->context().canvas->scene()->background_item();
+        ASSERT_TRUE(wait_until([&] { return background->shown_size() == p->size() * p->devicePixelRatioF(); }, 30000));
+        const std::uint64_t in_use = settled_resident();
+        ASSERT_TRUE(wait_until([&] { return p->context().content->pixels_packed(); }, 60000));
+        const std::uint64_t left_alone = settled_resident();
+        EXPECT_LT(in_use - std::min(in_use, before), pixels + pixels / 4);
+        EXPECT_LT(left_alone - std::min(left_alone, before), pixels + pixels / 4);
+        p->close_pin();
+        ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().isEmpty(); }));
+        settled_resident();
     }
-    BackgroundItem* background = p->context().canvas->scene()->background_item();
-    ASSERT_TRUE(wait_until([&] { return background->shown_size() == p->size() * p->devicePixelRatioF(); }, 30000));
-    const std::uint64_t in_use = settled_resident();
-    ASSERT_TRUE(wait_until([&] { return p->context().content->pixels_packed(); }, 60000));
-    const std::uint64_t left_alone = settled_resident();
-    EXPECT_LT(in_use - std::min(in_use, before), pixels + pixels / 4);
-    EXPECT_LT(left_alone - std::min(left_alone, before), pixels + pixels / 4);
-    p->close_pin();
 }
 
 TEST_F(PinModes, APinLeftAloneLetsItsHiddenToolbarGoAndMakesItAgainWhenShown)
