@@ -8,6 +8,12 @@ joined, as the compiler joins them) and reports each one that has no entry, and 
 English text does not name the same placeholders as its template. Texts with Chinese in them that
 never reach the logger as a template are listed in NOT_TEMPLATES with the reason.
 
+The update helper (updater/) is a program of its own that writes its messages, in Chinese, into
+its event stream, where the application matches each against the forms of HELPER_MESSAGES
+(update/updater_protocol.cpp) and logs it as that form's template. So a Chinese text of the
+helper must be a form there, or a piece of one between its {placeholders}; the forms themselves
+are the application's templates and need their entries like any other.
+
     tools/log_templates.py [--root DIR] [--table FILE]
 
 Prints one line per fault and exits with 1 when there is any.
@@ -403,6 +409,38 @@ def placeholders(text):
     return sorted(set(PLACEHOLDER.findall(text)))
 
 
+HELPER_FOLDER = "updater"
+HELPER_FORMS = "update/updater_protocol.cpp"
+
+
+def helper_forms(root):
+    """The forms the application reads the helper's messages by, and their literal pieces."""
+    text = (root / HELPER_FORMS).read_text(encoding="utf-8")
+    block = re.search(r'HELPER_MESSAGES\[\]\s*=\s*\{(.*?)\};', text, re.S)
+    forms = re.findall(r'"((?:[^"\\]|\\.)*)"', block.group(1)) if block else []
+    pieces = set()
+    for form in forms:
+        pieces |= {piece.strip() for piece in PLACEHOLDER_SPLIT.split(form) if piece.strip()}
+    return set(forms), pieces
+
+
+PLACEHOLDER_SPLIT = re.compile(r"\{[A-Za-z_][A-Za-z0-9_]*\}")
+
+
+def helper_faults(root):
+    forms, pieces = helper_forms(root)
+    faults = []
+    for path in sorted((root / HELPER_FOLDER).rglob("*")):
+        if path.suffix not in (".cpp", ".h") or not path.is_file():
+            continue
+        for line, text in literal_runs(path.read_text(encoding="utf-8")):
+            if not is_template(text) or text in forms or text.strip() in pieces:
+                continue
+            faults.append(f"{path.relative_to(root)}:{line}: the helper's message {json.dumps(text, ensure_ascii=False)} "
+                          f"is no form of HELPER_MESSAGES in {HELPER_FORMS}, so the log cannot give it in English")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=str(pathlib.Path(__file__).resolve().parent.parent))
@@ -426,6 +464,7 @@ def main():
                 elif placeholders(table[text]) != placeholders(text):
                     faults.append(f"{where}: the English entry of {json.dumps(text, ensure_ascii=False)} names "
                                   f"{placeholders(table[text])}, the template {placeholders(text)}")
+    faults += helper_faults(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
