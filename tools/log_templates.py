@@ -428,6 +428,8 @@ PLACEHOLDER_SPLIT = re.compile(r"\{[A-Za-z_][A-Za-z0-9_]*\}")
 
 
 def helper_faults(root):
+    if not (root / HELPER_FOLDER).is_dir() or not (root / HELPER_FORMS).is_file():
+        return []
     forms, pieces = helper_forms(root)
     faults = []
     for path in sorted((root / HELPER_FOLDER).rglob("*")):

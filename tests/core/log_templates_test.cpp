@@ -68,5 +68,30 @@ TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
         << lines[1].toStdString();
 }
 
+// The update helper's messages are read by the forms of HELPER_MESSAGES: a message that is a form,
+// or a piece of one between its placeholders, passes; another is named.
+TEST(LogTemplates, CheckNamesAHelperMessageNoFormReads)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    write_template_file(root, "update/updater_protocol.cpp",
+                        "constexpr const char* HELPER_MESSAGES[] = {\n"
+                        "    \"下载失败\",\n"
+                        "    \"缺少 {name}\",\n"
+                        "};\n");
+    write_template_file(root, "updater/sample.cpp",
+                        "Failure a() { return Failure{\"x\", \"下载失败\"}; }\n"
+                        "Failure b(std::string n) { return Failure{\"x\", \"缺少 \" + n}; }\n"
+                        "Failure c() { return Failure{\"x\", \"新的助手消息\"}; }\n");
+    write_template_file(root, "resources/core/log_translations.json",
+                        "{\"下载失败\": \"Download failed\", \"缺少 {name}\": \"Missing {name}\"}");
+    const ScriptRun run = run_check({"--root", root.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    const QStringList lines = run.output.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << run.output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("updater/sample.cpp:3: the helper's message \"新的助手消息\""))
+        << lines[0].toStdString();
+}
+
 } // namespace
 } // namespace velqa
