@@ -92,8 +92,8 @@ struct ShortcutGroupSpec {
 };
 
 // Where the page shows a command's key: its group, and its place among the group's rows
-// (1 first; a window that keeps its group's order in a list of its own gives it from there). A key that several rows
-// share is shown by one of them.
+// (1 first; a window that keeps the group's order in a list of its own gives it from there). A
+// key that several rows share is shown by one of them.
 struct ShortcutPlace {
     ShortcutGroup group = ShortcutGroup::none;
     int order = 0;
