@@ -20,6 +20,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -90,7 +92,8 @@ struct ShortcutGroupSpec {
 };
 
 // Where the page shows a command's key: its group, and its place among the group's rows
-// (1 first). A key that several rows share is shown by one of them.
+// (1 first; a window that keeps the group's order in a list of its own gives it from there). A
+// key that several rows share is shown by one of them.
 struct ShortcutPlace {
     ShortcutGroup group = ShortcutGroup::none;
     int order = 0;
@@ -133,10 +136,6 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
     // The window's key handlings that run it (a set of the window's scope bits); none: the key
     // only shows its text in the menu.
     unsigned key_scopes = 0;
-    // Where the key comes among the keys of a scope when the window's handlings try them in an
-    // order of their own, not the rows' (the pin's, whose rows stand in its menu's order); 0: the
-    // row's place.
-    int key_order = 0;
     // When a menu row shows its key's text; always without it.
     Shown key_shown = nullptr;
     // The id of the mouse action of settings/action_tables.cpp it answers.
@@ -144,9 +143,6 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
 
     // Which of the window's menus shows it (the window numbers them); 0: none.
     int menu = 0;
-    // Where the row stands in its menu when the window gathers its rows from the tables of its
-    // parts (the pin's): the window orders them by it; 0: the row's place.
-    int menu_place = 0;
     // A family of ids built at run time from the id as prefix; the rest must pass takes_rest
     // when it is given.
     bool family = false;
@@ -209,6 +205,44 @@ template <typename Row> QStringList command_key_ids(std::span<const Row> rows)
         if (row.key && !ids.contains(command_key_id(*row.key)))
             ids << command_key_id(*row.key);
     return ids;
+}
+
+// A window's rows in the order a list of their ids gives, for a window that gathers its rows from
+// the tables of its parts and keeps each of its orders in one list of its own, with what the list
+// gets wrong, a line each naming the id: a row of the list (listed holds for it) that the list
+// leaves out comes after the listed ones, an id named twice keeps its first place, and an id that
+// names no row of the list is passed over.
+template <typename Row> struct ListedRows {
+    std::vector<Row> rows;
+    QStringList faults;
+};
+
+template <typename Row, typename Listed>
+ListedRows<Row> rows_in_listed_order(std::span<const Row> rows, std::span<const char* const> order,
+                                     const Listed& listed, const char* list)
+{
+    ListedRows<Row> out;
+    std::vector<bool> placed(rows.size(), false);
+    for (const char* id : order) {
+        const QLatin1String name(id);
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Row& r) { return name == QLatin1String(r.id) && listed(r); });
+        const std::size_t at = std::size_t(row - rows.begin());
+        if (row == rows.end())
+            out.faults << QStringLiteral("%1 lists %2, which is none of its rows").arg(QLatin1String(list), name);
+        else if (placed[at])
+            out.faults << QStringLiteral("%1 lists %2 twice").arg(QLatin1String(list), name);
+        else {
+            placed[at] = true;
+            out.rows.push_back(*row);
+        }
+    }
+    for (std::size_t at = 0; at < rows.size(); ++at)
+        if (!placed[at] && listed(rows[at])) {
+            out.faults << QStringLiteral("%1 leaves out %2").arg(QLatin1String(list), QLatin1String(rows[at].id));
+            out.rows.push_back(rows[at]);
+        }
+    return out;
 }
 
 // What a key handling knows of one input event.

@@ -31,7 +31,6 @@ const PinCommand FILE_PIN_ROWS[] = {
      .key = SettingKeyId::inapp_copy_pin,
      .key_shown = [](const PinMenuState& s) { return !s.has_selection; },
      .menu = PIN_MENU,
-     .menu_place = 60,
      .shown = [](const PinMenuState& s) { return s.kind == 2; },
      .run = run_on<&PinParts::output, &PinOutput::copy_image>},
 };

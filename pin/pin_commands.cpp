@@ -19,7 +19,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
+#include <iterator>
+#include <utility>
 
 namespace velqa {
 
@@ -126,39 +127,33 @@ const PinCommand WINDOW_ROWS[] = {
      .label = VELQA_COMMAND_TEXT("PinWindow", "Reset size"),
      .key = SettingKeyId::inapp_pin_reset_size,
      .menu = PIN_MENU,
-     .menu_place = 230,
      .shown = not_thumbnail,
      .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.reset_size(); }>},
     {.id = "image_transform",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Image transform"),
      .menu = PIN_MENU,
-     .menu_place = 240,
      .shown = image_pin,
      .children = TRANSFORM_ROWS},
     {.id = "hide_annotations",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Hide annotations"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Hide Annotations"),
      .icon = "隐藏标注.svg",
-     .page = {ShortcutGroup::pinned_window, 6},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_pin_hide_annotations,
      .key_scopes = pin_key_scope::normal,
-     .key_order = 2,
      .menu = PIN_MENU,
-     .menu_place = 260,
      .shown = takes_toolbar,
      .checked = [](const PinMenuState& s) { return s.annotations_hidden; },
      .run = taken<toggle_annotations>},
     {.id = "always_on_top",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Always on top"),
      .menu = PIN_MENU,
-     .menu_place = 270,
      .shown = always,
      .checked = [](const PinMenuState& s) { return s.always_on_top; },
      .run = taken<toggle_always_on_top>},
     {.id = "click_through",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Mouse click-through"),
      .menu = PIN_MENU,
-     .menu_place = 280,
      .shown = always,
      .checked = [](const PinMenuState& s) { return s.click_through; },
      .run = taken<[](PinParts& p, const PinCommandCall&) {
@@ -168,26 +163,22 @@ const PinCommand WINDOW_ROWS[] = {
      .label = VELQA_COMMAND_TEXT("PinWindow", "Lock"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Lock / Unlock Pin"),
      .icon = FluentIcon::Pin,
-     .page = {ShortcutGroup::pinned_window, 7},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_pin_lock,
      .key_scopes = pin_key_scope::normal,
-     .key_order = 1,
      .menu = PIN_MENU,
-     .menu_place = 290,
      .shown = always,
      .checked = [](const PinMenuState& s) { return s.locked; },
      .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.set_locked(!p.context.modes.locked); }>},
     {.id = "border",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Border"),
      .menu = PIN_MENU,
-     .menu_place = 300,
      .shown = not_thumbnail,
      .checked = [](const PinMenuState& s) { return s.border; },
      .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.set_border(!p.context.modes.border); }>},
     {.id = "close_pin",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Close"),
      .menu = PIN_MENU,
-     .menu_place = 340,
      .separator_before = always,
      .shown = always,
      .text_of =
@@ -202,11 +193,10 @@ const PinCommand WINDOW_ROWS[] = {
     {.id = "reset_size_key",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Reset Size"),
      .icon = "重置大小.svg",
-     .page = {ShortcutGroup::pinned_window, 3},
+     .page = PIN_PAGE,
      .page_refuses = shortcut_refuses::middle_click,
      .key = SettingKeyId::inapp_pin_reset_size,
      .key_scopes = pin_key_scope::common,
-     .key_order = 7,
      .run =
          [](PinParts& p, const PinCommandCall&) {
              if (p.context.modes.thumbnail)
@@ -218,17 +208,14 @@ const PinCommand WINDOW_ROWS[] = {
     {.id = "undo",
      .key = SettingKeyId::inapp_undo,
      .key_scopes = pin_key_scope::common,
-     .key_order = 8,
      .run = [](PinParts& p, const PinCommandCall&) { return undo_or_redo(p, true); }},
     {.id = "redo",
      .key = SettingKeyId::inapp_redo,
      .key_scopes = pin_key_scope::common,
-     .key_order = 9,
      .run = [](PinParts& p, const PinCommandCall&) { return undo_or_redo(p, false); }},
     {.id = "delete",
      .key = SettingKeyId::inapp_delete,
      .key_scopes = pin_key_scope::edit,
-     .key_order = 1,
      .run = taken<[](PinParts& p, const PinCommandCall&) {
          CanvasView* view = p.context.view;
          if (view && view->scene() && view->smart_edit())
@@ -240,21 +227,119 @@ const PinCommand WINDOW_ROWS[] = {
     {.id = PIN_RIGHT_CLICK_COMMAND, .mouse = PIN_RIGHT_CLICK_COMMAND, .run = taken<menu_at_pointer>},
 };
 
-// The parts' rows gathered: the menu's rows by their place in it, then the others in the parts'
-// order (the file rows come first in the menu, from the file content's own menu rows).
-std::vector<PinCommand> gathered_rows()
-{
+// The menu's rows by id, top to bottom (below the file content's own rows): a new menu row goes in
+// where it stands. Each content kind's copies, the output's, the playback's, the translation's,
+// then the window's geometry and modes, and close.
+const char* const MENU_ORDER[] = {
+    "copy_page_text",
+    "copy_plain_text",
+    "copy_page_image",
+    "copy_animation",
+    "copy_current_frame",
+    "copy_cards_image",
+    "copy",
+    "save",
+    "quick_save",
+    "upload",
+    "pause",
+    "next_frame",
+    "previous_frame",
+    "faster",
+    "slower",
+    "normal_speed",
+    "speed",
+    "frame",
+    "translate",
+    "translation_view",
+    "stop_translating",
+    "pin_as_text",
+    "reset_size",
+    "image_transform",
+    "toolbar",
+    "hide_annotations",
+    "always_on_top",
+    "click_through",
+    "lock",
+    "border",
+    "text_selection",
+    "keep_formatting",
+    "thumbnail_mode",
+    "close_pin",
+};
+
+// The keys each shortcut handler tries, first to last, when a press comes: the first whose key
+// takes it runs. A key both handlers run is in the shared list only.
+const char* const COMMON_KEYS[] = {"copy_selection", "copy_all_text",  "save", "quick_save", "upload",
+                                   "toolbar",        "reset_size_key", "undo", "redo"};
+const char* const NORMAL_KEYS[] = {"lock", "hide_annotations", "thumbnail", "pin_as_text", "text_selection"};
+const char* const EDIT_KEYS[] = {"delete"};
+
+// A handler's scope with its list, and the list's name in what the lists get wrong.
+struct KeyOrder {
+    unsigned scope;
+    std::span<const char* const> ids;
+    const char* list;
+};
+const KeyOrder KEY_ORDERS[] = {
+    {pin_key_scope::common, COMMON_KEYS, "the shared keys"},
+    {pin_key_scope::normal, NORMAL_KEYS, "the normal handler's keys"},
+    {pin_key_scope::edit, EDIT_KEYS, "the drawing handler's keys"},
+};
+
+// The "Pinned Window" group of the In-App Shortcuts page, top to bottom.
+const char* const PAGE_ORDER[] = {"copy_selection",   "copy_all_text", "reset_size_key", "thumbnail",     "toolbar",
+                                  "hide_annotations", "lock",          "pin_as_text",    "text_selection"};
+
+// The collection with its orders, resolved once from the parts' rows and the lists above.
+struct PinCollection {
+    // The menu's rows in its order, then the others in the parts' order.
     std::vector<PinCommand> rows;
+    // The rows of each handler's keys in its order, as KEY_ORDERS.
+    std::vector<PinCommand> keys[std::size(KEY_ORDERS)];
+    // The rows of the page's keys, each with its place in the group.
+    std::vector<PinCommand> page;
+    QStringList faults;
+};
+
+PinCollection gathered()
+{
+    std::vector<PinCommand> brought;
     for (const std::span<const PinCommand> part :
          {TextPinContent::commands(), AnimationPinContent::commands(), FilePinContent::commands(),
           PinOutput::commands(), PinWindowTranslation::commands(), PinRecognisedText::commands(),
           PinToolbarHolder::commands(), PinThumbnailState::commands(), pin_window_commands()})
-        rows.insert(rows.end(), part.begin(), part.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const PinCommand& a, const PinCommand& b) {
-        const auto place = [](const PinCommand& row) { return row.menu ? row.menu_place : INT_MAX; };
-        return place(a) < place(b);
-    });
-    return rows;
+        brought.insert(brought.end(), part.begin(), part.end());
+
+    PinCollection collection;
+    const auto take = [&collection](ListedRows<PinCommand> listed) {
+        collection.faults << listed.faults;
+        return std::move(listed.rows);
+    };
+    collection.rows = take(rows_in_listed_order(
+        std::span<const PinCommand>(brought), MENU_ORDER, [](const PinCommand& row) { return row.menu == PIN_MENU; },
+        "the menu"));
+    for (const PinCommand& row : brought)
+        if (row.menu != PIN_MENU)
+            collection.rows.push_back(row);
+
+    const std::span<const PinCommand> rows(collection.rows);
+    for (std::size_t k = 0; k < std::size(KEY_ORDERS); ++k) {
+        const unsigned scope = KEY_ORDERS[k].scope;
+        collection.keys[k] = take(rows_in_listed_order(
+            rows, KEY_ORDERS[k].ids, [scope](const PinCommand& row) { return (row.key_scopes & scope) != 0; },
+            KEY_ORDERS[k].list));
+    }
+    collection.page = take(rows_in_listed_order(
+        rows, PAGE_ORDER, [](const PinCommand& row) { return row.page.group == PIN_PAGE.group; }, "the page"));
+    for (std::size_t at = 0; at < collection.page.size(); ++at)
+        collection.page[at].page.order = int(at) + 1;
+    return collection;
+}
+
+const PinCollection& collection()
+{
+    static const PinCollection gathered_once = gathered();
+    return gathered_once;
 }
 
 } // namespace pin_commands_table
@@ -266,8 +351,12 @@ std::span<const PinCommand> pin_window_commands()
 
 std::span<const PinCommand> pin_commands()
 {
-    static const std::vector<PinCommand> rows = pin_commands_table::gathered_rows();
-    return rows;
+    return pin_commands_table::collection().rows;
+}
+
+QStringList pin_command_order_faults()
+{
+    return pin_commands_table::collection().faults;
 }
 
 const PinCommand* find_pin_command(QStringView id)
@@ -275,22 +364,19 @@ const PinCommand* find_pin_command(QStringView id)
     return find_command(pin_commands(), id);
 }
 
-std::vector<PinCommand> pin_key_commands(unsigned scope)
+std::span<const PinCommand> pin_key_commands(unsigned scope)
 {
-    std::vector<PinCommand> commands;
-    for (const PinCommand& command : pin_commands())
-        if (command.key_scopes & scope)
-            commands.push_back(command);
-    std::stable_sort(commands.begin(), commands.end(),
-                     [](const PinCommand& a, const PinCommand& b) { return a.key_order < b.key_order; });
-    return commands;
+    using pin_commands_table::KEY_ORDERS;
+    for (std::size_t k = 0; k < std::size(KEY_ORDERS); ++k)
+        if (KEY_ORDERS[k].scope == scope)
+            return pin_commands_table::collection().keys[k];
+    return {};
 }
 
 bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& press)
 {
-    const std::vector<PinCommand> keys = pin_key_commands(scope);
     const PinMenuState state = pin_menu_state(parts);
-    return run_key_commands(std::span<const PinCommand>(keys), scope, press, parts, state, PinCommandCall{state, {}});
+    return run_key_commands(pin_key_commands(scope), scope, press, parts, state, PinCommandCall{state, {}});
 }
 
 void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global)
@@ -307,7 +393,7 @@ void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QP
 
 std::vector<ShortcutRow> pin_shortcut_rows()
 {
-    return shortcut_rows(pin_commands());
+    return shortcut_rows(std::span<const PinCommand>(pin_commands_table::collection().page));
 }
 
 } // namespace velqa

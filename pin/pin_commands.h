@@ -4,8 +4,9 @@
 // recognised text's, the translation's, the content kinds', the thumbnail's, the toolbar's; the
 // window's own are here); the window's collection, `pin_commands()`, is their union in the menu's
 // order. The context menu, the two in-app shortcut handlers, the mouse bindings and the In-App
-// Shortcuts page all read that one collection, so a new pin command is one row of its part. GUI
-// thread.
+// Shortcuts page all read that one collection, so a new pin command is one row of its part and
+// its id in the orders' lists of pin/pin_commands.cpp (the menu's, its handler's keys', the
+// page's) where it stands. GUI thread.
 
 #include "input/command.h"
 #include "pin/pin_context_menu.h"
@@ -40,8 +41,9 @@ struct PinCommandCall {
 };
 
 // A row's menu text has the context "PinWindow", its In-App Shortcuts page text "SettingsDialog";
-// the rows the menu shows name it (menu) and their place in it (menu_place), the rows a handler
-// runs by their key their place among its keys (key_order), the rows of a mouse action its id.
+// the rows the menu shows name it (menu), the rows a handler runs by their key its scope, the rows
+// of a mouse action its id. Where a row stands in the menu, among a handler's keys and on the page
+// is not the row's to say: pin/pin_commands.cpp keeps each of those orders in one list of ids.
 using PinCommand = Command<PinParts, PinMenuState, PinCommandCall>;
 
 // The pin's one menu, its context menu.
@@ -49,6 +51,9 @@ inline constexpr int PIN_MENU = 1;
 
 // The mouse command of a right click that no binding takes: the menu.
 inline constexpr const char* PIN_RIGHT_CLICK_COMMAND = "context_menu";
+
+// The pin's group of the In-App Shortcuts page; a row's place in it is the page's list's.
+inline constexpr ShortcutPlace PIN_PAGE = {.group = ShortcutGroup::pinned_window};
 
 // When the pin's rows show, for the rows of every part.
 namespace pin_shown {
@@ -98,11 +103,15 @@ std::span<const PinCommand> pin_window_commands();
 // The window's collection: the menu's rows in the menu's order, then the rows only keys and mouse
 // bindings run.
 std::span<const PinCommand> pin_commands();
+// What the lists of the menu's, the handlers' keys' and the page's order get wrong against the
+// parts' rows, a line each naming the id (a row left out, an id given twice, an id of no row);
+// none when they agree.
+QStringList pin_command_order_faults();
 // A command by its name, the submenus' rows as well; none for an unknown name.
 const PinCommand* find_pin_command(QStringView id);
 
 // The commands whose key the scope's handler runs, in the order it tries them.
-std::vector<PinCommand> pin_key_commands(unsigned scope);
+std::span<const PinCommand> pin_key_commands(unsigned scope);
 // Runs the first command of the scope, in its key order, whose key takes the press; false when
 // none did or the ones that did passed the key on.
 bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& press);

@@ -37,12 +37,10 @@ const PinCommand RECOGNITION_ROWS[] = {
      .label = VELQA_COMMAND_TEXT("PinWindow", "Pin as text"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Pin as Text"),
      .icon = "文字.svg",
-     .page = {ShortcutGroup::pinned_window, 8},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_pin_text_mode,
      .key_scopes = pin_key_scope::normal,
-     .key_order = 4,
      .menu = PIN_MENU,
-     .menu_place = 220,
      .shown = pin_shown::image_pin,
      .run =
          [](PinParts& p, const PinCommandCall&) {
@@ -56,12 +54,10 @@ const PinCommand RECOGNITION_ROWS[] = {
      .label = VELQA_COMMAND_TEXT("PinWindow", "Text selection"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Toggle Text Selection"),
      .icon = "选择.svg",
-     .page = {ShortcutGroup::pinned_window, 9},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_pin_text_selection,
      .key_scopes = pin_key_scope::normal,
-     .key_order = 5,
      .menu = PIN_MENU,
-     .menu_place = 310,
      .shown = pin_shown::shown_image_pin,
      .checked = [](const PinMenuState& s) { return s.text_selection; },
      .run =
@@ -75,10 +71,9 @@ const PinCommand RECOGNITION_ROWS[] = {
     {.id = "copy_selection",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy Pinned Image"),
      .icon = "copy.svg",
-     .page = {ShortcutGroup::pinned_window, 1},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_copy_pin,
      .key_scopes = pin_key_scope::common,
-     .key_order = 1,
      .run = taken<[](PinParts& p, const PinCommandCall&) {
          if (!p.context.content->copy_selected_text() && !p.context.ocr->copy_selection())
              p.output->copy_content();
@@ -86,10 +81,9 @@ const PinCommand RECOGNITION_ROWS[] = {
     {.id = "copy_all_text",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy All Text"),
      .icon = "文字识别.svg",
-     .page = {ShortcutGroup::pinned_window, 2},
+     .page = PIN_PAGE,
      .key = SettingKeyId::inapp_copy_pin_text,
      .key_scopes = pin_key_scope::common,
-     .key_order = 2,
      .run = run_on<&PinParts::recognition, &PinRecognisedText::copy_all_text>},
     // The bindings offer it only while recognised text is selected.
     {.id = "copy_text", .mouse = "copy_text", .run = taken<[](PinParts& p, const PinCommandCall&) {

@@ -42,7 +42,6 @@ const PinCommand TRANSLATION_ROWS[] = {
     {.id = "translate",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Translate (Text Recognition)"),
      .menu = PIN_MENU,
-     .menu_place = 190,
      .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && !s.translation_active; },
      .text_of =
          [](const PinMenuState& s) {
@@ -53,7 +52,6 @@ const PinCommand TRANSLATION_ROWS[] = {
     {.id = "translation_view",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Show original image"),
      .menu = PIN_MENU,
-     .menu_place = 200,
      .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && s.translation_active; },
      .text_of =
          [](const PinMenuState& s) {
@@ -64,7 +62,6 @@ const PinCommand TRANSLATION_ROWS[] = {
     {.id = "stop_translating",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Stop translating"),
      .menu = PIN_MENU,
-     .menu_place = 210,
      .shown =
          [](const PinMenuState& s) {
              return pin_shown::shown_image_pin(s) && s.translation_active && s.translation_busy;

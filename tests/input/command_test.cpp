@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace velqa::command_test {
@@ -183,6 +185,48 @@ TEST(Commands, ThePageGathersEachGroupFromEveryWindowInPlaceOrder)
     EXPECT_EQ(std::get<QString>(command_icon(groups[3].rows[1].icon)), QStringLiteral("b.svg"));
     EXPECT_EQ(std::get<FluentIcon>(command_icon(groups[3].rows[3].icon)), FluentIcon::Search);
     EXPECT_TRUE(is_empty_icon(command_icon(groups[3].rows[2].icon)));
+}
+
+// A window that gathers its rows from its parts' tables takes each order from a list of ids: the
+// list's order holds, and what the list gets wrong is named by the id, the rows it leaves out
+// still coming (after the listed ones) so that nothing is lost.
+TEST(Commands, RowsStandInTheOrderTheirListGivesAndTheListsFaultsNameTheId)
+{
+    static const LampCommand rows[] = {
+        {.id = "on", .menu = 1}, {.id = "off", .menu = 1}, {.id = "key_only"}, {.id = "dim", .menu = 1}};
+    const auto in_menu = [](const LampCommand& row) { return row.menu == 1; };
+    struct Case {
+        const char* name;
+        std::vector<const char*> order;
+        QStringList ids;
+        QStringList faults;
+    };
+    const Case cases[] = {
+        {"the list's order", {"dim", "on", "off"}, {"dim", "on", "off"}, {}},
+        {"a row left out comes last", {"off", "on"}, {"off", "on", "dim"}, {"the menu leaves out dim"}},
+        {"an id twice keeps its first place",
+         {"off", "dim", "off", "on"},
+         {"off", "dim", "on"},
+         {"the menu lists off twice"}},
+        {"an id of no row is passed over",
+         {"on", "gone", "off", "dim"},
+         {"on", "off", "dim"},
+         {"the menu lists gone, which is none of its rows"}},
+        {"a row the list is not for is none of its rows",
+         {"on", "off", "key_only", "dim"},
+         {"on", "off", "dim"},
+         {"the menu lists key_only, which is none of its rows"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListedRows<LampCommand> listed =
+            rows_in_listed_order(std::span<const LampCommand>(rows), c.order, in_menu, "the menu");
+        QStringList ids;
+        for (const LampCommand& row : listed.rows)
+            ids << QString::fromLatin1(row.id);
+        EXPECT_EQ(ids.join(' ').toStdString(), c.ids.join(' ').toStdString());
+        EXPECT_EQ(listed.faults.join('\n').toStdString(), c.faults.join('\n').toStdString());
+    }
 }
 
 TEST(Commands, LookupsByNameAndKey)

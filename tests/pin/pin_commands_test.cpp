@@ -1,8 +1,8 @@
 // The pin window's commands walked whole: every command is reached by the menu, a key or a mouse
 // binding and runs something; every key the shortcut handlers load and every key a menu row shows
-// has a command that runs it, at a place of its own among its handler's keys; every mouse action
-// a binding may fire has its command; the collection is every part's rows once, the menu's rows
-// standing by their places.
+// has a command that runs it; the lists of the menu's, the handlers' and the page's orders name
+// each row of theirs once; every mouse action a binding may fire has its command; the collection
+// is every part's rows once, the menu's rows first.
 #include "pin/animation_pin_content.h"
 #include "pin/file_pin_content.h"
 #include "pin/pin_commands.h"
@@ -100,19 +100,13 @@ TEST(PinCommands, EveryKeyIdHasItsCommand)
         EXPECT_TRUE(id.startsWith(QLatin1String("inapp_"))) << id.toStdString();
 }
 
-// A handler tries the keys of its scope by their place; two rows at one place, or a row left at
-// the default place, would leave their order to the menu's.
-TEST(PinCommands, EveryKeyOfAScopeHasAPlaceOfItsOwn)
+// The menu, each handler and the page take their orders from lists of ids beside the rows: a row
+// a list leaves out would stand after the listed ones, an id of no row (a row renamed) would be
+// passed over.
+TEST(PinCommands, TheOrdersListEveryRowOfTheirsOnceAndNoOtherId)
 {
-    for (const unsigned scope : {pin_key_scope::common, pin_key_scope::normal, pin_key_scope::edit}) {
-        SCOPED_TRACE(scope);
-        QSet<int> places;
-        for (const PinCommand& c : pin_key_commands(scope)) {
-            EXPECT_GT(c.key_order, 0) << c.id;
-            EXPECT_FALSE(places.contains(c.key_order)) << c.id;
-            places.insert(c.key_order);
-        }
-    }
+    const QStringList faults = pin_command_order_faults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PinCommands, EveryMouseActionABindingFiresHasItsCommand)
@@ -151,10 +145,8 @@ TEST(PinCommands, EveryMouseActionABindingFiresHasItsCommand)
 }
 
 // The window's collection is its parts' rows, each once: a part left out of it would lose its
-// menu rows and keys, one taken in twice would show its rows twice. Its menu rows stand by their
-// places, one place each, so that the menu's order does not hang on the order the parts are
-// gathered in.
-TEST(PinCommands, TheCollectionIsEveryPartsRowsOnceWithTheMenuRowsByTheirPlaces)
+// menu rows and keys, one taken in twice would show its rows twice. Its menu rows come first.
+TEST(PinCommands, TheCollectionIsEveryPartsRowsOnceWithTheMenuRowsFirst)
 {
     const std::span<const PinCommand> parts[] = {
         TextPinContent::commands(),   AnimationPinContent::commands(),  FilePinContent::commands(),
@@ -175,7 +167,6 @@ TEST(PinCommands, TheCollectionIsEveryPartsRowsOnceWithTheMenuRowsByTheirPlaces)
     EXPECT_EQ(sorted_gathered, sorted_brought);
     EXPECT_EQ(sorted_brought.removeDuplicates(), 0);
 
-    int place = 0;
     bool past_the_menu = false;
     for (const PinCommand& row : pin_commands()) {
         SCOPED_TRACE(row.id);
@@ -184,8 +175,6 @@ TEST(PinCommands, TheCollectionIsEveryPartsRowsOnceWithTheMenuRowsByTheirPlaces)
             continue;
         }
         EXPECT_FALSE(past_the_menu) << "a menu row after the rows the menu does not show";
-        EXPECT_GT(row.menu_place, place) << "a menu row without a place of its own";
-        place = row.menu_place;
         for (const PinCommand& child : row.children)
             EXPECT_EQ(child.menu, PIN_MENU) << child.id;
     }
