@@ -60,15 +60,17 @@ bool is_short_text(const QString& text)
 class Layout {
   public:
     Layout(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-           const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures)
-        : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth), measures_(measures)
+           const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px)
+        : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth),
+          measures_(measures), largest_px_(largest_px)
     {
     }
 
     bool run()
     {
-        max_px_ = std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block_))));
-        if (max_px_ < 1)
+        max_px_ = source_pixel_size(block_);
+        ceiling_ = std::min(max_px_, largest_px_);
+        if (ceiling_ < 1)
             return false;
         boxes_ = block_.line_rects;
         one_line_ = boxes_.size() == 1;
@@ -114,7 +116,7 @@ class Layout {
     {
         if (!one_line_ || !growth_.sideways)
             return;
-        const QFontMetricsF metrics(overlay_font(family_, max_px_));
+        const QFontMetricsF metrics(overlay_font(family_, ceiling_));
         const QRectF b = metrics.boundingRect(painted_.text);
         const double advance = metrics.horizontalAdvance(painted_.text);
         const int need =
@@ -163,7 +165,7 @@ class Layout {
         last_smallest_ = smallest;
         wrap_ = false;
         std::optional<Candidate> best = search([&](int) { return own_slots_; }, smallest);
-        if (boxes_.size() >= 2 && (!best || best->px() < max_px_)) {
+        if (boxes_.size() >= 2 && (!best || best->px() < ceiling_)) {
             const QRectF r = painted_.rect;
             std::optional<Candidate> reflowed = search([&](int px) { return stack_bands(r, px); }, smallest);
             if (larger(reflowed, best))
@@ -173,7 +175,7 @@ class Layout {
             return best;
         if (one_line_ && block_.line_count <= 1 && boxes_.size() <= 1 && is_short_text(block_.text))
             return best;
-        if (best && best->px() >= max_px_)
+        if (best && best->px() >= ceiling_)
             return best;
 
         wrap_ = one_line_;
@@ -250,7 +252,7 @@ class Layout {
 
     std::optional<Candidate> search(const SlotProvider& provider, int smallest) const
     {
-        int lo = std::min(smallest, max_px_), hi = max_px_;
+        int lo = std::min(smallest, ceiling_), hi = ceiling_;
         std::optional<Candidate> found;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
@@ -352,10 +354,12 @@ class Layout {
     const QList<QRect>& obstacles_;
     const Growth& growth_;
     TextMeasures* measures_;
+    int largest_px_;
     QList<QRectF> boxes_;
     QList<QRectF> own_slots_;
     QRegion blocked_;
-    int max_px_ = 0;
+    int max_px_ = 0;  // the source's size: the scale of the re-flowed bands
+    int ceiling_ = 0; // the largest size tried
     bool one_line_ = false;
     bool wrap_ = false;
     bool alignment_forced_ = false;
@@ -367,9 +371,9 @@ class Layout {
 } // namespace
 
 bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures)
+             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px)
 {
-    return Layout(painted, block, family, obstacles, growth, measures).run();
+    return Layout(painted, block, family, obstacles, growth, measures, largest_px).run();
 }
 
 namespace {
@@ -440,6 +444,22 @@ double estimate_pixel_size(const OverlayTextBlock& block)
     }
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+OverlayTextBlock with_line_boxes(OverlayTextBlock block)
+{
+    if (!block.line_rects.isEmpty())
+        return block;
+    const int n = std::max(1, block.line_count);
+    for (int i = 0; i < n; ++i)
+        block.line_rects.push_back(QRectF(block.rect.x(), block.rect.y() + i * block.rect.height() / n,
+                                          block.rect.width(), block.rect.height() / n));
+    return block;
+}
+
+int source_pixel_size(const OverlayTextBlock& block)
+{
+    return std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block))));
 }
 
 QString overlay_font_family(const QString& language)
@@ -583,15 +603,17 @@ void OverlayPlanCache::clear()
 {
     surroundings.clear();
     measures.clear();
+    size_runs.clear();
 }
 
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
                                                       int index, const QString& target_language,
-                                                      const QList<QRectF>& taken, OverlayPlanCache* cache)
+                                                      const QList<QRectF>& taken, OverlayPlanCache* cache,
+                                                      int largest_px)
 {
     if (image.isNull() || index < 0 || index >= blocks.size())
         return std::nullopt;
-    OverlayTextBlock block = blocks[index];
+    const OverlayTextBlock block = overlay_layout::with_line_boxes(blocks[index]);
     const QString translation = block.translation.trimmed();
     if (translation.isEmpty() || translation == block.text.trimmed())
         return std::nullopt;
@@ -607,12 +629,6 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
         if (!planned)
             log_no_room(index);
         return planned;
-    }
-    if (block.line_rects.isEmpty()) {
-        const int n = std::max(1, block.line_count);
-        for (int i = 0; i < n; ++i)
-            block.line_rects.push_back(QRectF(block.rect.x(), block.rect.y() + i * block.rect.height() / n,
-                                              block.rect.width(), block.rect.height() / n));
     }
     const double lh = block.line_height > 0 ? block.line_height : block.rect.height() / std::max(1, block.line_count);
     const QRect pixel_area = area.toAlignedRect();
@@ -672,7 +688,8 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
                 m = std::min(m, cover.top() - r.bottom() - 1 - gap);
         return std::max(m, 0);
     };
-    if (!overlay_layout::lay_out(painted, block, family, obstacles, growth, cache ? &cache->measures : nullptr)) {
+    if (!overlay_layout::lay_out(painted, block, family, obstacles, growth, cache ? &cache->measures : nullptr,
+                                 largest_px)) {
         log_no_room(index);
         return std::nullopt;
     }

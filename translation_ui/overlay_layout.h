@@ -16,6 +16,8 @@ namespace velqa {
 
 namespace overlay_layout {
 
+inline constexpr int MAX_PIXEL_SIZE = 96;
+
 // Text measurements: pure results of the text, the font and the widths, kept so that a block
 // planned again with its text unchanged is shaped once.
 class TextMeasures {
@@ -36,8 +38,8 @@ class TextMeasures {
 } // namespace overlay_layout
 
 // What planning keeps between the plans of one image and one block list: each block's colours and
-// cover, which depend on nothing else, and the text measurements. Cleared by its owner whenever
-// the image or the blocks change.
+// cover, which depend on nothing else, the text measurements and the runs of one source size.
+// Cleared by its owner whenever the image or the blocks change.
 struct OverlayPlanCache {
     struct Surroundings {
         QColor background;
@@ -46,19 +48,20 @@ struct OverlayPlanCache {
     };
     QHash<int, Surroundings> surroundings; // by block index
     overlay_layout::TextMeasures measures;
+    QList<int> size_runs; // overlay_size_runs of the blocks, once known
     void clear();
 };
 
 // Plans block `index`; `taken` are image rectangles it must keep clear of (the text of blocks
 // planned before it). Empty: nothing is painted and the source text stays visible. With a cache
-// the plan is the same, only sooner.
+// the plan is the same, only sooner. `largest_px` caps the pixel size (a tilted or vertical
+// block is not capped).
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
                                                       int index, const QString& target_language,
-                                                      const QList<QRectF>& taken, OverlayPlanCache* cache = nullptr);
+                                                      const QList<QRectF>& taken, OverlayPlanCache* cache = nullptr,
+                                                      int largest_px = overlay_layout::MAX_PIXEL_SIZE);
 
 namespace overlay_layout {
-
-inline constexpr int MAX_PIXEL_SIZE = 96;
 
 struct Growth {
     std::function<int(int n, bool to_right)> sideways; // pixels (0..n) the block may widen
@@ -71,11 +74,17 @@ struct Growth {
 // Sets the painted block's font, lines, slots and baselines, growing its rect and cover where the
 // callbacks allow; false when the translation fits nowhere. The painted block comes in with rect,
 // cover, text and colours set.
-// measures may be null: every text is shaped afresh.
+// measures may be null: every text is shaped afresh. No size above `largest_px` is tried; the
+// block's own proportions still come from its source size.
 bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures = nullptr);
+             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures = nullptr,
+             int largest_px = MAX_PIXEL_SIZE);
 
 double estimate_pixel_size(const OverlayTextBlock& block);
+// The block as it is planned: a block without line boxes gets equal strips of its rect.
+OverlayTextBlock with_line_boxes(OverlayTextBlock block);
+// The largest pixel size a block's translation is set at: its source text's, at most 96.
+int source_pixel_size(const OverlayTextBlock& block);
 // The first installed family for the language's script, then the Latin ones; empty for the
 // platform's default font.
 QString overlay_font_family(const QString& language);

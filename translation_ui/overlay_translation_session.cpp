@@ -4,7 +4,7 @@
 #include "canvas/items/background_item.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
-#include "translation_ui/overlay_layout.h"
+#include "translation_ui/overlay_page_plan.h"
 #include "translation_ui/overlay_painting.h"
 #include "translation_ui/overlay_translation_worker.h"
 #include "ui/i18n.h"
@@ -161,14 +161,7 @@ bool OverlayTranslationSession::restore(const QRectF& selection, const QList<Ove
     blocks = given;
     clear_painted();
     pending.clear();
-    QList<QRectF> taken;
-    for (int i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].translation.isEmpty())
-            continue;
-        painted[i] = plan_overlay_block(source, blocks, i, target_language, taken, &plan_cache);
-        if (painted[i])
-            taken << painted_block_rects(*painted[i]);
-    }
+    plan_overlay_blocks(source, blocks, target_language, painted, 0, &plan_cache);
     show_original = original;
     if (!shown) {
         shown = true;
@@ -366,27 +359,20 @@ void OverlayTranslationSession::flush_pending()
         return;
     const int first = *std::min_element(pending.begin(), pending.end());
     pending.clear();
-    QList<QRectF> taken;
-    for (int i = 0; i < std::min<int>(first, painted.size()); ++i)
-        if (painted[i])
-            taken << painted_block_rects(*painted[i]);
+    const QList<std::optional<OverlayPaintedBlock>> before = painted;
+    // A paragraph's translation can change the size of those of its run before it too.
+    plan_overlay_blocks(source, blocks, target_language, painted, first, &plan_cache);
     QRegion dirty;
-    const int end = std::min<int>(painted.size(), blocks.size());
-    for (int i = std::max(first, 0); i < end; ++i) {
-        std::optional<OverlayPaintedBlock> plan;
-        if (!blocks[i].translation.isEmpty())
-            plan = plan_overlay_block(source, blocks, i, target_language, taken, &plan_cache);
-        if (plan)
-            taken << painted_block_rects(*plan);
-        const std::optional<OverlayPaintedBlock>& old = painted[i];
+    for (qsizetype i = 0; i < painted.size(); ++i) {
+        const std::optional<OverlayPaintedBlock>& old = i < before.size() ? before[i] : std::nullopt;
+        const std::optional<OverlayPaintedBlock>& plan = painted[i];
         const bool unchanged = (!old && !plan) || (old && plan && same_plan(*old, *plan));
-        if (!unchanged) {
-            if (old)
-                dirty += old->cover_region;
-            if (plan)
-                dirty += plan->cover_region;
-        }
-        painted[i] = std::move(plan);
+        if (unchanged)
+            continue;
+        if (old)
+            dirty += old->cover_region;
+        if (plan)
+            dirty += plan->cover_region;
     }
     repaint_region(dirty);
     update_busy();

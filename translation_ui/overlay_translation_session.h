@@ -3,11 +3,11 @@
 // the text blocks (through the worker, or the owner's own recognizer), has them translated in
 // parallel batches and paints each translation over its source block on a transparent layer
 // that the background item shows over the image. Translations arriving together are painted
-// in one repaint per interval, re-planned from the lowest changed block (with the colours and
-// text measurements of the blocks kept) and repainted only where a plan changed. Translations
-// are remembered per service and language for the session's life, so a repeated run sends only
-// what is not known yet. The capture editor keeps one per capture,
-// a pin one for its image. GUI thread; the worker's signals arrive queued.
+// in one repaint per interval, re-planned from the run of equal source size the lowest changed
+// block is in (with the colours and text measurements of the blocks kept) and repainted only
+// where a plan changed. Translations are remembered per service and language for the session's
+// life, so a repeated run sends only what is not known yet. The capture editor keeps one per
+// capture, a pin one for its image. GUI thread; the worker's signals arrive queued.
 
 #include "screenshot/hand_offs/in_place_translation.h"
 #include "translation/translation_service.h"

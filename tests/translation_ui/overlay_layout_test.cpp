@@ -1,8 +1,9 @@
 // Planning a translation over its source text: when nothing is painted, how a one-line block
-// grows sideways and how it is aligned, the free part of a cut band, the font sizes tried, and
-// the font families by language.
+// grows sideways and how it is aligned, the free part of a cut band, the font sizes tried, one
+// size for the paragraphs of a page in text of one size, and the font families by language.
 
 #include "translation_ui/overlay_layout.h"
+#include "translation_ui/overlay_page_plan.h"
 #include "translation_ui/overlay_painting.h"
 
 #include "tests/support/log_capture.h"
@@ -194,6 +195,110 @@ TEST(OverlayPlan, ACacheKeptAcrossPlansGivesThePlansMadeWithoutIt)
         }
     }
     EXPECT_EQ(cache.surroundings.size(), blocks.size());
+}
+
+TEST(OverlayPagePlan, ParagraphsOfOneSourceSizeShareTheSmallestSizeEachFitsAt)
+{
+    // A heading over three paragraphs of one size whose translations differ in length: planned
+    // one by one the paragraphs come out at different sizes; planned as a page they all take
+    // the smallest of those, the heading keeps its own, and no text leaves its room or meets
+    // another's. Translations arriving one at a time end in the same plans.
+    const QStringList lines = {"The members met on Sunday to plan", "the new beds along the north wall",
+                               "of the garden."};
+    const QStringList translations = {
+        "Les membres se sont réunis dimanche.",
+        "Les membres se sont réunis dimanche pour prévoir les nouveaux parterres le long du mur nord du "
+        "jardin et pour se partager les graines.",
+        "Les membres se sont réunis dimanche pour prévoir les nouveaux parterres le long du mur nord du "
+        "jardin, pour se partager les graines, pour tailler les haies, pour réparer la clôture du verger et "
+        "pour fixer la date de la prochaine fête des plantes.",
+    };
+    QList<OverlayTextBlock> blocks{one_line("Garden news", QRectF(40, 16, 300, 44), "Nouvelles du jardin")};
+    QList<QRectF> boxes{blocks[0].rect};
+    for (int p = 0; p < 3; ++p) {
+        blocks.push_back(paragraph(lines, QPointF(40, 80 + p * 110), 420, 28, translations[p]));
+        boxes += blocks.back().line_rects;
+    }
+    const QImage image = page(boxes, QSize(600, 400));
+
+    QList<int> alone;
+    QList<QRectF> taken;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const auto planned = plan_overlay_block(image, blocks, i, "fr", taken);
+        ASSERT_TRUE(planned) << i;
+        alone << planned->font.pixelSize();
+        taken << painted_block_rects(*planned);
+    }
+    const int smallest = *std::min_element(alone.begin() + 1, alone.end());
+    ASSERT_NE(smallest, *std::max_element(alone.begin() + 1, alone.end())); // the fixture has uneven fits
+
+    QList<std::optional<OverlayPaintedBlock>> painted;
+    plan_overlay_blocks(image, blocks, "fr", painted, 0);
+    ASSERT_EQ(painted.size(), blocks.size());
+    QList<QRectF> earlier;
+    for (int i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(painted[i]);
+        EXPECT_EQ(painted[i]->font.pixelSize(), i == 0 ? alone[0] : smallest);
+        for (const QRectF& text : painted_block_rects(*painted[i])) {
+            EXPECT_TRUE(painted[i]->rect.adjusted(-1, -1, 1, 1).contains(text));
+            for (const QRectF& other : earlier)
+                EXPECT_FALSE(text.intersects(other));
+        }
+        earlier << painted_block_rects(*painted[i]);
+    }
+
+    QList<OverlayTextBlock> arriving = blocks;
+    for (OverlayTextBlock& b : arriving)
+        b.translation.clear();
+    QList<std::optional<OverlayPaintedBlock>> gradual;
+    OverlayPlanCache cache;
+    for (int i = 0; i < blocks.size(); ++i) {
+        arriving[i].translation = blocks[i].translation;
+        plan_overlay_blocks(image, arriving, "fr", gradual, i, &cache);
+    }
+    for (int i = 0; i < blocks.size(); ++i) {
+        ASSERT_TRUE(gradual[i]) << i;
+        EXPECT_EQ(gradual[i]->font, painted[i]->font) << i;
+        EXPECT_EQ(gradual[i]->lines, painted[i]->lines) << i;
+        EXPECT_EQ(gradual[i]->baselines, painted[i]->baselines) << i;
+        EXPECT_EQ(gradual[i]->cover_region, painted[i]->cover_region) << i;
+    }
+}
+
+TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
+{
+    // One-line blocks in wide boxes: the source size follows the box height (about 0.73 of it).
+    const auto blocks_of_heights = [](const QList<double>& heights) {
+        QList<OverlayTextBlock> blocks;
+        double y = 10;
+        for (const double h : heights) {
+            blocks << one_line("Label", QRectF(10, y, 600, h), "Etiquette");
+            y += h + 20;
+        }
+        return blocks;
+    };
+    struct Case {
+        const char* name;
+        QList<double> heights;
+        QList<int> runs;
+    };
+    const Case cases[] = {
+        {"one size", {30.6, 30.6, 30.6}, {0, 0, 0}},
+        {"a pixel apart", {30.6, 32, 30.6}, {0, 0, 0}},
+        {"a heading between", {30.6, 30.6, 48.4, 30.6}, {0, 0, 2, 3}},
+        {"two headings together", {48.4, 48.4, 30.6}, {0, 0, 2}},
+        // Two pixels apart each, but the third is too far from the first.
+        {"sizes drifting apart", {30.6, 33.4, 36.1, 38.8}, {0, 0, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(overlay_size_runs(blocks_of_heights(c.heights)), c.runs);
+    }
+    QList<OverlayTextBlock> with_tilted = blocks_of_heights({30.6, 30.6, 30.6});
+    with_tilted[1].oriented = OrientedTextGeometry{};
+    EXPECT_EQ(overlay_size_runs(with_tilted), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(overlay_size_runs({}).isEmpty());
 }
 
 TEST(OverlayPlan, ALineBreakInAOneLineBlockIsPlacedOnlyByWrapping)

@@ -14,6 +14,7 @@
 #include "toolbar/translation_panel.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_block_builder.h"
+#include "translation_ui/overlay_painting.h"
 #include "translation_ui/overlay_translation_session.h"
 #include "translation_ui/overlay_translation_worker.h"
 #include "translation_ui/translation_sweep.h"
@@ -422,6 +423,62 @@ TEST_F(Session, HidingMidRunAndShowingAgainSendsOnlyWhatIsStillUntranslated)
     for (qsizetype i = sent_before; i < sent.size(); ++i)
         for (const QJsonValue& text : sent[i].toObject().value("texts").toArray())
             EXPECT_FALSE(known.contains(text.toString())) << text.toString().toStdString();
+}
+
+// Three paragraphs of one size whose translations differ in length, read by the real models and
+// translated one after another: each later, longer one lowers the size of those before it, and
+// none of them leaves its own room.
+TEST_F(Session, ParagraphsOfOneSizeStayOfOneSizeAndInsideTheirRoom)
+{
+    const QStringList lines{"The members of the garden club met on Sunday",
+                            "to plan the new beds along the north wall",
+                            "and to share out the seeds.",
+                            "",
+                            "The members of the garden club met on Monday",
+                            "to plan the new paths along the east wall",
+                            "and to share out the tools.",
+                            "",
+                            "The members of the garden club met on Friday",
+                            "to plan the new trees along the south wall",
+                            "and to share out the pots."};
+    const QImage page = test::render_page(lines, 640, 540, 20);
+    make(page);
+    const QList<OverlayTextBlock> recognised = build_overlay_blocks(OCRManager::recognize(page, nullptr));
+    ASSERT_EQ(recognised.size(), 3);
+    ASSERT_TRUE(session->restore(page.rect(), recognised, false));
+    const QStringList translations{
+        "Les membres du club de jardinage se sont réunis dimanche pour les nouveaux parterres.",
+        "Les membres du club de jardinage se sont réunis lundi pour prévoir les nouvelles allées le long du "
+        "mur est, pour se partager les outils et pour ranger la remise avant l'hiver qui vient.",
+        "Les membres du club de jardinage se sont réunis vendredi pour prévoir les nouveaux arbres le long du "
+        "mur sud, pour se partager les pots, pour tailler les haies, pour réparer la clôture du verger, pour "
+        "nettoyer le bassin et pour fixer la date de la prochaine fête des plantes au printemps.",
+    };
+    QSignalSpy repaints(session.get(), &InPlaceTranslation::layer_changed);
+    for (int i = 0; i < 3; ++i) {
+        session->on_block_translated(i, translations[i]);
+        ASSERT_TRUE(test::wait_until([&] { return repaints.count() > i; })) << i;
+    }
+    ASSERT_EQ(painted_count(), 3);
+
+    const auto& painted = session->painted_blocks();
+    QList<QRectF> earlier;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const OverlayPaintedBlock& block = *painted[i];
+        EXPECT_EQ(block.font.pixelSize(), painted[0]->font.pixelSize());
+        EXPECT_GE(block.font.pixelSize(), 8);
+        EXPECT_EQ(block.lines.join(QString()).remove(u' '), QString(translations[i]).remove(u' ')); // all of it
+        const QRect room = block.cover_region.boundingRect();
+        for (const QRectF& text : painted_block_rects(block)) {
+            EXPECT_TRUE(QRectF(page.rect()).contains(text));
+            EXPECT_TRUE(block.rect.adjusted(-1, -1, 1, 1).contains(text));
+            EXPECT_TRUE(QRectF(room).adjusted(-1, -1, 1, 1).contains(text));
+            for (const QRectF& other : earlier)
+                EXPECT_FALSE(text.intersects(other));
+        }
+        earlier << painted_block_rects(block);
+    }
 }
 
 // A page of text translated in place, its band and the toolbar's panel under it, on a light and
