@@ -1,5 +1,6 @@
 // The recorder window end to end on the test desktop (with its compositor): a known window is
-// recorded, drawn over and clicked through, stopped into playback and exported; the GIF's
+// recorded, drawn over and clicked through, stopped into playback and exported (and a save
+// dialog left with a real Escape keeps the recording for the next save); the GIF's
 // structure is read back with gifsicle, its pixels with Qt's reader; a trimmed copy at double
 // speed goes to the clipboard.
 #include "canvas/commands/command_undo_stack.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -136,6 +138,40 @@ class RecorderWindow : public ::testing::Test {
         x.sync();
     }
 
+    // A real click in the middle of button, once the button has the pointer.
+    void click(QWidget* button)
+    {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        x.move_to(at.x(), at.y());
+        x.sync();
+        ASSERT_TRUE(wait_until([&] { return button->underMouse(); }));
+        x.button(1, true);
+        x.button(1, false);
+        x.sync();
+    }
+
+    // Clicks save and, inside the save dialog's own loop, answers it once the dialog holds the
+    // keyboard; returns when the dialog has gone.
+    void save_answering(const std::function<void()>& answer)
+    {
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (answered || !dialog || !dialog->isVisible() || !dialog->isActiveWindow())
+                return;
+            answered = true;
+            answer();
+        });
+        poll.start(20);
+        ASSERT_NO_FATAL_FAILURE(click(window->playback()->toolbar()->save_button()));
+        const bool done = wait_until([&] { return answered && !QApplication::activeModalWidget(); }, 20000);
+        if (!done)
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        ASSERT_TRUE(done) << "the save dialog never took the keyboard";
+    }
+
     QTemporaryDir folder;
     const QRect region{200, 150, 300, 200};
     test::X11Driver x;
@@ -164,7 +200,8 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         x.sync();
         ASSERT_TRUE(wait_until([&] { return backdrop->presses == 1; }));
     });
-    const int frames = int(window->frame_recorder()->frames().size());
+    const std::vector<FrameData> window_frames = window->frame_recorder()->frames();
+    const int frames = int(window_frames.size());
     const double mean_gap = mean_gap_seconds(0, std::size_t(frames) - 1);
     // Never faster than the frame interval (coarse timers fire up to 5 % early); a busy machine
     // may record slower, which the delays then follow.
@@ -182,7 +219,9 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
     EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
     EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
-    // Delays follow the frames' timestamps: their mean gap to the centisecond, each one positive.
+    // Delays follow the frames' timestamps: their mean gap to the centisecond, each one positive,
+    // and every frame, the last ones too, lasts its own gap to the next one to the centisecond
+    // (the last one an average gap), whatever pace this machine recorded at.
     const QRegularExpression delay("delay (\\d+\\.\\d+)s");
     int delays = 0;
     double total = 0;
@@ -191,6 +230,14 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
         EXPECT_GT(seconds, 0.0);
         EXPECT_LE(seconds, 0.5);
         total += seconds;
+        if (delays >= frames)
+            continue;
+        const double gap =
+            delays + 1 < frames
+                ? (window_frames[std::size_t(delays) + 1].timestamp - window_frames[std::size_t(delays)].timestamp) /
+                      1000.0
+                : mean_gap;
+        EXPECT_NEAR(seconds, gap, 0.0101) << "frame " << delays << " of " << frames << "\n" << info.toStdString();
     }
     ASSERT_GT(delays, 0);
     EXPECT_NEAR(total / delays, mean_gap, 0.005) << info.toStdString();
@@ -278,6 +325,36 @@ TEST_F(RecorderWindow, SaveOpensItsDialogInTheCaptureFolderUnderTheRulesName)
     EXPECT_EQ(folder, expected.absolutePath());
     EXPECT_EQ(name, expected.fileName());
     EXPECT_TRUE(name.startsWith(QStringLiteral("velqa_gif_"))) << name.toStdString();
+}
+
+TEST_F(RecorderWindow, EscapeOnTheSaveDialogKeepsTheRecordingForASecondSave)
+{
+    constexpr std::uint32_t escape = 0xff1b;
+    constexpr std::uint32_t enter = 0xff0d;
+    record(6);
+    const auto stamps_now = [&] {
+        std::vector<int> stamps;
+        for (const FrameData& frame : window->frame_recorder()->frames())
+            stamps.push_back(frame.timestamp);
+        return stamps;
+    };
+    const std::vector<int> stamps = stamps_now();
+    ASSERT_NO_FATAL_FAILURE(save_answering([&] { x.tap(escape); }));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->phase(), GifRecordWindow::kPlaybackPhase);
+    ASSERT_TRUE(window->playback()->toolbar());
+    EXPECT_TRUE(window->playback()->toolbar()->isVisible());
+    EXPECT_TRUE(window->playback()->toolbar()->isEnabled());
+    EXPECT_EQ(stamps_now(), stamps);
+    EXPECT_EQ(window->frame_recorder()->store()->frame_count(), std::int64_t(stamps.size()));
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.gif"}, QDir::Files).isEmpty());
+
+    // The proposed name taken with Enter.
+    const QString path = window->playback()->default_export_path();
+    ASSERT_NO_FATAL_FAILURE(save_answering([&] { x.tap(enter); }));
+    ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 10000)); // a finished export closes it
+    const QString info = run("gifsicle", {"--info", path});
+    EXPECT_TRUE(info.contains(QStringLiteral("%1 images").arg(stamps.size()))) << info.toStdString();
 }
 
 TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFrame)

@@ -1,6 +1,7 @@
 // The recorder window's MP4 path on the test desktop with the real worker: the file chosen in the
-// dialog, the region recorded inside the frame, the saved-video row and its copy, a refused
-// existing file, a GIF session that cannot be given up, and a close while the video records.
+// dialog, the region recorded inside the frame, the saved-video row and its copy, the dialog
+// left with Escape, a refused existing file, a GIF session that cannot be given up, and a close while the video
+// records.
 #include "gif/click_menu_button.h"
 #include "gif/frame_recorder.h"
 #include "gif/gif_record_window.h"
@@ -12,6 +13,7 @@
 #include "tests/support/played_tone.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_driver.h"
 #include "video/video_recorder_controller.h"
 
 #include <QApplication>
@@ -185,6 +187,55 @@ TEST_F(RecorderWindowVideo, RecordsInsideTheFrameAndOffersTheSavedVideo)
     window->toolbar()->saved_buttons().at(3)->click();
     EXPECT_FALSE(window->toolbar()->saved_row()->isVisible());
     EXPECT_FALSE(window->last_video_path().has_value());
+}
+
+// Escape on the file dialog, pressed as a user presses it, leaves the window ready to record;
+// the next choice records and offers its video.
+TEST_F(RecorderWindowVideo, EscapeOnTheFileDialogKeepsTheWindowForTheNextRecording)
+{
+    constexpr std::uint32_t escape = 0xff1b;
+    constexpr std::uint32_t enter = 0xff0d;
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    // A real click on record; the dialog it opens, once that holds the keyboard.
+    auto open_dialog = [&]() -> QFileDialog* {
+        QPushButton* record = window->toolbar()->record_button();
+        const QPoint at = record->mapToGlobal(record->rect().center());
+        x.move_to(at.x(), at.y());
+        x.sync();
+        if (!wait_until([&] { return record->underMouse(); }))
+            return nullptr;
+        x.button(1, true);
+        x.button(1, false);
+        x.sync();
+        if (!wait_until([&] { return window->video_dialog() && window->video_dialog()->isActiveWindow(); }))
+            return nullptr;
+        return window->video_dialog();
+    };
+    ASSERT_TRUE(open_dialog());
+    x.tap(escape);
+    ASSERT_TRUE(wait_until([&] { return !window->video_dialog(); }));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->toolbar()->mode(), "mp4");
+    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    EXPECT_EQ(window->toolbar()->time_button()->text(), "00:00");
+    EXPECT_FALSE(window->video_start_pending());
+    EXPECT_EQ(window->video_recorder()->state(), "idle");
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    // The proposed name taken with Enter.
+    QFileDialog* dialog = open_dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    const QString path = dialog->selectedFiles().first();
+    ASSERT_TRUE(path.endsWith(QStringLiteral(".mp4"))) << path.toStdString();
+    x.tap(enter);
+    ASSERT_TRUE(wait_until([&] { return !window->video_dialog(); }));
+    ASSERT_NO_FATAL_FAILURE(wait_until_recording_for_a_second());
+    window->toolbar()->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    EXPECT_EQ(window->last_video_path().value_or(QString()), QDir::toNativeSeparators(path));
+    EXPECT_TRUE(test::probe_media(path).ok);
 }
 
 TEST_F(RecorderWindowVideo, AnExistingFileIsRefusedAndKeepsTheTyped)
