@@ -670,6 +670,9 @@ TEST_F(WindowTest, AnOpenWindowThroughManyCopiesHoldsNoMoreRowsThanTheStoreKeeps
     const velqa::test::ScopedHistoryLimit limit(kLimit);
     const qint64 pinned = add(QStringLiteral("pinned for good"));
     ASSERT_TRUE(manager().toggle_pin(pinned));
+    // The walk takes half a minute: a focus change on a busy desktop must not hide the window,
+    // which would stop its rows for a reason this test is not about.
+    settings()->set_value(QStringLiteral("clipboard_close_after_paste"), false);
 
     ClipboardWindow& shown = open();
     int made = 0;
@@ -704,6 +707,7 @@ TEST_F(WindowTest, AnOpenWindowThroughManyCopiesHoldsNoMoreRowsThanTheStoreKeeps
         QList<qint64> stored_ids;
         for (const ClipboardItem& item : page)
             stored_ids.push_back(item.id);
+        ASSERT_TRUE(shown.isVisible());
         EXPECT_EQ(rows(), stored_ids);
         EXPECT_EQ(rows().front(), pinned);
     }
