@@ -4,6 +4,7 @@
 #include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
 #include "core/logger.h"
+#include "clipboard_store.h"
 #include "engine_common.h"
 
 #include <QCoreApplication>
