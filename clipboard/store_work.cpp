@@ -3,8 +3,8 @@
 // history is trimmed again and the windows drop what it removed.
 #include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
-#include "core/logger.h"
 #include "clipboard_store.h"
+#include "core/logger.h"
 #include "engine_common.h"
 
 #include <QCoreApplication>
