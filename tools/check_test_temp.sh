@@ -10,8 +10,15 @@ folder=$1
 # is left only by a process killed between those two calls, which the tests that kill a program
 # on purpose may do; nothing else can leave one, so it says nothing about the tests.
 mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 ! -name 'etilqs_*' -printf '%f\n' | sort)
-rm -rf "$folder"
-[ "${#left[@]}" -eq 0 ] && exit 0
+if [ "${#left[@]}" -eq 0 ]; then
+    rm -rf "$folder"
+    exit 0
+fi
 echo "check_test_temp: the tests left these in their temporary folder:" >&2
-printf '  %s\n' "${left[@]}" >&2
+# Each with what it holds, which tells the test that made it.
+for entry in "${left[@]}"; do
+    echo "  $entry" >&2
+    find "$folder/$entry" -mindepth 1 -maxdepth 3 -printf '    %P (%s bytes)\n' 2>/dev/null | head -n 20 >&2 || true
+done
+rm -rf "$folder"
 exit 1

@@ -16,10 +16,16 @@ class LogCapture {
     LogCapture()
     {
         Logger& log = Logger::instance();
-        // The folder outlives every capture: the logger keeps writing into it after this one ends.
-        static QTemporaryDir folder;
+        // The folder outlives every capture: the logger keeps writing into it after this one ends,
+        // until the process ends, when the logger is shut down before the folder goes, so that no
+        // late line can land in a folder being removed and keep it on the disk.
+        struct Folder {
+            QTemporaryDir dir;
+            ~Folder() { Logger::instance().shutdown(); }
+        };
+        static Folder folder;
         if (!log.is_initialised())
-            log.init(true, folder.path());
+            log.init(true, folder.dir.path());
         log.set_level(LOG_LEVEL_DEBUG);
         QFile file(log.open_file_path());
         start_ = file.size();
