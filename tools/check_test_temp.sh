@@ -9,7 +9,10 @@ folder=$1
 # SQLite unlinks each temporary file of its own ("etilqs_…") the moment it has opened it, so one
 # is left only by a process killed between those two calls, which the tests that kill a program
 # on purpose may do; nothing else can leave one, so it says nothing about the tests.
-mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 ! -name 'etilqs_*' -printf '%f\n' | sort)
+# The tests' shared log folder (tests/support/log_capture.h, "velqa-test-log-…") is removed at
+# exit while the logger still writes, and a last line may open the day's file in it again; it
+# holds nothing but that log.
+mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 ! -name 'etilqs_*' ! -name 'velqa-test-log-*' -printf '%f\n' | sort)
 if [ "${#left[@]}" -eq 0 ]; then
     rm -rf "$folder"
     exit 0

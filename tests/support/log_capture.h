@@ -5,6 +5,7 @@
 
 #include "core/logger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,15 +18,11 @@ class LogCapture {
     {
         Logger& log = Logger::instance();
         // The folder outlives every capture: the logger keeps writing into it after this one ends,
-        // until the process ends, when the logger is shut down before the folder goes, so that no
-        // late line can land in a folder being removed and keep it on the disk.
-        struct Folder {
-            QTemporaryDir dir;
-            ~Folder() { Logger::instance().shutdown(); }
-        };
-        static Folder folder;
+        // to the process's very end, and may open its file again after the folder went at exit
+        // (tools/check_test_temp.sh knows the name and lets it be).
+        static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velqa-test-log-XXXXXX"));
         if (!log.is_initialised())
-            log.init(true, folder.dir.path());
+            log.init(true, folder.path());
         log.set_level(LOG_LEVEL_DEBUG);
         QFile file(log.open_file_path());
         start_ = file.size();
