@@ -43,10 +43,14 @@ tools/check_unity_names.py build
 step_done "setting up and checking the tree"
 velqa_build
 step_done "the build"
+# The benchmarks and galleries are left out of the default build, so a change that breaks one
+# would go unseen until somebody wants its figures or pictures: they are built here, after the
+# program, from the objects it already made.
+cmake --build build --target velqa_review_programs --parallel "${VELQA_JOBS:-$(nproc)}"
+step_done "the benchmarks and galleries"
 # Every program source compiles on its own, not only after the sources before it in its unity
 # batch; the engines and the platform layer parse with clang as well, so that they stay standard
-# C++ that more than one compiler accepts; the benchmarks and galleries, which the build leaves
-# out, still compile (syntax only; what was accepted before is not parsed again).
+# C++ that more than one compiler accepts (what was accepted before is not parsed again).
 # It runs beside the tests at the lowest priority: the tests wait on their desktops much of the
 # time, and this takes what processor time they leave, never theirs. Its word comes after theirs.
 alone_log=$(mktemp)

@@ -2,8 +2,7 @@
 # (tests/*/..._gallery, pictures of windows for review). No test runs them, and building them
 # was a sixth of a fresh build's time, so they are left out of the default build; the target
 # velqa_review_programs builds them all (tools/bench.sh builds the benchmarks itself).
-# tools/check_sources_alone.py still parses their sources after every build, so a change that
-# breaks one is seen at once.
+# ./test.sh builds that target after the program, so a change that breaks one is seen at once.
 include(${CMAKE_CURRENT_LIST_DIR}/VelqaTargets.cmake)
 
 function(velqa_keep_review_programs_apart)
