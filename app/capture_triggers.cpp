@@ -292,7 +292,7 @@ void MainApp::report_failed_save(const QString& path, const QString& why)
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
                                 path.isEmpty()
                                     ? velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools")
-                                    : save_failure_text(path));
+                                    : save_failure_text(path, why));
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and

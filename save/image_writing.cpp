@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QList>
-#include <QMutex>
 
 #include <exception>
 #include <utility>
@@ -55,38 +53,6 @@ bool encode_into(const QImage& image, QIODevice* device, const QString& format, 
     return write_with_image_writer(writer, image, format, options);
 }
 
-// The system's reasons of the last failed writes, newest last: a box shown for one says why.
-struct FailureReasons {
-    static constexpr qsizetype kKept = 16;
-    QMutex lock;
-    QList<std::pair<QString, QString>> reasons;
-
-    void set(const QString& path, const QString& reason)
-    {
-        const QMutexLocker locker(&lock);
-        reasons.removeIf([&](const auto& entry) { return entry.first == path; });
-        if (!reason.isEmpty())
-            reasons.push_back({path, reason});
-        while (reasons.size() > kKept)
-            reasons.removeFirst();
-    }
-    QString get(const QString& path)
-    {
-        const QMutexLocker locker(&lock);
-        for (const auto& [failed, reason] : reasons) {
-            if (failed == path)
-                return reason;
-        }
-        return {};
-    }
-};
-
-FailureReasons& failure_reasons()
-{
-    static FailureReasons reasons;
-    return reasons;
-}
-
 void log_save_failure(const QString& path, const QString& reason)
 {
     log_warning({"保存失败 {target_path}: {exc}", {{"target_path", QDir::toNativeSeparators(path)}, {"exc", reason}}},
@@ -115,7 +81,6 @@ bool write_image_file(const QImage& image, const QString& path, const QString& f
     const QByteArray bytes = encode_image(image, name, options);
     if (bytes.isEmpty()) {
         const QString reason = QStringLiteral("the image could not be encoded as %1").arg(name);
-        failure_reasons().set(path, {});
         log_save_failure(path, reason);
         if (why)
             *why = reason;
@@ -136,8 +101,6 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes, QString* why
     const bool written = platform::write_file_durably(path, bytes, rule, &error);
     // Written or not, the name needs its marker no more: it holds the file, or it is free again.
     discard_empty_file(path);
-    // The system's reason, which the box shows beside the path.
-    failure_reasons().set(path, written ? QString() : error);
     if (!written) {
         log_save_failure(path, error);
         if (why)
@@ -146,14 +109,8 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes, QString* why
     return written;
 }
 
-QString write_failure_reason(const QString& path)
+QString save_failure_text(const QString& path, const QString& reason)
 {
-    return failure_reasons().get(path);
-}
-
-QString save_failure_text(const QString& path)
-{
-    const QString reason = write_failure_reason(path);
     const QString shown = QDir::toNativeSeparators(path);
     return reason.isEmpty() ? shown : shown + QStringLiteral("\n") + reason;
 }

@@ -31,12 +31,9 @@ bool write_image_file(const QImage& image, const QString& path, const QString& f
                       QString* why = nullptr);
 // Writes already encoded bytes the same way; false for empty bytes (nothing is written then).
 bool write_file_bytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
-// Why the last write of path failed, as the log gives it ("No space left on device"); empty when
-// its last write succeeded or none failed. Kept for the paths that failed last, on any thread.
-QString write_failure_reason(const QString& path);
 // What a "Save Failed" box says of a path that could not be written: the path in native form,
-// and the reason below it when one is known.
-QString save_failure_text(const QString& path);
+// and below it the reason the write gave ("No space left on device") when it gave one.
+QString save_failure_text(const QString& path, const QString& reason);
 // Applies the format's options to a writer set up on a file or device and writes.
 bool write_with_image_writer(QImageWriter& writer, const QImage& image, const QString& format,
                              const SaveOptions& options);

@@ -30,7 +30,7 @@ QuickSaveResult quick_save_image(const QImage& image, ToolSettingsManager& setti
         SaveService(&settings).save_qimage(image, settings.screenshot_save_path(), kind, QString(), format, options);
     if (!outcome)
         return {};
-    return {outcome->ok, outcome->path};
+    return {outcome->ok, outcome->path, outcome->why};
 }
 
 std::optional<QString>
@@ -50,7 +50,7 @@ void report_quick_save(const QuickSaveResult& result, QWidget* parent, const cha
         return;
     }
     const QString text = result.path.isEmpty() ? tr("Cannot create the save folder or reserve a file name.", context)
-                                               : save_failure_text(result.path);
+                                               : save_failure_text(result.path, result.why);
     StandardDialog::showMessage(parent, tr("Save Failed", context), text);
 }
 

@@ -19,6 +19,7 @@ class ToolSettingsManager;
 struct QuickSaveResult {
     bool written = false;
     QString path; // the reserved file, empty when none could be reserved
+    QString why;  // what went wrong when not written, in the system's words; may be empty
 };
 
 // kind names the file by its rule: empty for a capture, "pinned" for a pin.

@@ -699,9 +699,10 @@ void SaveImageDialog::write_encoded_file()
     panel_->setEnabled(true);
     // Through a temporary file beside the target, renamed over it only when complete: a full
     // disk or a refused write leaves the file the user agreed to replace as it was.
-    if (!write_file_bytes(target_path_, encoded_bytes_)) {
+    QString why;
+    if (!write_file_bytes(target_path_, encoded_bytes_, &why)) {
         validate();
-        StandardDialog::showMessage(this, tr_save("Save Failed"), save_failure_text(target_path_));
+        StandardDialog::showMessage(this, tr_save("Save Failed"), save_failure_text(target_path_, why));
         return;
     }
     const QString format = current_format();

@@ -35,8 +35,9 @@ bool save_with_system_dialog(QWidget* parent, const QImage& image, const QString
         return false;
     const auto [path, chosen_format] = resolve_chosen_save_path(chosen, filter);
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
-    if (!write_image_file(image, path, chosen_format, options)) {
-        StandardDialog::showMessage(parent, tr("Save Failed", "ActionTools"), save_failure_text(path));
+    QString why;
+    if (!write_image_file(image, path, chosen_format, options, &why)) {
+        StandardDialog::showMessage(parent, tr("Save Failed", "ActionTools"), save_failure_text(path, why));
         return false;
     }
     log_saved(path);

@@ -418,7 +418,7 @@ void QuickCaptureController::quick_save(const QImage& image)
         return;
     }
     const QString text = outcome && !outcome->path.isEmpty()
-                             ? save_failure_text(outcome->path)
+                             ? save_failure_text(outcome->path, outcome->why)
                              : velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools");
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"), text);
 }

@@ -264,8 +264,8 @@ TEST_F(SaveImageDialogTest, FailedWriteKeepsTheOldFileAndTheDialogOpen)
     EXPECT_TRUE(manager.save_dialog_format().isEmpty()) << "nothing stored after a failed save";
 }
 
-// A write the system refuses names the file and, below it, the reason the log has, in the dialog's
-// box and in a quick save's alike; a later save there that works leaves no old reason behind.
+// A write the system refuses names the file and, below it, the reason the write gave, in the
+// dialog's box and in a quick save's alike.
 TEST_F(SaveImageDialogTest, AFailedWriteSaysWhyBesideThePath)
 {
     int made = 0;
@@ -285,11 +285,13 @@ TEST_F(SaveImageDialogTest, AFailedWriteSaysWhyBesideThePath)
             << box.toStdString();
         EXPECT_TRUE(box.endsWith(QStringLiteral(".png\n") + c.reason)) << box.toStdString();
 
+        QString why;
         const QuickSaveResult quick{[&] {
                                         const test::ScopedWriteFault fault(c.fault);
-                                        return write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{});
+                                        return write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{},
+                                                                &why);
                                     }(),
-                                    target};
+                                    target, why};
         ASSERT_FALSE(quick.written);
         answers.press("OK");
         report_quick_save(quick, nullptr);
@@ -297,9 +299,9 @@ TEST_F(SaveImageDialogTest, AFailedWriteSaysWhyBesideThePath)
         EXPECT_EQ(answers.boxes().value(answers.boxes().size() - 1),
                   "Save Failed: " + QDir::toNativeSeparators(target) + "\n" + c.reason);
     }
+    // A write that gave no reason: the path alone.
     const QString target = in_folder(QStringLiteral("why-1.png"));
-    ASSERT_TRUE(write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{}));
-    EXPECT_EQ(save_failure_text(target), QDir::toNativeSeparators(target));
+    EXPECT_EQ(save_failure_text(target, {}), QDir::toNativeSeparators(target));
 }
 
 TEST_F(SaveImageDialogTest, ReplacingIsAskedAndRefusingKeepsTheFile)
