@@ -29,6 +29,11 @@ ScrollPreviewCard::ScrollPreviewCard(ScrollParts& parts) : parts_(parts)
     refresh();
 }
 
+PreviewPanel* ScrollPreviewCard::panel() const
+{
+    return panel_.data();
+}
+
 void ScrollPreviewCard::take(const FrameResult& result)
 {
     if (!result.preview.isNull()) {

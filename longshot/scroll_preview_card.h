@@ -25,7 +25,7 @@ class ScrollPreviewCard {
     explicit ScrollPreviewCard(ScrollParts& parts);
 
     // Null once the session was torn down.
-    PreviewPanel* panel() const { return panel_.data(); }
+    PreviewPanel* panel() const;
 
     // The preview of a stitcher's answer; an answer without one keeps the last.
     void take(const FrameResult& result);
