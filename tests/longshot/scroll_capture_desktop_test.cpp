@@ -4,7 +4,10 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/incremental_stitcher.h"
 #include "longshot/preview_panel.h"
+#include "longshot/scroll_auto_scroll.h"
 #include "longshot/scroll_capture_window.h"
+#include "longshot/scroll_hand_over.h"
+#include "longshot/scroll_output.h"
 #include "recognition/recognition_toast.h"
 #include "recognition/recognize_thread.h"
 #include "recognition/text_recognition_window.h"
@@ -138,14 +141,14 @@ TEST(ScrollCaptureDesktop, AutomaticScrollingCapturesTheWholePicture)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000)) << "the first frame";
 
     QSignalSpy stops(window->scroller(), &AutoScroller::stopped);
-    window->on_auto_scroll_clicked();
+    window->auto_scroll().toggle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 6; }, 20000));
     save_screen_picture(region.adjusted(-40, -90, 360, 60), QStringLiteral("longshot_capture_100.png"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stops.isEmpty(); }, 120000)) << "automatic scrolling ends";
     EXPECT_EQ(stops.first().at(0).toString(), QStringLiteral("end"));
     EXPECT_EQ(page.area.verticalScrollBar()->value(), page.area.verticalScrollBar()->maximum());
 
-    const QImage result = window->export_result();
+    const QImage result = window->output().export_result();
     ASSERT_EQ(result.size(), page.picture.size());
     EXPECT_EQ(result, page.picture.convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(window->toolbar()->size_text(), QStringLiteral("%1 × %2").arg(kPictureWidth).arg(kPictureRows));
@@ -170,7 +173,7 @@ TEST(ScrollCaptureDesktop, TranslatingHandsTheStitchedImageToTheTranslationWindo
                                                             line.text = QStringLiteral("stitched text");
                                                             return OcrResult::success({line}, 0);
                                                         }});
-    window->translate_result();
+    window->hand_over().translate_result();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the session ends";
     TranslationDialog* dialog = TranslationManager::instance()->dialog();
     ASSERT_NE(dialog, nullptr);
@@ -265,7 +268,7 @@ TEST(ScrollCaptureDesktop, TranslatingInPlacePinsTheStitchedImageToBeTranslatedT
     ASSERT_NE(window, nullptr);
     const QRect region = page.viewport_on_screen();
 
-    window->on_translate_clicked();
+    window->hand_over().translate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the session ends";
     ASSERT_TRUE(handed.has_value());
     EXPECT_TRUE(handed->translate_in_place);
@@ -316,7 +319,7 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderAndACancelG
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    window->save_with_dialog();
+    window->output().save_with_dialog();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown_name.isEmpty() || !answer.isActive(); }, 15000));
     settings->set_save_path_override(QString());
     EXPECT_EQ(QDir::fromNativeSeparators(shown_folder), folder.path());
@@ -326,7 +329,7 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderAndACancelG
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->toolbar()->isEnabled());
-    EXPECT_FALSE(window->export_result().isNull());
+    EXPECT_FALSE(window->output().export_result().isNull());
     window->cancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
@@ -360,7 +363,7 @@ TEST(ScrollCaptureDesktop, DraggingTheBottomEdgeExtendsTheCapturedRectangle)
     const QRect extended = region.adjusted(0, 0, 0, 120);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->capture_rect() == extended; }, 10000));
 
-    const QImage result = window->export_result();
+    const QImage result = window->output().export_result();
     EXPECT_EQ(result, page.picture.copy(0, 0, kPictureWidth, extended.height()).convertToFormat(QImage::Format_RGB888));
     window->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
@@ -423,7 +426,7 @@ TEST(ScrollCaptureDesktop, ReviewPicturesOfASessionUnderWay)
         ASSERT_NE(window, nullptr);
         QSignalSpy frames(window->stitcher(), &IncrementalStitcher::frame_done);
         ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 1; }, 10000));
-        window->on_auto_scroll_clicked();
+        window->auto_scroll().toggle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 4; }, 20000));
         save_screen_picture(region.adjusted(-260, -90, 260, 60),
                             dark ? QStringLiteral("longshot_session_dark_100.png")

@@ -1,0 +1,25 @@
+#pragma once
+// The automatic scrolling of a scrolling capture: the toolbar's button starts it at the region's
+// centre along the session's direction, or stops it; its end shows a waiting hint when a step
+// failed, unchecks the button and gives the border back its idle colour. GUI thread.
+
+#include <QString>
+
+namespace velqa {
+
+struct ScrollParts;
+
+class ScrollAutoScroll {
+  public:
+    explicit ScrollAutoScroll(ScrollParts& parts);
+
+    // The toolbar's button: starts automatic scrolling, or stops it.
+    void toggle();
+
+  private:
+    void on_stopped(const QString& reason);
+
+    ScrollParts& parts_;
+};
+
+} // namespace velqa

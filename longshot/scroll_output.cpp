@@ -1,0 +1,202 @@
+#include "longshot/scroll_output.h"
+
+#include "core/logger.h"
+#include "longshot/floating_toolbar.h"
+#include "longshot/incremental_stitcher.h"
+#include "longshot/scroll_capture_context.h"
+#include "longshot/scroll_capture_parts.h"
+#include "longshot/scroll_frame_source.h"
+#include "longshot/scroll_global_input.h"
+#include "longshot/scroll_hand_over.h"
+#include "longshot/scroll_preview_card.h"
+#include "save/file_naming.h"
+#include "save/image_format.h"
+#include "save/save_image_with_dialog.h"
+#include "save/save_service.h"
+#include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
+#include "ui/kit/toast.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+namespace velqa {
+
+namespace {
+
+const char* const kActionContext = "Action";
+
+QString tw(const char* text)
+{
+    return tr(text, "ScrollCaptureWindow");
+}
+
+} // namespace
+
+ScrollOutput::ScrollOutput(ScrollParts& parts) : parts_(parts) {}
+
+bool ScrollOutput::runs(const QString& id)
+{
+    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("quick_save") ||
+           id == QLatin1String("pin") || id == QLatin1String("close");
+}
+
+void ScrollOutput::run(const QString& id)
+{
+    if (id == QLatin1String("copy"))
+        finish();
+    else if (id == QLatin1String("save"))
+        save_with_dialog();
+    else if (id == QLatin1String("quick_save"))
+        quick_save();
+    else if (id == QLatin1String("pin"))
+        parts_.hand_over->pin_result();
+    else if (id == QLatin1String("close"))
+        parts_.context.frame.cancel();
+}
+
+QString ScrollOutput::result_name() const
+{
+    return tw("Long Screenshot") + QLatin1Char('_') + (parts_.context.horizontal() ? tw("Horizontal") : tw("Vertical"));
+}
+
+QImage ScrollOutput::export_result()
+{
+    IncrementalStitcher* stitcher = parts_.context.stitcher;
+    if (stitcher == nullptr)
+        return {};
+    result_image_ = stitcher->export_image();
+    if (result_image_.isNull())
+        return {};
+    QImage converted = result_image_.convertToFormat(QImage::Format_RGB888);
+    if (converted.isNull())
+        log_debug(LogMessage("[ERROR] 复制到剪贴板失败: {e}", {{"e", QStringLiteral("MemoryError")}}), kScrollLogTag);
+    return converted;
+}
+
+void ScrollOutput::finish()
+{
+    ScrollContext& context = parts_.context;
+    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", context.frame_count}}), kScrollLogTag);
+    context.frame.stop_and_capture();
+    const QImage image = export_result();
+    context.frame.teardown();
+    context.window.hide();
+    if (image.isNull())
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
+    else
+        QGuiApplication::clipboard()->setImage(image);
+    context.frame.close_finished();
+}
+
+void ScrollOutput::save_with_dialog()
+{
+    ScrollContext& context = parts_.context;
+    if (context.modes.saving || !context.stitcher)
+        return;
+    context.frame.stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull()) {
+        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
+        return;
+    }
+    ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
+    const QString name = capture_file_name(*settings, FileNameKind::LongScreenshot, result_name());
+    // The session waits, frozen, under the dialog: a cancel goes back to it with its image, and
+    // only a written file ends it.
+    freeze_for_saving();
+    const QPointer<QWidget> alive(&context.window);
+    const bool saved = save_image_with_dialog(context.toolbar, image, name, settings);
+    if (!alive)
+        return;
+    if (!saved) {
+        resume_after_saving();
+        return;
+    }
+    context.modes.saving = false;
+    context.frame.teardown();
+    context.window.hide();
+    context.frame.close_finished();
+}
+
+void ScrollOutput::quick_save()
+{
+    ScrollContext& context = parts_.context;
+    if (context.modes.saving || !context.stitcher)
+        return;
+    context.frame.stop_and_capture();
+    const QImage image = export_result();
+    if (image.isNull())
+        return;
+    ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
+    freeze_for_saving();
+    const SaveOptions options = save_options_from_settings(*settings);
+    const QString format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), options);
+    std::optional<QString> started;
+    try {
+        started = SaveService(settings).save_qimage_async(
+            image, settings->screenshot_save_path(), result_name(), QString(), format, options,
+            [window = QPointer<QWidget>(&context.window), this](bool ok, const QString& path, const QString&) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [window, this, ok, path] {
+                        // The part lives as long as its window.
+                        if (window)
+                            on_save_finished(ok, path);
+                    },
+                    Qt::QueuedConnection);
+            });
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("LongScreenshot"), true);
+    }
+    if (!started)
+        resume_after_failed_save();
+}
+
+void ScrollOutput::on_save_finished(bool ok, const QString& path)
+{
+    ScrollContext& context = parts_.context;
+    if (!context.stitcher)
+        return;
+    if (!ok) {
+        resume_after_failed_save();
+        return;
+    }
+    context.modes.saving = false;
+    context.frame.teardown();
+    context.frame.close_finished();
+    show_toast(tr("Saved: %1", kActionContext).arg(QFileInfo(path).fileName()));
+}
+
+void ScrollOutput::freeze_for_saving()
+{
+    // No frames, edge drags or mouse capture while the file is chosen or written.
+    parts_.context.modes.saving = true;
+    parts_.frames->stop_watch();
+    parts_.context.toolbar->setEnabled(false);
+    parts_.input->update_mouse_capture();
+}
+
+void ScrollOutput::resume_after_saving()
+{
+    parts_.context.modes.saving = false;
+    parts_.context.toolbar->setEnabled(true);
+    parts_.frames->start_watch();
+    parts_.input->update_mouse_capture();
+}
+
+void ScrollOutput::resume_after_failed_save()
+{
+    resume_after_saving();
+    // The badge stays until a frame newer than the failure has been stitched.
+    parts_.preview->keep_hint_until(parts_.context.frame_count);
+    parts_.preview->show_hint(tr("Save Failed", kActionContext));
+}
+
+} // namespace velqa
