@@ -71,12 +71,6 @@ class RecordToolbar : public QWidget, public RecordBarFrame {
     bool owns_widget(const QWidget* widget) const;
     QMenu* open_menu() const { return open_menu_; }
 
-    void show_menu(QMenu* menu, QWidget* anchor) override;
-    void hide_popups() override;
-    void track_window(QWidget* window) override;
-    void set_controls_enabled(bool on) override;
-    void request_close() override;
-
   signals:
     void close_requested();
 
@@ -84,6 +78,13 @@ class RecordToolbar : public QWidget, public RecordBarFrame {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // What the parts ask of the toolbar, through RecordBarFrame.
+    void show_menu(QMenu* menu, QWidget* anchor) override;
+    void hide_popups() override;
+    void track_window(QWidget* window) override;
+    void set_controls_enabled(bool on) override;
+    void request_close() override;
+
     void build_main_row();
     void add_separator();
     // The controls show the format and the video settings the choices now hold.

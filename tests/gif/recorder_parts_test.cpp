@@ -504,6 +504,32 @@ TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesThe
     EXPECT_TRUE(bar.parts().state->record_button()->isVisible());
 }
 
+// A menu the toolbar opens is one of its windows, kept out of the recording with it; a menu of a
+// button elsewhere is not.
+TEST(RecordToolbar, ItsMenusAreTrackedWithItsWindows)
+{
+    settings();
+    RecordToolbar bar;
+    bar.show();
+    ClickMenuButton* format = bar.parts().format->format_button();
+    format->show_menu();
+    ASSERT_NE(format->open_menu(), nullptr);
+    EXPECT_TRUE(format->open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    format->open_menu()->close();
+    bar.parts().state->time_button()->click();
+    ASSERT_NE(bar.open_menu(), nullptr);
+    EXPECT_TRUE(bar.open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    bar.open_menu()->close();
+
+    QWidget elsewhere;
+    ClickMenuButton button({{QStringLiteral("A"), 1}}, 0, &elsewhere);
+    elsewhere.show();
+    button.show_menu();
+    ASSERT_NE(button.open_menu(), nullptr);
+    EXPECT_FALSE(button.open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    button.open_menu()->close();
+}
+
 TEST(RecordToolbar, PanelsGoBesideTheToolbarAndStayOnTheScreen)
 {
     const QRect screen(0, 0, 1000, 800); // bottom 799
