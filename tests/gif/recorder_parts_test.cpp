@@ -240,6 +240,48 @@ TEST(RecordToolbar, StoredChoicesAreSanitisedAndTheDelayIsWritten)
     EXPECT_EQ(again.choices().delay(), 5);
 }
 
+// The choices read what the store holds where it keeps the rules, else the defaults; a change is
+// written back and announced once, in the order the controls and the window rely on.
+TEST(RecordChoices, StoredValuesAreCheckedAndChangesAreWrittenAndAnnounced)
+{
+    QSettings* store = settings()->store();
+    struct Case {
+        QVariant delay, fps, video_fps;
+        int want_delay, want_fps, want_video_fps;
+    };
+    const Case cases[] = {
+        {10, 24, 48, 10, 24, 48},
+        {4, 7, 0, 0, 5, VideoSettings{}.fps},     // not offered, and a video rate below the range
+        {-1, 10, 61, 0, 10, VideoSettings{}.fps}, // above the range: the defaults
+    };
+    for (const Case& c : cases) {
+        store->setValue("app/recording_delay", c.delay);
+        store->setValue("gif/fps", c.fps);
+        store->setValue("app/video_record_fps", c.video_fps);
+        const RecordChoices choices(settings());
+        EXPECT_EQ(choices.delay(), c.want_delay) << c.delay.toInt();
+        EXPECT_EQ(choices.gif_fps(), c.want_fps) << c.fps.toInt();
+        EXPECT_EQ(choices.video().fps, c.want_video_fps) << c.video_fps.toInt();
+    }
+
+    store->setValue("app/recording_format", "gif");
+    RecordChoices choices(settings());
+    QStringList heard;
+    QObject::connect(&choices, &RecordChoices::changed, [&] { heard << "changed"; });
+    QObject::connect(&choices, &RecordChoices::mode_changed, [&](const QString& mode) { heard << mode; });
+    QObject::connect(&choices, &RecordChoices::fps_changed, [&](int fps) { heard << QString::number(fps); });
+    choices.set_mode("gif"); // the same: nothing
+    choices.choose_fps(16);
+    EXPECT_EQ(store->value("gif/fps").toInt(), 16);
+    choices.set_mode("mp4");
+    choices.choose_fps(24);
+    EXPECT_EQ(heard, (QStringList{"16", "changed", "mp4", "changed", "24"}));
+    EXPECT_EQ(RecordChoices(settings()).mode(), "mp4");
+    EXPECT_EQ(RecordChoices(settings()).video().fps, 24);
+    EXPECT_EQ(RecordChoices(settings()).gif_fps(), 16); // the GIF rate kept its own
+    store->setValue("app/recording_format", "gif");
+}
+
 TEST(RecordToolbar, ToolsSwitchPanelsAndTheCheckedToolGoesBackToTheCursor)
 {
     settings();
