@@ -1,6 +1,6 @@
 #include "gif/click_menu_button.h"
 
-#include "gif/record_toolbar.h"
+#include "gif/record_bar_context.h"
 #include "gif/toolbar_theme.h"
 #include "ui/ui_scale_manager.h"
 
@@ -104,9 +104,17 @@ QPoint ClickMenuButton::menu_position(QSize menu_size, QPoint anchor_pos, int an
     return {x, y};
 }
 
+int option_index(const std::vector<MenuOption>& options, int value)
+{
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i].second.isValid() && options[i].second.toInt() == value)
+            return int(i);
+    return -1;
+}
+
 void ClickMenuButton::popup_menu(QMenu* menu, QWidget* anchor, bool below)
 {
-    if (auto* toolbar = qobject_cast<RecordToolbar*>(anchor->window()))
+    if (auto* toolbar = dynamic_cast<RecordBarFrame*>(anchor->window()))
         toolbar->track_window(menu);
     menu->setStyleSheet(
         QStringLiteral("\n        QMenu { background: #fcfdff; color: #2a3243; border: 1px solid #dce2eb;\n"

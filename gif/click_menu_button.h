@@ -14,6 +14,9 @@ namespace velqa {
 
 using MenuOption = std::pair<QString, QVariant>; // label, value (empty: no value)
 
+// The index of the option whose value is the number value; -1 when none is.
+int option_index(const std::vector<MenuOption>& options, int value);
+
 class ClickMenuButton : public QPushButton {
     Q_OBJECT
 

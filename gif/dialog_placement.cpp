@@ -1,5 +1,8 @@
 #include "gif/dialog_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 
@@ -38,6 +41,14 @@ std::optional<QPoint> position_outside(QSize frame, const QRect& region, const Q
     if (best == nullptr)
         return std::nullopt;
     return best->at;
+}
+
+QRect screen_geometry_at(QPoint point)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
 } // namespace velqa

@@ -16,4 +16,7 @@ namespace velqa {
 // the region fills the screen.
 std::optional<QPoint> position_outside(QSize frame, const QRect& region, const QRect& screen, int gap);
 
+// The geometry of the screen at point, else of the primary screen (empty without any).
+QRect screen_geometry_at(QPoint point);
+
 } // namespace velqa

@@ -6,7 +6,7 @@
 #include "canvas/items/arrow_item.h"
 #include "canvas/items/text_item.h"
 #include "canvas/tools/tool_controller.h"
-#include "gif/record_toolbar.h"
+#include "gif/record_tool_panels.h"
 
 namespace velqa {
 
@@ -19,9 +19,9 @@ template <typename Item> Item* current_as(GifDrawingView* view)
 
 } // namespace
 
-void forward_drawing_style(RecordToolbar* toolbar, std::function<GifDrawingView*()> view)
+void forward_drawing_style(RecordToolPanels* panels, std::function<GifDrawingView*()> view)
 {
-    QObject::connect(toolbar, &RecordToolbar::color_changed, toolbar, [view](const QColor& colour) {
+    QObject::connect(panels, &RecordToolPanels::color_changed, panels, [view](const QColor& colour) {
         GifDrawingView* v = view();
         if (!v)
             return;
@@ -30,45 +30,45 @@ void forward_drawing_style(RecordToolbar* toolbar, std::function<GifDrawingView*
         if (auto* text = current_as<TextItem>(v))
             text->setDefaultTextColor(colour);
     });
-    QObject::connect(toolbar, &RecordToolbar::width_changed, toolbar, [view](int width) {
+    QObject::connect(panels, &RecordToolPanels::width_changed, panels, [view](int width) {
         GifDrawingView* v = view();
         if (!v)
             return;
         v->gif_scene()->tool_controller()->apply_style(std::nullopt, width, std::nullopt);
         v->apply_style_to_selection(std::nullopt, width, std::nullopt);
     });
-    QObject::connect(toolbar, &RecordToolbar::opacity_changed, toolbar, [view](int opacity) {
+    QObject::connect(panels, &RecordToolPanels::opacity_changed, panels, [view](int opacity) {
         GifDrawingView* v = view();
         if (!v)
             return;
         v->gif_scene()->apply_style(std::nullopt, std::nullopt, opacity / 255.0);
         v->apply_style_to_selection(std::nullopt, std::nullopt, opacity / 255.0);
     });
-    QObject::connect(toolbar, &RecordToolbar::font_changed, toolbar, [view](const QFont& font) {
+    QObject::connect(panels, &RecordToolPanels::font_changed, panels, [view](const QFont& font) {
         if (auto* text = current_as<TextItem>(view()))
             text->setFont(font);
     });
-    QObject::connect(toolbar, &RecordToolbar::background_changed, toolbar,
+    QObject::connect(panels, &RecordToolPanels::background_changed, panels,
                      [view](bool on, const QColor& colour, int opacity) {
                          if (auto* text = current_as<TextItem>(view()))
                              text->set_background(on, colour, double(opacity));
                      });
-    QObject::connect(toolbar, &RecordToolbar::outline_changed, toolbar,
+    QObject::connect(panels, &RecordToolPanels::outline_changed, panels,
                      [view](bool on, const QColor& colour, double width) {
                          if (auto* text = current_as<TextItem>(view()))
                              text->set_outline(on, colour, QVariant(width));
                      });
-    QObject::connect(toolbar, &RecordToolbar::shadow_changed, toolbar, [view](bool on, const QColor& colour) {
+    QObject::connect(panels, &RecordToolPanels::shadow_changed, panels, [view](bool on, const QColor& colour) {
         if (auto* text = current_as<TextItem>(view()))
             text->set_shadow(on, colour);
     });
-    QObject::connect(toolbar, &RecordToolbar::arrow_style_changed, toolbar, [view](const QString& style) {
+    QObject::connect(panels, &RecordToolPanels::arrow_style_changed, panels, [view](const QString& style) {
         if (auto* arrow = current_as<ArrowItem>(view())) {
             arrow->set_arrow_style(style);
             arrow->update();
         }
     });
-    QObject::connect(toolbar, &RecordToolbar::line_style_changed, toolbar, [view](const QString& style) {
+    QObject::connect(panels, &RecordToolPanels::line_style_changed, panels, [view](const QString& style) {
         if (GifDrawingView* v = view())
             v->apply_line_style(style);
     });

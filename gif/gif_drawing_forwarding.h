@@ -1,5 +1,5 @@
 #pragma once
-// The recording toolbar's style choices applied to the drawing layer: the drawing style for the
+// The recording toolbar's panels' style choices applied to the drawing layer: the drawing style for the
 // next item, and the item being edited (colour, width, opacity, text font and effects, arrow
 // and line style).
 
@@ -8,9 +8,9 @@
 namespace velqa {
 
 class GifDrawingView;
-class RecordToolbar;
+class RecordToolPanels;
 
 // view: read at every change (the layer may be gone by then).
-void forward_drawing_style(RecordToolbar* toolbar, std::function<GifDrawingView*()> view);
+void forward_drawing_style(RecordToolPanels* panels, std::function<GifDrawingView*()> view);
 
 } // namespace velqa

@@ -14,6 +14,12 @@
 #include "gif/playback_controller.h"
 #include "gif/playback_engine.h"
 #include "gif/playback_toolbar.h"
+#include "gif/record_choices.h"
+#include "gif/record_drag_handle.h"
+#include "gif/record_drawing_controls.h"
+#include "gif/record_saved_row.h"
+#include "gif/record_state_controls.h"
+#include "gif/record_tool_panels.h"
 #include "gif/record_toolbar.h"
 #include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
@@ -80,27 +86,29 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
     connect(overlay_, &CaptureOverlay::rect_changed, this, &GifRecordWindow::on_region_changed);
     drawing_view_ = new GifDrawingView(capture_rect_, true);
     toolbar_ = new RecordToolbar();
-    connect(toolbar_, &RecordToolbar::fps_changed, this, &GifRecordWindow::on_fps_changed);
-    connect(toolbar_, &RecordToolbar::record_start, this, &GifRecordWindow::on_record_start);
-    connect(toolbar_, &RecordToolbar::record_stop, this, &GifRecordWindow::on_record_stop);
-    connect(toolbar_, &RecordToolbar::pause_toggled, this, &GifRecordWindow::on_pause_toggled);
-    connect(toolbar_, &RecordToolbar::move_requested, this, &GifRecordWindow::on_toolbar_moved);
-    connect(toolbar_, &RecordToolbar::drag_ended, this, &GifRecordWindow::reposition_toolbar);
+    connect(&toolbar_->choices(), &RecordChoices::fps_changed, this, &GifRecordWindow::on_fps_changed);
+    connect(toolbar_->parts().state.get(), &RecordStateControls::record_start, this, &GifRecordWindow::on_record_start);
+    connect(toolbar_->parts().state.get(), &RecordStateControls::record_stop, this, &GifRecordWindow::on_record_stop);
+    connect(toolbar_->parts().state.get(), &RecordStateControls::pause_toggled, this,
+            &GifRecordWindow::on_pause_toggled);
+    connect(toolbar_->parts().drag.get(), &RecordDragHandle::move_requested, this, &GifRecordWindow::on_toolbar_moved);
+    connect(toolbar_->parts().drag.get(), &RecordDragHandle::drag_ended, this, &GifRecordWindow::reposition_toolbar);
     connect(toolbar_, &RecordToolbar::close_requested, this, &GifRecordWindow::close_window);
-    connect(toolbar_, &RecordToolbar::mode_changed, this, &GifRecordWindow::on_mode_changed);
-    connect(toolbar_, &RecordToolbar::video_open_requested, this,
+    connect(&toolbar_->choices(), &RecordChoices::mode_changed, this, &GifRecordWindow::on_mode_changed);
+    connect(toolbar_->parts().saved.get(), &RecordSavedRow::video_open_requested, this,
             [this] { open_video_result(QStringLiteral("open")); });
-    connect(toolbar_, &RecordToolbar::video_folder_requested, this,
+    connect(toolbar_->parts().saved.get(), &RecordSavedRow::video_folder_requested, this,
             [this] { open_video_result(QStringLiteral("folder")); });
-    connect(toolbar_, &RecordToolbar::video_copy_requested, this,
+    connect(toolbar_->parts().saved.get(), &RecordSavedRow::video_copy_requested, this,
             [this] { open_video_result(QStringLiteral("copy")); });
-    connect(toolbar_, &RecordToolbar::video_rerecord_requested, this, &GifRecordWindow::on_video_rerecord);
+    connect(toolbar_->parts().saved.get(), &RecordSavedRow::video_rerecord_requested, this,
+            &GifRecordWindow::on_video_rerecord);
     connect_drawing();
     connect(frame_recorder_, &FrameRecorder::frame_captured, this, &GifRecordWindow::on_frame_captured);
     connect(frame_recorder_, &FrameRecorder::limit_reached, this, &GifRecordWindow::on_record_stop);
     QPointer<RecordToolbar> weak_toolbar(toolbar_);
     drawing_view_->tool_request_handler = [weak_toolbar](const QString& tool_id) {
-        return weak_toolbar ? weak_toolbar->request_tool(tool_id) : false;
+        return weak_toolbar ? weak_toolbar->parts().drawing->request_tool(tool_id) : false;
     };
     drawing_view_->owns_widget_handler = [weak_toolbar](QWidget* widget) {
         return weak_toolbar ? weak_toolbar->owns_widget(widget) : false;
@@ -119,7 +127,7 @@ GifRecordWindow::GifRecordWindow(const QRect& capture_rect, QObject* parent)
 
     set_phase(kRecordPhase);
     // A GIF recording starts without delay; an MP4 one needs no GIF capture session.
-    if (toolbar_->mode() == QLatin1String("gif"))
+    if (toolbar_->choices().mode() == QLatin1String("gif"))
         frame_recorder_->prepare();
     refresh_audio_arm();
     log_debug(LogMessage("GifRecordWindow 初始化完成"), kRecordTag);
@@ -135,28 +143,29 @@ GifRecordWindow::~GifRecordWindow()
 
 void GifRecordWindow::connect_drawing()
 {
-    connect(toolbar_, &RecordToolbar::tool_selected, this, [this](const QString& tool_id) {
-        log_debug(LogMessage("绘制工具: {tool_id}", {{"tool_id", tool_id}}), kRecordTag);
-        if (!drawing_view_)
-            return;
-        drawing_view_->set_tool(tool_id);
-        toolbar_->apply_drawing_style(drawing_view_->drawing_style());
-    });
-    connect(toolbar_, &RecordToolbar::deactivate_requested, this, [this] {
+    connect(toolbar_->parts().drawing.get(), &RecordDrawingControls::tool_selected, this,
+            [this](const QString& tool_id) {
+                log_debug(LogMessage("绘制工具: {tool_id}", {{"tool_id", tool_id}}), kRecordTag);
+                if (!drawing_view_)
+                    return;
+                drawing_view_->set_tool(tool_id);
+                toolbar_->parts().panels->apply_drawing_style(drawing_view_->drawing_style());
+            });
+    connect(toolbar_->parts().drawing.get(), &RecordDrawingControls::deactivate_requested, this, [this] {
         log_debug(LogMessage("退出绘制模式"), kRecordTag);
         if (drawing_view_)
             drawing_view_->set_tool(QStringLiteral("cursor"));
-        toolbar_->set_current_tool(std::nullopt);
+        toolbar_->parts().drawing->set_current_tool(std::nullopt);
     });
-    connect(toolbar_, &RecordToolbar::undo_requested, this, [this] {
+    connect(toolbar_->parts().drawing.get(), &RecordDrawingControls::undo_requested, this, [this] {
         if (drawing_view_)
             drawing_view_->undo_stack()->undo();
     });
-    connect(toolbar_, &RecordToolbar::redo_requested, this, [this] {
+    connect(toolbar_->parts().drawing.get(), &RecordDrawingControls::redo_requested, this, [this] {
         if (drawing_view_)
             drawing_view_->undo_stack()->redo();
     });
-    forward_drawing_style(toolbar_, [this] { return drawing_view_; });
+    forward_drawing_style(toolbar_->parts().panels.get(), [this] { return drawing_view_; });
 }
 
 bool GifRecordWindow::recorder_active() const
@@ -196,7 +205,7 @@ void GifRecordWindow::set_phase(int phase)
     if (drawing_view_)
         drawing_view_->set_tool(QStringLiteral("cursor"));
     if (toolbar_)
-        toolbar_->set_current_tool(std::nullopt);
+        toolbar_->parts().drawing->set_current_tool(std::nullopt);
 }
 
 void GifRecordWindow::return_to_record_mode()
@@ -210,7 +219,7 @@ void GifRecordWindow::return_to_record_mode()
 
 void GifRecordWindow::run_after_countdown(std::function<void()> action)
 {
-    const int delay = toolbar_ ? toolbar_->delay() : 0;
+    const int delay = toolbar_ ? toolbar_->choices().delay() : 0;
     if (delay <= 0) {
         action();
         return;
@@ -236,17 +245,17 @@ void GifRecordWindow::on_countdown_tick()
     std::function<void()> action = std::move(pending_action_);
     pending_action_ = nullptr;
     countdown_timer_.stop();
-    if (toolbar_->mode() == QLatin1String("mp4"))
+    if (toolbar_->choices().mode() == QLatin1String("mp4"))
         toolbar_->show_status(window_text("正在准备…"), false);
     else
-        toolbar_->show_recording();
+        toolbar_->parts().state->show_recording();
     action();
 }
 
 void GifRecordWindow::on_record_start()
 {
     last_video_path_.reset();
-    if (toolbar_->mode() == QLatin1String("mp4")) {
+    if (toolbar_->choices().mode() == QLatin1String("mp4")) {
         request_video_start();
         return;
     }
@@ -263,7 +272,7 @@ void GifRecordWindow::start_gif_recording()
 {
     if (!frame_recorder_)
         return;
-    const int fps = toolbar_->current_fps();
+    const int fps = toolbar_->choices().current_fps();
     log_info(LogMessage("开始录制, fps={fps}, 区域={rect}", {{"fps", fps}, {"rect", rect_to_log_text(capture_rect_)}}),
              kRecordTag);
     frame_recorder_->set_fps(fps);
@@ -287,9 +296,9 @@ void GifRecordWindow::start_gif_recording()
 
 void GifRecordWindow::on_frame_captured(int count)
 {
-    const int fps = toolbar_ ? toolbar_->current_fps() : 0;
+    const int fps = toolbar_ ? toolbar_->choices().current_fps() : 0;
     if (toolbar_)
-        toolbar_->set_elapsed(fps < 1 ? 0.0 : double(count) / fps);
+        toolbar_->parts().state->set_elapsed(fps < 1 ? 0.0 : double(count) / fps);
 }
 
 void GifRecordWindow::on_pause_toggled(bool paused)
@@ -402,7 +411,8 @@ void GifRecordWindow::switch_to_playback(const std::vector<FrameData>& frames)
         drawing_view_->set_tool(QStringLiteral("cursor"));
         drawing_view_->hide();
     }
-    playback_->enter(capture_rect_, frame_recorder_, toolbar_, [this](QWidget* widget) { position_toolbar(widget); });
+    playback_->enter(capture_rect_, frame_recorder_, &toolbar_->choices(),
+                     [this](QWidget* widget) { position_toolbar(widget); });
     playback_->load(frames);
     set_phase(kPlaybackPhase);
 }
@@ -505,7 +515,7 @@ void GifRecordWindow::position_toolbar(QWidget* toolbar)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     auto* record = qobject_cast<RecordToolbar*>(toolbar);
-    const int extra = record ? record->popup_extra_height() : 0;
+    const int extra = record ? record->parts().panels->popup_extra_height() : 0;
     const Placement place =
         toolbar_placement(capture_rect_, toolbar->size(), extra, screen->geometry(), screen->availableGeometry());
     if (record)
@@ -522,7 +532,7 @@ bool GifRecordWindow::is_busy() const
     if (playback_ && playback_->exporting())
         return true;
     return video_dialog_ || pending_video_ || !video_idle() ||
-           (pending_action_ && toolbar_ && toolbar_->mode() == QLatin1String("mp4"));
+           (pending_action_ && toolbar_ && toolbar_->choices().mode() == QLatin1String("mp4"));
 }
 
 bool GifRecordWindow::is_overlay_visible() const

@@ -6,6 +6,9 @@
 #include "gif/capture_overlay.h"
 #include "gif/frame_recorder.h"
 #include "gif/gif_record_window.h"
+#include "gif/record_choices.h"
+#include "gif/record_saved_row.h"
+#include "gif/record_state_controls.h"
 #include "gif/record_toolbar.h"
 #include "save/file_naming.h"
 #include "settings/tool_settings_manager.h"
@@ -84,7 +87,8 @@ void GifRecordWindow::on_mode_changed(const QString& mode)
 void GifRecordWindow::refresh_audio_arm()
 {
     if (toolbar_ && video_recorder_)
-        video_recorder_->set_armed(toolbar_->mode() == QLatin1String("mp4") && toolbar_->video().system_audio);
+        video_recorder_->set_armed(toolbar_->choices().mode() == QLatin1String("mp4") &&
+                                   toolbar_->choices().video().system_audio);
 }
 
 void GifRecordWindow::request_video_start()
@@ -148,7 +152,7 @@ void GifRecordWindow::on_video_dialog_accepted()
     if (!release_future_)
         release_future_ = release_capture_session();
     frame_recorder_->discard();
-    pending_video_ = PendingVideoStart{path, toolbar_->video(), std::chrono::steady_clock::now()};
+    pending_video_ = PendingVideoStart{path, toolbar_->choices().video(), std::chrono::steady_clock::now()};
     toolbar_->show_status(video_text("正在准备…"), false);
     overlay_->set_interactive(false);
     start_pending_video();
@@ -199,7 +203,7 @@ void GifRecordWindow::start_pending_video()
         });
         return;
     }
-    if (release_future_ && toolbar_->mode() == QLatin1String("gif")) {
+    if (release_future_ && toolbar_->choices().mode() == QLatin1String("gif")) {
         if (!is_ready(*release_future_)) {
             release_poll_timer_.start();
             return;
@@ -216,7 +220,7 @@ void GifRecordWindow::on_video_ready()
 {
     if (!toolbar_)
         return;
-    toolbar_->show_recording();
+    toolbar_->parts().state->show_recording();
     overlay_->set_state_colour(true, false);
     overlay_->set_interactive(false);
 }
@@ -224,14 +228,14 @@ void GifRecordWindow::on_video_ready()
 void GifRecordWindow::on_video_progress(double seconds)
 {
     if (toolbar_)
-        toolbar_->set_elapsed(seconds);
+        toolbar_->parts().state->set_elapsed(seconds);
 }
 
 void GifRecordWindow::on_video_paused_changed(bool paused)
 {
     if (!toolbar_)
         return;
-    toolbar_->set_paused(paused);
+    toolbar_->parts().state->set_paused(paused);
     overlay_->set_state_colour(true, paused);
 }
 
@@ -248,7 +252,7 @@ void GifRecordWindow::on_video_finished()
     }
     return_to_record_mode();
     if (last_video_path_ && toolbar_) {
-        toolbar_->show_video_saved(*last_video_path_);
+        toolbar_->parts().saved->show_video_saved(*last_video_path_);
         reposition_toolbar();
     }
 }
@@ -281,7 +285,7 @@ void GifRecordWindow::open_video_result(const QString& action)
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(file.absoluteFilePath())});
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-        toolbar_->show_copied();
+        toolbar_->parts().saved->show_copied();
         return;
     }
     const QString target = action == QLatin1String("folder") ? file.absolutePath() : file.absoluteFilePath();

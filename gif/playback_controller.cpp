@@ -9,7 +9,7 @@
 #include "gif/playback_engine.h"
 #include "gif/playback_toolbar.h"
 #include "gif/range_slider.h"
-#include "gif/record_toolbar.h"
+#include "gif/record_choices.h"
 #include "save/file_naming.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/color_text.h"
@@ -51,12 +51,12 @@ PlaybackController::PlaybackController(QObject* parent) : QObject(parent) {}
 
 PlaybackController::~PlaybackController() = default;
 
-void PlaybackController::enter(const QRect& rect, FrameRecorder* recorder, RecordToolbar* record_toolbar,
+void PlaybackController::enter(const QRect& rect, FrameRecorder* recorder, const RecordChoices* choices,
                                std::function<void(QWidget*)> on_toolbar_shown)
 {
     region = rect;
     recorder_ = recorder;
-    record_toolbar_ = record_toolbar;
+    choices_ = choices;
     on_toolbar_shown_ = std::move(on_toolbar_shown);
 }
 
@@ -86,7 +86,7 @@ void PlaybackController::load(const std::vector<FrameData>& frames)
     cursor_overlay_->show();
     cursor_overlay_->raise();
 
-    const int fps = record_toolbar_ ? record_toolbar_->current_fps() : 10;
+    const int fps = choices_ ? choices_->current_fps() : 10;
     const int duration = recorder_ ? recorder_->last_timestamp() : 0;
     toolbar_ = new PlaybackToolbar();
     connect_toolbar();
@@ -220,7 +220,7 @@ void PlaybackController::update_time(int index)
         return;
     const auto& list = frames();
     const int stamp = index >= 0 && index < int(list.size()) ? list[std::size_t(index)].timestamp : -1;
-    toolbar_->update_time(index, int(list.size()), record_toolbar_ ? record_toolbar_->current_fps() : 10, stamp);
+    toolbar_->update_time(index, int(list.size()), choices_ ? choices_->current_fps() : 10, stamp);
 }
 
 QString PlaybackController::default_export_path() const

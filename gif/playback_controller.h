@@ -22,7 +22,7 @@ class CursorOverlay;
 class FrameRecorder;
 class PlaybackEngine;
 class PlaybackToolbar;
-class RecordToolbar;
+class RecordChoices;
 class ToolSettingsManager;
 
 class PlaybackController : public QObject {
@@ -32,7 +32,7 @@ class PlaybackController : public QObject {
     explicit PlaybackController(QObject* parent = nullptr);
     ~PlaybackController() override;
 
-    void enter(const QRect& region, FrameRecorder* recorder, RecordToolbar* record_toolbar,
+    void enter(const QRect& region, FrameRecorder* recorder, const RecordChoices* choices,
                std::function<void(QWidget*)> on_toolbar_shown);
     void load(const std::vector<FrameData>& frames);
     // False when nothing was written (empty recording, failure or cancel).
@@ -83,7 +83,7 @@ class PlaybackController : public QObject {
     double speed_ = 1.0;
     bool exporting_ = false;
     FrameRecorder* recorder_ = nullptr;
-    RecordToolbar* record_toolbar_ = nullptr;
+    const RecordChoices* choices_ = nullptr;
     std::function<void(QWidget*)> on_toolbar_shown_;
     const std::vector<FrameData>* frames_ = nullptr;
 };

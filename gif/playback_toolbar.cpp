@@ -2,7 +2,6 @@
 
 #include "gif/click_menu_button.h"
 #include "gif/range_slider.h"
-#include "gif/record_toolbar.h"
 #include "gif/toolbar_theme.h"
 #include "toolbar/frosted_background.h"
 #include "ui/i18n.h"
@@ -99,7 +98,7 @@ void PlaybackToolbar::build_ui()
 
 void PlaybackToolbar::apply_scale()
 {
-    container_->setStyleSheet(themed_toolbar_sheet(RecordToolbar::control_style_sheet()));
+    container_->setStyleSheet(themed_toolbar_sheet(record_control_style_sheet()));
     rows_layout_->setContentsMargins(ui_px(10), ui_px(6), ui_px(10), ui_px(6));
     rows_layout_->setSpacing(ui_px(4));
     button_row_->setSpacing(ui_px(6));

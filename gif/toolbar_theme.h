@@ -12,5 +12,8 @@ namespace velqa {
 QString themed_toolbar_sheet(QString sheet);
 // An icon of the toolbar SVG set at size pixels, its ink recoloured on the dark card.
 QIcon themed_toolbar_icon(const QString& name, int size);
+// The light card's sheet of the recording and the playback toolbars' controls, in the theme's
+// colour for a checked button.
+QString record_control_style_sheet();
 
 } // namespace velqa

@@ -3,12 +3,17 @@
 // open) and the playback window with its trim timeline, in the light and the dark theme at
 // 100 % and 150 %, and in MP4 mode the toolbar (its audio button on and off), its saved-video
 // row, the video settings dialog and where it opens beside the region, for review:
-// gif_gallery <folder>.
+// gif_gallery <folder> [--twice].
 #include "gif/capture_overlay.h"
 #include "gif/cursor_overlay.h"
 #include "gif/playback_toolbar.h"
 #include "gif/range_slider.h"
+#include "gif/record_drawing_controls.h"
+#include "gif/record_saved_row.h"
+#include "gif/record_state_controls.h"
+#include "gif/record_tool_panels.h"
 #include "gif/record_toolbar.h"
+#include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/kit/busy_indicators.h"
@@ -75,14 +80,14 @@ void recorder_picture(const QString& file, double scale, bool dark, bool recordi
     render_window(painter, overlay, region.topLeft() - QPoint(4, 4));
     velqa::RecordToolbar toolbar;
     if (recording) {
-        toolbar.show_recording();
-        toolbar.set_elapsed(7.4);
+        toolbar.parts().state->show_recording();
+        toolbar.parts().state->set_elapsed(7.4);
     }
     const QPoint bar_at(region.left(), region.bottom() + int(8 * scale));
     render_window(painter, toolbar, bar_at);
     if (!recording) {
-        toolbar.request_tool(QStringLiteral("pen"));
-        QWidget* panel = toolbar.tool_panel(QStringLiteral("pen"));
+        toolbar.parts().drawing->request_tool(QStringLiteral("pen"));
+        QWidget* panel = toolbar.parts().panels->panel(QStringLiteral("pen"));
         panel->adjustSize();
         const int x = bar_at.x() + (toolbar.width() - panel->sizeHint().width()) / 2;
         render_window(painter, *panel, QPoint(x, bar_at.y() + toolbar.height() + int(4 * scale)));
@@ -126,7 +131,7 @@ void video_pictures(const QString& toolbar_file, const QString& dialog_file, dou
     velqa::RecordToolbar silent; // the audio button off, beside the one on above it
     store->setValue("app/video_record_system_audio", true);
     velqa::RecordToolbar saved;
-    saved.show_video_saved(QStringLiteral("/home/user/Videos/recording.mp4"));
+    saved.parts().saved->show_video_saved(QStringLiteral("/home/user/Videos/recording.mp4"));
     QImage shot = canvas_image(QSize(760, 160), scale, dark);
     QPainter painter(&shot);
     render_window(painter, toolbar, QPoint(int(10 * scale), int(10 * scale)));
@@ -136,8 +141,8 @@ void video_pictures(const QString& toolbar_file, const QString& dialog_file, dou
     shot.save(toolbar_file);
     std::printf("%s\n", qPrintable(toolbar_file));
 
-    toolbar.video_button()->click();
-    QDialog* dialog = toolbar.video_dialog();
+    toolbar.parts().video->video_button()->click();
+    QDialog* dialog = toolbar.parts().video->video_dialog();
     dialog->adjustSize();
     QCoreApplication::processEvents();
     QImage form = canvas_image(dialog->size() / scale + QSize(20, 20), scale, dark);
@@ -158,8 +163,8 @@ void video_pictures(const QString& toolbar_file, const QString& dialog_file, dou
     placed.show();
     placed.adjustSize();
     placed.move(region.left(), region.bottom() + 12);
-    placed.video_button()->click();
-    QDialog* opened = placed.video_dialog();
+    placed.parts().video->video_button()->click();
+    QDialog* opened = placed.parts().video->video_dialog();
     QImage map = canvas_image(screen.size() / 2, scale, dark);
     QPainter map_painter(&map);
     map_painter.scale(scale / 2, scale / 2);
@@ -177,22 +182,8 @@ void video_pictures(const QString& toolbar_file, const QString& dialog_file, dou
     velqa::ToolSettingsManager::instance()->store()->setValue("app/recording_format", "gif");
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void render_all(QApplication& app, const QString& folder)
 {
-    QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gif_gallery");
-    QDir().mkpath(folder);
-    velqa::test::MemoryKitSettings settings;
-    velqa::UIScaleManager::instance()->init(&settings);
-    // The theme reaches plain Qt widgets (the video settings dialog) through the application's
-    // palette, as in the program.
-    velqa::UIThemeManager::instance()->init(&settings, &app);
-    QTemporaryDir sandbox;
-    qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
-    QSettings store(sandbox.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    velqa::ToolSettingsManager::instance(&store);
     for (const char* theme : {"light", "dark"}) {
         velqa::UIThemeManager::instance()->set_mode(theme, false);
         const bool dark = QLatin1String(theme) == QLatin1String("dark");
@@ -239,6 +230,37 @@ int main(int argc, char** argv)
             video_pictures(QStringLiteral("%1/recorder_mp4_toolbar_%2").arg(folder, suffix),
                            QStringLiteral("%1/recorder_video_settings_%2").arg(folder, suffix), scale, dark);
         }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString first = QStringLiteral("gif_gallery");
+    bool twice = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QLatin1String(argv[i]) == QLatin1String("--twice"))
+            twice = true;
+        else
+            first = QString::fromLocal8Bit(argv[i]);
+    }
+    velqa::test::MemoryKitSettings settings;
+    velqa::UIScaleManager::instance()->init(&settings);
+    // The theme reaches plain Qt widgets (the video settings dialog) through the application's
+    // palette, as in the program.
+    velqa::UIThemeManager::instance()->init(&settings, &app);
+    QTemporaryDir sandbox;
+    qputenv("VELQA_TEST_SANDBOX", sandbox.path().toUtf8());
+    QSettings store(sandbox.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    velqa::ToolSettingsManager::instance(&store);
+    // --twice: every picture again into <folder>/again, its windows made a second time in the
+    // same process, over the settings the first pass left.
+    for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+        const QString folder = pass == 0 ? first : first + QStringLiteral("/again");
+        QDir().mkpath(folder);
+        render_all(app, folder);
     }
     return 0;
 }

@@ -8,7 +8,16 @@
 #include "gif/playback_controller.h"
 #include "gif/playback_toolbar.h"
 #include "gif/range_slider.h"
+#include "gif/record_audio_controls.h"
+#include "gif/record_choices.h"
+#include "gif/record_drag_handle.h"
+#include "gif/record_drawing_controls.h"
+#include "gif/record_format_controls.h"
+#include "gif/record_saved_row.h"
+#include "gif/record_state_controls.h"
+#include "gif/record_tool_panels.h"
 #include "gif/record_toolbar.h"
+#include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 #include "video/video_recorder_controller.h"
@@ -222,13 +231,55 @@ TEST(RecordToolbar, StoredChoicesAreSanitisedAndTheDelayIsWritten)
     store->store()->setValue("app/recording_delay", 4);
     store->store()->setValue("gif/fps", 7);
     RecordToolbar bar;
-    EXPECT_EQ(bar.delay(), 0);
-    EXPECT_EQ(bar.gif_fps(), 5); // not an option: the first one
-    bar.set_delay(5);
+    EXPECT_EQ(bar.choices().delay(), 0);
+    EXPECT_EQ(bar.choices().gif_fps(), 5); // not an option: the first one
+    bar.choices().set_delay(5);
     EXPECT_EQ(store->store_for_path("app/recording_delay")->value("app/recording_delay").toInt(), 5);
-    EXPECT_TRUE(bar.time_button()->toolTip().endsWith(RecordToolbar::delay_text(5)));
+    EXPECT_TRUE(bar.parts().state->time_button()->toolTip().endsWith(RecordChoices::delay_text(5)));
     RecordToolbar again;
-    EXPECT_EQ(again.delay(), 5);
+    EXPECT_EQ(again.choices().delay(), 5);
+}
+
+// The choices read what the store holds where it keeps the rules, else the defaults; a change is
+// written back and announced once, in the order the controls and the window rely on.
+TEST(RecordChoices, StoredValuesAreCheckedAndChangesAreWrittenAndAnnounced)
+{
+    QSettings* store = settings()->store();
+    struct Case {
+        QVariant delay, fps, video_fps;
+        int want_delay, want_fps, want_video_fps;
+    };
+    const Case cases[] = {
+        {10, 24, 48, 10, 24, 48},
+        {4, 7, 0, 0, 5, VideoSettings{}.fps},     // not offered, and a video rate below the range
+        {-1, 10, 61, 0, 10, VideoSettings{}.fps}, // above the range: the defaults
+    };
+    for (const Case& c : cases) {
+        store->setValue("app/recording_delay", c.delay);
+        store->setValue("gif/fps", c.fps);
+        store->setValue("app/video_record_fps", c.video_fps);
+        const RecordChoices choices(settings());
+        EXPECT_EQ(choices.delay(), c.want_delay) << c.delay.toInt();
+        EXPECT_EQ(choices.gif_fps(), c.want_fps) << c.fps.toInt();
+        EXPECT_EQ(choices.video().fps, c.want_video_fps) << c.video_fps.toInt();
+    }
+
+    store->setValue("app/recording_format", "gif");
+    RecordChoices choices(settings());
+    QStringList heard;
+    QObject::connect(&choices, &RecordChoices::changed, [&] { heard << "changed"; });
+    QObject::connect(&choices, &RecordChoices::mode_changed, [&](const QString& mode) { heard << mode; });
+    QObject::connect(&choices, &RecordChoices::fps_changed, [&](int fps) { heard << QString::number(fps); });
+    choices.set_mode("gif"); // the same: nothing
+    choices.choose_fps(16);
+    EXPECT_EQ(store->value("gif/fps").toInt(), 16);
+    choices.set_mode("mp4");
+    choices.choose_fps(24);
+    EXPECT_EQ(heard, (QStringList{"16", "changed", "mp4", "changed", "24"}));
+    EXPECT_EQ(RecordChoices(settings()).mode(), "mp4");
+    EXPECT_EQ(RecordChoices(settings()).video().fps, 24);
+    EXPECT_EQ(RecordChoices(settings()).gif_fps(), 16); // the GIF rate kept its own
+    store->setValue("app/recording_format", "gif");
 }
 
 TEST(RecordToolbar, ToolsSwitchPanelsAndTheCheckedToolGoesBackToTheCursor)
@@ -236,36 +287,36 @@ TEST(RecordToolbar, ToolsSwitchPanelsAndTheCheckedToolGoesBackToTheCursor)
     settings();
     RecordToolbar bar;
     bar.show();
-    QSignalSpy selected(&bar, &RecordToolbar::tool_selected);
-    QSignalSpy off(&bar, &RecordToolbar::deactivate_requested);
-    EXPECT_TRUE(bar.request_tool("pen"));
-    EXPECT_TRUE(bar.tool_panel("pen")->isVisible());
-    EXPECT_TRUE(bar.tool_button("pen")->isChecked());
-    EXPECT_TRUE(bar.request_tool("pen")); // already active: nothing changes
+    QSignalSpy selected(bar.parts().drawing.get(), &RecordDrawingControls::tool_selected);
+    QSignalSpy off(bar.parts().drawing.get(), &RecordDrawingControls::deactivate_requested);
+    EXPECT_TRUE(bar.parts().drawing->request_tool("pen"));
+    EXPECT_TRUE(bar.parts().panels->panel("pen")->isVisible());
+    EXPECT_TRUE(bar.parts().drawing->tool_button("pen")->isChecked());
+    EXPECT_TRUE(bar.parts().drawing->request_tool("pen")); // already active: nothing changes
     EXPECT_EQ(selected.count(), 1);
-    EXPECT_FALSE(bar.request_tool("mosaic")); // no button
-    bar.tool_button("eraser")->click();
-    EXPECT_EQ(bar.active_tool(), QStringLiteral("eraser"));
-    EXPECT_FALSE(bar.tool_panel("pen")->isVisible()); // the eraser has no panel
-    bar.tool_button("eraser")->click();               // checked: back to the cursor
+    EXPECT_FALSE(bar.parts().drawing->request_tool("mosaic")); // no button
+    bar.parts().drawing->tool_button("eraser")->click();
+    EXPECT_EQ(bar.parts().drawing->active_tool(), QStringLiteral("eraser"));
+    EXPECT_FALSE(bar.parts().panels->panel("pen")->isVisible()); // the eraser has no panel
+    bar.parts().drawing->tool_button("eraser")->click();         // checked: back to the cursor
     EXPECT_EQ(off.count(), 1);
-    EXPECT_FALSE(bar.active_tool().has_value());
-    EXPECT_FALSE(bar.tool_button("eraser")->isChecked());
-    EXPECT_TRUE(bar.owns_widget(bar.tool_panel("text")));
+    EXPECT_FALSE(bar.parts().drawing->active_tool().has_value());
+    EXPECT_FALSE(bar.parts().drawing->tool_button("eraser")->isChecked());
+    EXPECT_TRUE(bar.owns_widget(bar.parts().panels->panel("text")));
     QWidget other;
     EXPECT_FALSE(bar.owns_widget(&other));
 
-    QSignalSpy start(&bar, &RecordToolbar::record_start);
-    QSignalSpy stop(&bar, &RecordToolbar::record_stop);
-    bar.record_button()->click();
+    QSignalSpy start(bar.parts().state.get(), &RecordStateControls::record_start);
+    QSignalSpy stop(bar.parts().state.get(), &RecordStateControls::record_stop);
+    bar.parts().state->record_button()->click();
     EXPECT_EQ(start.count(), 1);
-    EXPECT_TRUE(bar.pause_button()->isEnabled());
-    EXPECT_FALSE(bar.fps_button()->isEnabled());
-    EXPECT_FALSE(bar.drag_handle()->isEnabled());
-    bar.record_button()->click();
+    EXPECT_TRUE(bar.parts().state->pause_button()->isEnabled());
+    EXPECT_FALSE(bar.parts().format->fps_button()->isEnabled());
+    EXPECT_FALSE(bar.parts().drag->handle()->isEnabled());
+    bar.parts().state->record_button()->click();
     EXPECT_EQ(stop.count(), 1);
-    EXPECT_FALSE(bar.pause_button()->isEnabled());
-    EXPECT_TRUE(bar.fps_button()->isEnabled());
+    EXPECT_FALSE(bar.parts().state->pause_button()->isEnabled());
+    EXPECT_TRUE(bar.parts().format->fps_button()->isEnabled());
 }
 
 // The MP4 half of the toolbar over a store with mode and video settings written first; the mode
@@ -285,7 +336,7 @@ class RecordToolbarVideo : public ::testing::Test {
     static QStringList fps_labels(const RecordToolbar& bar)
     {
         QStringList labels;
-        for (const MenuOption& option : bar.fps_button()->options())
+        for (const MenuOption& option : bar.parts().format->fps_button()->options())
             labels << option.first;
         return labels;
     }
@@ -296,35 +347,37 @@ TEST_F(RecordToolbarVideo, FormatSwitchShowsTheVideoControlsAndTheVideoRatesAndI
 {
     RecordToolbar bar;
     bar.show();
-    QSignalSpy modes(&bar, &RecordToolbar::mode_changed);
-    EXPECT_EQ(bar.mode(), "gif");
-    for (QPushButton* button : {bar.video_button(), bar.audio_button(), bar.cursor_button()})
+    QSignalSpy modes(&bar.choices(), &RecordChoices::mode_changed);
+    EXPECT_EQ(bar.choices().mode(), "gif");
+    for (QPushButton* button :
+         {bar.parts().video->video_button(), bar.parts().audio->audio_button(), bar.parts().audio->cursor_button()})
         EXPECT_FALSE(button->isVisible());
-    emit bar.format_button()->option_selected(QStringLiteral("mp4"));
-    emit bar.format_button()->option_selected(QStringLiteral("mp4")); // unchanged: no second signal
+    emit bar.parts().format->format_button()->option_selected(QStringLiteral("mp4"));
+    emit bar.parts().format->format_button()->option_selected(QStringLiteral("mp4")); // unchanged: no second signal
     ASSERT_EQ(modes.count(), 1);
     EXPECT_EQ(modes.at(0).at(0).toString(), "mp4");
-    for (QPushButton* button : {bar.video_button(), bar.audio_button(), bar.cursor_button()})
+    for (QPushButton* button :
+         {bar.parts().video->video_button(), bar.parts().audio->audio_button(), bar.parts().audio->cursor_button()})
         EXPECT_TRUE(button->isVisible());
     // The stored rate of 25 joins the list in its place.
     EXPECT_EQ(fps_labels(bar), (QStringList{"15 fps", "24 fps", "25 fps", "30 fps", "48 fps", "60 fps",
                                             QString::fromUtf8("自定义帧率…")}));
-    EXPECT_EQ(bar.fps_button()->text(), "25 fps");
-    EXPECT_EQ(bar.current_fps(), 25);
+    EXPECT_EQ(bar.parts().format->fps_button()->text(), "25 fps");
+    EXPECT_EQ(bar.choices().current_fps(), 25);
     RecordToolbar again;
-    EXPECT_EQ(again.mode(), "mp4");
-    EXPECT_EQ(again.format_button()->text(), "MP4");
+    EXPECT_EQ(again.choices().mode(), "mp4");
+    EXPECT_EQ(again.parts().format->format_button()->text(), "MP4");
 
-    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
-    emit bar.fps_button()->option_selected(48);
+    QSignalSpy rates(&bar.choices(), &RecordChoices::fps_changed);
+    emit bar.parts().format->fps_button()->option_selected(48);
     ASSERT_EQ(rates.count(), 1);
     EXPECT_EQ(rates.at(0).at(0).toInt(), 48);
-    EXPECT_EQ(bar.video().fps, 48);
-    EXPECT_EQ(RecordToolbar().video().fps, 48);
-    EXPECT_EQ(bar.gif_fps(), RecordToolbar().gif_fps()); // the GIF rate is left alone
+    EXPECT_EQ(bar.choices().video().fps, 48);
+    EXPECT_EQ(RecordToolbar().choices().video().fps, 48);
+    EXPECT_EQ(bar.choices().gif_fps(), RecordToolbar().choices().gif_fps()); // the GIF rate is left alone
 
-    emit bar.format_button()->option_selected(QStringLiteral("gif"));
-    EXPECT_EQ(bar.current_fps(), bar.gif_fps());
+    emit bar.parts().format->format_button()->option_selected(QStringLiteral("gif"));
+    EXPECT_EQ(bar.choices().current_fps(), bar.choices().gif_fps());
     EXPECT_FALSE(fps_labels(bar).contains(QString::fromUtf8("自定义帧率…")));
 }
 
@@ -333,21 +386,21 @@ TEST_F(RecordToolbarVideo, CustomRateDialogCancelledKeepsTheRateAndAcceptedAppli
     store_->store()->setValue("app/recording_format", "mp4");
     RecordToolbar bar;
     bar.show();
-    emit bar.fps_button()->option_selected(QVariant());
-    ASSERT_NE(bar.custom_fps_dialog(), nullptr);
-    EXPECT_EQ(bar.fps_button()->text(), "25 fps");
-    bar.custom_fps_dialog()->reject();
-    ASSERT_TRUE(test::wait_until([&] { return bar.custom_fps_dialog() == nullptr; }));
-    EXPECT_EQ(bar.video().fps, 25);
+    emit bar.parts().format->fps_button()->option_selected(QVariant());
+    ASSERT_NE(bar.parts().format->custom_fps_dialog(), nullptr);
+    EXPECT_EQ(bar.parts().format->fps_button()->text(), "25 fps");
+    bar.parts().format->custom_fps_dialog()->reject();
+    ASSERT_TRUE(test::wait_until([&] { return bar.parts().format->custom_fps_dialog() == nullptr; }));
+    EXPECT_EQ(bar.choices().video().fps, 25);
 
-    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
-    emit bar.fps_button()->option_selected(QVariant());
-    ASSERT_NE(bar.custom_fps_dialog(), nullptr);
-    bar.custom_fps_dialog()->setIntValue(12);
-    bar.custom_fps_dialog()->accept();
+    QSignalSpy rates(&bar.choices(), &RecordChoices::fps_changed);
+    emit bar.parts().format->fps_button()->option_selected(QVariant());
+    ASSERT_NE(bar.parts().format->custom_fps_dialog(), nullptr);
+    bar.parts().format->custom_fps_dialog()->setIntValue(12);
+    bar.parts().format->custom_fps_dialog()->accept();
     ASSERT_EQ(rates.count(), 1);
-    EXPECT_EQ(bar.video().fps, 12);
-    EXPECT_EQ(bar.fps_button()->text(), "12 fps");
+    EXPECT_EQ(bar.choices().video().fps, 12);
+    EXPECT_EQ(bar.parts().format->fps_button()->text(), "12 fps");
 }
 
 TEST_F(RecordToolbarVideo, AudioAndCursorChoicesAreSavedAndShown)
@@ -355,26 +408,26 @@ TEST_F(RecordToolbarVideo, AudioAndCursorChoicesAreSavedAndShown)
     store_->store()->setValue("app/recording_format", "mp4");
     RecordToolbar bar;
     bar.show();
-    EXPECT_TRUE(bar.cursor_button()->isChecked());
-    bar.cursor_button()->click();
-    EXPECT_FALSE(bar.video().record_cursor);
-    EXPECT_FALSE(RecordToolbar().video().record_cursor);
-    const QImage audio_on = bar.audio_button()->grab().toImage();
-    bar.audio_button()->click();
-    EXPECT_TRUE(bar.audio_button()->isChecked()) << "the click alone changes nothing";
+    EXPECT_TRUE(bar.parts().audio->cursor_button()->isChecked());
+    bar.parts().audio->cursor_button()->click();
+    EXPECT_FALSE(bar.choices().video().record_cursor);
+    EXPECT_FALSE(RecordToolbar().choices().video().record_cursor);
+    const QImage audio_on = bar.parts().audio->audio_button()->grab().toImage();
+    bar.parts().audio->audio_button()->click();
+    EXPECT_TRUE(bar.parts().audio->audio_button()->isChecked()) << "the click alone changes nothing";
     ASSERT_NE(bar.open_menu(), nullptr);
     const QList<QAction*> actions = bar.open_menu()->actions();
     ASSERT_EQ(actions.size(), 3);
     EXPECT_TRUE(actions.at(0)->isChecked());
     EXPECT_FALSE(actions.at(2)->isEnabled()); // the note that the microphone is not recorded
     actions.at(0)->trigger();
-    EXPECT_FALSE(bar.video().system_audio);
-    EXPECT_FALSE(RecordToolbar().video().system_audio);
+    EXPECT_FALSE(bar.choices().video().system_audio);
+    EXPECT_FALSE(RecordToolbar().choices().video().system_audio);
 
     // On and off differ in the whole button's fill, not only in the strokes of its icon.
-    EXPECT_FALSE(bar.audio_button()->isChecked());
-    EXPECT_EQ(bar.audio_button()->toolTip(), QString::fromUtf8("录制系统声音：关"));
-    const QImage audio_off = bar.audio_button()->grab().toImage();
+    EXPECT_FALSE(bar.parts().audio->audio_button()->isChecked());
+    EXPECT_EQ(bar.parts().audio->audio_button()->toolTip(), QString::fromUtf8("录制系统声音：关"));
+    const QImage audio_off = bar.parts().audio->audio_button()->grab().toImage();
     ASSERT_EQ(audio_on.size(), audio_off.size());
     int differing = 0;
     for (int y = 0; y < audio_on.height(); ++y)
@@ -388,8 +441,8 @@ TEST_F(RecordToolbarVideo, VideoSettingsDialogPairsPresetsWithTheRateAndStoresTh
     store_->store()->setValue("app/recording_format", "mp4");
     RecordToolbar bar;
     bar.show();
-    bar.video_button()->click();
-    QDialog* dialog = bar.video_dialog();
+    bar.parts().video->video_button()->click();
+    QDialog* dialog = bar.parts().video->video_dialog();
     ASSERT_NE(dialog, nullptr);
     auto* presets = dialog->findChild<QComboBox*>();
     auto* mbps = dialog->findChild<QDoubleSpinBox*>();
@@ -402,13 +455,13 @@ TEST_F(RecordToolbarVideo, VideoSettingsDialogPairsPresetsWithTheRateAndStoresTh
     EXPECT_DOUBLE_EQ(mbps->value(), 8.0);
     mbps->setValue(2.5);
     fps->setValue(50);
-    QSignalSpy rates(&bar, &RecordToolbar::fps_changed);
+    QSignalSpy rates(&bar.choices(), &RecordChoices::fps_changed);
     dialog->accept();
     ASSERT_EQ(rates.count(), 1);
-    EXPECT_EQ(bar.video().fps, 50);
-    EXPECT_EQ(bar.video().bitrate, 2500000);
-    EXPECT_EQ(RecordToolbar().video().bitrate, bar.video().bitrate);
-    ASSERT_TRUE(test::wait_until([&] { return bar.video_dialog() == nullptr; }));
+    EXPECT_EQ(bar.choices().video().fps, 50);
+    EXPECT_EQ(bar.choices().video().bitrate, 2500000);
+    EXPECT_EQ(RecordToolbar().choices().video().bitrate, bar.choices().video().bitrate);
+    ASSERT_TRUE(test::wait_until([&] { return bar.parts().video->video_dialog() == nullptr; }));
 }
 
 TEST(DialogPlacement, BesideTheRegionOnTheRoomiestSideThatFitsOrNowhere)
@@ -444,8 +497,8 @@ TEST_F(RecordToolbarVideo, VideoSettingsDialogOpensOutsideTheRegionAndOffersOnly
     bar.set_capture_rect(region);
     bar.move(region.topLeft() + QPoint(20, 20)); // over the region, as on a full-screen recording
     bar.show();
-    bar.video_button()->click();
-    QDialog* dialog = bar.video_dialog();
+    bar.parts().video->video_button()->click();
+    QDialog* dialog = bar.parts().video->video_dialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::wait_until([&] { return dialog->isVisible(); }));
     EXPECT_FALSE(dialog->frameGeometry().intersects(region))
@@ -464,33 +517,59 @@ TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesThe
     store_->store()->setValue("app/recording_format", "mp4");
     RecordToolbar bar;
     bar.show();
-    bar.show_recording();
-    QSignalSpy pauses(&bar, &RecordToolbar::pause_toggled);
-    bar.pause_button()->click();
+    bar.parts().state->show_recording();
+    QSignalSpy pauses(bar.parts().state.get(), &RecordStateControls::pause_toggled);
+    bar.parts().state->pause_button()->click();
     ASSERT_EQ(pauses.count(), 1);
     EXPECT_TRUE(pauses.at(0).at(0).toBool());
-    EXPECT_FALSE(bar.paused()); // until the window confirms it
-    bar.set_paused(true);
-    bar.pause_button()->click();
+    EXPECT_FALSE(bar.parts().state->paused()); // until the window confirms it
+    bar.parts().state->set_paused(true);
+    bar.parts().state->pause_button()->click();
     EXPECT_FALSE(pauses.at(1).at(0).toBool());
 
     bar.reset_idle();
-    bar.show_video_saved("/tmp/clip.mp4");
-    EXPECT_TRUE(bar.saved_row()->isVisible());
-    EXPECT_FALSE(bar.record_button()->isVisible());
-    QSignalSpy copy(&bar, &RecordToolbar::video_copy_requested);
-    QSignalSpy rerecord(&bar, &RecordToolbar::video_rerecord_requested);
-    bar.saved_buttons().at(2)->click();
-    bar.saved_buttons().at(3)->click();
+    bar.parts().saved->show_video_saved("/tmp/clip.mp4");
+    EXPECT_TRUE(bar.parts().saved->row()->isVisible());
+    EXPECT_FALSE(bar.parts().state->record_button()->isVisible());
+    QSignalSpy copy(bar.parts().saved.get(), &RecordSavedRow::video_copy_requested);
+    QSignalSpy rerecord(bar.parts().saved.get(), &RecordSavedRow::video_rerecord_requested);
+    bar.parts().saved->buttons().at(2)->click();
+    bar.parts().saved->buttons().at(3)->click();
     EXPECT_EQ(copy.count(), 1);
     EXPECT_EQ(rerecord.count(), 1);
-    bar.show_copied();
-    EXPECT_EQ(bar.saved_buttons().at(2)->text(), QString::fromUtf8("已复制"));
-    bar.show_video_saved("/tmp/other.mp4");
-    EXPECT_EQ(bar.saved_buttons().at(2)->text(), QString::fromUtf8("复制文件"));
+    bar.parts().saved->show_copied();
+    EXPECT_EQ(bar.parts().saved->buttons().at(2)->text(), QString::fromUtf8("已复制"));
+    bar.parts().saved->show_video_saved("/tmp/other.mp4");
+    EXPECT_EQ(bar.parts().saved->buttons().at(2)->text(), QString::fromUtf8("复制文件"));
     bar.reset_idle();
-    EXPECT_FALSE(bar.saved_row()->isVisible());
-    EXPECT_TRUE(bar.record_button()->isVisible());
+    EXPECT_FALSE(bar.parts().saved->row()->isVisible());
+    EXPECT_TRUE(bar.parts().state->record_button()->isVisible());
+}
+
+// A menu the toolbar opens is one of its windows, kept out of the recording with it; a menu of a
+// button elsewhere is not.
+TEST(RecordToolbar, ItsMenusAreTrackedWithItsWindows)
+{
+    settings();
+    RecordToolbar bar;
+    bar.show();
+    ClickMenuButton* format = bar.parts().format->format_button();
+    format->show_menu();
+    ASSERT_NE(format->open_menu(), nullptr);
+    EXPECT_TRUE(format->open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    format->open_menu()->close();
+    bar.parts().state->time_button()->click();
+    ASSERT_NE(bar.open_menu(), nullptr);
+    EXPECT_TRUE(bar.open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    bar.open_menu()->close();
+
+    QWidget elsewhere;
+    ClickMenuButton button({{QStringLiteral("A"), 1}}, 0, &elsewhere);
+    elsewhere.show();
+    button.show_menu();
+    ASSERT_NE(button.open_menu(), nullptr);
+    EXPECT_FALSE(button.open_menu()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    button.open_menu()->close();
 }
 
 TEST(RecordToolbar, PanelsGoBesideTheToolbarAndStayOnTheScreen)
@@ -509,11 +588,11 @@ TEST(RecordToolbar, PanelsGoBesideTheToolbarAndStayOnTheScreen)
         {{900, 100}, true, {799, 144}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RecordToolbar::panel_position(c.at, bar, panel, c.below, screen), c.expected)
+        EXPECT_EQ(RecordToolPanels::panel_position(c.at, bar, panel, c.below, screen), c.expected)
             << c.at.x() << "," << c.at.y();
     // Fits neither side: the screen's bottom when below is preferred, else its top.
-    EXPECT_EQ(RecordToolbar::panel_position({100, 300}, bar, QSize(200, 500), true, screen).y(), 299);
-    EXPECT_EQ(RecordToolbar::panel_position({100, 300}, bar, QSize(200, 500), false, screen).y(), 0);
+    EXPECT_EQ(RecordToolPanels::panel_position({100, 300}, bar, QSize(200, 500), true, screen).y(), 299);
+    EXPECT_EQ(RecordToolPanels::panel_position({100, 300}, bar, QSize(200, 500), false, screen).y(), 0);
 }
 
 TEST(GifRecordWindow, TheToolbarGoesBelowAboveBesideOrInsideTheRegion)

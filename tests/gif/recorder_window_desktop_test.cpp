@@ -12,6 +12,9 @@
 #include "gif/playback_controller.h"
 #include "gif/playback_toolbar.h"
 #include "gif/range_slider.h"
+#include "gif/record_choices.h"
+#include "gif/record_drawing_controls.h"
+#include "gif/record_state_controls.h"
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/gif/backdrop.h"
@@ -100,13 +103,13 @@ class RecorderWindow : public ::testing::Test {
     // Records until the store holds `frames` frames, running `during` once on the way.
     void record(int frames, const std::function<void()>& during = {})
     {
-        window->toolbar()->record_button()->click();
+        window->toolbar()->parts().state->record_button()->click();
         ASSERT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
         EXPECT_EQ(window->overlay()->colour(), QColor("#F44336"));
         if (during)
             during();
         ASSERT_TRUE(wait_until([&] { return window->frame_recorder()->store()->frame_count() >= frames; }, 20000));
-        window->toolbar()->record_button()->click();
+        window->toolbar()->parts().state->record_button()->click();
         ASSERT_TRUE(wait_until([&] { return window->playback()->toolbar() != nullptr; }, 10000));
         ASSERT_EQ(window->phase(), GifRecordWindow::kPlaybackPhase);
     }
@@ -183,13 +186,13 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
 {
     record(22, [&] {
         // Drawing: a pen stroke across the region lands in the recording.
-        window->toolbar()->request_tool(QStringLiteral("pen"));
+        window->toolbar()->parts().drawing->request_tool(QStringLiteral("pen"));
         GifDrawingView* layer = window->drawing_view();
         ASSERT_FALSE(layer->passthrough());
         drag(layer, region.topLeft() + QPoint(40, 100), region.topLeft() + QPoint(260, 100));
         ASSERT_TRUE(wait_until([&] { return layer->undo_stack()->count() == 1; }));
         // Cursor mode: the layer lets a click through to the recorded window.
-        window->toolbar()->request_tool(QStringLiteral("cursor"));
+        window->toolbar()->parts().drawing->request_tool(QStringLiteral("cursor"));
         ASSERT_TRUE(layer->passthrough());
         x.move_to(region.x() + 150, region.y() + 40);
         x.sync();
@@ -359,7 +362,7 @@ TEST_F(RecorderWindow, EscapeOnTheSaveDialogKeepsTheRecordingForASecondSave)
 
 TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFrame)
 {
-    window->toolbar()->set_delay(3);
+    window->toolbar()->choices().set_delay(3);
     window->on_record_start();
     EXPECT_TRUE(window->countdown_pending());
     EXPECT_FALSE(window->overlay()->interactive());
@@ -367,12 +370,12 @@ TEST_F(RecorderWindow, StopDuringTheCountdownCancelsItAndTheRegionFollowsTheFram
     EXPECT_FALSE(window->countdown_pending());
     EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::IDLE);
     EXPECT_TRUE(window->overlay()->interactive());
-    window->toolbar()->set_delay(0);
+    window->toolbar()->choices().set_delay(0);
 
     emit window->overlay()->rect_changed(QRect(220, 160, 240, 180));
     EXPECT_EQ(window->capture_rect(), QRect(220, 160, 240, 180));
     EXPECT_EQ(window->drawing_view()->geometry(), QRect(220, 160, 240, 180));
-    window->toolbar()->record_button()->click(); // recording: region changes are ignored
+    window->toolbar()->parts().state->record_button()->click(); // recording: region changes are ignored
     emit window->overlay()->rect_changed(QRect(0, 0, 100, 100));
     EXPECT_EQ(window->capture_rect(), QRect(220, 160, 240, 180));
     window->close_window();
@@ -411,7 +414,7 @@ TEST(FullScreenRecording, LeavesTheRecordersOwnToolbarOutOfTheFrames)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->toolbar()));
     backdrop.lower();
 
-    window->toolbar()->record_button()->click();
+    window->toolbar()->parts().state->record_button()->click();
     ASSERT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
     EXPECT_TRUE(window->frame_recorder()->composing());
     const QRect capture = window->frame_recorder()->capture_rect();
@@ -420,7 +423,7 @@ TEST(FullScreenRecording, LeavesTheRecordersOwnToolbarOutOfTheFrames)
         window->toolbar()->frameGeometry().translated(-capture.topLeft()) & QRect(QPoint(0, 0), capture.size());
     ASSERT_GT(bar.width() * bar.height(), 1000);
     ASSERT_TRUE(wait_until([&] { return window->frame_recorder()->store()->frame_count() >= 4; }, 20000));
-    window->toolbar()->record_button()->click();
+    window->toolbar()->parts().state->record_button()->click();
     ASSERT_TRUE(wait_until([&] { return window->playback()->toolbar() != nullptr; }, 10000));
 
     const auto store = window->frame_recorder()->store();

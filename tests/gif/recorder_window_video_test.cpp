@@ -5,6 +5,10 @@
 #include "gif/click_menu_button.h"
 #include "gif/frame_recorder.h"
 #include "gif/gif_record_window.h"
+#include "gif/record_choices.h"
+#include "gif/record_format_controls.h"
+#include "gif/record_saved_row.h"
+#include "gif/record_state_controls.h"
 #include "gif/record_toolbar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/gif/backdrop.h"
@@ -108,7 +112,7 @@ class RecorderWindowVideo : public ::testing::Test {
         ASSERT_TRUE(open_gif_recorder(region));
         window = GifRecordWindow::instance_slot();
         ASSERT_TRUE(window);
-        ASSERT_EQ(window->toolbar()->mode(), "mp4");
+        ASSERT_EQ(window->toolbar()->choices().mode(), "mp4");
         window->video_recorder()->set_worker_command(
             {test::binary_dir() + "/velqa", QStringLiteral("--video-recorder-worker")});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->toolbar()));
@@ -128,7 +132,7 @@ class RecorderWindowVideo : public ::testing::Test {
     // Presses record and answers the file dialog with name.
     void choose_file(const QString& name)
     {
-        window->toolbar()->record_button()->click();
+        window->toolbar()->parts().state->record_button()->click();
         ASSERT_TRUE(wait_until([&] { return window->video_dialog() != nullptr; }));
         QFileDialog* dialog = window->video_dialog();
         EXPECT_EQ(QDir::toNativeSeparators(dialog->directory().absolutePath()),
@@ -140,7 +144,8 @@ class RecorderWindowVideo : public ::testing::Test {
     void wait_until_recording_for_a_second()
     {
         ASSERT_TRUE(wait_until([&] { return window->video_recorder()->state() == "recording"; }, 60000));
-        ASSERT_TRUE(wait_until([&] { return window->toolbar()->time_button()->text() == "00:01"; }, 30000));
+        ASSERT_TRUE(
+            wait_until([&] { return window->toolbar()->parts().state->time_button()->text() == "00:01"; }, 30000));
     }
 
     bool system_audio = false;
@@ -155,8 +160,8 @@ TEST_F(RecorderWindowVideo, RecordsInsideTheFrameAndOffersTheSavedVideo)
     choose_file("clip");
     wait_until_recording_for_a_second();
     EXPECT_TRUE(window->is_busy());
-    window->toolbar()->record_button()->click();
-    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    window->toolbar()->parts().state->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->parts().saved->row()->isVisible(); }, 60000));
     const QString path = QDir::toNativeSeparators(folder.filePath("clip.mp4"));
     ASSERT_EQ(window->last_video_path().value_or(QString()), path);
     EXPECT_FALSE(window->is_busy());
@@ -175,17 +180,17 @@ TEST_F(RecorderWindowVideo, RecordsInsideTheFrameAndOffersTheSavedVideo)
         for (const int x : {0, frame.width() - 1})
             ASSERT_FALSE(is_frame_red(frame.pixel(x, y))) << x << "," << y;
 
-    window->toolbar()->saved_buttons().at(2)->click();
-    EXPECT_EQ(window->toolbar()->saved_buttons().at(2)->text(), QString::fromUtf8("已复制"));
+    window->toolbar()->parts().saved->buttons().at(2)->click();
+    EXPECT_EQ(window->toolbar()->parts().saved->buttons().at(2)->text(), QString::fromUtf8("已复制"));
     EXPECT_EQ(QUrl(QString::fromUtf8(test::read_clipboard("text/uri-list")).trimmed()).toLocalFile(),
               folder.filePath("clip.mp4"));
 
     // Re-recording brings the controls back, and the copy of a file that went says so.
     QFile::remove(path);
-    window->toolbar()->saved_buttons().at(2)->click();
+    window->toolbar()->parts().saved->buttons().at(2)->click();
     EXPECT_TRUE(wait_until([] { return message_shown(QString::fromUtf8("视频文件不存在，可能已被移动或删除。")); }));
-    window->toolbar()->saved_buttons().at(3)->click();
-    EXPECT_FALSE(window->toolbar()->saved_row()->isVisible());
+    window->toolbar()->parts().saved->buttons().at(3)->click();
+    EXPECT_FALSE(window->toolbar()->parts().saved->row()->isVisible());
     EXPECT_FALSE(window->last_video_path().has_value());
 }
 
@@ -199,7 +204,7 @@ TEST_F(RecorderWindowVideo, EscapeOnTheFileDialogKeepsTheWindowForTheNextRecordi
     ASSERT_TRUE(x.ok());
     // A real click on record; the dialog it opens, once that holds the keyboard.
     auto open_dialog = [&]() -> QFileDialog* {
-        QPushButton* record = window->toolbar()->record_button();
+        QPushButton* record = window->toolbar()->parts().state->record_button();
         const QPoint at = record->mapToGlobal(record->rect().center());
         x.move_to(at.x(), at.y());
         x.sync();
@@ -216,9 +221,9 @@ TEST_F(RecorderWindowVideo, EscapeOnTheFileDialogKeepsTheWindowForTheNextRecordi
     x.tap(escape);
     ASSERT_TRUE(wait_until([&] { return !window->video_dialog(); }));
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->toolbar()->mode(), "mp4");
-    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
-    EXPECT_EQ(window->toolbar()->time_button()->text(), "00:00");
+    EXPECT_EQ(window->toolbar()->choices().mode(), "mp4");
+    EXPECT_TRUE(window->toolbar()->parts().state->record_button()->isEnabled());
+    EXPECT_EQ(window->toolbar()->parts().state->time_button()->text(), "00:00");
     EXPECT_FALSE(window->video_start_pending());
     EXPECT_EQ(window->video_recorder()->state(), "idle");
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
@@ -232,8 +237,8 @@ TEST_F(RecorderWindowVideo, EscapeOnTheFileDialogKeepsTheWindowForTheNextRecordi
     x.tap(enter);
     ASSERT_TRUE(wait_until([&] { return !window->video_dialog(); }));
     ASSERT_NO_FATAL_FAILURE(wait_until_recording_for_a_second());
-    window->toolbar()->record_button()->click();
-    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    window->toolbar()->parts().state->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->parts().saved->row()->isVisible(); }, 60000));
     EXPECT_EQ(window->last_video_path().value_or(QString()), QDir::toNativeSeparators(path));
     EXPECT_TRUE(test::probe_media(path).ok);
 }
@@ -248,7 +253,7 @@ TEST_F(RecorderWindowVideo, AnExistingFileIsRefusedAndKeepsTheTyped)
     EXPECT_TRUE(wait_until([] { return message_shown(QString::fromUtf8("目标文件已存在，请选择新的文件名。")); }));
     EXPECT_FALSE(window->video_start_pending());
     EXPECT_EQ(window->video_recorder()->state(), "idle");
-    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    EXPECT_TRUE(window->toolbar()->parts().state->record_button()->isEnabled());
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "kept");
 }
@@ -259,7 +264,7 @@ TEST_F(RecorderWindowVideo, ClosingWhileRecordingFinalisesTheFileFirst)
     wait_until_recording_for_a_second();
     window->close_window();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->toolbar()->time_button()->text(), QString::fromUtf8("正在保存…"));
+    EXPECT_EQ(window->toolbar()->parts().state->time_button()->text(), QString::fromUtf8("正在保存…"));
     ASSERT_TRUE(wait_until([&] { return window.isNull(); }, 60000));
     EXPECT_FALSE(message_shown(QString::fromUtf8("视频录制失败")));
     const test::MediaProbe probe = test::probe_media(folder.filePath("closing.mp4"));
@@ -278,7 +283,7 @@ TEST_F(RecorderWindowVideo, AFailedReleaseIsReportedOnceAndTheNextStartRecords)
     ASSERT_TRUE(wait_until([&] { return message_shown(refusal); }));
     EXPECT_FALSE(window->video_start_pending());
     EXPECT_EQ(window->video_recorder()->state(), "idle");
-    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    EXPECT_TRUE(window->toolbar()->parts().state->record_button()->isEnabled());
     close_messages(refusal);
 
     // The failure was read once and dropped: the next start gives up the session afresh and records.
@@ -287,8 +292,8 @@ TEST_F(RecorderWindowVideo, AFailedReleaseIsReportedOnceAndTheNextStartRecords)
     choose_file("after.mp4");
     wait_until_recording_for_a_second();
     EXPECT_FALSE(message_shown(refusal));
-    window->toolbar()->record_button()->click();
-    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    window->toolbar()->parts().state->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->parts().saved->row()->isVisible(); }, 60000));
     EXPECT_TRUE(test::probe_media(folder.filePath("after.mp4")).ok);
 }
 
@@ -305,7 +310,7 @@ TEST_F(RecorderWindowVideo, AReleaseThatNeverEndsGivesUpTheStartAfterThirtySecon
     EXPECT_GE(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(30));
     EXPECT_FALSE(window->video_start_pending());
     EXPECT_EQ(window->video_recorder()->state(), "idle");
-    EXPECT_TRUE(window->toolbar()->record_button()->isEnabled());
+    EXPECT_TRUE(window->toolbar()->parts().state->record_button()->isEnabled());
     EXPECT_FALSE(QFile::exists(folder.filePath("hanging.mp4")));
     close_messages(refusal);
     never_kept.set_value();
@@ -314,16 +319,16 @@ TEST_F(RecorderWindowVideo, AReleaseThatNeverEndsGivesUpTheStartAfterThirtySecon
 TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)
 {
     RecordToolbar* bar = window->toolbar();
-    emit bar->format_button()->option_selected(QStringLiteral("gif"));
-    emit bar->format_button()->option_selected(QStringLiteral("mp4"));
+    emit bar->parts().format->format_button()->option_selected(QStringLiteral("gif"));
+    emit bar->parts().format->format_button()->option_selected(QStringLiteral("mp4"));
     // The look says "preparing" while the release lasts, which may be no time at all.
-    emit bar->format_button()->option_selected(QStringLiteral("gif"));
-    ASSERT_TRUE(wait_until([&] { return bar->time_button()->text() == "00:00"; }));
-    EXPECT_TRUE(bar->record_button()->isEnabled());
-    bar->record_button()->click();
+    emit bar->parts().format->format_button()->option_selected(QStringLiteral("gif"));
+    ASSERT_TRUE(wait_until([&] { return bar->parts().state->time_button()->text() == "00:00"; }));
+    EXPECT_TRUE(bar->parts().state->record_button()->isEnabled());
+    bar->parts().state->record_button()->click();
     EXPECT_EQ(window->frame_recorder()->state(), FrameRecorder::RECORDING);
     EXPECT_EQ(window->video_recorder()->state(), "idle");
-    bar->record_button()->click();
+    bar->parts().state->record_button()->click();
 }
 
 // The output plays a tone it rendered ahead when the recorder window opens in MP4 mode, as any
@@ -360,8 +365,8 @@ TEST_F(RecorderWindowSound, TheToneSoundsFromTheFirstFrame)
         10000));
     choose_file("sound");
     wait_until_recording_for_a_second();
-    window->toolbar()->record_button()->click();
-    ASSERT_TRUE(wait_until([&] { return window->toolbar()->saved_row()->isVisible(); }, 60000));
+    window->toolbar()->parts().state->record_button()->click();
+    ASSERT_TRUE(wait_until([&] { return window->toolbar()->parts().saved->row()->isVisible(); }, 60000));
 
     const test::Silences found = test::silences_after_first_sound(test::decoded_audio(folder.filePath("sound.mp4")));
     ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
