@@ -2,7 +2,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -17,7 +17,7 @@ ManageFileForm::ManageFileForm(QWidget* window) : QObject(window), window_(windo
 
 LineEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     chosen_path_.reset();
     layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
@@ -60,17 +60,12 @@ LineEdit* ManageFileForm::build_for_item(QWidget* page, QVBoxLayout* layout, con
 
 void ManageFileForm::forget_form()
 {
-    for (QObject* widget : std::initializer_list<QObject*>{path_edit_, drop_zone_}) {
-        if (widget)
-            widget->blockSignals(true);
-    }
-    path_edit_.clear();
-    drop_zone_.clear();
+    forget_widgets(path_edit_, drop_zone_);
 }
 
 void ManageFileForm::browse_file()
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     const QString path = get_open_file_name(window_, tr_text("Select File"), QString(), tr_text("All Files (*)")).first;
     if (!path.isEmpty())
         set_chosen_path(path);
@@ -78,7 +73,7 @@ void ManageFileForm::browse_file()
 
 void ManageFileForm::browse_folder()
 {
-    const QString path = get_existing_directory(window_, ManageDialog::tr_text("Select Folder"), QString());
+    const QString path = get_existing_directory(window_, manage_tr("Select Folder"), QString());
     if (!path.isEmpty())
         set_chosen_path(path);
 }

@@ -5,7 +5,7 @@
 #include "clipboard/kind_info.h"
 #include "clipboard/manage/group_icons.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
 
@@ -50,7 +50,7 @@ const TypeCard kTypeCards[] = {
 QString group_fields_app_name(const QString& name)
 {
     if (name.compare(QLatin1String("velqa"), Qt::CaseInsensitive) == 0)
-        return ManageDialog::tr_text("Velqa (this app)");
+        return manage_tr("Velqa (this app)");
     return source_app_display_name(name);
 }
 
@@ -61,7 +61,7 @@ ManageGroupFields::ManageGroupFields(ClipboardManager* store, QObject* parent) :
 void ManageGroupFields::build(QWidget* page, QVBoxLayout* layout, const QString& name, const QString& icon,
                               int group_type, bool filter_allowed, const std::optional<FilterRule>& rule)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     const int generation = generation_;
     layout->addWidget(make_section_label(tr_text("Group Name"), false));
     auto* name_row = new QHBoxLayout;
@@ -114,7 +114,7 @@ void ManageGroupFields::build(QWidget* page, QVBoxLayout* layout, const QString&
 
 void ManageGroupFields::build_filter_section(QWidget* page, const FilterRule& rule, int generation)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     auto* section = new QWidget(page);
     auto* grid = new QGridLayout(section);
     grid->setContentsMargins(0, dialog_px(4), 0, 0);

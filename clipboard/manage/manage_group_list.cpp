@@ -2,7 +2,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/manage/group_icons.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_group_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
 #include "clipboard/manage/reorder_list_view.h"
@@ -33,7 +33,7 @@ const char* group_list_marker(qint64 group_type)
 QString group_list_marker_text(qint64 group_type)
 {
     const char* marker = group_list_marker(group_type);
-    return marker ? ManageDialog::tr_text(marker) : QString();
+    return marker ? manage_tr(marker) : QString();
 }
 
 } // namespace
@@ -47,7 +47,7 @@ ManageGroupList::ManageGroupList(QObject* parent) : QObject(parent) {}
 
 QWidget* ManageGroupList::build(QWidget* parent)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     sidebar_ = new QWidget(parent);
     sidebar_->setObjectName(QStringLiteral("ManageSidebar"));
     sidebar_->setFixedWidth(dialog_px(236));
@@ -98,7 +98,7 @@ void ManageGroupList::mark_current(std::optional<qint64> group_id)
 
 void ManageGroupList::set_drop_hint(bool shown)
 {
-    list_->set_drop_hint(shown, shown ? ManageDialog::tr_text("Drop on a group to move it there") : QString());
+    list_->set_drop_hint(shown, shown ? manage_tr("Drop on a group to move it there") : QString());
 }
 
 } // namespace velqa::clipboard

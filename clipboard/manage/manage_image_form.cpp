@@ -5,7 +5,7 @@
 #include "clipboard/history_image_saver.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/image_drop_zone.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "save/image_delivery.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -53,12 +53,12 @@ ManageImageForm::ManageImageForm(ClipboardManager* store, QWidget* window)
 
 void ManageImageForm::show_message(const char* title, const char* text)
 {
-    StandardDialog::showMessage(window_, ManageDialog::tr_text(title), ManageDialog::tr_text(text));
+    StandardDialog::showMessage(window_, manage_tr(title), manage_tr(text));
 }
 
 LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
     title_edit->setPlaceholderText(tr_text("Enter title..."));
@@ -95,7 +95,7 @@ LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bo
 
 LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     const std::optional<QByteArray> bytes =
         item.image_id && !item.image_id->isEmpty() ? store_->image_bytes(*item.image_id) : std::nullopt;
     const QImage image = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
@@ -143,13 +143,7 @@ LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, c
 
 void ManageImageForm::forget_form()
 {
-    for (QObject* widget : std::initializer_list<QObject*>{drop_zone_, paste_button_, preview_}) {
-        if (widget)
-            widget->blockSignals(true);
-    }
-    drop_zone_.clear();
-    paste_button_.clear();
-    preview_.clear();
+    forget_widgets(drop_zone_, paste_button_, preview_);
     title_edit_.clear();
     shown_item_.reset();
     stored_size_.reset();
@@ -177,7 +171,7 @@ void ManageImageForm::paste_image_from_clipboard()
 
 void ManageImageForm::choose_image_file()
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     const QString path =
         get_open_file_name(window_, tr_text("Choose Image File"), QString(),
                            tr_text("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.ico)"))
@@ -284,7 +278,7 @@ std::optional<ClipboardItem> ManageImageForm::find_recorded(const PendingSave& p
 
 void ManageImageForm::finish_save(const ClipboardItem& item, const PendingSave& pending)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     if (!pending.target_group)
         return;
     const QList<ClipboardGroup> groups = store_->groups();

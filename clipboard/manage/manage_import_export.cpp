@@ -6,7 +6,7 @@
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -101,7 +101,7 @@ void ManageImportExport::fit_widths(QWidget* page)
 
 void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     auto [export_card, export_layout] =
         make_section_card(FluentIcon::Save, tr_text("Export"), tr_text("Export all saved content to CSV file"));
     export_card->setParent(page);
@@ -141,7 +141,7 @@ void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 
 void ManageImportExport::export_csv()
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     // Proposed in the user's own folder, never in whatever folder the program was started from.
     const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
     const QString path = get_save_file_name(window_, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
@@ -172,7 +172,7 @@ void ManageImportExport::export_csv()
 
 QString import_summary(const ImportOutcome& outcome, qint64 left_out)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     QStringList sentences{
         tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.added))};
     if (outcome.merged > 0)
@@ -192,7 +192,7 @@ QString import_summary(const ImportOutcome& outcome, qint64 left_out)
 
 void ManageImportExport::import_csv()
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     const QString path = get_open_file_name(window_, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
     if (path.isEmpty())
         return;

@@ -3,7 +3,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/manage/content_list_item.h"
 #include "clipboard/manage/group_row_cache.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_item_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
@@ -41,7 +41,7 @@ ManageItemList::ManageItemList(ClipboardManager* store, QObject* parent) : QObje
 
 QWidget* ManageItemList::build(QWidget* parent)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("ManageListColumn"));
     column->setFixedWidth(dialog_px(340));
@@ -125,7 +125,7 @@ void ManageItemList::clear_rows()
 
 void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     update_controls(group);
     clear_rows();
     shown_group_ = group ? std::optional<qint64>(group->id) : std::nullopt;
@@ -152,7 +152,7 @@ void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
 
 void ManageItemList::show_new_group_hint()
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     edit_button_->hide();
     add_button_->show();
     add_button_->setEnabled(false);
@@ -172,7 +172,7 @@ void ManageItemList::release()
 
 void ManageItemList::apply_search_filter(const QString& text)
 {
-    const auto tr_text = &ManageDialog::tr_text;
+    const auto tr_text = &manage_tr;
     if (!shown_group_)
         return;
     const QString needle = text.trimmed();
