@@ -5,6 +5,8 @@
 // themselves, so that one part can hand over to another (the lists open a form, a form fills the
 // lists again). What a part asks of the dialog itself goes through ManageFrame. GUI thread.
 
+#include "ui/i18n.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -27,7 +29,10 @@ class ManageItemList;
 class ManageLists;
 
 // The dialog's texts, whichever part shows them, are translated in the dialog's one context.
-QString manage_tr(const char* source_text);
+inline QString manage_tr(const char* source_text)
+{
+    return velqa::tr(source_text, "ManageDialog");
+}
 
 // The widgets of a form about to go: no late signal of theirs reaches a handler, and the form holds
 // them no more.

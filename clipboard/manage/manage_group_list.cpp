@@ -47,7 +47,6 @@ ManageGroupList::ManageGroupList(QObject* parent) : QObject(parent) {}
 
 QWidget* ManageGroupList::build(QWidget* parent)
 {
-    const auto tr_text = &manage_tr;
     sidebar_ = new QWidget(parent);
     sidebar_->setObjectName(QStringLiteral("ManageSidebar"));
     sidebar_->setFixedWidth(dialog_px(236));
@@ -56,7 +55,7 @@ QWidget* ManageGroupList::build(QWidget* parent)
     layout->setSpacing(dialog_px(6));
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, dialog_px(4));
-    new_group_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("New Group"), sidebar_);
+    new_group_button_ = new QPushButton(QStringLiteral("+  ") + manage_tr("New Group"), sidebar_);
     new_group_button_->setObjectName(QStringLiteral("ManageAddButton"));
     new_group_button_->setCheckable(true);
     new_group_button_->setCursor(Qt::PointingHandCursor);
@@ -68,7 +67,7 @@ QWidget* ManageGroupList::build(QWidget* parent)
     list_->setItemDelegate(new GroupRowDelegate(list_));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(list_, 1);
-    import_export_button_ = new QPushButton(tr_text("Import / Export"), sidebar_);
+    import_export_button_ = new QPushButton(manage_tr("Import / Export"), sidebar_);
     import_export_button_->setObjectName(QStringLiteral("ManageSidebarAction"));
     import_export_button_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(import_export_button_, 0);
