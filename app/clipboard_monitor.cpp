@@ -1,6 +1,6 @@
 #include "app/clipboard_monitor.h"
 
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/system_clipboard_link.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"

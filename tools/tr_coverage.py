@@ -6,7 +6,8 @@ QCoreApplication::translate(context, source) or QObject::tr(source): a literal (
 concatenated lines and both sides of a ?:), a named constant, or a text that travels there
 through a table row field, a pair's .first/.second, a function parameter, a local or a function
 that returns it. Helpers that only forward to tr (QString text(const char* s) { return tr(s,
-kContext); }) count as tr, and QT_TRANSLATE_NOOP("Context", "source") marks text tables too.
+kContext); }) count as tr, in their own file and, written inline in a header, in the files that
+include it; QT_TRANSLATE_NOOP("Context", "source") marks text tables too.
 A command row's texts are VELQA_COMMAND_TEXT("Context", "source") (input/command.h), each with
 the context it is translated in; one written otherwise (a context or text that is not a literal,
 a CommandText made without the macro) is reported, so a new command's label cannot slip past.
@@ -486,7 +487,12 @@ def source_files(root, folders):
 
 def calls(tree, path, text):
     """(argument expressions, call offset) of each tr call or forwarding helper in the file."""
+    # A file's own helpers, and those of the headers it includes (an inline helper a room shares).
+    visible = tree.visible(path)
     helpers = {name: context for (file, name), context in tree.helpers.items() if file == path}
+    for (file, name), context in tree.helpers.items():
+        if file in visible and file.suffix == ".h":
+            helpers.setdefault(name, context)
     # A member helper also serves the class's members defined in other files.
     for (owner, name), context in tree.member_helpers.items():
         if re.search(r'(?m)^[^\s#/].*\b' + owner + r'::~?\w+\s*\(', text):
@@ -686,6 +692,9 @@ PLANTED_FILE = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
+PLANTED_HEADER = 'inline QString planted_text(const char* source) { return velqa::tr(source, "SettingsDialog"); }\n'
+
+
 def self_test():
     """Plants command rows in a scratch tree: a row whose label has no translation, one whose
     context is not a literal, one whose text bypasses the macro, a translate call outside
@@ -715,6 +724,9 @@ def self_test():
         ('};\nQString a() { return QObject::tr("Planted object"); }\nint x[] = {', ["QObject\tPlanted object"]),
         ('};\nQString text(const char* source) { return velqa::tr(source, "SettingsDialog"); }\n'
          'QString a() { return text("Planted helper"); }\nint x[] = {', ["SettingsDialog\tPlanted helper"]),
+        # Such a helper written inline in a header serves the files that include it.
+        ('};\n#include "screenshot/planted_text.h"\nQString a() { return planted_text("Planted shared"); }\n'
+         'int x[] = {', ["SettingsDialog\tPlanted shared"]),
         # A wrapper that hands on its own parameters is not a text of its own.
         ('};\nQString forward(const char* context, const char* source) '
          '{ return QCoreApplication::translate(context, source); }\nint x[] = {', []),
@@ -725,6 +737,7 @@ def self_test():
             root = pathlib.Path(scratch)
             (root / "screenshot").mkdir()
             (root / "screenshot" / "planted_commands.cpp").write_text(PLANTED_ROWS % row, encoding="utf-8")
+            (root / "screenshot" / "planted_text.h").write_text(PLANTED_HEADER, encoding="utf-8")
             translations = root / "translations"
             translations.mkdir()
             for code in ("en", "zh"):

@@ -8,6 +8,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/reorder_list_view.h"
 #include "item_store.h"
 #include "settings/tool_settings_manager.h"
@@ -145,18 +146,18 @@ int main(int argc, char** argv)
         dialog.resize(1200, 760);
         dialog.show();
         const double ours = median_ms([&] {
-            dialog.select_group(*other);
-            dialog.select_group(*group);
-            dialog.items()->list()->viewport()->repaint();
+            dialog.context().lists->select_group(*other);
+            dialog.context().lists->select_group(*group);
+            dialog.context().items->list()->viewport()->repaint();
         });
         // The list alone, as the floor fills its own: emptied, filled with the group's rows and
         // painted, without the detail form a change of group also builds.
         const double list = median_ms([&] {
-            dialog.refresh_contents();
-            dialog.items()->list()->viewport()->repaint();
+            dialog.context().lists->refresh_contents();
+            dialog.context().items->list()->viewport()->repaint();
         });
-        if (dialog.items()->list()->row_count() != items) {
-            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.items()->list()->row_count());
+        if (dialog.context().items->list()->row_count() != items) {
+            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.context().items->list()->row_count());
             return 1;
         }
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/kit_style.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -99,6 +100,13 @@ QLabel* make_section_label(const QString& text, bool gap_above)
     auto* label = new PlainLabel(text);
     label->setContentsMargins(0, gap_above ? dialog_px(12) : 0, 0, dialog_px(2));
     style_with_theme(label, 14, true, QStringLiteral("font-family: %1;").arg(ui_font_family_css), false);
+    return label;
+}
+
+QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra, bool bold)
+{
+    auto* label = new PlainLabel(parent);
+    apply_text_style(label, size, bold, extra, caption);
     return label;
 }
 

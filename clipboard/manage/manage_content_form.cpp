@@ -1,17 +1,18 @@
-// The manage dialog's content forms: the default form that adds an item to the current group
-// with its row of content kinds, the form of an existing item, and their save. The file and
-// image fields live with their parts.
+#include "clipboard/manage/manage_content_form.h"
+
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
 #include "clipboard/item_predicates.h"
+#include "clipboard/kind_info.h"
 #include "clipboard/manage/file_drop_zone.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
-
-#include "clipboard/kind_info.h"
+#include "clipboard/manage/manage_context.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_file_form.h"
+#include "clipboard/manage/manage_group_form.h"
 #include "clipboard/manage/manage_image_form.h"
 #include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_saves.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -35,6 +36,7 @@ namespace velqa::clipboard {
 namespace {
 
 constexpr int kLaunchType = 1;
+constexpr int kContentFormFilterType = 3;
 
 // The form's own key for a launch link: a text item, offered apart from files in a launch group.
 constexpr QStringView kManageLinkKind = u"link";
@@ -51,35 +53,46 @@ const KindSegment kOrdinaryKinds[] = {
 const KindSegment kLaunchKinds[] = {{kManageLinkKind, QT_TRANSLATE_NOOP("ManageDialog", "Link")},
                                     {content_kind_key(ContentKind::File), QT_TRANSLATE_NOOP("ManageDialog", "File")}};
 
+std::optional<QString> trimmed_or_none(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 } // namespace
 
-void ManageDialog::show_add_content_form()
+ManageContentForm::ManageContentForm(ManageContext& context) : context_(context) {}
+
+void ManageContentForm::forget_form()
 {
-    leave_new_group_state();
-    detail_item_.reset();
-    const std::optional<ClipboardGroup> group = current_group_info();
+    forget_widgets(title_edit_, content_edit_);
+}
+
+void ManageContentForm::show_add()
+{
+    context_.group_form->leave_new_group();
+    context_.selection.detail_item.reset();
+    const std::optional<ClipboardGroup> group = context_.lists->current_group_info();
     // A filter group holds no items: its own form stands in.
-    if (group && group->group_type == 3) {
-        show_edit_group_form(group->id);
+    if (group && group->group_type == kContentFormFilterType) {
+        context_.group_form->show_edit(group->id);
         return;
     }
-    detail_mode_ = QStringLiteral("content");
-    clear_detail_layout();
-    detail_title_label_->setText(tr_text("Add Content"));
-    detail_note_label_->clear();
-    detail_note_label_->hide();
+    ManageDetailPane& detail = begin_form(manage_tr("Add Content"));
     if (!group) {
-        set_footer_buttons(std::nullopt, false);
-        auto* label = new PlainLabel(tr_text("Please create a group first"), detail_content_);
+        detail.set_footer_buttons(std::nullopt, false);
+        auto* label = new PlainLabel(manage_tr("Please create a group first"), detail.content());
         apply_text_style(label, 12, false, QString(), true);
-        detail_layout_->addWidget(label);
-        detail_layout_->addStretch();
-        finish_detail_pane();
+        detail.layout()->addWidget(label);
+        detail.layout()->addStretch();
+        detail.finish();
         return;
     }
-    set_footer_buttons(tr_text("Add"), false);
-    detail_note_label_->setText(tr_text("Saved to \"{group}\"").replace(QLatin1String("{group}"), group->name));
-    detail_note_label_->show();
+    detail.set_footer_buttons(manage_tr("Add"), false);
+    detail.note_label()->setText(manage_tr("Saved to \"{group}\"").replace(QLatin1String("{group}"), group->name));
+    detail.note_label()->show();
     const bool launch = group->group_type == kLaunchType;
     // The kind outlives the form, corrected to what this group takes.
     if (launch && content_kind_ != kManageLinkKind)
@@ -88,107 +101,124 @@ void ManageDialog::show_add_content_form()
         content_kind_ = content_kind_name(ContentKind::Text);
     build_kind_selector(launch);
     if (content_kind_ == content_kind_key(ContentKind::File)) {
-        title_edit_ = file_form_->build(detail_content_, detail_layout_, true);
+        title_edit_ = context_.file_form->build(detail.content(), detail.layout(), true);
     } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
-        image_form_->set_chosen_image(QImage());
-        title_edit_ = image_form_->build_new_form(detail_content_, detail_layout_, store_->is_monitoring());
+        context_.image_form->set_chosen_image(QImage());
+        title_edit_ =
+            context_.image_form->build_new_form(detail.content(), detail.layout(), context_.store->is_monitoring());
     } else {
-        build_text_fields(launch ? tr_text("Enter title...") : tr_text("Enter title (e.g., Restart Command)..."),
+        build_text_fields(launch ? manage_tr("Enter title...") : manage_tr("Enter title (e.g., Restart Command)..."),
                           QString(), QString(),
-                          launch ? QStringLiteral("https://example.com") : tr_text("Enter text content to save..."));
+                          launch ? QStringLiteral("https://example.com") : manage_tr("Enter text content to save..."));
     }
-    finish_detail_pane();
+    detail.finish();
 }
 
-void ManageDialog::on_kind_changed(const QString& key)
+void ManageContentForm::on_kind_changed(const QString& key)
 {
     if (key == content_kind_)
         return;
     const QString title = title_edit_ ? title_edit_->text() : QString();
     content_kind_ = key;
-    show_add_content_form();
+    show_add();
     if (!title.isEmpty() && title_edit_)
         title_edit_->setText(title);
 }
 
-void ManageDialog::build_kind_selector(bool launch)
+void ManageContentForm::build_kind_selector(bool launch)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, dialog_px(6));
-    auto* selector = new SegmentedWidget(detail_content_);
+    auto* selector = new SegmentedWidget(context_.detail->content());
     for (const KindSegment& segment :
          launch ? std::span<const KindSegment>(kLaunchKinds) : std::span<const KindSegment>(kOrdinaryKinds))
-        selector->addItem(segment.key.toString(), tr_text(segment.label));
+        selector->addItem(segment.key.toString(), manage_tr(segment.label));
     selector->setCurrentItem(content_kind_);
     // Queued: the change rebuilds the pane that holds the selector.
-    connect(selector, &SegmentedWidget::currentItemChanged, this, &ManageDialog::on_kind_changed, Qt::QueuedConnection);
+    connect(selector, &SegmentedWidget::currentItemChanged, this, &ManageContentForm::on_kind_changed,
+            Qt::QueuedConnection);
     row->addWidget(selector);
     row->addStretch();
-    detail_layout_->addLayout(row);
+    context_.detail->layout()->addLayout(row);
 }
 
-void ManageDialog::build_text_fields(const QString& title_placeholder, const QString& title, const QString& content,
-                                     const QString& content_placeholder)
+void ManageContentForm::build_text_fields(const QString& title_placeholder, const QString& title,
+                                          const QString& content, const QString& content_placeholder)
 {
-    detail_layout_->addWidget(make_section_label(tr_text("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(detail_content_);
+    QWidget* page = context_.detail->content();
+    QVBoxLayout* layout = context_.detail->layout();
+    layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
+    auto* title_edit = new LineEdit(page);
     title_edit->setPlaceholderText(title_placeholder);
     title_edit->setText(title);
-    detail_layout_->addWidget(title_edit);
-    detail_layout_->addWidget(make_section_label(tr_text("Content"), true));
-    auto* content_edit = new TextEdit(detail_content_);
+    layout->addWidget(title_edit);
+    layout->addWidget(make_section_label(manage_tr("Content"), true));
+    auto* content_edit = new TextEdit(page);
     content_edit->setPlainText(content);
     content_edit->setPlaceholderText(content_placeholder);
     content_edit->setLineWrapMode(QTextEdit::NoWrap);
     content_edit->setMinimumHeight(dialog_px(220));
-    detail_layout_->addWidget(content_edit, 1);
+    layout->addWidget(content_edit, 1);
     title_edit_ = title_edit;
     content_edit_ = content_edit;
 }
 
-void ManageDialog::show_edit_content_form(qint64 item_id)
+void ManageContentForm::show_edit(qint64 item_id)
 {
-    const std::optional<ClipboardItem> item = store_->item(item_id);
+    const std::optional<ClipboardItem> item = context_.store->item(item_id);
     if (!item)
         return;
-    leave_new_group_state();
-    detail_mode_ = QStringLiteral("content");
-    clear_detail_layout();
-    detail_title_label_->setText(tr_text("Edit Content"));
-    detail_note_label_->clear();
-    detail_note_label_->hide();
+    context_.group_form->leave_new_group();
+    ManageDetailPane& detail = begin_form(manage_tr("Edit Content"));
     const bool file = item->content_type == ContentKind::File;
     const bool image = item->content_type == ContentKind::Image;
-    set_footer_buttons(tr_text("Save"), true);
-    pin_button_->setVisible(can_pin_item(*item));
-    detail_item_ = item_id;
-    items_->mark_current(item_id);
+    detail.set_footer_buttons(manage_tr("Save"), true);
+    detail.pin_button()->setVisible(can_pin_item(*item));
+    context_.selection.detail_item = item_id;
+    context_.items->mark_current(item_id);
     if (file) {
-        title_edit_ =
-            file_form_->build_for_item(detail_content_, detail_layout_, *item, first_file_path(item->content));
-        detail_layout_->addStretch();
+        title_edit_ = context_.file_form->build_for_item(detail.content(), detail.layout(), *item,
+                                                         first_file_path(item->content));
+        detail.layout()->addStretch();
     } else if (image) {
-        title_edit_ = image_form_->build_item_form(detail_content_, detail_layout_, *item);
+        title_edit_ = context_.image_form->build_item_form(detail.content(), detail.layout(), *item);
     } else {
-        build_text_fields(tr_text("Enter title..."), item->title.value_or(QString()), item->content, QString());
+        build_text_fields(manage_tr("Enter title..."), item->title.value_or(QString()), item->content, QString());
     }
     if (item->created_at.isValid()) {
-        created_time_label_->setText(
-            tr_text("Created {time}")
+        detail.created_time_label()->setText(
+            manage_tr("Created {time}")
                 .replace(QLatin1String("{time}"), item->created_at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        created_time_label_->show();
+        detail.created_time_label()->show();
     }
-    finish_detail_pane();
+    detail.finish();
 }
 
-void ManageDialog::save_content()
+ManageDetailPane& ManageContentForm::begin_form(const QString& title)
 {
-    if (!current_group_) {
-        show_message("Hint", "Please select a group first");
+    context_.selection.detail_mode = QStringLiteral("content");
+    context_.frame.clear_detail();
+    ManageDetailPane& detail = *context_.detail;
+    detail.title_label()->setText(title);
+    detail.note_label()->clear();
+    detail.note_label()->hide();
+    return detail;
+}
+
+std::optional<QString> ManageContentForm::typed_title() const
+{
+    return title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
+}
+
+void ManageContentForm::save()
+{
+    ManageSelection& shown = context_.selection;
+    if (!shown.current_group) {
+        show_manage_message(context_.window, "Hint", "Please select a group first");
         return;
     }
-    if (detail_item_) {
-        if (const std::optional<ClipboardItem> item = store_->item(*detail_item_)) {
+    if (shown.detail_item) {
+        if (const std::optional<ClipboardItem> item = context_.store->item(*shown.detail_item)) {
             if (item->content_type == ContentKind::Image)
                 save_image_edit(*item);
             else if (item->content_type == ContentKind::File)
@@ -197,12 +227,12 @@ void ManageDialog::save_content()
                 save_text_content();
             return;
         }
-        detail_item_.reset();
+        shown.detail_item.reset();
     }
-    const std::optional<ClipboardGroup> group = current_group_info();
+    const std::optional<ClipboardGroup> group = context_.lists->current_group_info();
     const bool launch = group && group->group_type == kLaunchType;
     if (content_kind_ == content_kind_key(ContentKind::Image) && group && !launch)
-        image_form_->start_save(current_group_, title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt);
+        context_.image_form->start_save(shown.current_group, typed_title());
     else if (!group)
         save_text_content();
     else if (launch)
@@ -213,15 +243,16 @@ void ManageDialog::save_content()
         save_text_content();
 }
 
-void ManageDialog::save_file_content()
+void ManageContentForm::save_file_content()
 {
-    const QString path = file_form_->path();
+    const QString path = context_.file_form->path();
     if (path.isEmpty()) {
-        show_message("Hint", "Please select a file");
+        show_manage_message(context_.window, "Hint", "Please select a file");
         return;
     }
-    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
-    const SaveResult result = save_file_item(*store_, detail_item_, current_group_.value_or(0), path, title);
+    const ManageSelection& shown = context_.selection;
+    const SaveResult result =
+        save_file_item(*context_.store, shown.detail_item, shown.current_group.value_or(0), path, typed_title());
     if (!result.ok) {
         show_save_error(result.error);
         return;
@@ -229,24 +260,25 @@ void ManageDialog::save_file_content()
     if (result.action == u"created") {
         if (title_edit_)
             title_edit_->clear();
-        file_form_->clear_path();
+        context_.file_form->clear_path();
     }
     after_content_saved(result.action, result.id);
 }
 
-void ManageDialog::save_text_content()
+void ManageContentForm::save_text_content()
 {
     const QString content = content_edit_ ? content_edit_->toPlainText().trimmed() : QString();
     if (content.isEmpty()) {
-        show_message("Hint", "Please enter content");
+        show_manage_message(context_.window, "Hint", "Please enter content");
         return;
     }
-    if (!detail_item_ && content_kind_ == u"link" && !is_savable_link(content)) {
-        show_message("Hint", "Please enter a valid link");
+    const ManageSelection& shown = context_.selection;
+    if (!shown.detail_item && content_kind_ == u"link" && !is_savable_link(content)) {
+        show_manage_message(context_.window, "Hint", "Please enter a valid link");
         return;
     }
-    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
-    const SaveResult result = save_text_item(*store_, detail_item_, current_group_.value_or(0), content, title);
+    const SaveResult result =
+        save_text_item(*context_.store, shown.detail_item, shown.current_group.value_or(0), content, typed_title());
     if (!result.ok) {
         show_save_error(result.error);
         return;
@@ -260,50 +292,51 @@ void ManageDialog::save_text_content()
     after_content_saved(result.action, result.id);
 }
 
-void ManageDialog::after_content_saved(const QString& action, std::optional<qint64> item_id)
+void ManageContentForm::after_content_saved(const QString& action, std::optional<qint64> item_id)
 {
-    emit content_added(current_group_.value_or(0));
-    emit data_changed();
-    refresh_contents();
+    context_.frame.announce_content_added(context_.selection.current_group.value_or(0));
+    context_.frame.announce_data_changed();
+    context_.lists->refresh_contents();
     if (action != u"created")
         return;
     if (item_id)
-        items_->scroll_to(*item_id);
+        context_.items->scroll_to(*item_id);
 }
 
-void ManageDialog::save_image_edit(const ClipboardItem& item)
+void ManageContentForm::save_image_edit(const ClipboardItem& item)
 {
-    const std::optional<QString> title = title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
-    if (!image_form_->save_item_edit(item, title))
+    if (!context_.image_form->save_item_edit(item, typed_title()))
         return;
-    emit content_added(current_group_.value_or(0));
-    emit data_changed();
-    refresh_contents();
+    context_.frame.announce_content_added(context_.selection.current_group.value_or(0));
+    context_.frame.announce_data_changed();
+    context_.lists->refresh_contents();
 }
 
-void ManageDialog::after_image_saved(qint64 item_id, qint64 group_id)
+void ManageContentForm::after_image_saved(qint64 item_id, qint64 group_id)
 {
-    emit content_added(group_id);
-    emit data_changed();
-    if (released_ || current_group_ != group_id)
+    context_.frame.announce_content_added(group_id);
+    context_.frame.announce_data_changed();
+    const ManageSelection& shown = context_.selection;
+    if (shown.released || shown.current_group != group_id)
         return;
-    refresh_contents();
-    items_->scroll_to(item_id);
-    if (detail_mode_ == u"content" && !detail_item_ && content_kind_ == content_kind_key(ContentKind::Image)) {
-        image_form_->set_chosen_image(QImage());
+    context_.lists->refresh_contents();
+    context_.items->scroll_to(item_id);
+    if (shown.detail_mode == u"content" && !shown.detail_item &&
+        content_kind_ == content_kind_key(ContentKind::Image)) {
+        context_.image_form->set_chosen_image(QImage());
         if (title_edit_)
             title_edit_->clear();
     }
 }
 
-void ManageDialog::show_save_error(const QString& error)
+void ManageContentForm::show_save_error(const QString& error)
 {
     if (error == u"move_to_group_failed")
-        show_message("Failed", "Failed to move to group");
+        show_manage_message(context_.window, "Failed", "Failed to move to group");
     else if (error == u"add_content_failed")
-        show_message("Failed", "Failed to add content");
+        show_manage_message(context_.window, "Failed", "Failed to add content");
     else
-        show_message("Failed", "Failed to update content");
+        show_manage_message(context_.window, "Failed", "Failed to update content");
 }
 
 } // namespace velqa::clipboard

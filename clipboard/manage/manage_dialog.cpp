@@ -2,48 +2,42 @@
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
-#include "clipboard/item_predicates.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage/content_list_item.h"
-#include "clipboard/manage/group_icon_picker.h"
 #include "clipboard/manage/group_row_cache.h"
-#include "clipboard/manage/manage_dialog_sizing.h"
+#include "clipboard/manage/manage_content_form.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_file_form.h"
 #include "clipboard/manage/manage_group_fields.h"
+#include "clipboard/manage/manage_group_form.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_image_form.h"
 #include "clipboard/manage/manage_import_export.h"
 #include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_row_delegates.h"
-#include "clipboard/manage/option_card.h"
 #include "clipboard/manage/reorder_list_view.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/fluent_icon.h"
 #include "ui/kit/fluent_title_bar.h"
-#include "ui/kit/inputs.h"
 #include "ui/kit/kit_style.h"
-#include "ui/kit/plain_label.h"
+#include "ui/kit/text_edit.h"
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
-#include <QAbstractScrollArea>
-#include <QAction>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -97,59 +91,60 @@ QString dialog_style_sheet(const UIThemeTokens& t)
         .arg(t.control_fill_hover, t.control_fill_pressed, kit_accent, t.text_disabled);
 }
 
-void empty_layout(QLayout* layout)
-{
-    while (QLayoutItem* entry = layout->takeAt(0)) {
-        if (QWidget* widget = entry->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* nested = entry->layout()) {
-            empty_layout(nested);
-        }
-        delete entry;
-    }
-}
-
 } // namespace
 
-QLabel* make_styled_label(QWidget* parent, int size, bool caption, const QString& extra, bool bold)
-{
-    auto* label = new PlainLabel(parent);
-    apply_text_style(label, size, bold, extra, caption);
-    return label;
-}
+// Construction, parts and theme.
 
-// Construction, panes and theme.
-
-ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent) : FrostedFramelessDialog(parent), store_(store)
+ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent)
+    : FrostedFramelessDialog(parent), context_(store, *this, *this)
 {
     auto* bar = new FluentTitleBar(this);
     apply_dialog_scale(bar);
     setTitleBar(bar);
     bar->double_click_maximizes = true;
-    setWindowTitle(tr_text("Clipboard Management"));
+    setWindowTitle(manage_tr("Clipboard Management"));
     if (!isVisible()) {
         if (QScreen* screen = screen_for_showing())
-            fit_to_screen(screen->availableGeometry().size());
+            sizing_.fit(*this, screen->availableGeometry().size());
     }
     setWindowFlags(windowFlags() | Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     // Changing the flags recreated the native window.
     frame.install();
     setAttribute(Qt::WA_DeleteOnClose, false);
+    build_parts();
     build_ui();
     apply_dialog_scale_recursive(this);
-    make_buttons_non_default();
-    refresh_groups();
-    items_->clear_search();
-    refresh_contents();
-    show_add_content_form();
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    lists_->refresh_groups();
+    context_.items->clear_search();
+    lists_->refresh_contents();
+    content_form_->show_add();
     apply_theme(theme_tokens());
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, &ManageDialog::apply_theme);
 }
 
 ManageDialog::~ManageDialog() = default;
+
+void ManageDialog::build_parts()
+{
+    ClipboardManager* store = context_.store;
+    context_.groups = new ManageGroupList(this);
+    context_.items = new ManageItemList(store, this);
+    context_.import_export = new ManageImportExport(store, this);
+    context_.image_form = new ManageImageForm(store, this);
+    context_.file_form = new ManageFileForm(this);
+    context_.group_fields = new ManageGroupFields(store, this);
+    detail_ = std::make_unique<ManageDetailPane>(context_);
+    context_.detail = detail_.get();
+    lists_ = std::make_unique<ManageLists>(context_);
+    context_.lists = lists_.get();
+    group_form_ = std::make_unique<ManageGroupForm>(context_);
+    context_.group_form = group_form_.get();
+    content_form_ = std::make_unique<ManageContentForm>(context_);
+    context_.content_form = content_form_.get();
+}
 
 void ManageDialog::build_ui()
 {
@@ -157,186 +152,137 @@ void ManageDialog::build_ui()
     const int title_height = title_bar ? title_bar->height() : dialog_px(32);
     layout->setContentsMargins(dialog_px(10), title_height + dialog_px(6), 0, 0);
     layout->setSpacing(0);
-    groups_ = new ManageGroupList(this);
-    items_ = new ManageItemList(store_, this);
-    import_export_ = new ManageImportExport(store_, this);
-    image_form_ = new ManageImageForm(store_, this);
-    file_form_ = new ManageFileForm(this);
-    group_fields_ = new ManageGroupFields(store_, this);
-    layout->addWidget(groups_->build(this), 0);
+    layout->addWidget(context_.groups->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
     layout->addWidget(panel_, 1);
     auto* panel_layout = new QHBoxLayout(panel_);
     panel_layout->setContentsMargins(0, 0, 0, 0);
     panel_layout->setSpacing(0);
-    panel_layout->addWidget(items_->build(panel_), 0);
-    groups_->list()->set_external_source(items_->list(), [this](qint64 dragged_id, qint64 group_id) {
-        return can_move_item_to_group(dragged_id, group_id);
+    panel_layout->addWidget(context_.items->build(panel_), 0);
+    ManageLists* lists = lists_.get();
+    context_.groups->list()->set_external_source(context_.items->list(), [lists](qint64 dragged_id, qint64 group_id) {
+        return lists->can_move_item_to_group(dragged_id, group_id);
     });
     divider_ = new QFrame(panel_);
     divider_->setFixedWidth(1);
     panel_layout->addWidget(divider_);
-    panel_layout->addWidget(create_detail_column(), 1);
-    connect_widgets();
+    panel_layout->addWidget(detail_->build(panel_), 1);
+    connect_lists();
+    connect_forms();
 }
 
-QWidget* ManageDialog::create_detail_column()
+void ManageDialog::connect_lists()
 {
-    detail_column_ = new QWidget(panel_);
-    detail_column_->setObjectName(QStringLiteral("ManageDetailColumn"));
-    auto* layout = new QVBoxLayout(detail_column_);
-    layout->setContentsMargins(dialog_px(28), dialog_px(18), dialog_px(28), dialog_px(20));
-    layout->setSpacing(dialog_px(4));
-    detail_title_label_ =
-        make_styled_label(detail_column_, 20, false, QStringLiteral("font-family: %1;").arg(ui_font_family_css), true);
-    detail_note_label_ = make_styled_label(detail_column_, 12, true);
-    detail_note_label_->setWordWrap(true);
-    detail_note_label_->hide();
-    layout->addWidget(detail_title_label_);
-    layout->addWidget(detail_note_label_);
-    layout->addSpacing(dialog_px(8));
-
-    auto* scroll = new QScrollArea(detail_column_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    detail_content_ = new QWidget(scroll);
-    detail_content_->setObjectName(QStringLiteral("ManageDetailContent"));
-    detail_layout_ = new QVBoxLayout(detail_content_);
-    detail_layout_->setContentsMargins(0, 0, dialog_px(2), 0);
-    detail_layout_->setSpacing(dialog_px(8));
-    scroll->setWidget(detail_content_);
-    layout->addWidget(scroll, 1);
-
-    auto* footer = new QVBoxLayout;
-    footer->setContentsMargins(0, dialog_px(12), 0, 0);
-    footer->setSpacing(dialog_px(8));
-    created_time_label_ = make_styled_label(detail_column_, 12, true);
-    created_time_label_->setWordWrap(true);
-    created_time_label_->hide();
-    footer->addWidget(created_time_label_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(dialog_px(10));
-    buttons->addStretch();
-    pin_button_ = new PushButton(tr_text("Pin to Screen"), detail_column_);
-    delete_button_ = new PushButton(tr_text("Delete"), detail_column_);
-    save_button_ = new PrimaryPushButton(tr_text("Save"), detail_column_);
-    for (PushButton* button : {static_cast<PushButton*>(pin_button_), static_cast<PushButton*>(delete_button_),
-                               static_cast<PushButton*>(save_button_)}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumWidth(dialog_px(96));
-        button->hide();
-        buttons->addWidget(button);
-    }
-    footer->addLayout(buttons);
-    layout->addLayout(footer);
-    return detail_column_;
-}
-
-void ManageDialog::connect_widgets()
-{
-    connect(groups_->new_group_button(), &QPushButton::clicked, this, &ManageDialog::show_create_group_form);
-    connect(groups_->import_export_button(), &QPushButton::clicked, this,
+    ManageGroupList* groups = context_.groups;
+    ManageItemList* items = context_.items;
+    ManageLists* lists = lists_.get();
+    ManageGroupForm* group_form = group_form_.get();
+    ManageContentForm* content_form = content_form_.get();
+    connect(groups->new_group_button(), &QPushButton::clicked, group_form, &ManageGroupForm::show_create);
+    connect(groups->import_export_button(), &QPushButton::clicked, this,
             [this] { navigate_to(QStringLiteral("import_export")); });
-    connect(groups_->list(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& row) { show_edit_group_form(row.data(kGroupIdRole).toLongLong()); });
-    connect(items_->edit_button(), &QPushButton::clicked, this, [this] {
-        if (current_group_)
-            show_edit_group_form(*current_group_);
+    connect(groups->list(), &QAbstractItemView::doubleClicked, group_form,
+            [group_form](const QModelIndex& row) { group_form->show_edit(row.data(kGroupIdRole).toLongLong()); });
+    connect(items->edit_button(), &QPushButton::clicked, group_form, [this, group_form] {
+        if (context_.selection.current_group)
+            group_form->show_edit(*context_.selection.current_group);
     });
-    connect(save_button_, &QPushButton::clicked, this, &ManageDialog::on_save_clicked);
-    connect(items_->add_button(), &QPushButton::clicked, this, [this] {
-        items_->list()->clearSelection();
-        items_->list()->set_current_row(-1);
-        show_add_content_form();
+    connect(detail_->save_button(), &QPushButton::clicked, this, [this] {
+        if (context_.selection.detail_mode == u"group")
+            group_form_->save();
+        else if (context_.selection.detail_mode == u"content")
+            content_form_->save();
     });
-    connect(groups_->list(), &ReorderListView::current_id_changed, this, [this](std::optional<qint64> group_id) {
+    connect(items->add_button(), &QPushButton::clicked, content_form, [items, content_form] {
+        items->list()->clearSelection();
+        items->list()->set_current_row(-1);
+        content_form->show_add();
+    });
+    connect(groups->list(), &ReorderListView::current_id_changed, lists, [lists](std::optional<qint64> group_id) {
         if (group_id)
-            select_group(*group_id);
+            lists->select_group(*group_id);
     });
-    connect(groups_->list(), &ReorderListView::item_moved, this, &ManageDialog::on_group_moved);
+    connect(groups->list(), &ReorderListView::item_moved, lists, &ManageLists::on_group_moved);
     // The lists are rebuilt only once the drop has returned to the dragging list.
-    connect(groups_->list(), &ReorderListView::item_dropped_on, this, &ManageDialog::move_item_to_group,
+    connect(groups->list(), &ReorderListView::item_dropped_on, lists, &ManageLists::move_item_to_group,
             Qt::QueuedConnection);
-    connect(groups_->list(), &QWidget::customContextMenuRequested, this, &ManageDialog::show_group_menu);
-    connect(items_->list(), &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& row) { open_item(row.data(kContentIdRole).toLongLong()); });
-    connect(items_->list(), &ReorderListView::current_id_changed, this, [this](std::optional<qint64> item_id) {
-        if (item_id && items_->list()->hasFocus())
-            open_item(*item_id);
+    connect(groups->list(), &QWidget::customContextMenuRequested, lists, &ManageLists::show_group_menu);
+    connect(items->list(), &QAbstractItemView::clicked, lists,
+            [lists](const QModelIndex& row) { lists->open_item(row.data(kContentIdRole).toLongLong()); });
+    connect(items->list(), &ReorderListView::current_id_changed, lists, [items, lists](std::optional<qint64> item_id) {
+        if (item_id && items->list()->hasFocus())
+            lists->open_item(*item_id);
     });
-    connect(items_->list(), &ReorderListView::item_moved, this, &ManageDialog::on_item_moved);
-    connect(items_->list(), &ReorderListView::drag_started, groups_, [this] { groups_->set_drop_hint(true); });
-    connect(items_->list(), &ReorderListView::drag_finished, groups_, [this] { groups_->set_drop_hint(false); });
-    connect(items_->list(), &QWidget::customContextMenuRequested, this, &ManageDialog::show_item_menu);
-    connect(import_export_, &ManageImportExport::imported, this, [this] {
+    connect(items->list(), &ReorderListView::item_moved, lists, &ManageLists::on_item_moved);
+    connect(items->list(), &ReorderListView::drag_started, groups, [groups] { groups->set_drop_hint(true); });
+    connect(items->list(), &ReorderListView::drag_finished, groups, [groups] { groups->set_drop_hint(false); });
+    connect(items->list(), &QWidget::customContextMenuRequested, lists, &ManageLists::show_item_menu);
+}
+
+void ManageDialog::connect_forms()
+{
+    ManageLists* lists = lists_.get();
+    connect(context_.import_export, &ManageImportExport::imported, lists, [this, lists] {
         emit group_added();
         emit data_changed();
-        refresh_groups();
-        refresh_contents();
+        lists->refresh_groups();
+        lists->refresh_contents();
     });
-    connect(group_fields_, &ManageGroupFields::type_changed, this, [this] { on_group_type_changed(); });
-    connect(image_form_, &ManageImageForm::save_allowed, save_button_, &QWidget::setEnabled);
-    connect(image_form_, &ManageImageForm::image_saved, this, &ManageDialog::after_image_saved);
-    connect(pin_button_, &QPushButton::clicked, this, [this] {
-        if (detail_item_)
-            create_pin_from_clipboard_item(*detail_item_, store_, this, std::nullopt);
+    connect(context_.group_fields, &ManageGroupFields::type_changed, group_form_.get(),
+            &ManageGroupForm::on_type_changed);
+    connect(context_.image_form, &ManageImageForm::save_allowed, detail_->save_button(), &QWidget::setEnabled);
+    connect(context_.image_form, &ManageImageForm::image_saved, content_form_.get(),
+            &ManageContentForm::after_image_saved);
+    connect(detail_->pin_button(), &QPushButton::clicked, this, [this] {
+        if (context_.selection.detail_item)
+            create_pin_from_clipboard_item(*context_.selection.detail_item, context_.store, this, std::nullopt);
     });
-    connect(delete_button_, &QPushButton::clicked, this, &ManageDialog::delete_current);
+    connect(detail_->delete_button(), &QPushButton::clicked, lists, &ManageLists::delete_current);
 }
 
 void ManageDialog::apply_theme(const UIThemeTokens& tokens)
 {
-    apply_theme_to_children();
+    refresh_themed_widgets(*this);
     reapply_text_styles(this);
     setStyleSheet(dialog_style_sheet(tokens) + text_edit_style_sheet(this) + scroll_bar_style_sheet());
     set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
-    items_->apply_theme(tokens);
-    groups_->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
-    reapply_text_styles(detail_content_);
-    group_fields_->apply_theme();
+    context_.items->apply_theme(tokens);
+    context_.groups->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
+    reapply_text_styles(detail_->content());
+    context_.group_fields->apply_theme();
     update();
 }
 
-void ManageDialog::apply_theme_to_children()
+// What the parts ask of the dialog.
+
+void ManageDialog::clear_detail()
 {
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        const QMetaObject* meta = widget->metaObject();
-        if (meta->indexOfMethod("_apply_theme()") >= 0) {
-            QMetaObject::invokeMethod(widget, "_apply_theme", Qt::DirectConnection);
-        } else if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
-            area->viewport()->update();
-        } else {
-            widget->update();
-        }
-    }
+    // No late signal of a widget about to go may reach a handler.
+    content_form_->forget_form();
+    context_.group_fields->forget_form();
+    context_.import_export->forget_page();
+    context_.file_form->forget_form();
+    context_.image_form->forget_form();
+    detail_->clear();
 }
 
-void ManageDialog::make_buttons_non_default()
+void ManageDialog::announce_group_added()
 {
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
+    emit group_added();
 }
 
-void ManageDialog::finish_detail_pane()
+void ManageDialog::announce_content_added(qint64 group_id)
 {
-    // Widgets added to the visible pane stay hidden until shown; those a form hid stay hidden.
-    // Windows among the children (a combo box's drop-down) show only when asked: a drop-down
-    // shown here would sit unseen as the active popup and take the page's next click.
-    for (QWidget* widget : detail_content_->findChildren<QWidget*>()) {
-        if (!widget->isWindow() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            widget->show();
-    }
-    apply_dialog_scale_recursive(detail_content_);
-    for (QPushButton* button : detail_content_->findChildren<QPushButton*>())
-        button->setAutoDefault(false);
-    apply_theme_to_children();
-    reapply_text_styles(detail_content_);
+    emit content_added(group_id);
 }
 
-// The single instance, showing and sizing.
+void ManageDialog::announce_data_changed()
+{
+    emit data_changed();
+}
+
+// The single instance, showing and navigation.
 
 ManageDialog* ManageDialog::instance(ClipboardManager* store)
 {
@@ -369,36 +315,19 @@ void ManageDialog::show_and_raise()
         showNormal();
     } else if (!isVisible()) {
         if (QScreen* screen = screen_for_showing())
-            fit_to_screen(screen->availableGeometry().size());
+            sizing_.fit(*this, screen->availableGeometry().size());
         show();
     }
     raise();
     activateWindow();
 }
 
-void ManageDialog::fit_to_screen(const QSize& available)
-{
-    const QSize minimum = manage_dialog_minimum_size(available.width(), available.height());
-    setMinimumSize(minimum);
-    const bool user_resized = automatic_size_recorded_ && size() != last_automatic_size_;
-    const QSize target = user_resized ? size().boundedTo(available).expandedTo(minimum)
-                                      : manage_dialog_default_size(available.width(), available.height());
-    if (target != size())
-        resize(target);
-    if (!user_resized) {
-        last_automatic_size_ = size();
-        automatic_size_recorded_ = true;
-    }
-}
-
-// Navigation.
-
 void ManageDialog::reload_if_released()
 {
-    if (!released_)
+    if (!context_.selection.released)
         return;
-    refresh_groups();
-    select_group(current_group_);
+    lists_->refresh_groups();
+    lists_->select_group(context_.selection.current_group);
 }
 
 void ManageDialog::navigate(bool content)
@@ -410,45 +339,34 @@ void ManageDialog::navigate_to(const QString& key)
 {
     reload_if_released();
     if (key == u"group")
-        show_create_group_form();
+        group_form_->show_create();
     else if (key == u"import_export")
         show_import_export_page();
     else
-        show_add_content_form();
+        content_form_->show_add();
 }
 
 void ManageDialog::show_import_export_page()
 {
-    leave_new_group_state();
-    detail_mode_ = QStringLiteral("import_export");
-    clear_detail_layout();
-    detail_title_label_->setText(tr_text("Import/Export"));
-    detail_note_label_->setText(tr_text("Back up saved text content as CSV, or import it on another computer"));
-    detail_note_label_->show();
-    set_footer_buttons(std::nullopt, false);
-    items_->list()->clearSelection();
-    import_export_->build_page(detail_content_, detail_layout_);
-    finish_detail_pane();
-    import_export_->fit_widths(detail_content_);
-}
-
-void ManageDialog::select_group_row(qint64 group_id)
-{
-    const int row = groups_->list()->row_of_id(group_id);
-    if (row < 0)
-        return;
-    if (row == groups_->list()->current_row())
-        select_group(group_id);
-    else
-        groups_->list()->set_current_row(row);
+    group_form_->leave_new_group();
+    context_.selection.detail_mode = QStringLiteral("import_export");
+    clear_detail();
+    detail_->title_label()->setText(manage_tr("Import/Export"));
+    detail_->note_label()->setText(manage_tr("Back up saved text content as CSV, or import it on another computer"));
+    detail_->note_label()->show();
+    detail_->set_footer_buttons(std::nullopt, false);
+    context_.items->list()->clearSelection();
+    context_.import_export->build_page(detail_->content(), detail_->layout());
+    detail_->finish();
+    context_.import_export->fit_widths(detail_->content());
 }
 
 void ManageDialog::open_at_group(qint64 group_id)
 {
     setUpdatesEnabled(false);
-    refresh_groups();
-    select_group_row(group_id);
-    show_edit_group_form(group_id);
+    lists_->refresh_groups();
+    lists_->select_group_row(group_id);
+    group_form_->show_edit(group_id);
     setUpdatesEnabled(true);
     show_and_raise();
 }
@@ -456,136 +374,42 @@ void ManageDialog::open_at_group(qint64 group_id)
 void ManageDialog::open_at_item(qint64 item_id, std::optional<qint64> group_id)
 {
     setUpdatesEnabled(false);
-    refresh_groups();
+    lists_->refresh_groups();
     if (group_id)
-        select_group_row(*group_id);
-    detail_item_ = item_id;
-    refresh_contents();
-    show_edit_content_form(item_id);
+        lists_->select_group_row(*group_id);
+    context_.selection.detail_item = item_id;
+    lists_->refresh_contents();
+    content_form_->show_edit(item_id);
     setUpdatesEnabled(true);
     show_and_raise();
 }
 
 void ManageDialog::reload_after_change(std::optional<qint64> deleted_group_id)
 {
+    ManageSelection& shown = context_.selection;
     setUpdatesEnabled(false);
     if (deleted_group_id) {
-        if (detail_group_ == deleted_group_id)
-            detail_group_.reset();
-        if (current_group_ == deleted_group_id)
-            current_group_.reset();
+        if (shown.detail_group == deleted_group_id)
+            shown.detail_group.reset();
+        if (shown.current_group == deleted_group_id)
+            shown.current_group.reset();
     }
-    if (detail_item_ && !store_->item(*detail_item_))
-        detail_item_.reset();
-    refresh_groups();
-    refresh_contents();
-    if (detail_mode_ == u"group") {
-        if (detail_group_)
-            show_edit_group_form(*detail_group_);
+    if (shown.detail_item && !context_.store->item(*shown.detail_item))
+        shown.detail_item.reset();
+    lists_->refresh_groups();
+    lists_->refresh_contents();
+    if (shown.detail_mode == u"group") {
+        if (shown.detail_group)
+            group_form_->show_edit(*shown.detail_group);
         else
-            show_create_group_form();
-    } else if (detail_mode_ == u"content") {
-        if (detail_item_)
-            show_edit_content_form(*detail_item_);
+            group_form_->show_create();
+    } else if (shown.detail_mode == u"content") {
+        if (shown.detail_item)
+            content_form_->show_edit(*shown.detail_item);
         else
-            show_add_content_form();
+            content_form_->show_add();
     }
     setUpdatesEnabled(true);
-}
-
-void ManageDialog::select_group(std::optional<qint64> group_id)
-{
-    current_group_ = group_id;
-    groups_->new_group_button()->setChecked(false);
-    if (new_group_flag_) {
-        new_group_flag_ = false;
-        if (group_id)
-            groups_->mark_current(group_id);
-    }
-    items_->clear_search();
-    refresh_contents();
-    show_add_content_form();
-}
-
-// The detail column.
-
-void ManageDialog::clear_detail_layout()
-{
-    ++form_generation_;
-    // No late signal of a widget about to go may reach a handler.
-    for (QObject* widget : std::initializer_list<QObject*>{title_edit_, content_edit_}) {
-        if (widget)
-            widget->blockSignals(true);
-    }
-    title_edit_.clear();
-    content_edit_.clear();
-    group_fields_->forget_form();
-    import_export_->forget_page();
-    file_form_->forget_form();
-    image_form_->forget_form();
-    created_time_label_->clear();
-    created_time_label_->hide();
-    empty_layout(detail_layout_);
-}
-
-void ManageDialog::set_footer_buttons(const std::optional<QString>& save_text, bool show_delete)
-{
-    save_button_->setVisible(save_text.has_value());
-    save_button_->setEnabled(true);
-    save_button_->setToolTip(QString());
-    if (save_text)
-        save_button_->setText(*save_text);
-    delete_button_->setVisible(show_delete);
-    pin_button_->hide();
-}
-
-std::optional<ClipboardGroup> ManageDialog::current_group_info() const
-{
-    if (!current_group_)
-        return std::nullopt;
-    for (const ClipboardGroup& group : store_->groups()) {
-        if (group.id == *current_group_)
-            return group;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> ManageDialog::trimmed_or_none(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-QString ManageDialog::tr_text(const char* source_text)
-{
-    return velqa::tr(source_text, "ManageDialog");
-}
-
-QPushButton* ManageDialog::pin_button() const
-{
-    return pin_button_;
-}
-
-QPushButton* ManageDialog::delete_button() const
-{
-    return delete_button_;
-}
-
-QPushButton* ManageDialog::save_button() const
-{
-    return save_button_;
-}
-
-LineEdit* ManageDialog::group_name_edit() const
-{
-    return group_fields_->name_edit();
-}
-
-QLabel* ManageDialog::content_title_label() const
-{
-    return items_->title_label();
 }
 
 // Window events.
@@ -610,17 +434,17 @@ void ManageDialog::showEvent(QShowEvent* event)
 void ManageDialog::hideEvent(QHideEvent* event)
 {
     FrostedFramelessDialog::hideEvent(event);
-    if (event->spontaneous() || released_)
+    if (event->spontaneous() || context_.selection.released)
         return;
     release_caches();
 }
 
 void ManageDialog::release_caches()
 {
-    clear_detail_layout();
-    items_->release();
+    clear_detail();
+    context_.items->release();
     clear_thumbnail_cache();
-    released_ = true;
+    context_.selection.released = true;
     schedule_working_set_trim(1500);
     log_debug(LogMessage("管理窗口已隐藏，已释放预览、列表和缩略图缓存"), QStringLiteral("Clipboard"));
 }

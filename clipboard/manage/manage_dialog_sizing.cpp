@@ -2,6 +2,8 @@
 
 #include "ui/ui_scale_manager.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace velqa::clipboard {
@@ -45,6 +47,21 @@ int preferred_height(int available_height, double scale)
 }
 
 } // namespace
+
+void ManageWindowSizing::fit(QWidget& window, const QSize& available)
+{
+    const QSize minimum = manage_dialog_minimum_size(available.width(), available.height());
+    window.setMinimumSize(minimum);
+    const bool user_resized = automatic_size_recorded_ && window.size() != last_automatic_size_;
+    const QSize target = user_resized ? window.size().boundedTo(available).expandedTo(minimum)
+                                      : manage_dialog_default_size(available.width(), available.height());
+    if (target != window.size())
+        window.resize(target);
+    if (!user_resized) {
+        last_automatic_size_ = window.size();
+        automatic_size_recorded_ = true;
+    }
+}
 
 QSize manage_dialog_minimum_size(int available_width, int available_height, double scale)
 {

@@ -5,7 +5,20 @@
 
 #include <QSize>
 
+class QWidget;
+
 namespace velqa::clipboard {
+
+// The dialog's size on a screen's available area: its minimum, and the default size until the
+// user resized the dialog; a size the user chose is kept, within the area.
+class ManageWindowSizing {
+  public:
+    void fit(QWidget& window, const QSize& available);
+
+  private:
+    QSize last_automatic_size_;
+    bool automatic_size_recorded_ = false;
+};
 
 // The minimum size for an available screen area in device pixels: never larger than the area.
 QSize manage_dialog_minimum_size(int available_width, int available_height);

@@ -2,7 +2,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -17,20 +17,19 @@ ManageFileForm::ManageFileForm(QWidget* window) : QObject(window), window_(windo
 
 LineEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     chosen_path_.reset();
-    layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
-    title_edit->setPlaceholderText(tr_text("Enter title..."));
+    title_edit->setPlaceholderText(manage_tr("Enter title..."));
     layout->addWidget(title_edit);
-    layout->addWidget(make_section_label(tr_text("File Path"), true));
+    layout->addWidget(make_section_label(manage_tr("File Path"), true));
     auto* path_edit = new LineEdit(page);
-    path_edit->setPlaceholderText(tr_text("Select a file..."));
+    path_edit->setPlaceholderText(manage_tr("Select a file..."));
     path_edit->setReadOnly(true);
     layout->addWidget(path_edit);
     auto* buttons = new QHBoxLayout;
-    auto* browse_file_button = new PushButton(tr_text("Browse File"), page);
-    auto* browse_folder_button = new PushButton(tr_text("Browse Folder"), page);
+    auto* browse_file_button = new PushButton(manage_tr("Browse File"), page);
+    auto* browse_folder_button = new PushButton(manage_tr("Browse Folder"), page);
     connect(browse_file_button, &QPushButton::clicked, this, &ManageFileForm::browse_file);
     connect(browse_folder_button, &QPushButton::clicked, this, &ManageFileForm::browse_folder);
     buttons->addWidget(browse_file_button);
@@ -38,7 +37,7 @@ LineEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailin
     buttons->addStretch();
     layout->addLayout(buttons);
     auto* zone = new FileDropZone([this](const QString& path) { set_chosen_path(path); },
-                                  tr_text("Drag a file or folder here"), page);
+                                  manage_tr("Drag a file or folder here"), page);
     layout->addWidget(zone);
     if (trailing_stretch)
         layout->addStretch();
@@ -60,25 +59,20 @@ LineEdit* ManageFileForm::build_for_item(QWidget* page, QVBoxLayout* layout, con
 
 void ManageFileForm::forget_form()
 {
-    for (QObject* widget : std::initializer_list<QObject*>{path_edit_, drop_zone_}) {
-        if (widget)
-            widget->blockSignals(true);
-    }
-    path_edit_.clear();
-    drop_zone_.clear();
+    forget_widgets(path_edit_, drop_zone_);
 }
 
 void ManageFileForm::browse_file()
 {
-    const auto tr_text = &ManageDialog::tr_text;
-    const QString path = get_open_file_name(window_, tr_text("Select File"), QString(), tr_text("All Files (*)")).first;
+    const QString path =
+        get_open_file_name(window_, manage_tr("Select File"), QString(), manage_tr("All Files (*)")).first;
     if (!path.isEmpty())
         set_chosen_path(path);
 }
 
 void ManageFileForm::browse_folder()
 {
-    const QString path = get_existing_directory(window_, ManageDialog::tr_text("Select Folder"), QString());
+    const QString path = get_existing_directory(window_, manage_tr("Select Folder"), QString());
     if (!path.isEmpty())
         set_chosen_path(path);
 }

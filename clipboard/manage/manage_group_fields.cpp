@@ -5,7 +5,7 @@
 #include "clipboard/kind_info.h"
 #include "clipboard/manage/group_icons.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
 
@@ -50,7 +50,7 @@ const TypeCard kTypeCards[] = {
 QString group_fields_app_name(const QString& name)
 {
     if (name.compare(QLatin1String("velqa"), Qt::CaseInsensitive) == 0)
-        return ManageDialog::tr_text("Velqa (this app)");
+        return manage_tr("Velqa (this app)");
     return source_app_display_name(name);
 }
 
@@ -61,27 +61,26 @@ ManageGroupFields::ManageGroupFields(ClipboardManager* store, QObject* parent) :
 void ManageGroupFields::build(QWidget* page, QVBoxLayout* layout, const QString& name, const QString& icon,
                               int group_type, bool filter_allowed, const std::optional<FilterRule>& rule)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     const int generation = generation_;
-    layout->addWidget(make_section_label(tr_text("Group Name"), false));
+    layout->addWidget(make_section_label(manage_tr("Group Name"), false));
     auto* name_row = new QHBoxLayout;
     name_row->setSpacing(dialog_px(12));
     auto* preview = new IconPreview(icon, page);
     auto* name_edit = new LineEdit(page);
-    name_edit->setPlaceholderText(tr_text("Enter group name..."));
+    name_edit->setPlaceholderText(manage_tr("Enter group name..."));
     name_edit->setText(name);
     name_row->addWidget(preview, 0, Qt::AlignVCenter);
     name_row->addWidget(name_edit, 1, Qt::AlignVCenter);
     layout->addLayout(name_row);
     name_edit_ = name_edit;
 
-    layout->addWidget(make_section_label(tr_text("Group Type"), true));
+    layout->addWidget(make_section_label(manage_tr("Group Type"), true));
     auto* cards = new QButtonGroup(this);
     cards->setExclusive(true);
     type_group_ = cards;
     QList<QWidget*> card_widgets;
     for (const TypeCard& row : kTypeCards) {
-        auto* card = new OptionCard(tr_text(row.title), tr_text(row.description), row.icon_key(), page);
+        auto* card = new OptionCard(manage_tr(row.title), manage_tr(row.description), row.icon_key(), page);
         cards->addButton(card, row.type);
         type_cards_[row.type] = card;
         card_widgets << card;
@@ -106,7 +105,7 @@ void ManageGroupFields::build(QWidget* page, QVBoxLayout* layout, const QString&
     layout->addWidget(filter_section_);
     filter_section_->setVisible(type_cards_[kGroupFieldsFilterType]->isChecked());
 
-    layout->addWidget(make_section_label(tr_text("Icon"), true));
+    layout->addWidget(make_section_label(manage_tr("Icon"), true));
     layout->addWidget(picker);
     picker->show();
     layout->addStretch();
@@ -114,7 +113,6 @@ void ManageGroupFields::build(QWidget* page, QVBoxLayout* layout, const QString&
 
 void ManageGroupFields::build_filter_section(QWidget* page, const FilterRule& rule, int generation)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     auto* section = new QWidget(page);
     auto* grid = new QGridLayout(section);
     grid->setContentsMargins(0, dialog_px(4), 0, 0);
@@ -122,14 +120,14 @@ void ManageGroupFields::build_filter_section(QWidget* page, const FilterRule& ru
     grid->setVerticalSpacing(dialog_px(8));
 
     auto* kinds = new ComboBox(section);
-    kinds->addItem(tr_text("All Types"), QString());
+    kinds->addItem(manage_tr("All Types"), QString());
     for (const KindInfo* kind : labelled_kinds())
-        kinds->addItem(tr_text(kind->label), kind->key);
+        kinds->addItem(manage_tr(kind->label), kind->key);
     const int kind_row = rule.kind ? kinds->findData(*rule.kind) : -1;
     kinds->setCurrentIndex(std::max(0, kind_row));
 
     auto* apps = new ComboBox(section);
-    apps->addItem(tr_text("Any App"), QString());
+    apps->addItem(manage_tr("Any App"), QString());
     bool listed = false;
     for (const SourceAppCount& entry : store_->source_app_stats()) {
         apps->addItem(QStringLiteral("%1 (%2)").arg(group_fields_app_name(entry.app)).arg(entry.count), entry.app);
@@ -143,9 +141,9 @@ void ManageGroupFields::build_filter_section(QWidget* page, const FilterRule& ru
                 apps->setCurrentIndex(row);
         }
     }
-    grid->addWidget(make_section_label(tr_text("Content Type"), false), 0, 0);
+    grid->addWidget(make_section_label(manage_tr("Content Type"), false), 0, 0);
     grid->addWidget(kinds, 0, 1);
-    grid->addWidget(make_section_label(tr_text("Source App"), false), 1, 0);
+    grid->addWidget(make_section_label(manage_tr("Source App"), false), 1, 0);
     grid->addWidget(apps, 1, 1);
     grid->setColumnStretch(2, 1);
     for (ComboBox* combo : {kinds, apps}) {

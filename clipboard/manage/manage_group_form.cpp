@@ -1,15 +1,17 @@
-// The manage dialog's group form: a new or existing group's fields (from ManageGroupFields), the
-// header that follows the chosen type, leaving the unsaved new group, and the group save.
+#include "clipboard/manage/manage_group_form.h"
+
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/kind_info.h"
 #include "clipboard/manage/group_icon_picker.h"
 #include "clipboard/manage/group_icons.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_group_fields.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_saves.h"
 #include "clipboard/manage/option_card.h"
 #include "ui/kit/buttons.h"
@@ -57,121 +59,125 @@ const HeaderText kHeaders[] = {
 
 } // namespace
 
-void ManageDialog::show_create_group_form()
+ManageGroupForm::ManageGroupForm(ManageContext& context) : context_(context) {}
+
+void ManageGroupForm::show_create()
 {
-    detail_mode_ = QStringLiteral("group");
-    clear_detail_layout();
-    set_footer_buttons(tr_text("Create"), false);
-    detail_group_.reset();
-    groups_->new_group_button()->setChecked(true);
-    if (!new_group_flag_) {
-        new_group_flag_ = true;
-        groups_->mark_current(std::nullopt);
-        refresh_contents();
+    ManageSelection& shown = context_.selection;
+    shown.detail_mode = QStringLiteral("group");
+    context_.frame.clear_detail();
+    ManageDetailPane& detail = *context_.detail;
+    detail.set_footer_buttons(manage_tr("Create"), false);
+    shown.detail_group.reset();
+    context_.groups->new_group_button()->setChecked(true);
+    if (!shown.new_group) {
+        shown.new_group = true;
+        context_.groups->mark_current(std::nullopt);
+        context_.lists->refresh_contents();
     }
-    group_fields_->build(detail_content_, detail_layout_, QString(), default_group_icon(0, std::nullopt), 0, true,
-                         std::nullopt);
-    update_group_form_header();
-    finish_detail_pane();
-    if (LineEdit* name_edit = group_fields_->name_edit())
+    context_.group_fields->build(detail.content(), detail.layout(), QString(), default_group_icon(0, std::nullopt), 0,
+                                 true, std::nullopt);
+    update_header();
+    detail.finish();
+    if (LineEdit* name_edit = context_.group_fields->name_edit())
         name_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void ManageDialog::leave_new_group_state()
+void ManageGroupForm::leave_new_group()
 {
-    groups_->new_group_button()->setChecked(false);
-    if (!new_group_flag_)
+    ManageSelection& shown = context_.selection;
+    context_.groups->new_group_button()->setChecked(false);
+    if (!shown.new_group)
         return;
-    new_group_flag_ = false;
-    if (current_group_)
-        groups_->mark_current(current_group_);
-    refresh_contents();
+    shown.new_group = false;
+    if (shown.current_group)
+        context_.groups->mark_current(shown.current_group);
+    context_.lists->refresh_contents();
 }
 
-void ManageDialog::show_edit_group_form(qint64 group_id)
+void ManageGroupForm::show_edit(qint64 group_id)
 {
     std::optional<ClipboardGroup> group;
-    for (const ClipboardGroup& candidate : store_->groups()) {
+    for (const ClipboardGroup& candidate : context_.store->groups()) {
         if (candidate.id == group_id)
             group = candidate;
     }
     if (!group)
         return;
-    leave_new_group_state();
-    detail_mode_ = QStringLiteral("group");
-    clear_detail_layout();
-    set_footer_buttons(tr_text("Save"), true);
-    detail_group_ = group_id;
-    const bool filter_allowed = group->group_type == kFilterType || store_->group_items(group_id, 0, 1).isEmpty();
-    group_fields_->build(detail_content_, detail_layout_, group->name, effective_group_icon(*group),
-                         int(group->group_type), filter_allowed, group->filter_rule);
-    update_group_form_header();
-    finish_detail_pane();
+    leave_new_group();
+    context_.selection.detail_mode = QStringLiteral("group");
+    context_.frame.clear_detail();
+    ManageDetailPane& detail = *context_.detail;
+    detail.set_footer_buttons(manage_tr("Save"), true);
+    context_.selection.detail_group = group_id;
+    const bool filter_allowed =
+        group->group_type == kFilterType || context_.store->group_items(group_id, 0, 1).isEmpty();
+    context_.group_fields->build(detail.content(), detail.layout(), group->name, effective_group_icon(*group),
+                                 int(group->group_type), filter_allowed, group->filter_rule);
+    update_header();
+    detail.finish();
 }
 
-void ManageDialog::on_group_type_changed()
+void ManageGroupForm::on_type_changed()
 {
-    const std::optional<FilterRule> rule = group_fields_->current_filter_rule();
+    const std::optional<FilterRule> rule = context_.group_fields->current_filter_rule();
     const bool empty_rule = rule && !rule->kind && !rule->app;
-    save_button_->setEnabled(!empty_rule);
-    save_button_->setToolTip(empty_rule ? tr_text("Choose a content type or a source app") : QString());
-    update_group_form_header();
+    QPushButton* save_button = context_.detail->save_button();
+    save_button->setEnabled(!empty_rule);
+    save_button->setToolTip(empty_rule ? manage_tr("Choose a content type or a source app") : QString());
+    update_header();
 }
 
-void ManageDialog::update_group_form_header()
+void ManageGroupForm::update_header()
 {
-    if (!group_fields_->built())
+    if (!context_.group_fields->built())
         return;
-    const HeaderText& header = kHeaders[group_fields_->current_group_type()];
-    detail_title_label_->setText(tr_text(detail_group_ ? header.edit_title : header.new_title));
-    detail_note_label_->setText(tr_text(header.note));
-    detail_note_label_->setVisible(!detail_note_label_->text().isEmpty());
+    const HeaderText& header = kHeaders[context_.group_fields->current_group_type()];
+    QLabel* note = context_.detail->note_label();
+    context_.detail->title_label()->setText(
+        manage_tr(context_.selection.detail_group ? header.edit_title : header.new_title));
+    note->setText(manage_tr(header.note));
+    note->setVisible(!note->text().isEmpty());
 }
 
-void ManageDialog::save_group_form()
+void ManageGroupForm::save()
 {
-    if (!group_fields_->name_edit())
+    ManageGroupFields& fields = *context_.group_fields;
+    if (!fields.name_edit())
         return;
-    const QString name = group_fields_->name_edit()->text().trimmed();
+    ManageSelection& shown = context_.selection;
+    const QString name = fields.name_edit()->text().trimmed();
     if (name.isEmpty()) {
-        show_message("Hint", "Please enter group name");
+        show_manage_message(context_.window, "Hint", "Please enter group name");
         return;
     }
-    if (group_name_taken(store_->groups(), name, detail_group_)) {
-        show_message("Hint", "A group with this name already exists");
+    if (group_name_taken(context_.store->groups(), name, shown.detail_group)) {
+        show_manage_message(context_.window, "Hint", "A group with this name already exists");
         return;
     }
-    const QString typed = group_fields_->typed_icon();
+    const QString typed = fields.typed_icon();
     const QString icon = typed.isEmpty() ? default_group_icon(0, std::nullopt) : typed;
-    const SaveResult result = save_group(*store_, detail_group_, name, icon, group_fields_->current_group_type(),
-                                         group_fields_->current_filter_rule());
+    const SaveResult result = save_group(*context_.store, shown.detail_group, name, icon, fields.current_group_type(),
+                                         fields.current_filter_rule());
     if (!result.ok) {
         if (result.error == u"create_group_failed")
-            show_message("Failed", "Failed to create group");
+            show_manage_message(context_.window, "Failed", "Failed to create group");
         else
-            show_message("Failed", "Failed to update group");
+            show_manage_message(context_.window, "Failed", "Failed to update group");
         return;
     }
-    emit group_added();
-    emit data_changed();
+    context_.frame.announce_group_added();
+    context_.frame.announce_data_changed();
     if (result.action == u"created" && result.id)
-        current_group_ = result.id;
-    refresh_groups();
+        shown.current_group = result.id;
+    context_.lists->refresh_groups();
     if (result.action == u"created") {
-        select_group(current_group_);
+        context_.lists->select_group(shown.current_group);
         return;
     }
-    refresh_contents();
-    if (detail_group_)
-        show_edit_group_form(*detail_group_);
-}
-
-void ManageDialog::on_save_clicked()
-{
-    if (detail_mode_ == u"group")
-        save_group_form();
-    else if (detail_mode_ == u"content")
-        save_content();
+    context_.lists->refresh_contents();
+    if (shown.detail_group)
+        show_edit(*shown.detail_group);
 }
 
 } // namespace velqa::clipboard

@@ -2,7 +2,7 @@
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/manage/group_icons.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_group_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
 #include "clipboard/manage/reorder_list_view.h"
@@ -33,7 +33,7 @@ const char* group_list_marker(qint64 group_type)
 QString group_list_marker_text(qint64 group_type)
 {
     const char* marker = group_list_marker(group_type);
-    return marker ? ManageDialog::tr_text(marker) : QString();
+    return marker ? manage_tr(marker) : QString();
 }
 
 } // namespace
@@ -47,7 +47,6 @@ ManageGroupList::ManageGroupList(QObject* parent) : QObject(parent) {}
 
 QWidget* ManageGroupList::build(QWidget* parent)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     sidebar_ = new QWidget(parent);
     sidebar_->setObjectName(QStringLiteral("ManageSidebar"));
     sidebar_->setFixedWidth(dialog_px(236));
@@ -56,7 +55,7 @@ QWidget* ManageGroupList::build(QWidget* parent)
     layout->setSpacing(dialog_px(6));
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, dialog_px(4));
-    new_group_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("New Group"), sidebar_);
+    new_group_button_ = new QPushButton(QStringLiteral("+  ") + manage_tr("New Group"), sidebar_);
     new_group_button_->setObjectName(QStringLiteral("ManageAddButton"));
     new_group_button_->setCheckable(true);
     new_group_button_->setCursor(Qt::PointingHandCursor);
@@ -68,7 +67,7 @@ QWidget* ManageGroupList::build(QWidget* parent)
     list_->setItemDelegate(new GroupRowDelegate(list_));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(list_, 1);
-    import_export_button_ = new QPushButton(tr_text("Import / Export"), sidebar_);
+    import_export_button_ = new QPushButton(manage_tr("Import / Export"), sidebar_);
     import_export_button_->setObjectName(QStringLiteral("ManageSidebarAction"));
     import_export_button_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(import_export_button_, 0);
@@ -98,7 +97,7 @@ void ManageGroupList::mark_current(std::optional<qint64> group_id)
 
 void ManageGroupList::set_drop_hint(bool shown)
 {
-    list_->set_drop_hint(shown, shown ? ManageDialog::tr_text("Drop on a group to move it there") : QString());
+    list_->set_drop_hint(shown, shown ? manage_tr("Drop on a group to move it there") : QString());
 }
 
 } // namespace velqa::clipboard

@@ -5,7 +5,7 @@
 #include "clipboard/history_image_saver.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/image_drop_zone.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "save/image_delivery.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -53,25 +53,24 @@ ManageImageForm::ManageImageForm(ClipboardManager* store, QWidget* window)
 
 void ManageImageForm::show_message(const char* title, const char* text)
 {
-    StandardDialog::showMessage(window_, ManageDialog::tr_text(title), ManageDialog::tr_text(text));
+    StandardDialog::showMessage(window_, manage_tr(title), manage_tr(text));
 }
 
 LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring)
 {
-    const auto tr_text = &ManageDialog::tr_text;
-    layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
-    title_edit->setPlaceholderText(tr_text("Enter title..."));
+    title_edit->setPlaceholderText(manage_tr("Enter title..."));
     layout->addWidget(title_edit);
-    layout->addWidget(make_section_label(tr_text("Image"), true));
-    auto* zone = new ImageDropZone(tr_text("Drag an image here"), page);
+    layout->addWidget(make_section_label(manage_tr("Image"), true));
+    auto* zone = new ImageDropZone(manage_tr("Drag an image here"), page);
     zone->setEnabled(monitoring);
     connect(zone, &ImageDropZone::image_dropped, this, &ManageImageForm::set_chosen_image);
     layout->addWidget(zone);
     auto* row = new QHBoxLayout;
     row->setSpacing(dialog_px(8));
-    auto* paste_button = new PushButton(tr_text("Paste from Clipboard"), page);
-    auto* file_button = new PushButton(tr_text("Choose Image File"), page);
+    auto* paste_button = new PushButton(manage_tr("Paste from Clipboard"), page);
+    auto* file_button = new PushButton(manage_tr("Choose Image File"), page);
     connect(paste_button, &QPushButton::clicked, this, &ManageImageForm::paste_image_from_clipboard);
     connect(file_button, &QPushButton::clicked, this, &ManageImageForm::choose_image_file);
     for (PushButton* button : {paste_button, file_button}) {
@@ -83,9 +82,9 @@ LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bo
     layout->addLayout(row);
     layout->addWidget(make_hint_label(
         monitoring
-            ? tr_text(
+            ? manage_tr(
                   "The image is saved through clipboard history, so it will replace what is currently on the clipboard")
-            : tr_text("Turn on clipboard history first: images are saved through it")));
+            : manage_tr("Turn on clipboard history first: images are saved through it")));
     layout->addStretch();
     title_edit_ = title_edit;
     drop_zone_ = zone;
@@ -95,31 +94,30 @@ LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bo
 
 LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     const std::optional<QByteArray> bytes =
         item.image_id && !item.image_id->isEmpty() ? store_->image_bytes(*item.image_id) : std::nullopt;
     const QImage image = bytes && !bytes->isEmpty() ? QImage::fromData(*bytes) : QImage();
     shown_item_ = item.id;
     stored_size_ = image.isNull() ? std::nullopt : std::optional<QSize>(image.size());
-    layout->addWidget(make_section_label(tr_text("Title (Optional)"), false));
+    layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
-    title_edit->setPlaceholderText(tr_text("Enter title..."));
+    title_edit->setPlaceholderText(manage_tr("Enter title..."));
     title_edit->setText(item.title.value_or(QString()));
     layout->addWidget(title_edit);
-    layout->addWidget(make_section_label(tr_text("Image"), true));
+    layout->addWidget(make_section_label(manage_tr("Image"), true));
     title_edit_ = title_edit;
     if (image.isNull()) {
-        layout->addWidget(make_hint_label(tr_text("The original image is no longer available")));
+        layout->addWidget(make_hint_label(manage_tr("The original image is no longer available")));
     } else {
         auto* preview = new ImagePreview(image, page, 340);
-        preview->setToolTip(tr_text("Double-click to pin it on screen"));
+        preview->setToolTip(manage_tr("Double-click to pin it on screen"));
         connect(preview, &ImagePreview::double_clicked, this, &ManageImageForm::pin_current_image);
         layout->addWidget(preview);
         preview_ = preview;
         QStringList facts = {QStringLiteral("%1 × %2").arg(image.width()).arg(image.height()), QStringLiteral("PNG"),
                              format_image_byte_size(bytes ? bytes->size() : 0)};
         if (item.source_app && !item.source_app->isEmpty())
-            facts << tr_text("From {app}").replace(QLatin1String("{app}"), *item.source_app);
+            facts << manage_tr("From {app}").replace(QLatin1String("{app}"), *item.source_app);
         layout->addWidget(make_hint_label(facts.join(QStringLiteral(" · "))));
     }
     auto* row = new QHBoxLayout;
@@ -129,7 +127,7 @@ LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, c
         {QT_TRANSLATE_NOOP("ManageDialog", "Pin to Screen"), &ManageImageForm::pin_current_image},
         {QT_TRANSLATE_NOOP("ManageDialog", "Save As..."), &ManageImageForm::save_current_image_as}};
     for (const auto& action : actions) {
-        auto* button = new PushButton(tr_text(action.first), page);
+        auto* button = new PushButton(manage_tr(action.first), page);
         button->setCursor(Qt::PointingHandCursor);
         button->setEnabled(!image.isNull());
         connect(button, &QPushButton::clicked, this, action.second);
@@ -143,13 +141,7 @@ LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, c
 
 void ManageImageForm::forget_form()
 {
-    for (QObject* widget : std::initializer_list<QObject*>{drop_zone_, paste_button_, preview_}) {
-        if (widget)
-            widget->blockSignals(true);
-    }
-    drop_zone_.clear();
-    paste_button_.clear();
-    preview_.clear();
+    forget_widgets(drop_zone_, paste_button_, preview_);
     title_edit_.clear();
     shown_item_.reset();
     stored_size_.reset();
@@ -177,10 +169,9 @@ void ManageImageForm::paste_image_from_clipboard()
 
 void ManageImageForm::choose_image_file()
 {
-    const auto tr_text = &ManageDialog::tr_text;
     const QString path =
-        get_open_file_name(window_, tr_text("Choose Image File"), QString(),
-                           tr_text("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.ico)"))
+        get_open_file_name(window_, manage_tr("Choose Image File"), QString(),
+                           manage_tr("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff *.ico)"))
             .first;
     if (path.isEmpty())
         return;
@@ -284,7 +275,6 @@ std::optional<ClipboardItem> ManageImageForm::find_recorded(const PendingSave& p
 
 void ManageImageForm::finish_save(const ClipboardItem& item, const PendingSave& pending)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     if (!pending.target_group)
         return;
     const QList<ClipboardGroup> groups = store_->groups();
@@ -308,8 +298,8 @@ void ManageImageForm::finish_save(const ClipboardItem& item, const PendingSave& 
         }
     }
     if (present && present->id != target->id &&
-        !StandardDialog::askYesNo(window_, tr_text("Image Already Saved"),
-                                  tr_text("This image is already in \"{group}\". Move it to \"{target}\"?")
+        !StandardDialog::askYesNo(window_, manage_tr("Image Already Saved"),
+                                  manage_tr("This image is already in \"{group}\". Move it to \"{target}\"?")
                                       .replace(QLatin1String("{group}"), present->name)
                                       .replace(QLatin1String("{target}"), target->name)))
         return;

@@ -6,7 +6,7 @@
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/hint_label.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -101,13 +101,12 @@ void ManageImportExport::fit_widths(QWidget* page)
 
 void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     auto [export_card, export_layout] =
-        make_section_card(FluentIcon::Save, tr_text("Export"), tr_text("Export all saved content to CSV file"));
+        make_section_card(FluentIcon::Save, manage_tr("Export"), manage_tr("Export all saved content to CSV file"));
     export_card->setParent(page);
     auto* encoding_row = new QHBoxLayout;
     encoding_row->setSpacing(dialog_px(10));
-    QLabel* encoding_label = make_hint_label(tr_text("Encoding:"));
+    QLabel* encoding_label = make_hint_label(manage_tr("Encoding:"));
     encoding_label->setWordWrap(false);
     encoding_row->addWidget(encoding_label);
     auto* encodings = new ComboBox(export_card);
@@ -119,20 +118,20 @@ void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
     encoding_row->addWidget(encodings);
     encoding_row->addStretch();
     export_layout->addLayout(encoding_row);
-    export_layout->addWidget(make_action_button(page, tr_text("Export to CSV"), &ManageImportExport::export_csv), 0,
+    export_layout->addWidget(make_action_button(page, manage_tr("Export to CSV"), &ManageImportExport::export_csv), 0,
                              Qt::AlignRight);
     encoding_box_ = encodings;
     layout->addWidget(export_card);
 
     auto [import_card, import_layout] = make_section_card(
-        FluentIcon::Download, tr_text("Import"), tr_text("Import content from CSV file (Group, Content, Title)"));
+        FluentIcon::Download, manage_tr("Import"), manage_tr("Import content from CSV file (Group, Content, Title)"));
     import_card->setParent(page);
     auto* import_row = new QHBoxLayout;
-    import_row->addWidget(make_hint_label(tr_text("Column 1: Group Name") + QLatin1Char('\n') +
-                                          tr_text("Column 2: Content") + QLatin1Char('\n') +
-                                          tr_text("Column 3: Title (optional)")),
+    import_row->addWidget(make_hint_label(manage_tr("Column 1: Group Name") + QLatin1Char('\n') +
+                                          manage_tr("Column 2: Content") + QLatin1Char('\n') +
+                                          manage_tr("Column 3: Title (optional)")),
                           1);
-    import_row->addWidget(make_action_button(page, tr_text("Import from CSV"), &ManageImportExport::import_csv), 0,
+    import_row->addWidget(make_action_button(page, manage_tr("Import from CSV"), &ManageImportExport::import_csv), 0,
                           Qt::AlignBottom);
     import_layout->addLayout(import_row);
     layout->addWidget(import_card);
@@ -141,10 +140,9 @@ void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 
 void ManageImportExport::export_csv()
 {
-    const auto tr_text = &ManageDialog::tr_text;
     // Proposed in the user's own folder, never in whatever folder the program was started from.
     const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
-    const QString path = get_save_file_name(window_, tr_text("Export to CSV"), proposed, tr_text(kCsvFilter)).first;
+    const QString path = get_save_file_name(window_, manage_tr("Export to CSV"), proposed, manage_tr(kCsvFilter)).first;
     if (path.isEmpty())
         return;
     try {
@@ -152,29 +150,28 @@ void ManageImportExport::export_csv()
         QString encoding = QStringLiteral("utf-8-sig");
         if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
             encoding = encoding_box_->currentData().toString();
-        write_csv_file(path, {tr_text("Group"), tr_text("Content"), tr_text("Title")}, rows, encoding);
+        write_csv_file(path, {manage_tr("Group"), manage_tr("Content"), manage_tr("Title")}, rows, encoding);
         log_info(LogMessage("已导出 {count} 条内容到 CSV 文件 ({encoding}): {path}",
                             {{QStringLiteral("count"), qint64(rows.size())},
                              {QStringLiteral("encoding"), encoding},
                              {QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
                  kTransferTag);
-        StandardDialog::showMessage(window_, tr_text("Export Successful"),
-                                    tr_text("Exported {count} items to CSV file.")
+        StandardDialog::showMessage(window_, manage_tr("Export Successful"),
+                                    manage_tr("Exported {count} items to CSV file.")
                                         .replace(QLatin1String("{count}"), QString::number(rows.size())));
     } catch (const std::exception& error) {
         log_error(LogMessage("导出 CSV 失败: {e}", {{QStringLiteral("e"), QString::fromUtf8(error.what())}}),
                   kTransferTag);
         StandardDialog::showMessage(
-            window_, tr_text("Export Failed"),
-            tr_text("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+            window_, manage_tr("Export Failed"),
+            manage_tr("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
     }
 }
 
 QString import_summary(const ImportOutcome& outcome, qint64 left_out)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     QStringList sentences{
-        tr_text("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.added))};
+        manage_tr("Imported {count} items.").replace(QLatin1String("{count}"), QString::number(outcome.added))};
     if (outcome.merged > 0)
         sentences << velqa::tr_n("%n row(s) matched items already in the history and were merged into them.",
                                  "ManageDialog", int(outcome.merged));
@@ -192,8 +189,8 @@ QString import_summary(const ImportOutcome& outcome, qint64 left_out)
 
 void ManageImportExport::import_csv()
 {
-    const auto tr_text = &ManageDialog::tr_text;
-    const QString path = get_open_file_name(window_, tr_text("Import from CSV"), QString(), tr_text(kCsvFilter)).first;
+    const QString path =
+        get_open_file_name(window_, manage_tr("Import from CSV"), QString(), manage_tr(kCsvFilter)).first;
     if (path.isEmpty())
         return;
     // Read and stored on a worker: a file of a million rows must not hold the program.
@@ -221,21 +218,21 @@ void ManageImportExport::import_csv()
         log_info(LogMessage("CSV 文件中没有可导入的行: {left_out} 行未读入",
                             {{QStringLiteral("left_out"), task.rows_left_out()}}),
                  kTransferTag);
-        StandardDialog::showMessage(window_, tr_text("Import Failed"), tr_text("No valid data found in CSV file."));
+        StandardDialog::showMessage(window_, manage_tr("Import Failed"), manage_tr("No valid data found in CSV file."));
         return;
     }
     const ImportOutcome& outcome = task.outcome();
     if (outcome.cancelled) {
         log_info(LogMessage("CSV 导入已取消，已导入的内容已移除"), kTransferTag);
-        StandardDialog::showMessage(window_, tr_text("Import from CSV"),
-                                    tr_text("Import cancelled. The history is unchanged."));
+        StandardDialog::showMessage(window_, manage_tr("Import from CSV"),
+                                    manage_tr("Import cancelled. The history is unchanged."));
         return;
     }
     if (!outcome.error.isEmpty()) {
         log_error(LogMessage("CSV 导入失败: {e}", {{QStringLiteral("e"), outcome.error}}), kTransferTag);
         StandardDialog::showMessage(
-            window_, tr_text("Import Failed"),
-            tr_text("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
+            window_, manage_tr("Import Failed"),
+            manage_tr("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
         return;
     }
     if (outcome.interrupted)
@@ -244,11 +241,11 @@ void ManageImportExport::import_csv()
         // Rows stored into a file the history no longer uses are not imported, whatever the count.
         log_error(LogMessage("CSV 导入写入的数据库已不在使用中"), kTransferTag);
         StandardDialog::showMessage(
-            window_, tr_text("Import Failed"),
-            tr_text("Failed to import: {error}")
+            window_, manage_tr("Import Failed"),
+            manage_tr("Failed to import: {error}")
                 .replace(QLatin1String("{error}"),
-                         tr_text("the clipboard data was moved or reopened while the import ran. Import the file "
-                                 "again.")));
+                         manage_tr("the clipboard data was moved or reopened while the import ran. Import the file "
+                                   "again.")));
         return;
     }
     log_info(LogMessage("CSV 导入完成: 新增 {added} 条，合并 {merged} 条，已在分组 {present} 条，跳过 {skipped} "
@@ -260,7 +257,7 @@ void ManageImportExport::import_csv()
                          {QStringLiteral("left_out"), task.rows_left_out()}}),
              kTransferTag);
     emit imported();
-    StandardDialog::showMessage(window_, tr_text("Import Successful"), import_summary(outcome, task.rows_left_out()));
+    StandardDialog::showMessage(window_, manage_tr("Import Successful"), import_summary(outcome, task.rows_left_out()));
 }
 
 } // namespace velqa::clipboard

@@ -3,7 +3,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/manage/content_list_item.h"
 #include "clipboard/manage/group_row_cache.h"
-#include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_item_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
@@ -41,7 +41,6 @@ ManageItemList::ManageItemList(ClipboardManager* store, QObject* parent) : QObje
 
 QWidget* ManageItemList::build(QWidget* parent)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("ManageListColumn"));
     column->setFixedWidth(dialog_px(340));
@@ -60,19 +59,19 @@ QWidget* ManageItemList::build(QWidget* parent)
     titles->addWidget(title_label_);
     titles->addWidget(count_label_);
     header->addLayout(titles, 1);
-    edit_button_ = new TransparentPushButton(tr_text("Edit"), column, FluentIcon::Edit);
-    edit_button_->setToolTip(tr_text("Edit Group"));
+    edit_button_ = new TransparentPushButton(manage_tr("Edit"), column, FluentIcon::Edit);
+    edit_button_->setToolTip(manage_tr("Edit Group"));
     edit_button_->setCursor(Qt::PointingHandCursor);
     header->addWidget(edit_button_, 0, Qt::AlignTop);
     layout->addLayout(header);
 
     auto* search = new LineEdit(column);
-    search->setPlaceholderText(tr_text("Search title or content"));
+    search->setPlaceholderText(manage_tr("Search title or content"));
     search->setClearButtonEnabled(true);
     search_action_ = search->addAction(QIcon(), QLineEdit::LeadingPosition);
     search_edit_ = search;
     layout->addWidget(search_edit_);
-    add_button_ = new QPushButton(QStringLiteral("+  ") + tr_text("Add Content"), column);
+    add_button_ = new QPushButton(QStringLiteral("+  ") + manage_tr("Add Content"), column);
     add_button_->setObjectName(QStringLiteral("ManageAddButton"));
     add_button_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(add_button_);
@@ -94,7 +93,7 @@ QWidget* ManageItemList::build(QWidget* parent)
     layout->addWidget(stack_, 1);
 
     reorder_hint_label_ = make_styled_label(column, 12, true);
-    reorder_hint_label_->setText(tr_text("Drag or press Alt+Up/Down to reorder"));
+    reorder_hint_label_->setText(manage_tr("Drag or press Alt+Up/Down to reorder"));
     reorder_hint_label_->setAlignment(Qt::AlignCenter);
     layout->addWidget(reorder_hint_label_, 0);
     connect(search_edit_, &QLineEdit::textChanged, this, &ManageItemList::apply_search_filter);
@@ -125,21 +124,20 @@ void ManageItemList::clear_rows()
 
 void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     update_controls(group);
     clear_rows();
     shown_group_ = group ? std::optional<qint64>(group->id) : std::nullopt;
     if (!group) {
-        title_label_->setText(tr_text("No Group"));
+        title_label_->setText(manage_tr("No Group"));
         count_label_->clear();
-        show_empty_state(tr_text("Create a group on the left first"));
+        show_empty_state(manage_tr("Create a group on the left first"));
         return;
     }
     title_label_->setText(manage_group_label(*group));
     if (group->group_type == kItemListFilterGroupType) {
         count_label_->clear();
-        show_empty_state(tr_text("Filter groups store no content; they show the clipboard history that "
-                                 "matches the chosen type and source app"));
+        show_empty_state(manage_tr("Filter groups store no content; they show the clipboard history that "
+                                   "matches the chosen type and source app"));
         return;
     }
     {
@@ -152,7 +150,6 @@ void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
 
 void ManageItemList::show_new_group_hint()
 {
-    const auto tr_text = &ManageDialog::tr_text;
     edit_button_->hide();
     add_button_->show();
     add_button_->setEnabled(false);
@@ -161,8 +158,8 @@ void ManageItemList::show_new_group_hint()
     clear_rows();
     shown_group_.reset();
     count_label_->clear();
-    title_label_->setText(tr_text("New Group"));
-    show_empty_state(tr_text("Save the new group first, then add content to it"));
+    title_label_->setText(manage_tr("New Group"));
+    show_empty_state(manage_tr("Save the new group first, then add content to it"));
 }
 
 void ManageItemList::release()
@@ -172,13 +169,12 @@ void ManageItemList::release()
 
 void ManageItemList::apply_search_filter(const QString& text)
 {
-    const auto tr_text = &ManageDialog::tr_text;
     if (!shown_group_)
         return;
     const QString needle = text.trimmed();
     const int rows = list_->row_count();
     if (rows == 0) {
-        show_empty_state(tr_text("No content in this group yet"));
+        show_empty_state(manage_tr("No content in this group yet"));
         return;
     }
     // A search matches every row's title and text: their records come in one read, not a
@@ -210,7 +206,7 @@ void ManageItemList::apply_search_filter(const QString& text)
     if (visible > 0)
         stack_->setCurrentWidget(list_);
     else
-        show_empty_state(tr_text("No matching content"));
+        show_empty_state(manage_tr("No matching content"));
 }
 
 void ManageItemList::clear_search()

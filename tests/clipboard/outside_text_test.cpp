@@ -9,6 +9,7 @@
 #include "clipboard/history/preview_image_source.h"
 #include "clipboard/history/preview_popup.h"
 #include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/system_clipboard_link.h"
 #include "listener_fixture.h"
 #include "manager_fixture.h"
@@ -190,9 +191,9 @@ TEST_F(GroupNames, TheManageDialogTitlesEachGroupWithItsNameAsItStands)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     for (const auto& [id, name] : groups) {
         SCOPED_TRACE(name.toStdString());
-        dialog->select_group(id);
-        EXPECT_TRUE(shown_by(dialog->content_title_label()).endsWith(name))
-            << shown_by(dialog->content_title_label()).toStdString();
+        dialog->context().lists->select_group(id);
+        EXPECT_TRUE(shown_by(dialog->context().items->title_label()).endsWith(name))
+            << shown_by(dialog->context().items->title_label()).toStdString();
     }
     ManageDialog::destroy_instance();
 }

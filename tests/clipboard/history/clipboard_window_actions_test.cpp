@@ -543,7 +543,7 @@ TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
     velqa::clipboard::ManageDialog* dialog = velqa::clipboard::ManageDialog::existing_instance();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->detail_item(), text);
+    EXPECT_EQ(dialog->context().selection.detail_item, text);
     dialog->close();
 
     const int image_row = shown.list()->item(0)->data(Qt::UserRole).toLongLong() == image ? 0 : 1;
@@ -551,7 +551,7 @@ TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
     QTest::keyClick(shown.list(), Qt::Key_F2);
     EXPECT_FALSE(shown.quick_edit_open());
     EXPECT_TRUE(wait_until([&] { return dialog->isVisible(); }));
-    EXPECT_EQ(dialog->detail_item(), image);
+    EXPECT_EQ(dialog->context().selection.detail_item, image);
     velqa::clipboard::ManageDialog::destroy_instance();
 }
 

@@ -17,6 +17,7 @@
 #include "clipboard/history/selection_manager.h"
 #include "clipboard/history/setting_panel.h"
 #include "clipboard/history/setting_panel_controls.h"
+#include "clipboard/manage/manage_content_form.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard/theme/theme_manager.h"
@@ -258,8 +259,8 @@ TEST_F(HistoryWindowDesktop, AddContentInTheSettingPanelOpensTheManageDialogsCon
     ASSERT_TRUE(
         wait_until([] { return ManageDialog::existing_instance() && ManageDialog::existing_instance()->isVisible(); }));
     ManageDialog* dialog = ManageDialog::existing_instance();
-    EXPECT_EQ(dialog->detail_mode(), "content");
-    EXPECT_TRUE(dialog->content_edit()) << "the form to type the new content into";
+    EXPECT_EQ(dialog->context().selection.detail_mode, "content");
+    EXPECT_TRUE(dialog->context().content_form->content_edit()) << "the form to type the new content into";
     EXPECT_FALSE(shown.setting_panel()) << "the panel closes before the dialog opens";
 }
 

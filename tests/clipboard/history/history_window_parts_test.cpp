@@ -12,7 +12,9 @@
 #include "clipboard/history/preview_popup.h"
 #include "clipboard/history/selection_bar.h"
 #include "clipboard/history/selection_manager.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_dialog.h"
+#include "clipboard/manage/manage_group_fields.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard/theme/theme_manager.h"
 #include "clipboard_reader.h"
@@ -278,11 +280,11 @@ TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
     ManageDialog* dialog = ManageDialog::existing_instance();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->detail_mode(), "group");
-    EXPECT_TRUE(dialog->new_group_flag());
+    EXPECT_EQ(dialog->context().selection.detail_mode, "group");
+    EXPECT_TRUE(dialog->context().selection.new_group);
 
-    dialog->group_name_edit()->setText("From the bar");
-    dialog->save_button()->click();
+    dialog->context().group_fields->name_edit()->setText("From the bar");
+    dialog->context().detail->save_button()->click();
     ASSERT_TRUE(wait_until([&] { return !bar->group_buttons().isEmpty(); })) << "the bar refreshed";
     const qint64 id = manager().groups().first().id;
 
@@ -291,8 +293,8 @@ TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
     ASSERT_TRUE(edit) << "the group menu's Edit runs the window's command";
     edit();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->detail_group(), id);
-    EXPECT_EQ(dialog->detail_title_label()->text(), "Edit General Group");
+    EXPECT_EQ(dialog->context().selection.detail_group, id);
+    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Edit General Group");
     ManageDialog::destroy_instance();
 }
 

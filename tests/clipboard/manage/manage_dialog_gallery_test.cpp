@@ -6,11 +6,15 @@
 // pictured after it was hidden and shown again ("_second" pictures).
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
+#include "clipboard/manage/manage_content_form.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "clipboard/manage/manage_file_form.h"
+#include "clipboard/manage/manage_group_form.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_image_form.h"
 #include "clipboard/manage/manage_item_list.h"
+#include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/reorder_list_view.h"
 #include "tests/clipboard/gallery_item_times.h"
 #include "tests/clipboard/manager_fixture.h"
@@ -54,7 +58,7 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
         velqa::test::wait_until(
             [&] {
                 const QList<QPushButton*> buttons =
-                    dialog->detail_layout()->parentWidget()->findChildren<QPushButton*>();
+                    dialog->context().detail->layout()->parentWidget()->findChildren<QPushButton*>();
                 return std::all_of(buttons.cbegin(), buttons.cend(), [](const QPushButton* button) {
                     return !button->isVisible() || button->width() >= button->sizeHint().width();
                 });
@@ -126,23 +130,23 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             velqa::DialogScaleManager::instance()->set_percent(percent);
             ManageDialog::destroy_instance();
             ManageDialog* dialog = ManageDialog::instance(&manager());
-            dialog->fit_to_screen(QSize(velqa::dialog_px(1100), velqa::dialog_px(620)));
+            dialog->sizing().fit(*dialog, QSize(velqa::dialog_px(1100), velqa::dialog_px(620)));
             QList<GalleryShot> shots;
-            dialog->select_group(*work);
+            dialog->context().lists->select_group(*work);
             shots.append({"Group with items", grab(dialog)});
-            dialog->open_item(items[1]);
-            dialog->items()->list()->set_current_row(1);
+            dialog->context().lists->open_item(items[1]);
+            dialog->context().items->list()->set_current_row(1);
             shots.append({"Item chosen", grab(dialog)});
-            dialog->items()->search_edit()->setText("no such text");
+            dialog->context().items->search_edit()->setText("no such text");
             shots.append({"Search without hits", grab(dialog)});
-            dialog->select_group(*pictures);
+            dialog->context().lists->select_group(*pictures);
             shots.append({"Filter group form", grab(dialog)});
-            dialog->show_create_group_form();
+            dialog->context().group_form->show_create();
             shots.append({"New group form", grab(dialog)});
-            dialog->show_edit_group_form(*launch);
+            dialog->context().group_form->show_edit(*launch);
             shots.append({"Quick launch group form", grab(dialog)});
-            dialog->select_group(*work);
-            dialog->navigate_to(QStringLiteral("import_export"));
+            dialog->context().lists->select_group(*work);
+            dialog->context().groups->import_export_button()->click();
             shots.append({"Import and export", grab(dialog)});
             {
                 velqa::clipboard::CsvImportTask task(nullptr, QString(), false);
@@ -153,32 +157,33 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
                 shots.append({"Import in progress", progress.grab().toImage()});
             }
             dialog->navigate(true);
-            dialog->on_kind_changed(QStringLiteral("file"));
-            dialog->file_form()->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
+            dialog->context().content_form->on_kind_changed(QStringLiteral("file"));
+            dialog->context().file_form->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
-            dialog->on_kind_changed(QStringLiteral("image"));
-            dialog->image_form()->set_chosen_image(photo);
+            dialog->context().content_form->on_kind_changed(QStringLiteral("image"));
+            dialog->context().image_form->set_chosen_image(photo);
             // The zone grows around its new preview once the layouts have run.
             velqa::test::wait_until([&] {
-                const velqa::clipboard::ImageDropZone* zone = dialog->image_form()->drop_zone();
+                const velqa::clipboard::ImageDropZone* zone = dialog->context().image_form->drop_zone();
                 const velqa::clipboard::ImagePreview* preview = zone ? zone->preview : nullptr;
                 return preview && preview->height() == preview->height_for_width(preview->width()) &&
                        zone->height() >= preview->height();
             });
             shots.append({"Image form, an image chosen", grab(dialog)});
             manager().stop_monitoring();
-            dialog->on_kind_changed(QStringLiteral("text"));
-            dialog->on_kind_changed(QStringLiteral("image"));
+            dialog->context().content_form->on_kind_changed(QStringLiteral("text"));
+            dialog->context().content_form->on_kind_changed(QStringLiteral("image"));
             shots.append({"Image form without clipboard history", grab(dialog)});
             manager().start_monitoring([](const velqa::clipboard::ClipboardItem&) {});
-            dialog->open_item(image_item);
+            dialog->context().lists->open_item(image_item);
             shots.append({"Image item", grab(dialog)});
-            dialog->show_add_content_form();
-            dialog->on_kind_changed(QStringLiteral("text"));
-            dialog->items()->list()->set_drop_hint(false, {});
-            dialog->groups()->list()->set_drop_hint(true, ManageDialog::tr_text("Drop on a group to move it there"));
+            dialog->context().content_form->show_add();
+            dialog->context().content_form->on_kind_changed(QStringLiteral("text"));
+            dialog->context().items->list()->set_drop_hint(false, {});
+            dialog->context().groups->list()->set_drop_hint(
+                true, velqa::clipboard::manage_tr("Drop on a group to move it there"));
             shots.append({"Dragging an item", grab(dialog)});
-            dialog->groups()->list()->set_drop_hint(false, {});
+            dialog->context().groups->list()->set_drop_hint(false, {});
             const QImage page = velqa::test::compose_gallery_page(
                 QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent), shots);
             EXPECT_FALSE(page.isNull());
@@ -191,9 +196,9 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
                 EXPECT_TRUE(velqa::test::wait_until([&] { return !dialog->windowHandle()->isExposed(); }, 2000));
                 QList<GalleryShot> again;
                 again.append({"Shown again as it was left", grab(dialog)});
-                dialog->select_group(*work);
+                dialog->context().lists->select_group(*work);
                 again.append({"Group with items", grab(dialog)});
-                dialog->navigate_to(QStringLiteral("import_export"));
+                dialog->context().groups->import_export_button()->click();
                 again.append({"Import and export", grab(dialog)});
                 velqa::test::compose_gallery_page(QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent),
                                                   again)

@@ -61,8 +61,8 @@ TEST_F(ImportExportClicks, TheFirstClickOnEitherButtonOpensItsFileDialog)
     dialog->show_and_raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_TRUE(wait_until([dialog] { return dialog->isActiveWindow(); }));
-    click(dialog->groups()->import_export_button());
-    ASSERT_TRUE(wait_until([dialog] { return dialog->detail_mode() == u"import_export"; }));
+    click(dialog->context().groups->import_export_button());
+    ASSERT_TRUE(wait_until([dialog] { return dialog->context().selection.detail_mode == u"import_export"; }));
 
     for (const char* action : {"Export to CSV", "Import from CSV"}) {
         SCOPED_TRACE(action);

@@ -4,6 +4,7 @@
 // that answer, its cancel and the program's exit, and cancelled file dialogs that change nothing.
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_transfer.h"
+#include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_import_export.h"
@@ -143,7 +144,7 @@ class ImportExportPage : public velqa::test::ManagerTest {
         ManageDialog* dialog = ManageDialog::instance(&manager());
         dialog->show_and_raise();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->groups()->import_export_button()->click();
+        dialog->context().groups->import_export_button()->click();
         return dialog;
     }
     static QPushButton* button(ManageDialog* dialog, const QString& text)
@@ -199,29 +200,29 @@ class ImportExportPage : public velqa::test::ManagerTest {
 TEST_F(ImportExportPage, ThePageHasItsCardsAndStartsOnUtf8WithMarkEachTime)
 {
     ManageDialog* dialog = open_page();
-    EXPECT_EQ(dialog->detail_mode(), "import_export");
-    EXPECT_EQ(dialog->detail_title_label()->text(), "Import/Export");
-    EXPECT_EQ(dialog->detail_note_label()->text(),
+    EXPECT_EQ(dialog->context().selection.detail_mode, "import_export");
+    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Import/Export");
+    EXPECT_EQ(dialog->context().detail->note_label()->text(),
               "Back up saved text content as CSV, or import it on another computer");
-    EXPECT_FALSE(dialog->save_button()->isVisible());
-    EXPECT_FALSE(dialog->delete_button()->isVisible());
-    EXPECT_FALSE(dialog->pin_button()->isVisible());
-    ASSERT_TRUE(dialog->import_export()->encoding_box());
+    EXPECT_FALSE(dialog->context().detail->save_button()->isVisible());
+    EXPECT_FALSE(dialog->context().detail->delete_button()->isVisible());
+    EXPECT_FALSE(dialog->context().detail->pin_button()->isVisible());
+    ASSERT_TRUE(dialog->context().import_export->encoding_box());
     QStringList choices;
-    for (int i = 0; i < dialog->import_export()->encoding_box()->count(); ++i)
-        choices << dialog->import_export()->encoding_box()->itemText(i) + "=" +
-                       dialog->import_export()->encoding_box()->itemData(i).toString();
+    for (int i = 0; i < dialog->context().import_export->encoding_box()->count(); ++i)
+        choices << dialog->context().import_export->encoding_box()->itemText(i) + "=" +
+                       dialog->context().import_export->encoding_box()->itemData(i).toString();
     EXPECT_EQ(choices, (QStringList{"UTF-8 (BOM)=utf-8-sig", "UTF-8=utf-8", "Shift_JIS=shift_jis", "GBK=gbk"}));
     EXPECT_TRUE(button(dialog, "Export to CSV"));
     EXPECT_TRUE(button(dialog, "Import from CSV"));
 
-    dialog->import_export()->encoding_box()->setCurrentIndex(2);
+    dialog->context().import_export->encoding_box()->setCurrentIndex(2);
     dialog->navigate(true);
-    EXPECT_EQ(dialog->detail_mode(), "content");
-    EXPECT_FALSE(dialog->import_export()->encoding_box()) << "the page's widgets went with it";
-    dialog->navigate_to("import_export");
-    ASSERT_TRUE(dialog->import_export()->encoding_box());
-    EXPECT_EQ(dialog->import_export()->encoding_box()->currentIndex(), 0);
+    EXPECT_EQ(dialog->context().selection.detail_mode, "content");
+    EXPECT_FALSE(dialog->context().import_export->encoding_box()) << "the page's widgets went with it";
+    dialog->context().groups->import_export_button()->click();
+    ASSERT_TRUE(dialog->context().import_export->encoding_box());
+    EXPECT_EQ(dialog->context().import_export->encoding_box()->currentIndex(), 0);
 }
 
 TEST_F(ImportExportPage, ExportWritesTheGroupsTextsAsPythonsCsvWriterDoes)
@@ -254,7 +255,7 @@ TEST_F(ImportExportPage, ShiftJisWritesWhatItCannotHoldAsQuestionMarks)
 {
     add_to(group("A"), QStringLiteral("日本語😀"));
     ManageDialog* dialog = open_page();
-    dialog->import_export()->encoding_box()->setCurrentIndex(2);
+    dialog->context().import_export->encoding_box()->setCurrentIndex(2);
     const QString file = path("sjis.csv");
     EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 1 items to CSV file.");
     const auto japanese = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8());
@@ -347,8 +348,8 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
     // The sidebar shows the new groups.
     QStringList rows;
-    for (int row = 0; row < dialog->groups()->list()->row_count(); ++row)
-        rows << dialog->groups()->list()->row_index(row).data().toString();
+    for (int row = 0; row < dialog->context().groups->list()->row_count(); ++row)
+        rows << dialog->context().groups->list()->row_index(row).data().toString();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
     ASSERT_EQ(by_name.value("C").size(), 1);
     QStringList in_c;
