@@ -554,13 +554,16 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
     // Near the corner: the empty list's word stands at its centre.
     const QPoint inside = shown.list()->viewport()->mapToGlobal(QPoint(velqa::ui_px(12), velqa::ui_px(12)));
     QColor seen;
+    ASSERT_TRUE(shown.isVisible());
     EXPECT_TRUE(wait_until([&] {
         seen = QGuiApplication::primaryScreen()->grabWindow(0, inside.x(), inside.y(), 1, 1).toImage().pixelColor(0, 0);
         return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
                    std::abs(seen.blue() - background.blue()) <=
                6;
-    })) << seen.name().toStdString()
-        << " where the background is " << background.name().toStdString();
+    })) << seen.name().toStdString() << " where the background is " << background.name().toStdString() << " at "
+        << inside.x() << "," << inside.y() << "; the window " << (shown.isVisible() ? "shown" : "hidden") << " at "
+        << shown.frameGeometry().x() << "," << shown.frameGeometry().y() << " "
+        << shown.frameGeometry().width() << "x" << shown.frameGeometry().height();
     settings()->set_value(QStringLiteral("clipboard_window_opacity"), 20);
 }
 
