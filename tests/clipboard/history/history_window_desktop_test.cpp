@@ -560,10 +560,10 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
         return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
                    std::abs(seen.blue() - background.blue()) <=
                6;
-    })) << seen.name().toStdString() << " where the background is " << background.name().toStdString() << " at "
-        << inside.x() << "," << inside.y() << "; the window " << (shown.isVisible() ? "shown" : "hidden") << " at "
-        << shown.frameGeometry().x() << "," << shown.frameGeometry().y() << " "
-        << shown.frameGeometry().width() << "x" << shown.frameGeometry().height();
+    })) << seen.name().toStdString()
+        << " where the background is " << background.name().toStdString() << " at " << inside.x() << "," << inside.y()
+        << "; the window " << (shown.isVisible() ? "shown" : "hidden") << " at " << shown.frameGeometry().x() << ","
+        << shown.frameGeometry().y() << " " << shown.frameGeometry().width() << "x" << shown.frameGeometry().height();
     settings()->set_value(QStringLiteral("clipboard_window_opacity"), 20);
 }
 
