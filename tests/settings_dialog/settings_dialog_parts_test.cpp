@@ -282,6 +282,34 @@ TEST_F(SettingsDialogParts, AHiddenDialogServesANavigationRequestAtOnce)
     EXPECT_TRUE(ran) << "a slot without builder runs its action at once";
 }
 
+// The lazy building's bookkeeping on its own: a navigation click gives way to the next one, but
+// what waits for a page without being replaceable (an outline's section) is kept, and the idle
+// slice runs only after its passes, however often more work asks for it meanwhile.
+TEST(PageScheduleAlone, ARequestGivesWayOnlyToTheNextClickAndTheSliceWaitsItsPasses)
+{
+    PageSchedule schedule;
+    std::vector<int> ran;
+    schedule.queue({3, true, [&ran] { ran.push_back(3); }});
+    schedule.queue({4, false, [&ran] { ran.push_back(4); }});
+    schedule.drop_replaceable();
+    schedule.queue({5, true, [&ran] { ran.push_back(5); }});
+    schedule.set_hover_page(6);
+    EXPECT_EQ(schedule.target(), 4) << "a request before the hover";
+    while (!schedule.requests().empty())
+        schedule.take_request().action();
+    EXPECT_EQ(ran, (std::vector<int>{4, 5}));
+    EXPECT_EQ(schedule.target(), 6) << "the hover once nothing waits";
+
+    ASSERT_TRUE(schedule.start_idle_passes());
+    int passes = 1;
+    while (!schedule.pass()) {
+        EXPECT_FALSE(schedule.start_idle_passes()) << "one slice on its way at a time";
+        ++passes;
+    }
+    EXPECT_GT(passes, 1) << "input and paint get passes first";
+    EXPECT_TRUE(schedule.start_idle_passes()) << "the next slice can be asked for";
+}
+
 TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
 {
     SettingsDialog& d = make_dialog();
