@@ -336,6 +336,11 @@ void SettingsDialog::schedule_save()
         save_timer->start();
 }
 
+bool SettingsDialog::save_scheduled() const
+{
+    return save_timer && save_timer->isActive();
+}
+
 void SettingsDialog::refresh_external_state()
 {
     context_->run_refreshes();
@@ -356,7 +361,7 @@ void SettingsDialog::showEvent(QShowEvent* event)
     apply_dialog_style_sheet();
     refresh_external_state();
     load_settings();
-    baseline = collect_values();
+    take_shown_as_saved();
     save_timer->stop();
     FrostedFramelessDialog::showEvent(event);
     install_window_icon();
@@ -402,8 +407,7 @@ void SettingsDialog::changeEvent(QEvent* event)
 bool SettingsDialog::event(QEvent* event)
 {
     if (event->type() == idle_work_event_type()) {
-        if (--idle_passes <= 0) {
-            idle_passes = 0;
+        if (schedule_.pass()) {
             idle_build_step();
         } else {
             QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(idle_work_event_type())), -2);

@@ -12,6 +12,7 @@
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/page_build.h"
 #include "settings_dialog/page_context.h"
+#include "settings_dialog/page_schedule.h"
 #include "settings_dialog/save_order.h"
 #include "settings_dialog/search/search_index.h"
 #include "settings_dialog/setting_binding.h"
@@ -69,11 +70,6 @@ struct SettingsViewState {
 class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     Q_OBJECT
   public:
-    struct ReadyRequest {
-        int page = -1;
-        bool replaceable = false;
-        std::function<void()> action;
-    };
     struct FittedSize {
         int width = 0;
         int height = 0;
@@ -106,6 +102,11 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void build_page(int page);
     void build_all_pages();
     void run_when_page_ready(int page, bool replaceable, std::function<void()> action);
+    // Builds page ahead in idle slices, as a hover over its navigation item does once the hover
+    // lasts.
+    void prefetch_page(int page);
+    // What the lazy building has built and has yet to build.
+    const PageSchedule& page_schedule() const { return schedule_; }
 
     // Navigation.
     void show_page(int page, const QString& route) override;
@@ -146,6 +147,14 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     QVariantMap collect_values() const;
     // Writes the changed names back; drops the ones it did not apply.
     void save_all(QSet<QString>& changed);
+    // An edit waits for the save delay to pass.
+    bool save_scheduled() const;
+    // The last save's applied names as it compared them: a control's name, the key of a setting
+    // bound by key alone, a part's names.
+    const QSet<QString>& applied_names() const { return applied_keys; }
+    // Takes what every control shows now as saved: the next save writes only what changes after
+    // it, as after the window's own load when it shows.
+    void take_shown_as_saved() { baseline = collect_values(); }
 
     // What the last save switched that the application rebuilds windows for.
     bool dialog_scale_changed_by_save() const { return dialog_scale_changed; }
@@ -195,8 +204,6 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void open_wizard() override { emit wizard_requested(); }
     void enable_admin_mode() override { emit admin_mode_enabled(); }
 
-    friend struct SettingsDialogPeer;
-
     void request_idle_step();
     void idle_build_step();
     bool warm_up_next_label();
@@ -211,13 +218,10 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
 
     ToolSettingsManager* settings = nullptr;
     QStackedWidget* pages = nullptr;
-    std::set<int> built_pages;
+    PageSchedule schedule_;
     std::map<int, PageBuild> pending_builds;
-    std::vector<ReadyRequest> ready_queue;
-    int hover_page = -1;
     std::vector<QPointer<QLabel>> warmup_labels;
     QImage warmup_image;
-    int idle_passes = 0;
     FittedSize fitted_size;
     std::optional<QVariantMap> baseline;
     QTimer* save_timer = nullptr;
@@ -253,7 +257,6 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void apply_view_state(const SettingsViewState& state);
     void install_window_icon();
     void add_new_values_to_baseline();
-    void drop_replaceable_requests();
     void load_settings();
     // Shows the values of an import's temporary store in the controls and returns their
     // snapshot; the store and its file are gone when it returns.
@@ -261,9 +264,6 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void load_setting_bindings();
     void show_binding(const SettingBinding& binding, bool reset);
     void snapshot_setting_bindings(QVariantMap& values) const;
-    // The live bindings and parts in the order a save writes them.
-    std::vector<SaveWriter> save_writers() const;
-    int page_of(const QWidget* control) const;
     void reset_setting_bindings(const QWidget* page);
     void note_failed_build(int page, const std::exception& error);
 };

@@ -44,7 +44,7 @@ NavigationInterface* SettingsDialog::create_navigation(QWidget* parent)
         const int page = entry.page;
         const QString key = entry.key;
         auto on_click = [this, nav, page, key] {
-            if (isVisible() && !built_pages.count(page))
+            if (isVisible() && !schedule_.built(page))
                 nav->setHighlightedItem(QString());
             run_when_page_ready(page, true, [this, page, key] {
                 try {
@@ -63,7 +63,7 @@ NavigationInterface* SettingsDialog::create_navigation(QWidget* parent)
     hover_timer->setInterval(kHoverDelayMs);
     connect(nav, &NavigationInterface::itemHovered, hover_timer, [this, hover_timer](const QString& route) {
         hover_timer->stop();
-        hover_page = -1;
+        schedule_.set_hover_page(-1);
         hover_timer->setProperty("route", route);
         if (!route.isEmpty())
             hover_timer->start();
@@ -72,12 +72,10 @@ NavigationInterface* SettingsDialog::create_navigation(QWidget* parent)
         const QString route = hover_timer->property("route").toString();
         for (const NavigationEntry& entry : settings_navigation_entries()) {
             if (entry.key == route) {
-                hover_page = entry.page;
+                prefetch_page(entry.page);
                 break;
             }
         }
-        if (hover_page >= 0)
-            request_idle_step();
     });
     return nav;
 }
@@ -90,7 +88,7 @@ void SettingsDialog::show_page(int page, const QString& route)
     // A page without its builder is not offered, so nothing may open its empty slot either.
     if (entry == entries.end() || !settings_page_builders()[page])
         return;
-    drop_replaceable_requests();
+    schedule_.drop_replaceable();
     build_page(page);
     page_title->setText(settings_tr(entry->title));
     pages->setCurrentIndex(page);
@@ -104,7 +102,7 @@ void SettingsDialog::show_page(int page, const QString& route)
 
 void SettingsDialog::show_developer_page()
 {
-    drop_replaceable_requests();
+    schedule_.drop_replaceable();
     build_page(kDeveloperPage);
     pages->setCurrentIndex(kDeveloperPage);
     page_title->setText(settings_tr("Developer Options"));
@@ -161,7 +159,7 @@ void SettingsDialog::show_developer_menu(QWidget* source, const QPoint& pos)
 bool SettingsDialog::build_next_page()
 {
     for (const NavigationEntry& entry : settings_navigation_entries()) {
-        if (!built_pages.count(entry.page) && settings_page_builders()[entry.page]) {
+        if (!schedule_.built(entry.page) && settings_page_builders()[entry.page]) {
             build_page(entry.page);
             return true;
         }

@@ -19,7 +19,6 @@ namespace velqa {
 
 namespace {
 
-constexpr int kIdlePasses = 4;
 constexpr int kIdlePriority = -2;
 constexpr int kPrefetchBudgetMs = 4;
 constexpr int kRequestBudgetMs = 6;
@@ -40,7 +39,7 @@ bool SettingsDialog::step_build(PageBuild& build)
 
 void SettingsDialog::build_page(int page)
 {
-    if (page < 0 || page >= kSettingsPageCount || built_pages.count(page))
+    if (page < 0 || page >= kSettingsPageCount || schedule_.built(page))
         return;
     const PageBuilder& builder = settings_page_builders()[page];
     if (!builder)
@@ -53,7 +52,7 @@ void SettingsDialog::build_page(int page)
         build = builder(context_);
     }
     // Marked before any step runs, so a request made from inside the build sees it as built.
-    built_pages.insert(page);
+    schedule_.mark_built(page);
     while (!build.done())
         build.resume();
     QWidget* result = build.result();
@@ -102,41 +101,39 @@ void SettingsDialog::add_new_values_to_baseline()
     }
 }
 
-void SettingsDialog::drop_replaceable_requests()
-{
-    std::erase_if(ready_queue, [](const ReadyRequest& request) { return request.replaceable; });
-}
-
 void SettingsDialog::run_when_page_ready(int page, bool replaceable, std::function<void()> action)
 {
     if (replaceable)
-        drop_replaceable_requests();
+        schedule_.drop_replaceable();
     const bool has_builder = page >= 0 && page < kSettingsPageCount && settings_page_builders()[page];
-    if (isVisible() && !built_pages.count(page) && has_builder) {
-        ready_queue.push_back({page, replaceable, std::move(action)});
+    if (isVisible() && !schedule_.built(page) && has_builder) {
+        schedule_.queue({page, replaceable, std::move(action)});
         request_idle_step();
         return;
     }
     action();
 }
 
+void SettingsDialog::prefetch_page(int page)
+{
+    schedule_.set_hover_page(page);
+    if (page >= 0)
+        request_idle_step();
+}
+
 void SettingsDialog::request_idle_step()
 {
-    if (idle_passes != 0)
+    if (!schedule_.start_idle_passes())
         return;
-    idle_passes = kIdlePasses;
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(idle_work_event_type())), kIdlePriority);
 }
 
 void SettingsDialog::idle_build_step()
 {
-    int target = -1;
-    if (!ready_queue.empty())
-        target = ready_queue.front().page;
-    else if (!isVisible())
+    // Without a request, a hidden window builds nothing ahead.
+    if (schedule_.requests().empty() && !isVisible())
         return;
-    else
-        target = hover_page;
+    const int target = schedule_.target();
 
     QElapsedTimer clock;
     clock.start();
@@ -151,8 +148,8 @@ void SettingsDialog::idle_build_step()
     }
 
     const bool has_builder = target < kSettingsPageCount && settings_page_builders()[target];
-    if (!built_pages.count(target) && has_builder) {
-        const bool requested = !ready_queue.empty();
+    if (!schedule_.built(target) && has_builder) {
+        const bool requested = !schedule_.requests().empty();
         const int budget = requested ? kRequestBudgetMs : kPrefetchBudgetMs;
         try {
             for (;;) {
@@ -161,7 +158,7 @@ void SettingsDialog::idle_build_step()
                     add_new_values_to_baseline();
                     return;
                 }
-                if (built_pages.count(target))
+                if (schedule_.built(target))
                     break;
                 auto it = pending_builds.find(target);
                 if (it == pending_builds.end())
@@ -187,21 +184,20 @@ void SettingsDialog::idle_build_step()
         return;
     }
 
-    if (!ready_queue.empty()) {
-        ReadyRequest request = std::move(ready_queue.front());
-        ready_queue.erase(ready_queue.begin());
-        if (!ready_queue.empty())
+    if (!schedule_.requests().empty()) {
+        PageSchedule::ReadyRequest request = schedule_.take_request();
+        if (!schedule_.requests().empty())
             request_idle_step();
         request.action();
         return;
     }
-    hover_page = -1;
+    schedule_.set_hover_page(-1);
     request_idle_step();
 }
 
 void SettingsDialog::note_failed_build(int page, const std::exception& error)
 {
-    built_pages.insert(page);
+    schedule_.mark_built(page);
     pending_builds.erase(page);
     log_warning({"设置页面构建失败: {page}: {error}", {{"page", page}, {"error", QString::fromUtf8(error.what())}}},
                 QStringLiteral("Settings"));

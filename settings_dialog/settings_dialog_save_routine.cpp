@@ -11,6 +11,7 @@
 #include "settings/color_formats.h"
 #include "settings/input_constants.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/save_writers.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
-
-#include <QStackedWidget>
 
 #include <algorithm>
 
@@ -31,33 +30,6 @@ const QString kTag = QStringLiteral("Settings");
 
 } // namespace
 
-int SettingsDialog::page_of(const QWidget* control) const
-{
-    for (const QWidget* widget = control; widget; widget = widget->parentWidget()) {
-        if (widget->parentWidget() == pages)
-            return pages->indexOf(const_cast<QWidget*>(widget));
-    }
-    // A control no page holds goes after the pages, in the order it was bound.
-    return kSettingsPageCount;
-}
-
-std::vector<SaveWriter> SettingsDialog::save_writers() const
-{
-    std::vector<SaveWriter> writers;
-    for (const SettingBinding& binding : context_->bindings()) {
-        if (binding.control)
-            writers.push_back(
-                {binding, nullptr, binding.name, binding.key_only, page_of(binding.control), binding.sequence});
-    }
-    for (const PageContext::AdoptedPart& adopted : context_->parts()) {
-        SettingsPage* part = adopted.part.get();
-        if (!part->anchor())
-            continue;
-        writers.push_back({std::nullopt, part, part->save_name(), false, page_of(part->anchor()), adopted.sequence});
-    }
-    return ordered_save_writers(std::move(writers));
-}
-
 void SettingsDialog::save_all(QSet<QString>& changed)
 {
     dialog_scale_changed = false;
@@ -65,7 +37,7 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     QString language_to_switch_to;
     const SaveContext context{*settings, this, language_changed, dialog_scale_changed, language_to_switch_to};
-    for (const SaveWriter& writer : save_writers()) {
+    for (const SaveWriter& writer : save_writers(*context_)) {
         if (writer.part) {
             // What a part refuses or finds unchanged reaches no later write and is not reported.
             if (writer.part->anchor())

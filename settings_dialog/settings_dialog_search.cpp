@@ -40,7 +40,7 @@ std::vector<SettingsSearchEntry> SettingsDialog::search_entries()
         entry.page_key = nav.key;
         entry.title = settings_tr(nav.title);
         entries.push_back(entry);
-        if (built_pages.count(nav.page))
+        if (schedule_.built(nav.page))
             collect_page_search_entries(pages->widget(nav.page), entry, entries);
     }
     return entries;
@@ -50,7 +50,7 @@ bool SettingsDialog::search_load_step()
 {
     const std::vector<NavigationEntry> entries = settings_navigation_entries();
     const auto next = std::find_if(entries.begin(), entries.end(), [this](const NavigationEntry& nav) {
-        return !built_pages.count(nav.page) && settings_page_builders()[nav.page];
+        return !schedule_.built(nav.page) && settings_page_builders()[nav.page];
     });
     if (next == entries.end())
         return false;

@@ -12,7 +12,7 @@
 #include "settings_dialog/pages/page_scaffold.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "ui/kit/frameless_window.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/navigation_panel.h"
@@ -197,15 +197,15 @@ class TimingApplication : public QApplication {
     {
         if (receiver != dialog || event->type() != idle_work_event_type())
             return QApplication::notify(receiver, event);
-        const size_t built = peer(*dialog).built_pages.size();
-        const bool warm_up =
-            peer(*dialog).idle_passes == 1 && peer(*dialog).hover_page < 0 && peer(*dialog).ready_queue.empty();
+        const size_t built = dialog->page_schedule().built_pages().size();
+        const bool warm_up = dialog->page_schedule().idle_passes() == 1 && dialog->page_schedule().hover_page() < 0 &&
+                             dialog->page_schedule().requests().empty();
         QElapsedTimer clock;
         clock.start();
         const bool handled = QApplication::notify(receiver, event);
         const double spent = clock.nsecsElapsed() / 1e6;
         longest_step = std::max(longest_step, spent);
-        if (peer(*dialog).built_pages.size() != built)
+        if (dialog->page_schedule().built_pages().size() != built)
             longest_install = std::max(longest_install, spent);
         if (warm_up)
             longest_warm_up = std::max(longest_warm_up, spent);
@@ -330,13 +330,13 @@ int main(int argc, char** argv)
         prefetch_stall =
             longest_stall([] {},
                           [&] {
-                              while (next < entries.size() && peer(dialog).built_pages.count(entries[next].page))
+                              while (next < entries.size() && dialog.page_schedule().built(entries[next].page))
                                   ++next;
                               if (next == entries.size())
                                   return true;
-                              if (peer(dialog).hover_page != entries[next].page && peer(dialog).idle_passes == 0) {
-                                  peer(dialog).hover_page = entries[next].page;
-                                  peer(dialog).request_idle_step();
+                              if (dialog.page_schedule().hover_page() != entries[next].page &&
+                                  dialog.page_schedule().idle_passes() == 0) {
+                                  dialog.prefetch_page(entries[next].page);
                               }
                               return false;
                           });

@@ -9,7 +9,7 @@
 #include "settings/tool_settings_manager.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_kit.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/setting_cards.h"
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
 
     SettingsDialog dialog(&settings, settings.hotkey());
     dialog.build_page(11);
-    peer(dialog).pages->setCurrentIndex(11);
+    page_stack(dialog)->setCurrentIndex(11);
     const double reset = median_ms(kRepeats, [&] {
         move_off_defaults(dialog);
         dialog.flush_pending_save();

@@ -8,7 +8,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/transfer/imported_store.h"
 #include "settings_dialog/transfer/settings_file_reader.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     dialog.show_page(11, QStringLiteral("pin"));
     for (int i = 0; i < 5; ++i)
         app.processEvents();
-    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(11));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(dialog)->widget(11));
     QScrollBar* bar = area->verticalScrollBar();
     const int step = std::max(1, bar->singleStep() * 3);
     int direction = 1;
@@ -108,6 +108,6 @@ int main(int argc, char** argv)
                 import / floor);
     std::printf("%-58s %10.3f  (target < 1)\n", "outline: one wheel step on the pin page", wheel);
     std::printf("(%d ordinary settings in the file, %zu sections on the pin page)\n", written,
-                peer(dialog).outline->current_sections().size());
+                outline_of(dialog)->current_sections().size());
     return 0;
 }

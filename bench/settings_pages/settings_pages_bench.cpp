@@ -18,7 +18,7 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_table.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "ui/kit/setting_cards.h"
 
 #include <QApplication>
@@ -128,7 +128,7 @@ double open_from_navigation(SettingsDialog& dialog, const Page& page, int& rows)
     QElapsedTimer timer;
     timer.start();
     dialog.show_page(page.index, QString::fromLatin1(page.route));
-    QWidget* shown = peer(dialog).pages->widget(page.index);
+    QWidget* shown = page_stack(dialog)->widget(page.index);
     PaintWatch watch(shown);
     shown->update();
     wait_for([&] { return watch.painted; });

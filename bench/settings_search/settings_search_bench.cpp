@@ -15,7 +15,7 @@
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/settings_page_table.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "ui/kit/inputs.h"
 
 #include <QApplication>
@@ -107,7 +107,7 @@ LongestStep longest_step(ToolSettingsManager* settings, bool (SettingsDialog::*s
     for (;;) {
         int next = -1;
         for (const NavigationEntry& nav : settings_navigation_entries()) {
-            if (next < 0 && !peer(dialog).built_pages.count(nav.page) && settings_page_builders()[nav.page])
+            if (next < 0 && !dialog.page_schedule().built(nav.page) && settings_page_builders()[nav.page])
                 next = nav.page;
         }
         clock.start();
@@ -158,12 +158,12 @@ int main(int argc, char** argv)
     // One pass per round over every page, the same count for both.
     const QStringList one_pass{QString()};
     const Timing walk = time_per_keystroke(one_pass, [&](const QString&) {
-        for (int i = 0; i < peer(dialog).pages->count(); ++i)
-            sink += peer(dialog).pages->widget(i)->findChildren<QWidget*>().size();
+        for (int i = 0; i < page_stack(dialog)->count(); ++i)
+            sink += page_stack(dialog)->widget(i)->findChildren<QWidget*>().size();
     });
     const Timing entries_pass = time_per_keystroke(
         one_pass, [&](const QString&) { sink += static_cast<long long>(dialog.search_entries().size()); });
-    SettingsSearchBox* box = peer(dialog).search_box;
+    SettingsSearchBox* box = search_box_of(dialog);
     box->entry_source = [&] {
         std::vector<SettingsSearchEntry> entries;
         for (int i = 0; i < copies; ++i) {

@@ -20,7 +20,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_dialog.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -158,9 +158,9 @@ QLabel* title_label_of(QWidget* page)
 // A page's navigation row other than the shown one, visible in the window.
 QWidget* another_page_row(SettingsDialog* dialog)
 {
-    for (auto it = peer(*dialog).navigation->items.begin(); it != peer(*dialog).navigation->items.end(); ++it) {
+    for (auto it = navigation_of(*dialog)->items.begin(); it != navigation_of(*dialog)->items.end(); ++it) {
         QWidget* row = it.value();
-        if (it.key() != peer(*dialog).current_route && row->isVisible() && !row->visibleRegion().isEmpty())
+        if (it.key() != current_route(*dialog) && row->isVisible() && !row->visibleRegion().isEmpty())
             return row;
     }
     return nullptr;
@@ -208,13 +208,13 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
         // A click on a page's row reaches the window and shows that page.
         QWidget* row = another_page_row(dialog);
         ASSERT_NE(row, nullptr);
-        const QString route = peer(*dialog).current_route;
+        const QString route = current_route(*dialog);
         const QPoint centre = row->mapToGlobal(row->rect().center());
         x.move_to(centre.x(), centre.y());
         x.button(1, true);
         x.button(1, false);
         x.sync();
-        EXPECT_TRUE(wait_until([&] { return peer(*dialog).current_route != route; })) << "the click landed";
+        EXPECT_TRUE(wait_until([&] { return current_route(*dialog) != route; })) << "the click landed";
     }
     first->hide();
 }
@@ -254,7 +254,7 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
         }
         settings_window->show_page(0, QStringLiteral("shortcuts"));
         QLabel* title = nullptr;
-        QStackedWidget* pages = peer(*settings_window).pages;
+        QStackedWidget* pages = page_stack(*settings_window);
         ASSERT_TRUE(
             wait_until([&] { return pages->currentIndex() == 0 && (title = title_label_of(pages->widget(0))); }));
         TextOnScreen seen;
@@ -315,8 +315,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
             continue;
         }
         EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
-        EXPECT_EQ(peer(*remade).pages->currentIndex(), 5);
-        EXPECT_EQ(peer(*remade).current_route, QStringLiteral("log"));
+        EXPECT_EQ(page_stack(*remade)->currentIndex(), 5);
+        EXPECT_EQ(current_route(*remade), QStringLiteral("log"));
         remade->hide();
     }
 }
@@ -331,7 +331,7 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
     // The file holds every other setting as it is stored, so nothing returns to its default and
     // the import asks nothing: only the hotkey changes.
     QVariantMap imported;
-    QSettings* store = peer(*app.settings_window()).settings->store();
+    QSettings* store = app.settings_window()->page_context()->settings()->store();
     for (const QString& path : store->allKeys())
         imported.insert(path, store->value(path));
     imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
@@ -353,7 +353,7 @@ TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClos
     app.show_settings_window();
     QPointer<SettingsDialog> old = app.settings_window();
     ASSERT_TRUE(wait_until([&] { return exposed(old); }));
-    QSettings* store = peer(*old).settings->store();
+    QSettings* store = old->page_context()->settings()->store();
     const int scale = store->value(QStringLiteral("app/dialog_scale_percent"), 100).toInt() == 125 ? 100 : 125;
     const QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("settings.ini"));
@@ -392,7 +392,8 @@ TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClos
     ASSERT_TRUE(wait_until([&] { return old.isNull() && app.settings_window(); }));
     SettingsDialog* remade = app.settings_window();
     EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
-    EXPECT_EQ(peer(*remade).settings->store()->value(QStringLiteral("app/dialog_scale_percent")).toInt(), scale);
+    EXPECT_EQ(remade->page_context()->settings()->store()->value(QStringLiteral("app/dialog_scale_percent")).toInt(),
+              scale);
     remade->hide();
 }
 

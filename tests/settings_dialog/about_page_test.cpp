@@ -6,8 +6,8 @@
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/search/search_index.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/settings_dialog/question_answerer.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -47,7 +47,7 @@ class AboutPage : public ::testing::Test, public DialogFixture {
     {
         SettingsDialog& d = dialog ? *dialog : make_dialog();
         d.build_page(kAbout);
-        return peer(d).pages->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
+        return page_stack(d)->widget(kAbout)->findChild<QPushButton*>(QStringLiteral("checkUpdateButton"));
     }
     // Clicks the button and answers the message that ends the check.
     Question check(QPushButton* button)
@@ -133,7 +133,7 @@ TEST_F(AboutPage, TheOtherPageOffersAutomaticUpdatesWhereTheHelperIsThere)
         SettingsDialog& d = make_dialog();
         d.build_page(kOther);
         QStringList titles;
-        for (SettingCardGroup* group : peer(d).pages->widget(kOther)->findChildren<SettingCardGroup*>())
+        for (SettingCardGroup* group : page_stack(d)->widget(kOther)->findChildren<SettingCardGroup*>())
             titles << group->title_label->text();
         EXPECT_EQ(titles, (QStringList{"Startup", "Updates", "Backup"}));
         auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("auto_update_toggle")));

@@ -6,8 +6,8 @@
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/settings_dialog/question_answerer.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/home_scope.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -102,7 +102,7 @@ class OtherPages : public ::testing::Test, public DialogFixture {
     QStringList group_titles(int page)
     {
         QStringList titles;
-        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->widget(page));
+        auto* area = qobject_cast<QScrollArea*>(page_stack(*dialog)->widget(page));
         for (SettingCardGroup* group : area->widget()->findChildren<SettingCardGroup*>())
             titles << group->title_label->text();
         return titles;
@@ -241,7 +241,7 @@ TEST_F(OtherPages, DeveloperPageIsNotInTheNavigationAndItsWizardButtonAsksEachTi
     SettingsDialog& d = dialog_on(kDeveloper);
     QSignalSpy asked(&d, &SettingsDialog::wizard_requested);
     PrimaryPushButton* open = nullptr;
-    for (auto* button : peer(d).pages->widget(kDeveloper)->findChildren<PrimaryPushButton*>())
+    for (auto* button : page_stack(d)->widget(kDeveloper)->findChildren<PrimaryPushButton*>())
         if (button->text() == "Open Wizard")
             open = button;
     ASSERT_NE(open, nullptr);
@@ -430,7 +430,7 @@ TEST_F(OtherPages, ImportOfAPipeOrADeviceAnswersAsForADamagedFile)
 TEST_F(OtherPages, AboutPageShowsTheVersionAndItsButtons)
 {
     dialog_on(kAbout);
-    auto* page = peer(*dialog).pages->widget(kAbout);
+    auto* page = page_stack(*dialog)->widget(kAbout);
     auto* version = page->findChild<QLabel*>(QStringLiteral("AboutVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "Version 2.2.5");
@@ -491,15 +491,15 @@ TEST_F(OtherPages, PinShortcutEditOpensTheMousePageAtItsPinGroup)
     ASSERT_TRUE(wait_until([&d] { return d.isVisible(); }));
     d.show_page(kPin, QStringLiteral("pin"));
     PushButton* mouse_edit = nullptr;
-    for (auto* card : peer(d).pages->widget(kPin)->findChildren<SettingCard*>())
+    for (auto* card : page_stack(d)->widget(kPin)->findChildren<SettingCard*>())
         if (card->title_label->text() == "Mouse Shortcuts")
             mouse_edit = card->findChild<PushButton*>();
     ASSERT_NE(mouse_edit, nullptr);
     mouse_edit->click();
-    EXPECT_EQ(peer(d).pages->currentIndex(), 10);
+    EXPECT_EQ(page_stack(d)->currentIndex(), 10);
     auto* group = named<QWidget>("mouse_pin_group");
     ASSERT_NE(group, nullptr);
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(10));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->widget(10));
     // Where the group stands once the page's layout has settled: the gesture boxes size
     // themselves by their font when the page is first shown.
     const auto expected = [&] {

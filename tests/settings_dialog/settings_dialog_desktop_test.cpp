@@ -4,7 +4,7 @@
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 
 #include "core/global_constants.h"
 #include "tests/support/log_capture.h"
@@ -82,7 +82,6 @@ TEST_F(SettingsDialogDesktop, FitsItsSizeToTheAvailableArea)
         SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.width).arg(c.height).arg(c.percent).toStdString());
         scale->set_percent(c.percent);
         SettingsDialog& d = make_dialog();
-        peer(d).fitted_size = {};
         d.fit_to_screen(c.width, c.height);
         EXPECT_EQ(d.size(), c.expected);
     }
@@ -150,7 +149,7 @@ TEST_F(SettingsDialogDesktop, TheWindowCarriesTheTrayIconAt32Pixels)
 TEST_F(SettingsDialogDesktop, NavigationListsThePagesInOrder)
 {
     SettingsDialog& d = make_dialog();
-    NavigationInterface* nav = peer(d).navigation;
+    NavigationInterface* nav = navigation_of(d);
     QStringList shown;
     const auto walk = [&](QLayout* layout) {
         for (int i = 0; i < layout->count(); ++i) {
@@ -175,7 +174,7 @@ TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOp
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(kAboutPage, QStringLiteral("about"));
-    EXPECT_FALSE(peer(d).page_title->isVisible());
+    EXPECT_FALSE(page_title_of(d)->isVisible());
 
     const auto bar = d.title_bar->findChildren<QLabel*>();
     QLabel* title = nullptr;
@@ -196,28 +195,28 @@ TEST_F(SettingsDialogDesktop, AboutHidesTheHeaderAndTheTitleMenuOpensDeveloperOp
     emit title->customContextMenuRequested(QPoint(2, 2));
     picker.stop();
     EXPECT_EQ(offered, "Developer Options");
-    EXPECT_EQ(peer(d).pages->currentIndex(), kDeveloperPage);
-    EXPECT_TRUE(peer(d).navigation->currentKey.isEmpty());
-    EXPECT_TRUE(peer(d).page_title->isVisible());
-    EXPECT_EQ(peer(d).page_title->text(), "Developer Options");
+    EXPECT_EQ(page_stack(d)->currentIndex(), kDeveloperPage);
+    EXPECT_TRUE(navigation_of(d)->currentKey.isEmpty());
+    EXPECT_TRUE(page_title_of(d)->isVisible());
+    EXPECT_EQ(page_title_of(d)->text(), "Developer Options");
 }
 
 TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
 {
     SettingsDialog& d = shown_dialog();
     QTimer* hover = nullptr;
-    for (QTimer* timer : peer(d).navigation->findChildren<QTimer*>())
+    for (QTimer* timer : navigation_of(d)->findChildren<QTimer*>())
         if (timer->isSingleShot() && timer->interval() == 40)
             hover = timer;
     ASSERT_NE(hover, nullptr);
-    emit peer(d).navigation->itemHovered(QStringLiteral("translation"));
+    emit navigation_of(d)->itemHovered(QStringLiteral("translation"));
     EXPECT_TRUE(hover->isActive());
-    emit peer(d).navigation->itemHovered(QString());
+    emit navigation_of(d)->itemHovered(QString());
     // Nothing left that could start a build: the hover delay is off and no idle step is queued.
     EXPECT_FALSE(hover->isActive());
-    ASSERT_TRUE(wait_until([&] { return peer(d).idle_passes == 0; }));
-    EXPECT_EQ(peer(d).hover_page, -1);
-    EXPECT_FALSE(peer(d).built_pages.count(4));
+    ASSERT_TRUE(wait_until([&] { return d.page_schedule().idle_passes() == 0; }));
+    EXPECT_EQ(d.page_schedule().hover_page(), -1);
+    EXPECT_FALSE(d.page_schedule().built(4));
     EXPECT_EQ(translation_sections_built, 0);
 
     int beats = 0;
@@ -229,11 +228,11 @@ TEST_F(SettingsDialogDesktop, AShortHoverBuildsNothingALongOneBuildsInSlices)
             beats_at_section.push_back(beats);
     });
     heartbeat.start(1);
-    emit peer(d).navigation->itemHovered(QStringLiteral("translation"));
-    ASSERT_TRUE(wait_until([&] { return peer(d).built_pages.count(4) > 0; }));
+    emit navigation_of(d)->itemHovered(QStringLiteral("translation"));
+    ASSERT_TRUE(wait_until([&] { return d.page_schedule().built(4); }));
     heartbeat.stop();
     EXPECT_EQ(translation_sections_built, kTranslationSections);
-    EXPECT_NE(peer(d).pages->currentIndex(), 4) << "a prefetch shows nothing";
+    EXPECT_NE(page_stack(d)->currentIndex(), 4) << "a prefetch shows nothing";
     ASSERT_GE(beats_at_section.size(), 2u);
     EXPECT_LT(beats_at_section.front(), beats_at_section.back()) << "the heartbeat fired between slices";
 }
@@ -242,20 +241,20 @@ TEST_F(SettingsDialogDesktop, TwoQuickClicksShowOnlyTheSecondPage)
 {
     SettingsDialog& d = shown_dialog();
     QList<int> shown;
-    QObject::connect(peer(d).pages, &QStackedWidget::currentChanged, [&](int index) { shown << index; });
-    peer(d).navigation->items.value(QStringLiteral("log"))->click();
-    peer(d).navigation->items.value(QStringLiteral("other"))->click();
-    ASSERT_TRUE(wait_until([&] { return peer(d).pages->currentIndex() == 6; }));
+    QObject::connect(page_stack(d), &QStackedWidget::currentChanged, [&](int index) { shown << index; });
+    navigation_of(d)->items.value(QStringLiteral("log"))->click();
+    navigation_of(d)->items.value(QStringLiteral("other"))->click();
+    ASSERT_TRUE(wait_until([&] { return page_stack(d)->currentIndex() == 6; }));
     EXPECT_FALSE(shown.contains(5));
-    EXPECT_EQ(peer(d).current_route, "other");
-    EXPECT_EQ(peer(d).page_title->text(), "Other");
+    EXPECT_EQ(current_route(d), "other");
+    EXPECT_EQ(page_title_of(d)->text(), "Other");
 }
 
 TEST_F(SettingsDialogDesktop, TheWheelOverAComboScrollsThePage)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->currentWidget());
     ASSERT_NE(area, nullptr);
     QComboBox* combo = d.page_context()->combo_control(QStringLiteral("log_retention_combo"));
     ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
@@ -287,7 +286,7 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
         added.removeAll(key);
     EXPECT_EQ(added, QStringList{"app/log_retention_days"});
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"log_retention_combo"});
+    EXPECT_EQ(d.applied_names(), QSet<QString>{"log_retention_combo"});
     const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Settings saved:"));
     ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
@@ -304,7 +303,7 @@ TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
     for (int index : {0, 2, 0, 2, 0})
         combo->setCurrentIndex(index);
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
-    EXPECT_FALSE(peer(d).save_timer->isActive()) << "no second commit is on its way";
+    EXPECT_FALSE(d.save_scheduled()) << "no second commit is on its way";
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 3);
 }
@@ -319,7 +318,7 @@ TEST_F(SettingsDialogDesktop, ShowingWritesNothingAndAcceptingWritesAtOnce)
     d.hide();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_FALSE(peer(d).save_timer->isActive()) << "the load's change signals scheduled no save";
+    EXPECT_FALSE(d.save_scheduled()) << "the load's change signals scheduled no save";
     d.flush_pending_save();
     EXPECT_EQ(file_hash(), before) << "the loaded controls equal their baseline";
 
@@ -337,7 +336,7 @@ TEST_F(SettingsDialogDesktop, HidingSavesAPendingChangeOnceAndAtOnce)
     d.hide();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_FALSE(peer(d).save_timer->isActive()) << "no second save of the same change";
+    EXPECT_FALSE(d.save_scheduled()) << "no second save of the same change";
 }
 
 TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
@@ -345,7 +344,7 @@ TEST_F(SettingsDialogDesktop, DeletingTheShownDialogKeepsAPendingChange)
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
     d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
-    ASSERT_TRUE(peer(d).save_timer->isActive());
+    ASSERT_TRUE(d.save_scheduled());
     dialog.reset();
     EXPECT_EQ(stored(QStringLiteral("app/log_retention_days")).toInt(), 30);
 }
@@ -359,7 +358,7 @@ TEST_F(SettingsDialogDesktop, ChangesWithinOneIntervalCommitTogether)
     auto* toggle = qobject_cast<QWidget*>(d.page_context()->named_control(QStringLiteral("log_toggle")));
     SettingsDialog::set_toggle_checked(toggle, !SettingsDialog::toggle_state(toggle));
     ASSERT_TRUE(wait_until([&] { return applied.count() > 0; }));
-    EXPECT_EQ(peer(d).applied_keys, (QSet<QString>{"log_retention_combo", "log_toggle"}));
+    EXPECT_EQ(d.applied_names(), (QSet<QString>{"log_retention_combo", "log_toggle"}));
     EXPECT_EQ(stored(QStringLiteral("app/log_enabled")).toBool(), SettingsDialog::toggle_state(toggle));
 }
 
@@ -370,7 +369,7 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
     auto* folder = new QLabel(&d);
     d.page_context()->bind_setting(log_folder_setting(), folder);
     folder->setText(settings->log_dir());
-    peer(d).baseline = d.collect_values();
+    d.take_shown_as_saved();
     int notices = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -386,7 +385,7 @@ TEST_F(SettingsDialogDesktop, ANewLogFolderIsAnnouncedOnce)
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(stored(QStringLiteral("app/log_dir")).toString(), chosen);
     folder->setText(QStringLiteral("elsewhere"));
-    peer(d).baseline = d.collect_values();
+    d.take_shown_as_saved();
     folder->setText(chosen);
     d.flush_pending_save();
     EXPECT_EQ(notices, 1) << "the same folder again";
@@ -397,7 +396,7 @@ TEST_F(SettingsDialogDesktop, RevealingAControlScrollsOnlyWhenItIsNotWellInside)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->currentWidget());
     ASSERT_NE(area, nullptr);
     auto* tall = new QLabel(QStringLiteral("tall"), area->widget());
     area->widget()->layout()->addWidget(tall);
@@ -431,7 +430,7 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
 {
     SettingsDialog& d = shown_dialog();
     d.show_page(5, QStringLiteral("log"));
-    QLineEdit* search = peer(d).search_box->line_edit();
+    QLineEdit* search = search_box_of(d)->line_edit();
     auto* hotkey = qobject_cast<HotkeyEdit*>(d.page_context()->named_control(QStringLiteral("hotkey_input_2")));
     ASSERT_NE(hotkey, nullptr);
     struct Case {
@@ -467,7 +466,7 @@ TEST_F(SettingsDialogDesktop, FindReachesTheSearchFieldExceptFromAChordField)
 TEST_F(SettingsDialogDesktop, TheNextOpeningStartsWithoutTheLastSearch)
 {
     SettingsDialog& d = shown_dialog();
-    QLineEdit* search = peer(d).search_box->line_edit();
+    QLineEdit* search = search_box_of(d)->line_edit();
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "closed" : "hidden");
         search->setFocus();
@@ -499,7 +498,7 @@ TEST_F(SettingsDialogDesktop, HotkeySlotsAreWrittenOnlyWhenFinishedAndUsable)
     d.flush_pending_save();
     EXPECT_EQ(settings->global_hotkeys(QStringLiteral("screenshot")), before);
     EXPECT_EQ(applied.count(), 0);
-    EXPECT_TRUE(peer(d).applied_keys.isEmpty());
+    EXPECT_TRUE(d.applied_names().isEmpty());
 
     second->setText(QStringLiteral("ctrl+alt+shift+f7"));
     d.flush_pending_save();
@@ -530,10 +529,10 @@ TEST_F(SettingsDialogDesktop, PickingTheRunningLanguageWithNothingStoredIsNoSwit
     ASSERT_GE(running, 0);
     // Any other item first, so that the running one is a change again.
     combo->setCurrentIndex(running == 0 ? 1 : 0);
-    peer(d).baseline = d.collect_values();
+    d.take_shown_as_saved();
     combo->setCurrentIndex(running);
     d.flush_pending_save();
-    EXPECT_FALSE(peer(d).language_changed);
+    EXPECT_FALSE(d.language_changed_by_save());
     EXPECT_EQ(stored(QStringLiteral("app/language")).toString(), current_language_code());
 }
 
@@ -547,7 +546,7 @@ TEST_F(SettingsDialogDesktop, AFailedCommitLeavesLaterCommitsWorking)
         QObject::connect(&d, &SettingsDialog::settings_applied, [] { throw std::runtime_error("receiver"); });
     combo->setCurrentIndex(0);
     EXPECT_THROW(d.flush_pending_save(), std::runtime_error);
-    EXPECT_FALSE(peer(d).saving);
+    EXPECT_FALSE(d.is_saving());
     QObject::disconnect(failing);
     combo->setCurrentIndex(2);
     d.flush_pending_save();
@@ -558,7 +557,7 @@ TEST_F(SettingsDialogDesktop, ARebuiltDialogRestoresPageScrollAndPosition)
 {
     SettingsDialog& first = shown_dialog();
     first.show_page(5, QStringLiteral("log"));
-    auto* area = qobject_cast<QScrollArea*>(peer(first).pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(page_stack(first)->currentWidget());
     ASSERT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 40; }));
     area->verticalScrollBar()->setValue(40);
     first.move(first.pos() + QPoint(30, 20));
@@ -570,10 +569,10 @@ TEST_F(SettingsDialogDesktop, ARebuiltDialogRestoresPageScrollAndPosition)
     second.restore_view_state(state);
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    auto* restored = qobject_cast<QScrollArea*>(peer(second).pages->currentWidget());
+    auto* restored = qobject_cast<QScrollArea*>(page_stack(second)->currentWidget());
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(peer(second).pages->currentIndex(), 5);
-    EXPECT_EQ(peer(second).current_route, "log");
+    EXPECT_EQ(page_stack(second)->currentIndex(), 5);
+    EXPECT_EQ(current_route(second), "log");
     ASSERT_TRUE(wait_until([&] { return restored->verticalScrollBar()->value() == 40; }));
     EXPECT_EQ(second.pos(), state.position);
 }

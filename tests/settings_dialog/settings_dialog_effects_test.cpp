@@ -11,9 +11,10 @@
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "settings_dialog/pages/startup_options.h"
+#include "settings_dialog/save_writers.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/settings_dialog/question_answerer.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/wait_until.h"
 
 #include "app/start_at_sign_in.h"
@@ -370,7 +371,7 @@ TEST_F(SaveOrderPages, EveryWriteOfThePagesHasOnePlaceAndTheOrdersItReliesOnHold
 {
     make_dialog();
     dialog->build_all_pages();
-    const std::vector<SaveWriter> writers = peer(*dialog).save_writers();
+    const std::vector<SaveWriter> writers = save_writers(*dialog->page_context());
 
     QHash<QString, int> in_table;
     for (const SaveRow& row : save_rows())
@@ -786,7 +787,7 @@ TEST_F(PageReset, ScreenshotResetKeepsTheDefaultUploadTarget)
 TEST_F(PageReset, ShiftLineAngleSelectsItsPositionOrNothing)
 {
     dialog_on(kScreenshot);
-    auto* angles = new QComboBox(peer(*dialog).pages->widget(kScreenshot));
+    auto* angles = new QComboBox(page_stack(*dialog)->widget(kScreenshot));
     for (int angle : {90, 45, 30, 15, 0})
         angles->addItem(QString::number(angle), angle);
     dialog->page_context()->bind_setting(shift_line_angle_setting(), angles);
@@ -830,7 +831,7 @@ TEST_F(SearchJumps, EntriesAreTheNavigationPlusTheBuiltPagesControls)
     SettingsSearchEntry gone = entries.back();
     gone.target = nullptr;
     dialog->open_search_entry(gone);
-    EXPECT_EQ(peer(*dialog).pages->currentIndex(), gone.page_index);
+    EXPECT_EQ(page_stack(*dialog)->currentIndex(), gone.page_index);
 }
 
 // The program's own page table: only the built pages are offered, listed, found or opened.
@@ -843,7 +844,7 @@ TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
         if (!kept.contains(page))
             table[page] = PageBuilder();
     make_dialog();
-    const QStringList listed = peer(*dialog).navigation->items.keys();
+    const QStringList listed = navigation_of(*dialog)->items.keys();
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
               (QSet<QString>{"shortcuts", "mouse", "capture", "appearance"}));
     const std::vector<SettingsSearchEntry> entries = dialog->search_entries();
@@ -851,7 +852,7 @@ TEST_F(SearchJumps, PagesWithoutBuildersAreNeitherListedNorOpened)
                             [](const SettingsSearchEntry& e) { return e.kind == SettingsSearchEntry::page; }),
               4);
     dialog->show_page(2, QStringLiteral("clipboard"));
-    EXPECT_EQ(peer(*dialog).pages->currentIndex(), kShortcuts);
+    EXPECT_EQ(page_stack(*dialog)->currentIndex(), kShortcuts);
 }
 
 TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
@@ -862,7 +863,7 @@ TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
         make_dialog();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->currentWidget());
+        auto* area = qobject_cast<QScrollArea*>(page_stack(*dialog)->currentWidget());
         ASSERT_NE(area, nullptr);
         auto* editor = control("screen_annotation_hotkey_edit");
         ASSERT_NE(editor, nullptr);
@@ -878,7 +879,7 @@ TEST_F(SearchJumps, TheAnnotationLinkScrollsTheEditorInWithItsMargin)
             return editor->mapTo(area->widget(), QPoint(0, 0)).y() - area->verticalScrollBar()->value();
         };
         EXPECT_TRUE(wait_until([&] { return y_in_view() == margin; })) << y_in_view();
-        EXPECT_EQ(peer(*dialog).pages->currentIndex(), kShortcuts);
+        EXPECT_EQ(page_stack(*dialog)->currentIndex(), kShortcuts);
         dialog.reset();
     }
     DialogScaleManager::instance()->set_percent(100);
@@ -890,8 +891,8 @@ TEST_F(SearchJumps, ThePinMouseLinkBuildsTheMousePageAndReachesItsPinGroup)
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->show_pin_shortcut_group(true);
-    EXPECT_EQ(peer(*dialog).pages->currentIndex(), kMouseDialogEffects);
-    auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->currentWidget());
+    EXPECT_EQ(page_stack(*dialog)->currentIndex(), kMouseDialogEffects);
+    auto* area = qobject_cast<QScrollArea*>(page_stack(*dialog)->currentWidget());
     ASSERT_NE(area, nullptr);
     QPointer<QWidget> group = qobject_cast<QWidget*>(control("mouse_pin_group"));
     ASSERT_TRUE(group);
@@ -1008,7 +1009,7 @@ TEST_F(OcrGroup, ChoosingAModelSavesEngineAndModel)
     dialog->flush_pending_save();
     EXPECT_EQ(stored(QStringLiteral("app/ocr_engine")).toString(), QStringLiteral("ppocr_rust"));
     EXPECT_EQ(stored(QStringLiteral("app/ppocr_model")).toString(), QStringLiteral("f"));
-    EXPECT_TRUE(peer(*dialog).applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+    EXPECT_TRUE(dialog->applied_names().contains(QStringLiteral("ocr_engine_combo")));
 }
 
 TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
@@ -1038,7 +1039,7 @@ TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
     EXPECT_EQ(refreshes, 2) << "once for the change, once when the manager closed";
     QSignalSpy applied(dialog.get(), &SettingsDialog::settings_applied);
     dialog->flush_pending_save();
-    EXPECT_FALSE(peer(*dialog).applied_keys.contains(QStringLiteral("ocr_engine_combo")));
+    EXPECT_FALSE(dialog->applied_names().contains(QStringLiteral("ocr_engine_combo")));
 }
 
 // ---- applying an imported file --------------------------------------------------------------------------
@@ -1133,7 +1134,7 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     EXPECT_TRUE(wait_until([&] {
         QComboBox* box = dialog->page_context()->combo_control(QStringLiteral("upload_default_combo"));
         return box && box->count() == 2 &&
-               peer(*dialog).pages->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
+               page_stack(*dialog)->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
     }));
 }
 
@@ -1150,10 +1151,10 @@ TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
     BreakingLoad* broken = breaking.get();
     dialog->page_context()->adopt_settings_page(std::move(breaking));
     broken->broken = true;
-    ToolSettingsManager* own = peer(*dialog).settings;
+    ToolSettingsManager* own = dialog->page_context()->settings();
     EXPECT_THROW(dialog->apply_imported_settings(file({{QStringLiteral("app/hotkey"), QStringLiteral("f9")}}), steps),
                  ImportError);
-    EXPECT_EQ(peer(*dialog).settings, own);
+    EXPECT_EQ(dialog->page_context()->settings(), own);
     EXPECT_FALSE(dialog->page_context()->loading());
     EXPECT_FALSE(QFileInfo::exists(import_path));
     settings->sync();

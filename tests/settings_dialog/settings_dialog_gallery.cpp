@@ -4,7 +4,7 @@
 // hidden and shown again ("_second" pictures).
 #include "../ui/memory_kit_settings.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 

@@ -5,7 +5,7 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 
 #include "core/global_constants.h"
 #include "input/editors/hotkey_editor.h"
@@ -274,12 +274,40 @@ TEST_F(SettingsDialogParts, AHiddenDialogServesANavigationRequestAtOnce)
 {
     SettingsDialog& d = make_dialog();
     d.run_when_page_ready(5, true, [&d] { d.show_page(5, QStringLiteral("log")); });
-    EXPECT_TRUE(peer(d).built_pages.count(5));
-    EXPECT_EQ(peer(d).pages->currentIndex(), 5);
-    EXPECT_TRUE(peer(d).ready_queue.empty());
+    EXPECT_TRUE(d.page_schedule().built(5));
+    EXPECT_EQ(page_stack(d)->currentIndex(), 5);
+    EXPECT_TRUE(d.page_schedule().requests().empty());
     bool ran = false;
     d.run_when_page_ready(9, false, [&ran] { ran = true; });
     EXPECT_TRUE(ran) << "a slot without builder runs its action at once";
+}
+
+// The lazy building's bookkeeping on its own: a navigation click gives way to the next one, but
+// what waits for a page without being replaceable (an outline's section) is kept, and the idle
+// slice runs only after its passes, however often more work asks for it meanwhile.
+TEST(PageScheduleAlone, ARequestGivesWayOnlyToTheNextClickAndTheSliceWaitsItsPasses)
+{
+    PageSchedule schedule;
+    std::vector<int> ran;
+    schedule.queue({3, true, [&ran] { ran.push_back(3); }});
+    schedule.queue({4, false, [&ran] { ran.push_back(4); }});
+    schedule.drop_replaceable();
+    schedule.queue({5, true, [&ran] { ran.push_back(5); }});
+    schedule.set_hover_page(6);
+    EXPECT_EQ(schedule.target(), 4) << "a request before the hover";
+    while (!schedule.requests().empty())
+        schedule.take_request().action();
+    EXPECT_EQ(ran, (std::vector<int>{4, 5}));
+    EXPECT_EQ(schedule.target(), 6) << "the hover once nothing waits";
+
+    ASSERT_TRUE(schedule.start_idle_passes());
+    int passes = 1;
+    while (!schedule.pass()) {
+        EXPECT_FALSE(schedule.start_idle_passes()) << "one slice on its way at a time";
+        ++passes;
+    }
+    EXPECT_GT(passes, 1) << "input and paint get passes first";
+    EXPECT_TRUE(schedule.start_idle_passes()) << "the next slice can be asked for";
 }
 
 TEST_F(SettingsDialogParts, InAppEditorsHideEscapeAndTheMiddleClickReset)
@@ -337,7 +365,7 @@ TEST_F(SettingsDialogParts, EachChangedControlWritesItsOwnPath)
         c.change();
         d.flush_pending_save();
         EXPECT_EQ(stored(QString::fromLatin1(c.path)).toString(), c.expected.toString());
-        ASSERT_EQ(peer(d).applied_keys.size(), 1);
+        ASSERT_EQ(d.applied_names().size(), 1);
     }
 }
 
@@ -389,14 +417,14 @@ TEST_F(SettingsDialogParts, WorkingCopiesAreReloadedComparedAndSavedWhileEngaged
     std::swap(formats[0], formats[1]);
     colors->set(formats);
     d.flush_pending_save();
-    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"magnifier_color_formats"});
+    EXPECT_EQ(d.applied_names(), QSet<QString>{"magnifier_color_formats"});
     EXPECT_EQ(load_color_formats(settings.get()).value(0).name, formats[0].name);
 
     QStringList rules = names->value();
     rules[0] = QStringLiteral("shot_{yyyy}");
     names->set(rules);
     d.flush_pending_save();
-    EXPECT_EQ(peer(d).applied_keys, QSet<QString>{"save_filename_patterns"});
+    EXPECT_EQ(d.applied_names(), QSet<QString>{"save_filename_patterns"});
     EXPECT_EQ(stored(QStringLiteral("app/save_filename_patterns")).toStringList(), rules);
     int commits = 0;
     QObject::connect(&d, &SettingsDialog::settings_applied, [&commits] { ++commits; });
@@ -436,18 +464,20 @@ TEST_F(SettingsDialogParts, PlainSettersStoreTheirValueUnchecked)
 TEST_F(SettingsDialogParts, PagesInstallIntoTheirSlotsOnce)
 {
     SettingsDialog& d = make_dialog();
-    EXPECT_EQ(peer(d).built_pages, std::set<int>{0}) << "only the first page at construction";
-    QWidget* placeholder = peer(d).pages->widget(5);
-    peer(d).pages->setCurrentIndex(5);
+    EXPECT_EQ(d.page_schedule().built_pages(), std::set<int>{0}) << "only the first page at construction";
+    QWidget* placeholder = page_stack(d)->widget(5);
+    page_stack(d)->setCurrentIndex(5);
     d.build_page(5);
-    EXPECT_NE(peer(d).pages->widget(5), placeholder);
-    EXPECT_EQ(peer(d).pages->currentIndex(), 5) << "the installed page stays current";
-    QWidget* installed = peer(d).pages->widget(5);
+    EXPECT_NE(page_stack(d)->widget(5), placeholder);
+    EXPECT_EQ(page_stack(d)->currentIndex(), 5) << "the installed page stays current";
+    QWidget* installed = page_stack(d)->widget(5);
     d.build_page(5);
-    EXPECT_EQ(peer(d).pages->widget(5), installed);
+    EXPECT_EQ(page_stack(d)->widget(5), installed);
     d.build_page(9);
-    EXPECT_FALSE(peer(d).built_pages.count(9)) << "no builder";
-    EXPECT_TRUE(peer(d).baseline->contains(QStringLiteral("log_retention_combo"))) << "late pages join the baseline";
+    EXPECT_FALSE(d.page_schedule().built(9)) << "no builder";
+    // A late page's values not taken as saved would each be a change to the next save.
+    d.flush_pending_save();
+    EXPECT_FALSE(d.applied_names().contains(QStringLiteral("log_retention_combo"))) << "late pages join the baseline";
 }
 
 PageBuild failing_page(PageContext* context)
@@ -462,9 +492,9 @@ TEST_F(SettingsDialogParts, AFailingBuilderKeepsThePlaceholder)
 {
     SettingsDialog& d = make_dialog();
     settings_page_builders()[11] = failing_page;
-    QWidget* placeholder = peer(d).pages->widget(11);
+    QWidget* placeholder = page_stack(d)->widget(11);
     EXPECT_THROW(d.build_page(11), std::runtime_error);
-    EXPECT_EQ(peer(d).pages->widget(11), placeholder);
+    EXPECT_EQ(page_stack(d)->widget(11), placeholder);
     EXPECT_NO_THROW(d.build_page(11)) << "not built again";
 }
 

@@ -10,7 +10,7 @@
 #include "settings_dialog/pages/startup_options.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -98,7 +98,7 @@ QList<Shot> render_all()
     auto* folder = new QLabel(fixture.settings->log_dir(), &dialog);
     folder->hide();
     dialog.page_context()->register_named_control(QStringLiteral("path_lbl"), folder);
-    peer(dialog).baseline = dialog.collect_values();
+    dialog.take_shown_as_saved();
     folder->setText(fixture.dir.filePath(QStringLiteral("logs")));
     shots.append({"Log folder changed", grab_box([&] { dialog.flush_pending_save(); })});
     QFile damaged(fixture.dir.filePath(QStringLiteral("damaged.json")));

@@ -7,7 +7,7 @@
 #include "../ui/memory_kit_settings.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -64,7 +64,7 @@ QList<Shot> grab_pages(SettingsDialog& dialog, bool other)
         else
             dialog.show_developer_page();
         velqa::test::wait_for_navigation_at_rest(&dialog);
-        auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(page.index));
+        auto* area = qobject_cast<QScrollArea*>(page_stack(dialog)->widget(page.index));
         if (!area)
             continue;
         // The page as the user scrolls through it, one screenful at a time.

@@ -6,8 +6,8 @@
 #include "settings_dialog/pages/mouse_conflicts.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/settings_dialog/question_answerer.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
@@ -86,7 +86,7 @@ class SettingsPages : public ::testing::Test, public DialogFixture {
 TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
 {
     SettingsDialog& d = dialog_on(kGeneral);
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kGeneral));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->widget(kGeneral));
     ASSERT_NE(area, nullptr);
     QStringList titles;
     auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
@@ -123,7 +123,7 @@ TEST_F(SettingsPages, ShownGroupsFitTheirCards)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.show_page(kGeneral, QStringLiteral("capture"));
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kGeneral));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->widget(kGeneral));
     ASSERT_NE(area, nullptr);
     const QList<SettingCardGroup*> groups = area->widget()->findChildren<SettingCardGroup*>();
     ASSERT_FALSE(groups.isEmpty());
@@ -144,16 +144,16 @@ TEST_F(SettingsPages, PagesBuiltInStepsMatchPagesBuiltAtOnce)
     for (int page : {kHotkeys, kGeneral, kAppearance}) {
         SCOPED_TRACE(page);
         SettingsDialog& stepped = make_dialog();
-        const int pages_before = peer(stepped).pages->findChildren<PageContent*>().size();
+        const int pages_before = page_stack(stepped)->findChildren<PageContent*>().size();
         PageBuild build = settings_page_builders()[page](stepped.page_context());
-        EXPECT_EQ(peer(stepped).pages->findChildren<PageContent*>().size(), pages_before)
+        EXPECT_EQ(page_stack(stepped)->findChildren<PageContent*>().size(), pages_before)
             << "the call alone builds nothing";
         QVBoxLayout* layout = nullptr;
         PageContent* stepped_content = nullptr;
         while (!build.done()) {
             build.resume();
             if (!layout) {
-                const QList<PageContent*> contents = peer(stepped).pages->findChildren<PageContent*>();
+                const QList<PageContent*> contents = page_stack(stepped)->findChildren<PageContent*>();
                 ASSERT_EQ(contents.size(), pages_before + 1);
                 stepped_content = contents.back();
                 layout = qobject_cast<QVBoxLayout*>(stepped_content->layout());
@@ -170,7 +170,7 @@ TEST_F(SettingsPages, PagesBuiltInStepsMatchPagesBuiltAtOnce)
         const QStringList stepped_names = stepped.page_context()->named_control_names();
         dialog.reset();
         SettingsDialog& direct = dialog_on(page);
-        auto* area = qobject_cast<QScrollArea*>(peer(direct).pages->widget(page));
+        auto* area = qobject_cast<QScrollArea*>(page_stack(direct)->widget(page));
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(widget_tree(area->widget()), stepped_tree);
         EXPECT_EQ(direct.page_context()->named_control_names(), stepped_names);
@@ -711,7 +711,7 @@ class UploadTargets : public SettingsPages {
         });
         timer->start();
     }
-    QPushButton* button(const QString& name) { return peer(*dialog).pages->findChild<QPushButton*>(name); }
+    QPushButton* button(const QString& name) { return page_stack(*dialog)->findChild<QPushButton*>(name); }
     QByteArray file_text() const
     {
         QFile file(ini_path());
@@ -753,7 +753,7 @@ TEST_F(UploadTargets, AddedTargetsAreStoredSealedAndBecomeTheDefaultOnce)
     dialog_on(kGeneral);
     EXPECT_EQ(combo("upload_format_combo")->currentData().toString(), QStringLiteral("markdown"));
     EXPECT_EQ(combo("upload_default_combo")->currentData().toString(), first);
-    auto* card = peer(*dialog).pages->findChild<SettingCard*>(QStringLiteral("upload_target_") + first);
+    auto* card = page_stack(*dialog)->findChild<SettingCard*>(QStringLiteral("upload_target_") + first);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->content_label->text(), QStringLiteral("shots · s3.\u200beu.\u200bexample.\u200bcom"));
 }

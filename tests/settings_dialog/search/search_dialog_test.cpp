@@ -9,7 +9,7 @@
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/search/settings_search_popup.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -54,7 +54,7 @@ TEST_F(SearchDialog, IndexGrowsAsTheBoxHasPagesBuilt)
     SettingsDialog& d = make_dialog();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    ASSERT_NE(peer(d).search_box, nullptr);
+    ASSERT_NE(search_box_of(d), nullptr);
 
     const std::vector<SettingsSearchEntry> first = d.search_entries();
     // Every navigation entry is there, and the unbuilt general page adds nothing yet.
@@ -65,16 +65,16 @@ TEST_F(SearchDialog, IndexGrowsAsTheBoxHasPagesBuilt)
                             [](const SettingsSearchEntry& e) { return e.page_index == kGeneral && e.kind != 0; }),
               0);
 
-    peer(d).search_box->line_edit()->setText(QStringLiteral("save folder"));
-    ASSERT_TRUE(wait_until([&] { return peer(d).search_box->loaded(); }));
+    search_box_of(d)->line_edit()->setText(QStringLiteral("save folder"));
+    ASSERT_TRUE(wait_until([&] { return search_box_of(d)->loaded(); }));
     const std::vector<SettingsSearchEntry> all = d.search_entries();
     const SettingsSearchEntry* folder = find(all, QStringLiteral("Save Folder"));
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->page_index, kGeneral);
     EXPECT_EQ(folder->page_key, QStringLiteral("capture"));
     EXPECT_TRUE(folder->path.startsWith(QStringLiteral("Screenshot / ")));
-    ASSERT_FALSE(peer(d).search_box->results().empty());
-    EXPECT_EQ(peer(d).search_box->results().front().title, QStringLiteral("Save Folder"));
+    ASSERT_FALSE(search_box_of(d)->results().empty());
+    EXPECT_EQ(search_box_of(d)->results().front().title, QStringLiteral("Save Folder"));
 
     // A custom row of the hotkey page, found through its tagged title.
     const auto row = std::find_if(all.begin(), all.end(), [](const SettingsSearchEntry& e) {
@@ -112,12 +112,12 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     EXPECT_NE(find(d.search_entries(), QStringLiteral("When a Pinned Image Is Created")), nullptr);
 
     d.open_search_entry(*folded);
-    EXPECT_EQ(peer(d).pages->currentIndex(), kGeneral);
+    EXPECT_EQ(page_stack(d)->currentIndex(), kGeneral);
     EXPECT_TRUE(expander->isExpanded());
-    ASSERT_TRUE(wait_until([&] { return peer(d).flash; }));
-    QPointer<RowFlash> first = peer(d).flash;
+    ASSERT_TRUE(wait_until([&] { return row_flash_of(d); }));
+    QPointer<RowFlash> first = row_flash_of(d);
     EXPECT_EQ(first->target, folded->target);
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->currentWidget());
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->currentWidget());
     ASSERT_NE(area, nullptr);
     const QRect shown = QRect(folded->target->mapTo(area->viewport(), QPoint(0, 0)), folded->target->size());
     EXPECT_TRUE(area->viewport()->rect().contains(shown));
@@ -126,7 +126,7 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     const SettingsSearchEntry* other = find(all, QStringLiteral("Save Folder"));
     ASSERT_NE(other, nullptr);
     d.open_search_entry(*other);
-    ASSERT_TRUE(wait_until([&] { return peer(d).flash && peer(d).flash != first; }));
+    ASSERT_TRUE(wait_until([&] { return row_flash_of(d) && row_flash_of(d) != first; }));
     EXPECT_TRUE(first.isNull());
 
     // A page entry, or one whose target is gone, only shows the page.
@@ -135,7 +135,7 @@ TEST_F(SearchDialog, AChosenResultUnfoldsItsSectionAndIsHighlighted)
     gone.page_index = 3;
     gone.page_key = QStringLiteral("appearance");
     d.open_search_entry(gone);
-    EXPECT_EQ(peer(d).pages->currentIndex(), 3);
+    EXPECT_EQ(page_stack(d)->currentIndex(), 3);
 }
 
 // The popup with results and with "No matching settings", and a highlighted setting, in both
@@ -148,11 +148,11 @@ TEST_F(SearchDialog, ADescriptionOfTwoLinesStaysOnItsLine)
     SettingsDialog& d = make_dialog();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    LineEdit* edit = peer(d).search_box->line_edit();
+    LineEdit* edit = search_box_of(d)->line_edit();
     edit->setFocus();
     edit->setText(QStringLiteral("drawing tools on pin"));
-    ASSERT_TRUE(wait_until([&] { return peer(d).search_box->loaded() && peer(d).search_box->popup()->isVisible(); }));
-    QListWidget* list = peer(d).search_box->popup()->list;
+    ASSERT_TRUE(wait_until([&] { return search_box_of(d)->loaded() && search_box_of(d)->popup()->isVisible(); }));
+    QListWidget* list = search_box_of(d)->popup()->list;
     const QList<QListWidgetItem*> rows =
         list->findItems(QStringLiteral("*"), Qt::MatchWildcard); // every row, whatever its display text
     const auto row = std::find_if(rows.begin(), rows.end(), [](const QListWidgetItem* item) {
@@ -197,21 +197,21 @@ TEST_F(SearchDialog, PicturesLightAndDarkAtTwoScales)
             d.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
             const QString label = QStringLiteral("%1, %2 %").arg(QLatin1String(mode)).arg(percent);
-            LineEdit* edit = peer(d).search_box->line_edit();
+            LineEdit* edit = search_box_of(d)->line_edit();
             edit->setFocus();
             edit->setText(QStringLiteral("capture"));
             ASSERT_TRUE(
-                wait_until([&] { return peer(d).search_box->loaded() && peer(d).search_box->popup()->isVisible(); }));
+                wait_until([&] { return search_box_of(d)->loaded() && search_box_of(d)->popup()->isVisible(); }));
             shots.push_back({QStringLiteral("Results, ") + label, d.grab().toImage()});
 
             edit->setText(QStringLiteral("zzzz"));
-            ASSERT_TRUE(wait_until([&] { return peer(d).search_box->popup()->isVisible(); }));
+            ASSERT_TRUE(wait_until([&] { return search_box_of(d)->popup()->isVisible(); }));
             shots.push_back({QStringLiteral("No matching settings, ") + label, d.grab().toImage()});
 
             edit->setText(QStringLiteral("save folder"));
-            ASSERT_TRUE(wait_until([&] { return peer(d).search_box->popup()->isVisible(); }));
+            ASSERT_TRUE(wait_until([&] { return search_box_of(d)->popup()->isVisible(); }));
             QTest::keyClick(edit, Qt::Key_Return);
-            ASSERT_TRUE(wait_until([&] { return peer(d).flash; }));
+            ASSERT_TRUE(wait_until([&] { return row_flash_of(d); }));
             shots.push_back({QStringLiteral("Highlighted result, ") + label, d.grab().toImage()});
             dialog.reset();
         }

@@ -6,7 +6,7 @@
 #include "settings_dialog/pages/clipboard_appearance.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -63,7 +63,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
     velqa::test::wait_for_navigation_at_rest(&dialog);
     auto* size = qobject_cast<QLabel*>(dialog.page_context()->named_control(QStringLiteral("_clipboard_size_label")));
     velqa::test::wait_until([size] { return size && size->text() != QStringLiteral("…"); });
-    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(kClipboard));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(dialog)->widget(kClipboard));
     QList<Shot> shots;
     if (!area)
         return shots;

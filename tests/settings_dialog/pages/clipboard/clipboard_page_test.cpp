@@ -3,7 +3,7 @@
 // change writes as a second reader of the file sees it, clearing from the page's button, the
 // clipboard window's theme menu and look, and the multi-paste separator's round trips.
 #include "manager_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "wait_until.h"
 
 #include "settings_dialog/pages/clipboard_appearance.h"
@@ -137,7 +137,7 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
     }
     QPushButton* button_labelled(const QString& text)
     {
-        auto* area = qobject_cast<QScrollArea*>(peer(*dialog).pages->widget(kClipboard));
+        auto* area = qobject_cast<QScrollArea*>(page_stack(*dialog)->widget(kClipboard));
         for (QPushButton* button : area->widget()->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
@@ -155,7 +155,7 @@ class ClipboardPage : public ManagerTest, public DialogFixture {
 TEST_F(ClipboardPage, GroupsComeInPageOrderWithTheHintLast)
 {
     SettingsDialog& d = page();
-    auto* area = qobject_cast<QScrollArea*>(peer(d).pages->widget(kClipboard));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(d)->widget(kClipboard));
     ASSERT_NE(area, nullptr);
     auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
     QStringList titles;
@@ -187,7 +187,7 @@ TEST_F(ClipboardPage, TheSearchFindsGroupsCardsAndChoices)
 {
     SettingsDialog& d = page();
     std::vector<SettingsSearchEntry> entries;
-    collect_page_search_entries(peer(d).pages->widget(kClipboard),
+    collect_page_search_entries(page_stack(d)->widget(kClipboard),
                                 {SettingsSearchEntry::page,
                                  kClipboard,
                                  QStringLiteral("clipboard"),
@@ -502,7 +502,7 @@ TEST_F(ClipboardPage, AChosenThemeReachesTheWindowOnlyWhenSaved)
     EXPECT_EQ(button->swatch(), blue->swatch());
     // Looked at before the event loop runs again: the choice waits for the save it scheduled,
     // whose timer may run out on any later turn (a loaded desktop takes that long to close a menu).
-    EXPECT_TRUE(peer(d).save_timer->isActive());
+    EXPECT_TRUE(d.save_scheduled());
     EXPECT_EQ(themes->theme().name, "light");
     EXPECT_TRUE(theme_changes.isEmpty());
     EXPECT_TRUE(wait_until([&] { return !menu; }));
@@ -558,7 +558,7 @@ TEST_F(ClipboardPage, ResettingThePageRestoresTheDefaults)
     settings->set_value(QStringLiteral("clipboard_history_limit"), 50);
     settings->set_value(QStringLiteral("clipboard_image_size"), QStringLiteral("large"));
     SettingsDialog& d = page();
-    peer(d).pages->setCurrentIndex(kClipboard);
+    page_stack(d)->setCurrentIndex(kClipboard);
     const QString location = location_card()->content_label->text();
     d.reset_current_page();
     EXPECT_EQ(combo(kSeparatorComboName)->currentText(), "New Line");
@@ -630,7 +630,7 @@ TEST_F(ClipboardPage, TheManageDialogChangesTheSpecialPasteListOnlyWhenAccepted)
     EXPECT_EQ(stored(key).toString(), clipboard::serialize_special_paste_options(reordered));
 
     // Resetting the page brings the built-in list back at the next save.
-    peer(d).pages->setCurrentIndex(kClipboard);
+    page_stack(d)->setCurrentIndex(kClipboard);
     d.reset_current_page();
     d.flush_pending_save();
     EXPECT_EQ(clipboard::load_special_paste_options(settings.get()), clipboard::default_special_paste_options());

@@ -9,7 +9,7 @@
 #include "settings_dialog/pages/translation/provider_picker.h"
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "tests/settings_dialog/dialog_fixture.h"
-#include "tests/settings_dialog/settings_dialog_peer.h"
+#include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 
@@ -76,7 +76,7 @@ QList<Shot> grab_page(SettingsDialog& dialog)
 {
     dialog.show_page(kTranslation, QStringLiteral("translation"));
     velqa::test::wait_for_navigation_at_rest(&dialog);
-    auto* area = qobject_cast<QScrollArea*>(peer(dialog).pages->widget(kTranslation));
+    auto* area = qobject_cast<QScrollArea*>(page_stack(dialog)->widget(kTranslation));
     QList<Shot> shots;
     if (!area)
         return shots;
