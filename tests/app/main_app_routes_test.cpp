@@ -20,6 +20,7 @@
 #include "longshot/scroll_capture_window.h"
 #include "platform/base/desktop_entries.h"
 #include "platform/fake/fake_integration.h"
+#include "save/image_delivery.h"
 #include "screenshot/action_tools.h"
 #include "screenshot/quick_capture_controller.h"
 #include "screenshot/screenshot_window.h"
@@ -552,6 +553,9 @@ int main(int argc, char** argv)
         velqa::test::the_fakes = &fakes;
         result = RUN_ALL_TESTS();
         velqa::test::the_app = nullptr;
+        // As the program's end does before the application object goes: a copy still being
+        // written holds a lock on the application, which must be there when the lock is let go.
+        velqa::wait_for_clipboard_writes(10.0);
     }
     return result;
 }
