@@ -1,8 +1,7 @@
-// The application's side of quick capture, the delayed capture's countdown and the display
-// change watcher: quick capture reaches the application through a small host, and the watcher
-// rebuilds the HDR capture session once the displays have settled.
-#include "app/main_app.h"
+#include "app/capture_companions.h"
 
+#include "app/app_context.h"
+#include "app/capture_triggers.h"
 #include "capture/capture_service.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
@@ -13,7 +12,6 @@
 #include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
-#include "ui/i18n.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,18 +23,18 @@ namespace {
 
 constexpr int kDisplaySettleMs = 500;
 
-class MainAppQuickCaptureHost final : public QuickCaptureHost {
+class AppQuickCaptureHost final : public QuickCaptureHost {
   public:
-    explicit MainAppQuickCaptureHost(MainApp& app) : app_(app) {}
+    explicit AppQuickCaptureHost(CaptureTriggers& capture) : capture_(capture) {}
 
     ToolSettingsManager* quick_capture_settings() override { return ToolSettingsManager::instance(); }
-    bool capture_pending() const override { return app_.is_capturing(); }
-    ScreenshotWindow* current_screenshot_window() const override { return app_.screenshot_window(); }
+    bool capture_pending() const override { return capture_.is_capturing(); }
+    ScreenshotWindow* current_screenshot_window() const override { return capture_.screenshot_window(); }
     ScreenshotWindow* open_quick_capture_editor(const QImage& image, const QRectF& geometry,
                                                 std::shared_ptr<SystemCursor> cursor) override
     {
-        app_.show_screenshot_window(image, geometry, cursor);
-        return app_.screenshot_window();
+        capture_.show_screenshot_window(image, geometry, cursor);
+        return capture_.screenshot_window();
     }
     bool start_long_screenshot_on(const QRect& region) override
     {
@@ -44,51 +42,52 @@ class MainAppQuickCaptureHost final : public QuickCaptureHost {
     }
     void show_tray_warning(const QString& title, const QString& text) override
     {
-        app_.report_quick_capture_failure(title, text);
+        capture_.report_quick_capture_failure(title, text);
     }
 
   private:
-    MainApp& app_;
+    CaptureTriggers& capture_;
 };
 
 } // namespace
 
-ScreenshotWindow* MainApp::screenshot_window() const
-{
-    return screenshot_window_;
-}
-
-void MainApp::install_capture_companions()
+CaptureCompanions::CaptureCompanions(AppContext& app) : app_(app)
 {
     display_watcher_ = new DisplayChangeWatcher(
-        [this] {
+        [&app] {
             log_info("显示器配置变化，后台重建截图会话", "MainApp");
-            CaptureService::refresh_after_display_change(settings_->capture_engine());
-            if (editor_surface_)
-                prepare_editor_window();
+            CaptureService::refresh_after_display_change(app.settings->capture_engine());
+            app.capture->prepare_editor_window_again();
         },
-        this, kDisplaySettleMs);
-    quick_capture_host_ = std::make_unique<MainAppQuickCaptureHost>(*this);
-    quick_capture_ = new QuickCaptureController(this, quick_capture_host_.get());
+        &app_.owner, kDisplaySettleMs);
+    quick_capture_host_ = std::make_unique<AppQuickCaptureHost>(*app_.capture);
+    quick_capture_ = new QuickCaptureController(&app_.owner, quick_capture_host_.get());
     // The mouse gestures are global shortcuts too: they follow every pause and resume, the
     // user's and the game mode's.
-    connect(shortcuts_, &ShortcutManager::global_hotkeys_paused_changed, quick_capture_,
+    connect(app_.shortcuts, &ShortcutManager::global_hotkeys_paused_changed, quick_capture_,
             [capture = quick_capture_] { capture->apply_bindings(); });
 }
 
-void MainApp::apply_quick_capture()
+CaptureCompanions::~CaptureCompanions() = default;
+
+void CaptureCompanions::apply_quick_capture()
 {
     if (quick_capture_)
         quick_capture_->apply_bindings();
 }
 
-void MainApp::set_quick_capture_suspended(bool suspended)
+void CaptureCompanions::set_quick_capture_suspended(bool suspended)
 {
     if (quick_capture_)
         quick_capture_->set_suspended(suspended);
 }
 
-void MainApp::stop_capture_companions()
+bool CaptureCompanions::capture_area(const QRect& rect, const QString& action)
+{
+    return quick_capture_ && quick_capture_->capture_area(rect, action);
+}
+
+void CaptureCompanions::stop()
 {
     if (display_watcher_)
         display_watcher_->stop();
@@ -96,7 +95,7 @@ void MainApp::stop_capture_companions()
         quick_capture_->shutdown();
 }
 
-void MainApp::start_countdown(int seconds, std::function<void()> then)
+void CaptureCompanions::start_countdown(int seconds, std::function<void()> then)
 {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     auto* badge = new ScreenshotCountdown(screen ? screen : QGuiApplication::primaryScreen(), seconds);
@@ -105,6 +104,12 @@ void MainApp::start_countdown(int seconds, std::function<void()> then)
         badge->deleteLater();
         then();
     });
+}
+
+void CaptureCompanions::cancel_countdown()
+{
+    if (countdown_)
+        delete countdown_.data();
 }
 
 } // namespace velqa

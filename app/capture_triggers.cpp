@@ -1,15 +1,18 @@
-// The capture triggers of MainApp: every capture, whoever asks for it, enters through
-// start_capture, which decides whether it may start now, grabs the desktop on a later turn of the
-// event loop and opens the capture editor on the image. Fixed areas skip the editor.
+#include "app/capture_triggers.h"
 
+#include "app/app_context.h"
 #include "app/application_holds.h"
-#include "app/main_app.h"
-#include "app/pin_request_queue.h"
+#include "app/capture_companions.h"
+#include "app/capture_hand_offs.h"
+#include "app/screen_annotation_entry.h"
+#include "app/tray_icon.h"
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
 #include "core/background_tasks.h"
 #include "core/logger.h"
+#include "gif/gif_record_window.h"
+#include "longshot/scroll_capture_window.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
 #include "platform/desktop_notices.h"
@@ -65,17 +68,21 @@ QRect virtual_desktop_rect()
 
 } // namespace
 
-bool MainApp::is_capturing() const
+CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app) {}
+
+CaptureTriggers::~CaptureTriggers() = default;
+
+bool CaptureTriggers::is_capturing() const
 {
     return pending_capture_.has_value() || (screenshot_window_ && screenshot_window_->session_running());
 }
 
-void MainApp::take_screenshot()
+void CaptureTriggers::take_screenshot()
 {
     start_capture(CaptureRequest{});
 }
 
-void MainApp::take_delayed_screenshot()
+void CaptureTriggers::take_delayed_screenshot()
 {
     CaptureRequest request;
     request.delay = DELAYED_SCREENSHOT_S;
@@ -83,14 +90,41 @@ void MainApp::take_delayed_screenshot()
 }
 
 // The editor opens as for a screenshot; its "record" action hands the selection to the recorder.
-void MainApp::start_screen_recording()
+void CaptureTriggers::start_screen_recording()
 {
     CaptureRequest request;
     request.action = QStringLiteral("record");
     start_capture(request);
 }
 
-bool MainApp::defer_to_modal_window(QWidget* excluded)
+// Until the capture editor hands its selection over, the long screenshot takes the given region,
+// or the screen under the pointer for a full-screen request.
+void CaptureTriggers::start_long_screenshot(const CaptureRequest& capture)
+{
+    if (capture.action != QLatin1String("long_screenshot") || capture.area == CaptureArea::select)
+        return;
+    QRect region = capture.region;
+    if (capture.area == CaptureArea::full)
+        if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+            region = screen->geometry();
+    QTimer::singleShot(capture.delay * 1000, this, [this, region] { open_scroll_capture(region, app_.settings); });
+}
+
+// A recording of a given region (or the screen under the pointer) needs no editor: the recorder
+// opens on it at once, after the request's delay.
+void CaptureTriggers::start_region_recording(const CaptureRequest& capture)
+{
+    QRect region = capture.region;
+    if (capture.area == CaptureArea::full)
+        if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+            region = screen->geometry();
+    QTimer::singleShot(capture.delay * 1000, this, [region] {
+        if (!open_gif_recorder(region))
+            log_debug("GIF 录制窗口忙，忽略新的录制请求", "MainApp");
+    });
+}
+
+bool CaptureTriggers::defer_to_modal_window(QWidget* excluded)
 {
     QWidget* modal = find_app_modal_window(excluded);
     if (!modal)
@@ -104,9 +138,9 @@ bool MainApp::defer_to_modal_window(QWidget* excluded)
     return true;
 }
 
-void MainApp::start_capture(const CaptureRequest& request)
+void CaptureTriggers::start_capture(const CaptureRequest& request)
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
     if (screenshot_window_ && screenshot_window_->session_running()) {
         log_debug("截图窗口已存在，忽略重复触发", TAG);
@@ -127,37 +161,36 @@ void MainApp::start_capture(const CaptureRequest& request)
         return;
     }
     pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
-    set_quick_capture_suspended(true);
+    app_.companions->set_quick_capture_suspended(true);
     if (request.delay < 1) {
         EditorOpenTimeline::instance().begin();
         QTimer::singleShot(0, this, [this] { grab_pending_capture(); });
         return;
     }
     // The grab leaves the badge out, or the badge has hidden itself where it cannot be left out.
-    start_countdown(request.delay, [this] {
+    app_.companions->start_countdown(request.delay, [this] {
         CaptureService::flush_screen();
         grab_pending_capture();
     });
 }
 
-void MainApp::grab_pending_capture()
+void CaptureTriggers::grab_pending_capture()
 {
     if (!pending_capture_)
         return;
     EditorOpenTimeline& timeline = EditorOpenTimeline::instance();
     timeline.mark(QStringLiteral("queued"));
-    if (screen_annotation_)
-        screen_annotation_->prepare_for_capture(); // the drawings on screen before the grab reads it
+    app_.annotation->prepare_for_capture(); // the drawings on screen before the grab reads it
     try {
         if (pending_capture_->request.area != CaptureArea::select) {
             timeline.drop();
             const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
             capture_without_editor(taken.request);
-            set_quick_capture_suspended(false);
+            app_.companions->set_quick_capture_suspended(false);
             return;
         }
         const std::shared_ptr<SystemCursor> cursor =
-            settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
+            app_.settings->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
         CaptureService service;
         DesktopCapture capture = service.capture_desktop(cursor);
         timeline.mark(QStringLiteral("grab"));
@@ -169,52 +202,58 @@ void MainApp::grab_pending_capture()
         pending_capture_.reset();
     }
     if (!screenshot_window_ || !screenshot_window_->session_running())
-        set_quick_capture_suspended(false);
+        app_.companions->set_quick_capture_suspended(false);
 }
 
-void MainApp::show_screenshot_window(const QImage& image, const QRectF& geometry,
-                                     const std::shared_ptr<SystemCursor>& cursor, const QString& action)
+void CaptureTriggers::show_screenshot_window(const QImage& image, const QRectF& geometry,
+                                             const std::shared_ptr<SystemCursor>& cursor, const QString& action)
 {
     log_debug("截图完成，准备截图窗口", TAG);
     if (defer_to_modal_window(nullptr))
         return;
     close_active_popups();
-    auto* window = new ScreenshotWindow(settings_, image, geometry, cursor, editor_surface_.get());
+    auto* window = new ScreenshotWindow(app_.settings, image, geometry, cursor, editor_surface_.get());
     window->set_requested_action(action);
     screenshot_window_ = window;
     // A pin made from the editor goes below it while the editor is still in front.
     PinManager::instance()->set_capture_window(window);
     new ApplicationHold(window);
-    connect(window, &ScreenshotWindow::session_ended, this, &MainApp::on_session_ended);
+    connect(window, &ScreenshotWindow::session_ended, this, &CaptureTriggers::on_session_ended);
 }
 
 // Also after the monitors changed, so that the next capture finds the window at the desktop's
 // new size; an editor showing now resizes it itself.
-void MainApp::prepare_editor_window()
+void CaptureTriggers::prepare_editor_window()
 {
-    if (one_shot_ || (screenshot_window_ && screenshot_window_->session_running()))
+    if (app_.one_shot || (screenshot_window_ && screenshot_window_->session_running()))
         return;
     if (!editor_surface_)
         editor_surface_ = std::make_unique<EditorSurface>();
     editor_surface_->prepare(virtual_desktop_rect());
 }
 
-bool MainApp::warm_up_editor()
+void CaptureTriggers::prepare_editor_window_again()
+{
+    if (editor_surface_)
+        prepare_editor_window();
+}
+
+bool CaptureTriggers::warm_up_editor()
 {
     // A session already open has done the one-time work itself, and the user is in it.
-    if (one_shot_ || (screenshot_window_ && screenshot_window_->session_running())) {
+    if (app_.one_shot || (screenshot_window_ && screenshot_window_->session_running())) {
         editor_warm_up_.reset();
         return false;
     }
     if (!editor_warm_up_)
-        editor_warm_up_ = std::make_unique<EditorWarmUp>(settings_);
+        editor_warm_up_ = std::make_unique<EditorWarmUp>(app_.settings);
     if (editor_warm_up_->run_next())
         return true;
     editor_warm_up_.reset();
     return false;
 }
 
-void MainApp::build_throwaway_toolbar()
+void CaptureTriggers::build_throwaway_toolbar()
 {
     auto* container = new QWidget;
     container->hide();
@@ -224,9 +263,43 @@ void MainApp::build_throwaway_toolbar()
     container->deleteLater();
 }
 
-void MainApp::on_session_ended()
+void CaptureTriggers::install_hand_offs()
 {
-    set_quick_capture_suspended(false);
+    hand_offs_ = std::make_unique<AppCaptureHandOffs>(app_.settings);
+}
+
+void CaptureTriggers::remove_hand_offs()
+{
+    hand_offs_.reset();
+}
+
+void CaptureTriggers::drop_pending_capture()
+{
+    pending_capture_.reset();
+}
+
+void CaptureTriggers::close_session()
+{
+    if (screenshot_window_)
+        screenshot_window_->close_session();
+}
+
+void CaptureTriggers::forget_session()
+{
+    screenshot_window_.clear();
+}
+
+void CaptureTriggers::release_editor()
+{
+    if (screenshot_window_)
+        screenshot_window_->disconnect(this);
+    editor_warm_up_.reset();
+    editor_surface_.reset();
+}
+
+void CaptureTriggers::on_session_ended()
+{
+    app_.companions->set_quick_capture_suspended(false);
     PinManager::instance()->clear_capture_window();
     if (!screenshot_window_)
         return;
@@ -234,7 +307,7 @@ void MainApp::on_session_ended()
         native->setTransientParent(nullptr);
 }
 
-void MainApp::capture_without_editor(const CaptureRequest& request)
+void CaptureTriggers::capture_without_editor(const CaptureRequest& request)
 {
     QRect rect = request.region.intersected(virtual_desktop_rect());
     if (request.area == CaptureArea::full) {
@@ -243,32 +316,32 @@ void MainApp::capture_without_editor(const CaptureRequest& request)
     }
     if (rect.width() < 2 || rect.height() < 2) {
         log_warning("截图区域不在屏幕上，不截图", TAG);
-        fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"),
-                      ONE_SHOT_REFUSED_EXIT_CODE);
+        app_.fail_one_shot(QStringLiteral("the capture area is not on any screen; nothing was captured"),
+                           ONE_SHOT_REFUSED_EXIT_CODE);
         return;
     }
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
-    if (one_shot_ && action == QLatin1String("quick_save")) {
+    if (app_.one_shot && action == QLatin1String("quick_save")) {
         quick_save_area_once(rect);
         return;
     }
-    if (!quick_capture_ || !quick_capture_->capture_area(rect, action))
-        fail_one_shot(QStringLiteral("another capture or a modal window is in the way; nothing was captured"),
-                      ONE_SHOT_REFUSED_EXIT_CODE);
+    if (!app_.companions->capture_area(rect, action))
+        app_.fail_one_shot(QStringLiteral("another capture or a modal window is in the way; nothing was captured"),
+                           ONE_SHOT_REFUSED_EXIT_CODE);
 }
 
-void MainApp::report_quick_capture_failure(const QString& title, const QString& text)
+void CaptureTriggers::report_quick_capture_failure(const QString& title, const QString& text)
 {
-    if (one_shot_) {
-        fail_one_shot(QStringLiteral("the capture failed; nothing was captured"));
+    if (app_.one_shot) {
+        app_.fail_one_shot(QStringLiteral("the capture failed; nothing was captured"));
         return;
     }
-    show_tray_notice(title, text, QSystemTrayIcon::Warning, {});
+    app_.tray->show_notice(title, text, QSystemTrayIcon::Warning, {});
 }
 
 // The "Saved" toast of a resident would keep a one-shot process alive while it shows: the notice
 // goes to the desktop's notification service, and the process ends.
-void MainApp::tell_one_shot_saved(const QString& path)
+void CaptureTriggers::tell_one_shot_saved(const QString& path)
 {
     log_info({"已保存到: {file_path}", {{"file_path", QDir::toNativeSeparators(path)}}}, TAG);
     const QString text = velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(path).fileName());
@@ -278,15 +351,15 @@ void MainApp::tell_one_shot_saved(const QString& path)
 
 // The copy or pin went where it was asked; its file did not. A one-shot start ends failing with
 // the reason (a message box would keep it waiting), a resident says it as a failed quick save does.
-void MainApp::report_failed_save(const QString& path, const QString& why)
+void CaptureTriggers::report_failed_save(const QString& path, const QString& why)
 {
-    if (one_shot_) {
+    if (app_.one_shot) {
         QString reason = path.isEmpty()
                              ? QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved")
                              : QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path));
         if (!why.isEmpty())
             reason += QStringLiteral(": ") + why;
-        fail_one_shot(reason);
+        app_.fail_one_shot(reason);
         return;
     }
     StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
@@ -299,22 +372,23 @@ void MainApp::report_failed_save(const QString& path, const QString& why)
 // a failure ends it with the reason instead of a toast or a message box that would keep it
 // waiting. The file is written on a background thread, so the start's remaining steps run
 // meanwhile; a lock keeps the process until the outcome has been told.
-void MainApp::quick_save_area_once(const QRect& rect)
+void CaptureTriggers::quick_save_area_once(const QRect& rect)
 {
     const std::shared_ptr<SystemCursor> cursor =
-        settings_->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
+        app_.settings->capture_include_cursor() ? SystemCursor::grab() : std::shared_ptr<SystemCursor>();
     const QImage image = CaptureService().capture_region(rect, cursor);
     set_last_capture_region(rect);
     if (image.isNull()) {
-        fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
+        app_.fail_one_shot(QStringLiteral("the screen could not be captured; nothing was saved"));
         return;
     }
     // Without a watermark to draw, the grab itself is written: the watermark's copy of the whole
     // screen would only cost its time.
-    const QImage saved = auto_watermark_text(settings_).isEmpty() ? image : apply_auto_watermark(image, settings_);
+    const QImage saved =
+        auto_watermark_text(app_.settings).isEmpty() ? image : apply_auto_watermark(image, app_.settings);
     auto until_told = std::make_shared<QEventLoopLocker>();
-    const auto told = [app = QPointer<MainApp>(this), until_told](bool written, const QString& path,
-                                                                  const QString& why) mutable {
+    const auto told = [app = QPointer<CaptureTriggers>(this), until_told](bool written, const QString& path,
+                                                                          const QString& why) mutable {
         post_to_application([app, held = std::move(until_told), written, path, why] {
             if (!app)
                 return;
@@ -324,8 +398,13 @@ void MainApp::quick_save_area_once(const QRect& rect)
                 app->report_failed_save(path, why);
         });
     };
-    if (!quick_save_image_in_background(saved, *settings_, told))
+    if (!quick_save_image_in_background(saved, *app_.settings, told))
         report_failed_save({});
+}
+
+ScreenshotWindow* CaptureTriggers::screenshot_window() const
+{
+    return screenshot_window_;
 }
 
 } // namespace velqa

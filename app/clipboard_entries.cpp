@@ -1,10 +1,16 @@
-// MainApp's clipboard-history entries: monitoring on and off, the tray's recording switch, and
-// the history window that the "Clipboard" hotkey and tray row switch.
+#include "app/clipboard_entries.h"
+
+#include "app/app_context.h"
+#include "app/capture_triggers.h"
 #include "app/clipboard_monitor.h"
-#include "app/main_app.h"
+#include "app/guarded_step.h"
+#include "app/settings_window.h"
+#include "app/tray_icon.h"
+#include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "core/logger.h"
+#include "platform/integration.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 
@@ -20,19 +26,39 @@ const QString kTag = QStringLiteral("Clipboard");
 
 } // namespace
 
-bool MainApp::set_clipboard_monitoring_enabled(bool enable)
+ClipboardEntries::ClipboardEntries(AppContext& app) : app_(app) {}
+
+ClipboardEntries::~ClipboardEntries() = default;
+
+void ClipboardEntries::start_monitor()
 {
-    return clipboard_monitor_->set_enabled(enable);
+    // The receiver runs on the listener's thread: it only queues the item to the GUI thread.
+    monitor_ =
+        std::make_unique<ClipboardMonitor>(app_.platform.clipboard(), [this](const clipboard::ClipboardItem& item) {
+            QMetaObject::invokeMethod(
+                this, [this, item] { emit item_received(item); }, Qt::QueuedConnection);
+        });
+    connect(this, &ClipboardEntries::item_received, this, &ClipboardEntries::forward_item);
 }
 
-void MainApp::set_clipboard_recording(bool on)
+bool ClipboardEntries::set_monitoring_enabled(bool enable)
 {
-    settings_->set_value(QStringLiteral("clipboard_enabled"), on);
-    set_clipboard_monitoring_enabled(on);
-    refresh_tray();
+    return monitor_->set_enabled(enable);
 }
 
-void MainApp::reshow_manage_dialog()
+bool ClipboardEntries::monitoring() const
+{
+    return monitor_ && monitor_->is_running();
+}
+
+void ClipboardEntries::set_recording(bool on)
+{
+    app_.settings->set_value(QStringLiteral("clipboard_enabled"), on);
+    set_monitoring_enabled(on);
+    app_.tray->refresh();
+}
+
+void ClipboardEntries::reshow_manage_dialog()
 {
     clipboard::ManageDialog* old = clipboard::ManageDialog::existing_instance();
     if (!old)
@@ -42,47 +68,83 @@ void MainApp::reshow_manage_dialog()
     if (!clipboard::ManageDialog::destroy_instance())
         return;
     clipboard::ManageDialog* dialog = clipboard::ManageDialog::instance(store);
-    if (clipboard_window_)
-        clipboard_window_->connect_manage_dialog(dialog);
+    if (window_)
+        window_->connect_manage_dialog(dialog);
     dialog->show_and_raise();
 }
 
-void MainApp::forward_clipboard_item(const clipboard::ClipboardItem& item)
+void ClipboardEntries::forward_item(const clipboard::ClipboardItem& item)
 {
-    if (clipboard_window_)
-        emit clipboard_window_->new_item_received(item);
+    if (window_)
+        emit window_->new_item_received(item);
 }
 
-void MainApp::toggle_clipboard_window()
+void ClipboardEntries::toggle_window()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
     try {
-        if (clipboard_window_ && clipboard_window_->isVisible()) {
-            clipboard_window_->close();
+        if (window_ && window_->isVisible()) {
+            window_->close();
             return;
         }
-        if (!clipboard_window_) {
-            clipboard_window_ = new clipboard::ClipboardWindow();
-            connect(clipboard_window_, &clipboard::ClipboardWindow::settings_requested, this,
-                    &MainApp::open_clipboard_settings);
+        if (!window_) {
+            window_ = new clipboard::ClipboardWindow();
+            SettingsWindowWiring* settings_window = app_.settings_window;
+            connect(window_, &clipboard::ClipboardWindow::settings_requested, settings_window,
+                    &SettingsWindowWiring::open_clipboard_page);
         }
-        if (screenshot_window_ && screenshot_window_->session_running()) {
+        ScreenshotWindow* screenshot_window = app_.capture->screenshot_window();
+        if (screenshot_window && screenshot_window->session_running()) {
             // Over the editor, and clear of the text being typed there.
-            clipboard_window_->winId();
-            QWidget* editor = screenshot_window_->window();
+            window_->winId();
+            QWidget* editor = screenshot_window->window();
             editor->winId();
-            clipboard_window_->windowHandle()->setTransientParent(editor->windowHandle());
-            clipboard_window_->set_avoid_rect(screenshot_window_->text_edit_global_rect());
+            window_->windowHandle()->setTransientParent(editor->windowHandle());
+            window_->set_avoid_rect(screenshot_window->text_edit_global_rect());
         }
-        clipboard_window_->setWindowState(clipboard_window_->windowState() & ~Qt::WindowMinimized);
-        clipboard_window_->show();
-        clipboard_window_->raise();
-        clipboard_window_->activateWindow();
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
         log_debug(LogMessage("剪切板窗口已打开"), kTag);
     } catch (const std::exception& e) {
         log_exception(e, LogMessage("打开剪切板窗口失败"), true);
     }
+}
+
+clipboard::ClipboardWindow* ClipboardEntries::window() const
+{
+    return window_;
+}
+
+clipboard::ClipboardManager* ClipboardEntries::open_store() const
+{
+    clipboard::ClipboardManager* manager = monitor_ ? monitor_->manager() : nullptr;
+    return manager && manager->is_available() ? manager : nullptr;
+}
+
+// Each step on its own: a window that fails to close still leaves the listener stopped.
+void ClipboardEntries::close_history()
+{
+    guarded_step("关闭剪贴板窗口", [this] {
+        if (window_)
+            window_->close();
+    });
+    guarded_step("停止剪贴板监听", [this] {
+        if (clipboard::ClipboardManager* store = open_store())
+            store->stop_monitoring();
+    });
+}
+
+void ClipboardEntries::delete_window()
+{
+    delete window_;
+}
+
+void ClipboardEntries::delete_monitor()
+{
+    monitor_.reset();
 }
 
 } // namespace velqa

@@ -1,8 +1,9 @@
-// What the application does with pins: the editor's pins (with their annotations), the pin
-// requests of starts and of the file manager, the clipboard image, and the tray's pins submenu.
 #include "app/pin_wiring.h"
 
-#include "app/main_app.h"
+#include "app/app_context.h"
+#include "app/capture_triggers.h"
+#include "app/pin_request_queue.h"
+#include "app/tray_icon.h"
 #include "app/tray_menu.h"
 #include "clipboard/clipboard_pins.h"
 #include "core/logger.h"
@@ -99,12 +100,24 @@ void add_pin_tray_state(TrayMenuState& state)
     state.pins_hidden = PinManager::instance()->all_hidden();
 }
 
-void MainApp::install_pin_wiring()
+PinWiring::PinWiring(AppContext& app) : app_(app)
+{
+    queue_ = new PinRequestQueue(
+        [this](const QStringList& batch) {
+            log_info({"收到钉图请求: {count} 个文件 {files}",
+                      {{"count", batch.size()}, {"files", pin_batch_summary(batch)}}},
+                     "SingleInstance");
+            pin_files(batch);
+        },
+        300, &app_.owner);
+}
+
+void PinWiring::install()
 {
     // The receiver makes the pin at once: the editor's items are copied before it goes.
-    set_pin_receiver([this](const PinHandOver& pin) {
-        PinWindow* made = PinManager::instance()->create_pin(pin.image, pin.position, settings_, pin.items,
-                                                             pin.position, pin.next_number);
+    set_pin_receiver([settings = app_.settings](const PinHandOver& pin) {
+        PinWindow* made = PinManager::instance()->create_pin(pin.image, pin.position, settings, pin.items, pin.position,
+                                                             pin.next_number);
         if (made && pin.translation_blocks.isValid())
             made->parts().translation->adopt_overlay_translation(
                 pin.translation_blocks.value<QList<OverlayTextBlock>>(), pin.translation_shows_original,
@@ -115,28 +128,39 @@ void MainApp::install_pin_wiring()
     PinManager* pins = PinManager::instance();
     // The tray shows the number of pins and whether they are hidden: built anew when that changes.
     for (auto signal : {&PinManager::pin_created, &PinManager::pin_closed})
-        connect(pins, signal, this, [this] { refresh_tray(); });
-    connect(pins, &PinManager::all_hidden_changed, this, [this] { refresh_tray(); });
-    connect(pins, &PinManager::all_pins_closed, this, [this] { refresh_tray(); });
+        connect(pins, signal, this, [this] { app_.tray->refresh(); });
+    connect(pins, &PinManager::all_hidden_changed, this, [this] { app_.tray->refresh(); });
+    connect(pins, &PinManager::all_pins_closed, this, [this] { app_.tray->refresh(); });
 }
 
-void MainApp::pin_files(const QStringList& paths)
+void PinWiring::remove()
+{
+    set_pin_receiver({});
+}
+
+void PinWiring::enqueue(const QStringList& paths)
+{
+    queue_->enqueue(paths);
+}
+
+void PinWiring::pin_files(const QStringList& paths)
 {
     clipboard::pin_explorer_files(paths, QCursor::pos(), clipboard::kExplorerTextBytes);
 }
 
-void MainApp::pin_clipboard_image()
+void PinWiring::pin_clipboard_image()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
     try {
         // The editor pins its own selection.
-        if (screenshot_window_ && screenshot_window_->session_running()) {
-            screenshot_window_->pin_from_hotkey();
+        ScreenshotWindow* editor = app_.capture->screenshot_window();
+        if (editor && editor->session_running()) {
+            editor->pin_from_hotkey();
             return;
         }
         if (!clipboard::pin_system_clipboard(QCursor::pos()))
-            show_toast(tr("Nothing on the clipboard to pin", "MainApp"));
+            show_toast(velqa::tr("Nothing on the clipboard to pin", "MainApp"));
     } catch (const std::exception& e) {
         log_exception(e, "钉住剪贴板图片失败", true);
     }

@@ -1,40 +1,57 @@
-// The application's entry to screen annotation: the "Screen Annotation" hotkey and tray row.
-#include "app/main_app.h"
+#include "app/screen_annotation_entry.h"
 
+#include "app/app_context.h"
+#include "app/capture_triggers.h"
+#include "app/tray_icon.h"
 #include "core/logger.h"
 #include "ui/i18n.h"
 #include "ui/kit/toast.h"
 
 namespace velqa {
 
-void MainApp::toggle_screen_annotation()
+ScreenAnnotationEntry::ScreenAnnotationEntry(AppContext& app) : app_(app) {}
+
+void ScreenAnnotationEntry::toggle()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
-    if (is_capturing()) {
+    if (app_.capture->is_capturing()) {
         log_debug("截图进行中，忽略屏幕标注", "MainApp");
         return;
     }
-    if (screen_annotation_ == nullptr) {
-        screen_annotation_ = new ScreenAnnotation(this);
-        connect(screen_annotation_, &ScreenAnnotation::mode_changed, this, &MainApp::on_annotation_mode_changed);
-        connect(screen_annotation_, &ScreenAnnotation::unavailable, this, [this](const QString& text) {
-            if (tray_icon_ != nullptr)
-                show_tray_notice(tr("Screen Annotation", "SystemTray"), text, QSystemTrayIcon::Warning, {});
+    if (annotation_ == nullptr) {
+        annotation_ = new ScreenAnnotation(&app_.owner);
+        connect(annotation_, &ScreenAnnotation::mode_changed, this, &ScreenAnnotationEntry::on_mode_changed);
+        connect(annotation_, &ScreenAnnotation::unavailable, this, [this](const QString& text) {
+            if (app_.tray->icon() != nullptr)
+                app_.tray->show_notice(velqa::tr("Screen Annotation", "SystemTray"), text, QSystemTrayIcon::Warning,
+                                       {});
             else
                 show_toast(text);
         });
     }
-    screen_annotation_->toggle();
+    annotation_->toggle();
 }
 
-void MainApp::on_annotation_mode_changed(ScreenAnnotation::Mode mode)
+void ScreenAnnotationEntry::prepare_for_capture()
+{
+    if (annotation_)
+        annotation_->prepare_for_capture();
+}
+
+void ScreenAnnotationEntry::stop()
+{
+    if (annotation_)
+        annotation_->stop();
+}
+
+void ScreenAnnotationEntry::on_mode_changed(ScreenAnnotation::Mode mode)
 {
     const bool active = mode != ScreenAnnotation::Inactive;
-    if (active == annotation_active_)
+    if (active == active_)
         return;
-    annotation_active_ = active;
-    refresh_tray();
+    active_ = active;
+    app_.tray->refresh();
 }
 
 } // namespace velqa

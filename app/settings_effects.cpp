@@ -2,7 +2,12 @@
 // is pushed to that owner here, so the window itself writes the store and reaches nothing else.
 #include "app/settings_effects.h"
 
-#include "app/main_app.h"
+#include "app/app_context.h"
+#include "app/clipboard_entries.h"
+#include "app/explorer_menu.h"
+#include "app/hotkey_wiring.h"
+#include "app/settings_window.h"
+#include "app/update_wiring.h"
 #include "capture/capture_service.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_controller.h"
@@ -47,65 +52,65 @@ constexpr std::chrono::milliseconds kSettingsEffectsOcrIdleRelease{1'800'000};
 
 } // namespace
 
-void MainApp::apply_saved_settings(SettingsDialog* dialog)
+void apply_saved_settings(AppContext& app, SettingsDialog& dialog)
 {
-    const QSet<QString> applied = dialog->applied_settings();
+    ToolSettingsManager* settings = app.settings;
+    const QSet<QString> applied = dialog.applied_settings();
     SettingsEffects effects;
     effects.on({QStringLiteral("clipboard_enabled")},
-               [this] { set_clipboard_monitoring_enabled(settings_->clipboard_enabled()); });
+               [&app, settings] { app.clipboard->set_monitoring_enabled(settings->clipboard_enabled()); });
     // The open store keeps the limit and the private-content choice it was opened with.
     effects.on({QStringLiteral("clipboard_history_limit"), QStringLiteral("clipboard_record_private")},
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
-    effects.on_match([](const QString& name) { return hotkeys_applied({name}); }, [this] { update_hotkey(true); });
+    effects.on_match([](const QString& name) { return hotkeys_applied({name}); },
+                     [&app] { app.hotkeys->update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
-    effects.on_match([dialog](const QString&) { return inapp_shortcuts_applied(dialog->page_context()); },
-                     [this] {
+    effects.on_match([&dialog](const QString&) { return inapp_shortcuts_applied(dialog.page_context()); },
+                     [settings] {
                          PinShortcutController* pins = PinShortcutController::current();
                          if (!pins)
                              return;
                          try {
-                             ToolSettingsManager* store = settings_;
+                             ToolSettingsManager* store = settings;
                              pins->reload_bindings([store](const QString& id) { return store->inapp_shortcut(id); });
                          } catch (const std::exception& error) {
                              log_exception(error, "重载 Pin 快捷键绑定", true);
                          }
                      });
     effects.on({QStringLiteral("capture_engine")},
-               [this] { CaptureService::apply_engine(settings_->capture_engine()); });
-    effects.on({QStringLiteral("explorer_context_menu")}, [this] { refresh_explorer_verbs(); });
-    effects.on({QStringLiteral("ocr_release_when_idle")}, [this] {
-        OCRManager::instance().set_release_when_idle(settings_->ocr_release_when_idle() ? kSettingsEffectsOcrIdleRelease
-                                                                                        : std::chrono::milliseconds(0));
+               [settings] { CaptureService::apply_engine(settings->capture_engine()); });
+    effects.on({QStringLiteral("explorer_context_menu")},
+               [settings] { refresh_explorer_menu(settings->explorer_context_menu()); });
+    effects.on({QStringLiteral("ocr_release_when_idle")}, [settings] {
+        OCRManager::instance().set_release_when_idle(settings->ocr_release_when_idle() ? kSettingsEffectsOcrIdleRelease
+                                                                                       : std::chrono::milliseconds(0));
     });
-    effects.on({QStringLiteral("translation_target_lang")}, [this] {
+    effects.on({QStringLiteral("translation_target_lang")}, [settings] {
         if (TranslationManager::has_instance())
-            TranslationManager::instance()->set_target_lang(settings_->translation_target_lang());
+            TranslationManager::instance()->set_target_lang(settings->translation_target_lang());
     });
     // The running updater follows at once; the setting is what it reads at the next start.
-    effects.on({QStringLiteral("auto_update")}, [this] {
-        if (auto_updater_)
-            auto_updater_->set_enabled(settings_->auto_update());
+    effects.on({QStringLiteral("auto_update")}, [&app, settings] {
+        if (AutoUpdater* updater = app.updates->auto_updater())
+            updater->set_enabled(settings->auto_update());
     });
     effects.run(applied);
 
     // The open history window keeps what it read when it was built: it takes the saved paste
     // choices and shows the changed list settings now.
-    if (clipboard_window_) {
-        clipboard_window_->controller()->apply_settings();
-        clipboard_window_->on_settings_changed(applied);
+    if (clipboard::ClipboardWindow* history = app.clipboard->window()) {
+        history->controller()->apply_settings();
+        history->on_settings_changed(applied);
     }
     PinManager::instance()->refresh_all_appearance();
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
-    if (dialog->dialog_scale_changed_by_save() || dialog->language_changed_by_save())
-        QTimer::singleShot(0, this, [this] { rebuild_settings_window(std::nullopt); });
+    SettingsWindowWiring* window = app.settings_window;
+    if (dialog.dialog_scale_changed_by_save() || dialog.language_changed_by_save())
+        QTimer::singleShot(0, window, [window] { window->rebuild(std::nullopt); });
     // A language switch rebuilds the manage dialog through language_changed already.
-    if (dialog->dialog_scale_changed_by_save() && !dialog->language_changed_by_save())
-        QTimer::singleShot(0, this, [this] { reshow_manage_dialog(); });
-}
-
-void MainApp::connect_settings_effects(SettingsDialog* dialog)
-{
-    connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(dialog); });
+    ClipboardEntries* clipboard = app.clipboard;
+    if (dialog.dialog_scale_changed_by_save() && !dialog.language_changed_by_save())
+        QTimer::singleShot(0, window, [clipboard] { clipboard->reshow_manage_dialog(); });
 }
 
 } // namespace velqa

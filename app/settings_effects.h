@@ -12,6 +12,9 @@
 
 namespace velqa {
 
+class AppContext;
+class SettingsDialog;
+
 class SettingsEffects {
   public:
     using Effect = std::function<void()>;
@@ -31,5 +34,10 @@ class SettingsEffects {
     };
     std::vector<Subscription> subscriptions_;
 };
+
+// After a save of the settings window: the effects of what it applied, then the open history
+// window and the pins take the new look, and a new language or dialog scale rebuilds the windows
+// on the next turn. A new effect is a line here (app/settings_effects.cpp).
+void apply_saved_settings(AppContext& app, SettingsDialog& dialog);
 
 } // namespace velqa

@@ -1,9 +1,10 @@
-// MainApp's settings window: made once (at start when the user wants it warm, or on first use),
-// opened from the tray and the clipboard window, rebuilt for a new language or dialog scale at
-// the page the user had; its saves go to the effects of app/settings_effects.cpp.
+#include "app/settings_window.h"
+
+#include "app/app_context.h"
 #include "app/elevation.h"
-#include "app/main_app.h"
+#include "app/settings_effects.h"
 #include "app/start_at_sign_in.h"
+#include "app/welcome_wiring.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/ui/ppocr_model_dialog.h"
@@ -57,14 +58,11 @@ void install_ocr_model_hooks()
 
 } // namespace
 
-SettingsDialog* MainApp::settings_window() const
-{
-    return settings_window_.data();
-}
+SettingsWindowWiring::SettingsWindowWiring(AppContext& app) : app_(app) {}
 
-void MainApp::preload_settings_window()
+void SettingsWindowWiring::preload()
 {
-    if (settings_window_)
+    if (window_)
         return;
     log_debug("预加载设置窗口...", kPreloadTag);
     install_settings_pages();
@@ -73,21 +71,23 @@ void MainApp::preload_settings_window()
     startup.apply_mode = [](bool start, bool as_admin, bool admin_before, bool assume_elevated) {
         return velqa::apply_startup_mode(start, as_admin, admin_before, assume_elevated);
     };
-    startup.elevation_state = [this] { return AdminTask(*platform_.elevation()).elevation_state(); };
-    auto* dialog = new SettingsDialog(settings_, settings_->hotkey());
-    settings_window_ = dialog;
-    connect_settings_effects(dialog);
-    connect(dialog, &SettingsDialog::admin_mode_enabled, this, &MainApp::on_admin_mode_enabled);
-    connect(dialog, &SettingsDialog::wizard_requested, this, &MainApp::run_welcome_wizard);
+    startup.elevation_state = [this] { return AdminTask(*app_.platform.elevation()).elevation_state(); };
+    auto* dialog = new SettingsDialog(app_.settings, app_.settings->hotkey());
+    window_ = dialog;
+    // Installs the live clipboard look and subscribes the saves' effects.
+    connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(app_, *dialog); });
+    connect(dialog, &SettingsDialog::admin_mode_enabled, this, &SettingsWindowWiring::on_admin_mode_enabled);
+    WelcomeWiring* welcome = app_.welcome;
+    connect(dialog, &SettingsDialog::wizard_requested, this, [welcome] { welcome->run_welcome_wizard(); });
     log_debug("设置窗口预加载完成", kPreloadTag);
 }
 
-void MainApp::show_settings_window()
+void SettingsWindowWiring::show()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
-    preload_settings_window();
-    SettingsDialog* dialog = settings_window_.data();
+    preload();
+    SettingsDialog* dialog = window_.data();
     dialog->place_on_screen();
     dialog->setWindowState((dialog->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     dialog->show();
@@ -95,31 +95,30 @@ void MainApp::show_settings_window()
     dialog->activateWindow();
 }
 
-void MainApp::open_clipboard_settings()
+void SettingsWindowWiring::open_clipboard_page()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
-    preload_settings_window();
+    preload();
     SettingsViewState state;
     state.page = 2;
     state.route = QStringLiteral("clipboard");
-    settings_window_->restore_view_state(state);
-    show_settings_window();
+    window_->restore_view_state(state);
+    show();
 }
 
-void MainApp::rebuild_settings_window(std::optional<bool> reopen)
+void SettingsWindowWiring::rebuild(std::optional<bool> reopen)
 {
-    if (preparing_update_ || !settings_window_)
+    if (app_.preparing_update || !window_)
         return;
-    SettingsDialog* old = settings_window_.data();
+    SettingsDialog* old = window_.data();
     // A message the window still shows (the import's "Settings imported.") would go with it: the
     // window is made anew once the message is closed.
     if (QWidget* message = open_dialog_of(old)) {
-        if (settings_rebuild_waits_for_ != message) {
-            settings_rebuild_waits_for_ = message;
-            connect(message, &QObject::destroyed, this, [this, reopen] {
-                QTimer::singleShot(0, this, [this, reopen] { rebuild_settings_window(reopen); });
-            });
+        if (rebuild_waits_for_ != message) {
+            rebuild_waits_for_ = message;
+            connect(message, &QObject::destroyed, this,
+                    [this, reopen] { QTimer::singleShot(0, this, [this, reopen] { rebuild(reopen); }); });
         }
         return;
     }
@@ -127,18 +126,29 @@ void MainApp::rebuild_settings_window(std::optional<bool> reopen)
     const SettingsViewState state = old->capture_view_state();
     old->hide();
     old->deleteLater();
-    settings_window_.clear();
-    preload_settings_window();
+    window_.clear();
+    preload();
     if (reopen.value_or(was_visible)) {
-        settings_window_->restore_view_state(state);
-        show_settings_window();
+        window_->restore_view_state(state);
+        show();
     }
 }
 
-void MainApp::on_admin_mode_enabled()
+void SettingsWindowWiring::delete_window()
 {
-    if (AdminTask(*platform_.elevation()).hand_over_to_elevated_instance(kElevatedPollMs, kElevatedLimitMs))
-        release_for_update();
+    delete window_;
+}
+
+// The elevated instance has taken over: this one ends as it does for an update.
+void SettingsWindowWiring::on_admin_mode_enabled()
+{
+    if (AdminTask(*app_.platform.elevation()).hand_over_to_elevated_instance(kElevatedPollMs, kElevatedLimitMs))
+        app_.frame.close_everything();
+}
+
+SettingsDialog* SettingsWindowWiring::window() const
+{
+    return window_;
 }
 
 } // namespace velqa

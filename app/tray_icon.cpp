@@ -1,6 +1,13 @@
-#include "app/main_app.h"
+#include "app/tray_icon.h"
 
+#include "app/app_context.h"
+#include "app/capture_triggers.h"
+#include "app/clipboard_entries.h"
+#include "app/hotkey_wiring.h"
 #include "app/pin_wiring.h"
+#include "app/screen_annotation_entry.h"
+#include "app/settings_window.h"
+#include "app/translation_entry.h"
 #include "app/tray_menu.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
@@ -46,24 +53,6 @@ QIcon placeholder_icon()
     return QIcon(pixmap);
 }
 
-TrayMenuActions tray_actions(MainApp& app)
-{
-    TrayMenuActions actions;
-    actions.screenshot = [&app] { app.take_screenshot(); };
-    actions.delayed_screenshot = [&app] { app.take_delayed_screenshot(); };
-    actions.screen_recording = [&app] { app.start_screen_recording(); };
-    actions.translation = [&app] { app.open_translation(); };
-    actions.screen_annotation = [&app] { app.toggle_screen_annotation(); };
-    actions.disable_global_hotkeys = [&app](bool on) { app.set_global_hotkeys_disabled(on); };
-    actions.pause_hotkeys_in_games = [&app](bool on) { app.set_pause_hotkeys_in_games(on); };
-    actions.clipboard = [&app] { app.toggle_clipboard_window(); };
-    actions.record_clipboard = [&app](bool on) { app.set_clipboard_recording(on); };
-    actions.settings = [&app] { app.show_settings_window(); };
-    actions.exit = [&app] { app.close_everything(); };
-    add_pin_tray_actions(actions);
-    return actions;
-}
-
 } // namespace
 
 QIcon app_icon()
@@ -88,94 +77,117 @@ QIcon app_icon()
 
 // ---- tray ---------------------------------------------------------------------------------------
 
-TrayMenuState MainApp::tray_menu_state() const
+AppTray::AppTray(AppContext& app) : app_(app) {}
+
+// The rows' actions: a new row of the menu is a line here.
+TrayMenuActions AppTray::menu_actions() const
+{
+    AppContext& app = app_;
+    TrayMenuActions actions;
+    actions.screenshot = [&app] { app.capture->take_screenshot(); };
+    actions.delayed_screenshot = [&app] { app.capture->take_delayed_screenshot(); };
+    actions.screen_recording = [&app] { app.capture->start_screen_recording(); };
+    actions.translation = [&app] { app.translation->open_translation(); };
+    actions.screen_annotation = [&app] { app.annotation->toggle(); };
+    actions.disable_global_hotkeys = [&app](bool on) { app.hotkeys->set_global_hotkeys_disabled(on); };
+    actions.pause_hotkeys_in_games = [&app](bool on) { app.hotkeys->set_pause_hotkeys_in_games(on); };
+    actions.clipboard = [&app] { app.clipboard->toggle_window(); };
+    actions.record_clipboard = [&app](bool on) { app.clipboard->set_recording(on); };
+    actions.settings = [&app] { app.settings_window->show(); };
+    actions.exit = [&app] { app.frame.close_everything(); };
+    add_pin_tray_actions(actions);
+    return actions;
+}
+
+// What the rows show: a new row's state is a line here.
+TrayMenuState AppTray::menu_state() const
 {
     TrayMenuState state;
     // Only what is registered: a function whose keys are free for other programs shows none.
-    state.hotkey_slots = [registered = registered_hotkeys_](const QString& function) {
+    state.hotkey_slots = [registered = app_.hotkeys->registered()](const QString& function) {
         const auto it = registered.find(function);
         return it == registered.end() ? QStringList{} : it->second;
     };
-    state.global_hotkeys_disabled = settings_->global_hotkeys_disabled();
-    state.annotation_active = annotation_active_;
-    state.pause_hotkeys_in_games = settings_->pause_hotkeys_in_games();
-    state.clipboard_recording = settings_->clipboard_enabled();
+    state.global_hotkeys_disabled = app_.settings->global_hotkeys_disabled();
+    state.annotation_active = app_.annotation->active();
+    state.pause_hotkeys_in_games = app_.settings->pause_hotkeys_in_games();
+    state.clipboard_recording = app_.settings->clipboard_enabled();
     add_pin_tray_state(state);
     const UIThemeTokens& tokens =
-        theme_ && theme_->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
+        app_.theme && app_.theme->resolved_mode() == 2 ? UIThemeTokens::dark() : UIThemeTokens::light();
     state.style_sheet = tray_menu_style_sheet(tokens, AppearanceSettings::instance().theme_color.name(QColor::HexRgb));
     return state;
 }
 
-void MainApp::create_tray_icon()
+void AppTray::create_icon()
 {
-    if (tray_icon_)
+    if (icon_)
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         log_warning("系统托盘不可用", "Tray");
         // Shown from the next turn so that a missing tray host never holds up the start.
         QTimer::singleShot(0, this, [] {
-            StandardDialog::showMessage(nullptr, tr("Error", TRAY_ICON_MAIN_APP_CONTEXT),
-                                        tr("System tray not available", TRAY_ICON_MAIN_APP_CONTEXT));
+            StandardDialog::showMessage(nullptr, velqa::tr("Error", TRAY_ICON_MAIN_APP_CONTEXT),
+                                        velqa::tr("System tray not available", TRAY_ICON_MAIN_APP_CONTEXT));
         });
     }
-    tray_icon_ = new QSystemTrayIcon(this);
-    tray_icon_->setIcon(icon_);
-    tray_icon_->setToolTip(tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
-    connect(tray_icon_, &QSystemTrayIcon::activated, this, &MainApp::on_tray_activated);
-    connect(tray_icon_, &QSystemTrayIcon::messageClicked, this, &MainApp::on_tray_message_clicked);
-    tray_icon_->show();
+    icon_ = new QSystemTrayIcon(&app_.owner);
+    icon_->setIcon(app_.icon);
+    icon_->setToolTip(velqa::tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
+    connect(icon_, &QSystemTrayIcon::activated, this, &AppTray::on_activated);
+    connect(icon_, &QSystemTrayIcon::messageClicked, this, &AppTray::on_message_clicked);
+    icon_->show();
     // Built once the icon is on its way to the notification area, which docks it meanwhile; no
     // click reaches the icon before this turn ends, so the menu is there for the first one.
-    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
+    icon_->setContextMenu(create_tray_menu(menu_state(), menu_actions()));
     log_info("托盘图标已显示", "Tray");
 }
 
-void MainApp::refresh_tray()
+void AppTray::refresh()
 {
-    if (!tray_icon_)
+    if (!icon_)
         return;
-    tray_icon_->setToolTip(tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
-    QMenu* old_menu = tray_icon_->contextMenu();
-    tray_icon_->setContextMenu(create_tray_menu(tray_menu_state(), tray_actions(*this)));
+    icon_->setToolTip(velqa::tr("velqa - Click to screenshot", TRAY_ICON_MAIN_APP_CONTEXT));
+    QMenu* old_menu = icon_->contextMenu();
+    icon_->setContextMenu(create_tray_menu(menu_state(), menu_actions()));
     if (old_menu)
         old_menu->deleteLater();
 }
 
-void MainApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
+void AppTray::on_activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger)
-        take_screenshot();
+        app_.capture->take_screenshot();
 }
 
-void MainApp::on_tray_message_clicked()
+void AppTray::on_message_clicked()
 {
-    std::function<void()> action = std::exchange(tray_message_action_, nullptr);
+    std::function<void()> action = std::exchange(message_action_, nullptr);
     if (action)
         action();
 }
 
-void MainApp::show_tray_message(const QString& text, std::function<void()> on_click)
+void AppTray::show_message(const QString& text, std::function<void()> on_click)
 {
-    if (!tray_icon_)
+    if (!icon_)
         return;
-    tray_message_action_ = std::move(on_click);
+    message_action_ = std::move(on_click);
     if (!show_tray_balloon(text, TRAY_BALLOON_MS))
-        tray_icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_BALLOON_MS);
+        icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_BALLOON_MS);
 }
 
-void MainApp::show_tray_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
-                               std::function<void()> on_click)
+void AppTray::show_notice(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
+                          std::function<void()> on_click)
 {
-    if (!tray_icon_)
+    if (!icon_)
         return;
-    tray_message_action_ = std::move(on_click);
-    tray_icon_->showMessage(title, text, icon, TRAY_BALLOON_MS);
+    message_action_ = std::move(on_click);
+    icon_->showMessage(title, text, icon, TRAY_BALLOON_MS);
 }
 
-void MainApp::show_updated_notice()
+void AppTray::show_updated_notice()
 {
-    show_tray_message(tr("Updated to %1", TRAY_ICON_MAIN_APP_CONTEXT).arg(APP_VERSION), {});
+    show_message(velqa::tr("Updated to %1", TRAY_ICON_MAIN_APP_CONTEXT).arg(APP_VERSION), {});
 }
 
 } // namespace velqa

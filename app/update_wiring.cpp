@@ -1,10 +1,21 @@
-// The application's side of updates: the update controller over this host, the automatic
-// updater, their publication for the settings pages, and what the user is told.
-#include "app/main_app.h"
+#include "app/update_wiring.h"
+
+#include "app/app_context.h"
+#include "app/capture_companions.h"
+#include "app/capture_triggers.h"
+#include "app/clipboard_entries.h"
+#include "app/settings_window.h"
+#include "app/tray_icon.h"
+#include "clipboard/clipboard_manager.h"
+#include "core/background_tasks.h"
 #include "core/environment.h"
 #include "core/logger.h"
+#include "gif/gif_composer.h"
+#include "gif/gif_record_window.h"
+#include "longshot/scroll_capture_window.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_dialog.h"
 #include "ui/i18n.h"
 #include "update/auto_updater.h"
 #include "update/handoff_record.h"
@@ -13,8 +24,10 @@
 #include "update/updater_protocol.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace velqa {
@@ -44,23 +57,34 @@ std::optional<int> automatic_check_delay_ms(int usual)
     return asked;
 }
 
+bool export_running()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+        const auto* dialog = qobject_cast<ComposerProgressDialog*>(window);
+        return dialog && dialog->is_exporting();
+    });
+}
+
 } // namespace
 
-void MainApp::install_updates()
+UpdateWiring::UpdateWiring(AppContext& app) : app_(app) {}
+
+void UpdateWiring::install()
 {
     if (update_controller_)
         return;
-    update_controller_ = new UpdateController(this, this);
-    auto_updater_ = new AutoUpdater(settings_, update_controller_, this);
-    application_->setProperty("_update_controller", QVariant::fromValue<QObject*>(update_controller_));
-    application_->setProperty("_auto_updater", QVariant::fromValue<QObject*>(auto_updater_));
+    update_controller_ = new UpdateController(this, &app_.owner);
+    auto_updater_ = new AutoUpdater(app_.settings, update_controller_, &app_.owner);
+    app_.application.setProperty("_update_controller", QVariant::fromValue<QObject*>(update_controller_));
+    app_.application.setProperty("_auto_updater", QVariant::fromValue<QObject*>(auto_updater_));
     // After on_about_to_quit, which was connected first: the helper ends before the process.
-    connect(application_.get(), &QCoreApplication::aboutToQuit, update_controller_, &UpdateController::shutdown);
-    connect(auto_updater_, &AutoUpdater::update_ready, this, &MainApp::notify_update_ready);
+    connect(&app_.application, &QCoreApplication::aboutToQuit, update_controller_, &UpdateController::shutdown);
+    connect(auto_updater_, &AutoUpdater::update_ready, this, &UpdateWiring::notify_update_ready);
     auto_updater_->track_running_version();
 }
 
-bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
+bool UpdateWiring::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
 {
     if (!auto_updater_)
         return false;
@@ -71,7 +95,7 @@ bool MainApp::resume_prepared_update(std::function<void(UpdateInstallOutcome)> d
     });
 }
 
-void MainApp::start_auto_updater()
+void UpdateWiring::start_auto_updater()
 {
     if (!auto_updater_)
         return;
@@ -80,11 +104,11 @@ void MainApp::start_auto_updater()
         auto_updater_->start();
     }
     if (!auto_updater_->updated_from_version().isEmpty())
-        QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { show_updated_notice(); });
+        QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { app_.tray->show_updated_notice(); });
     report_handoff_result(HANDOFF_RESULT_POLLS);
 }
 
-void MainApp::report_handoff_result(int polls_left)
+void UpdateWiring::report_handoff_result(int polls_left)
 {
     const HandoffResult result = take_handoff_result();
     if (result.state == HandoffState::pending && polls_left > 0) {
@@ -96,22 +120,24 @@ void MainApp::report_handoff_result(int polls_left)
     const HandoffFailure& failure = result.failure;
     log_warning({"上次交接的更新没有完成 {code}: {message}", {{"code", failure.code}, {"message", failure.message}}},
                 "Update");
-    show_tray_message(tr("The update was not completed. The previous version and its recovery record were kept.",
-                         CONTROLLER_CONTEXT) +
-                          "\n" + updater_error_text(failure.code) + " (" + failure.code + ")",
-                      {});
+    app_.tray->show_message(
+        velqa::tr("The update was not completed. The previous version and its recovery record were kept.",
+                  CONTROLLER_CONTEXT) +
+            "\n" + updater_error_text(failure.code) + " (" + failure.code + ")",
+        {});
 }
 
-void MainApp::notify_update_ready(const ReleaseInfo& release)
+void UpdateWiring::notify_update_ready(const ReleaseInfo& release)
 {
     // A notice in the middle of a capture would land on the frozen screen; one during the
     // hand-over would offer an update that is already under way.
     const ReleaseInfo ready = release; // the retry's own copy outlives the connection it replaces
-    const bool editor_shown = screenshot_window_ && screenshot_window_->isVisible();
-    if (!tray_icon_ || is_capturing() || preparing_update_ || editor_shown) {
+    const ScreenshotWindow* editor = app_.capture->screenshot_window();
+    const bool editor_shown = editor && editor->isVisible();
+    if (!app_.tray->icon() || app_.capture->is_capturing() || app_.preparing_update || editor_shown) {
         // One retry at a time: a newer download replaces the one still waiting to be told.
         if (!update_ready_retry_) {
-            update_ready_retry_ = new QTimer(this);
+            update_ready_retry_ = new QTimer(&app_.owner);
             update_ready_retry_->setObjectName(QStringLiteral("update_ready_retry"));
             update_ready_retry_->setSingleShot(true);
         }
@@ -122,9 +148,82 @@ void MainApp::notify_update_ready(const ReleaseInfo& release)
     }
     if (update_ready_retry_)
         update_ready_retry_->stop();
-    show_tray_message(tr("Version %1 downloaded, installs at the next start", UPDATE_WIRING_MAIN_APP_CONTEXT)
-                          .arg(version_text(ready.tag_name)),
-                      [this, ready] { update_controller_->show_release(ready); });
+    app_.tray->show_message(
+        velqa::tr("Version %1 downloaded, installs at the next start", UPDATE_WIRING_MAIN_APP_CONTEXT)
+            .arg(version_text(ready.tag_name)),
+        [this, ready] { update_controller_->show_release(ready); });
+}
+
+QString UpdateWiring::update_blocker()
+{
+    clipboard::ClipboardManager* store = app_.clipboard->open_store();
+    if (background_tasks_running() || app_.capture->is_capturing() || (store && store->capture_in_progress()))
+        return velqa::tr("Finish capturing or saving before updating. The download has been kept.",
+                         UPDATE_WIRING_MAIN_APP_CONTEXT);
+    if (GifRecordWindow::instance_slot() || current_scroll_capture())
+        return velqa::tr(
+            "Finish recording or scrolling and close that window before updating. The download has been kept.",
+            UPDATE_WIRING_MAIN_APP_CONTEXT);
+    if (export_running())
+        return velqa::tr("Finish exporting before updating. The download has been kept.",
+                         UPDATE_WIRING_MAIN_APP_CONTEXT);
+    if (app_.warm_ups && app_.warm_ups->is_busy())
+        return velqa::tr("Wait for application initialization to finish before updating.",
+                         UPDATE_WIRING_MAIN_APP_CONTEXT);
+    return {};
+}
+
+UpdatePreparation UpdateWiring::prepare_for_update()
+{
+    try {
+        const QString reason = update_blocker();
+        if (!reason.isEmpty())
+            return {false, reason};
+        if (!begin_update_preparation())
+            return {false, velqa::tr("Finish saving before updating.", UPDATE_WIRING_MAIN_APP_CONTEXT)};
+        app_.preparing_update = true;
+        app_.companions->set_quick_capture_suspended(true);
+        if (const QString refusal = hold_everything_for_update(); !refusal.isEmpty()) {
+            abort_update_preparation();
+            return {false, refusal};
+        }
+        return {true, {}};
+    } catch (const std::exception& e) {
+        abort_update_preparation();
+        return {false, QString::fromUtf8(e.what())};
+    }
+}
+
+QString UpdateWiring::hold_everything_for_update()
+{
+    const QString saving = velqa::tr("Finish saving before updating.", UPDATE_WIRING_MAIN_APP_CONTEXT);
+    // The clipboard history records nothing more until the hand-over ends either way.
+    if (clipboard::ClipboardManager* store = app_.clipboard->open_store(); store && !store->try_suspend_capture())
+        return saving;
+    SettingsDialog* settings_window = app_.settings_window->window();
+    if (settings_window && settings_window->is_saving())
+        return saving;
+    if (settings_window && !settings_window->close())
+        return velqa::tr("Update cancelled because the settings window was not closed.",
+                         UPDATE_WIRING_MAIN_APP_CONTEXT);
+    app_.settings->store()->sync();
+    if (app_.settings->store()->status() != QSettings::NoError)
+        return velqa::tr("Settings could not be saved. Update cancelled.", UPDATE_WIRING_MAIN_APP_CONTEXT);
+    return {};
+}
+
+void UpdateWiring::abort_update_preparation()
+{
+    end_update_preparation();
+    if (clipboard::ClipboardManager* store = app_.clipboard->open_store())
+        store->resume_capture();
+    if (std::exchange(app_.preparing_update, false))
+        app_.companions->set_quick_capture_suspended(false);
+}
+
+bool UpdateWiring::release_for_update()
+{
+    return app_.frame.close_everything();
 }
 
 } // namespace velqa

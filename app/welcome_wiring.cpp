@@ -1,8 +1,10 @@
-// The welcome wizard's two entries: the first start, and the request from the settings window.
-// Both run it modally with every global hotkey unregistered, so that the chords the user
-// presses while choosing new ones reach the wizard and no capture starts.
+#include "app/welcome_wiring.h"
+
+#include "app/app_context.h"
+#include "app/capture_companions.h"
 #include "app/elevation.h"
-#include "app/main_app.h"
+#include "app/hotkey_wiring.h"
+#include "app/settings_window.h"
 #include "app/start_at_sign_in.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
@@ -37,38 +39,39 @@ void run_wizard(ToolSettingsManager& settings)
 
 } // namespace
 
-void MainApp::run_first_start_wizard()
+void WelcomeWiring::run_first_start_wizard()
 {
     ShortcutManager::instance()->unregister_all();
-    run_wizard(*settings_);
+    run_wizard(*app_.settings);
 }
 
-void MainApp::run_welcome_wizard()
+void WelcomeWiring::run_welcome_wizard()
 {
-    if (preparing_update_)
+    if (app_.preparing_update)
         return;
     log_info("向导请求：隐藏设置窗口并注销热键", "MainApp");
     // The settings window the wizard was opened from comes back where it was once the wizard has
     // ended, showing what the wizard stored; a language chosen in the wizard rebuilds it hidden.
     std::optional<SettingsViewState> reopen;
-    if (settings_window_ && settings_window_->isVisible())
-        reopen = settings_window_->capture_view_state();
-    if (settings_window_)
-        settings_window_->hide();
+    SettingsWindowWiring& settings_window = *app_.settings_window;
+    if (settings_window.window() && settings_window.window()->isVisible())
+        reopen = settings_window.window()->capture_view_state();
+    if (settings_window.window())
+        settings_window.window()->hide();
     ShortcutManager::instance()->unregister_all();
-    set_quick_capture_suspended(true);
+    app_.companions->set_quick_capture_suspended(true);
     try {
-        run_wizard(*settings_);
+        run_wizard(*app_.settings);
     } catch (const std::exception& e) {
         log_exception(e, "向导启动失败", true);
     }
-    apply_game_mode_setting();
-    update_hotkey(false);
-    set_quick_capture_suspended(false);
-    if (reopen && !preparing_update_) {
-        preload_settings_window();
-        settings_window_->restore_view_state(*reopen);
-        show_settings_window();
+    app_.hotkeys->apply_game_mode_setting();
+    app_.hotkeys->update_hotkey(false);
+    app_.companions->set_quick_capture_suspended(false);
+    if (reopen && !app_.preparing_update) {
+        settings_window.preload();
+        settings_window.window()->restore_view_state(*reopen);
+        settings_window.show();
     }
     log_info("向导完成，热键已恢复", "MainApp");
 }

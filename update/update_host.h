@@ -1,7 +1,8 @@
 #pragma once
 // What the update controller needs of the running application to hand the process over to an
 // installation: may an update start now, prepare for it, abandon the preparation, close
-// everything and quit. MainApp implements it; the close-everything step is also the orderly exit.
+// everything and quit. The application's update wiring implements it; the close-everything step
+// is also the orderly exit.
 // GUI thread only.
 
 #include <QString>

@@ -1,6 +1,6 @@
 // Binding the global-hotkey functions from their slots, the failure dialog's text, and the
 // once-only settling of the hotkey defaults of an older installation.
-#include "app/main_app.h"
+#include "app/hotkey_wiring.h"
 
 #include "input/shortcut_manager.h"
 #include "platform/fake/fake_global_hotkeys.h"

@@ -7,7 +7,10 @@
 // starts a capture.
 //
 // The application controller takes over the application object, so this test makes its own.
+#include "app/capture_triggers.h"
+#include "app/clipboard_entries.h"
 #include "app/main_app.h"
+#include "app/settings_window.h"
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_window.h"
@@ -193,8 +196,8 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
             ASSERT_TRUE(wait_until([&] { return !first->isVisible(); })) << "closed";
         }
         // What the tray's "Settings" row runs.
-        app.show_settings_window();
-        SettingsDialog* dialog = app.settings_window();
+        app.context().settings_window->show();
+        SettingsDialog* dialog = app.context().settings_window->window();
         if (!first)
             first = dialog;
         ASSERT_EQ(dialog, first.data()) << "one window, made once";
@@ -224,8 +227,8 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
     MainApp& app = *the_app;
     UIThemeManager* themes = UIThemeManager::instance();
     themes->set_mode(QStringLiteral("dark"), false);
-    app.show_settings_window();
-    SettingsDialog* settings_window = app.settings_window();
+    app.context().settings_window->show();
+    SettingsDialog* settings_window = app.context().settings_window->window();
     ASSERT_TRUE(wait_until([&] { return exposed(settings_window); }));
     // The first page is built and hidden through the switches below.
     settings_window->show_page(5, QStringLiteral("log"));
@@ -273,7 +276,7 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
 TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
 {
     MainApp& app = *the_app;
-    app.preload_settings_window();
+    app.context().settings_window->preload();
     struct Case {
         const char* name;
         QString language;
@@ -288,8 +291,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(current_language_code(), c.language);
-        app.show_settings_window();
-        QPointer<SettingsDialog> old = app.settings_window();
+        app.context().settings_window->show();
+        QPointer<SettingsDialog> old = app.context().settings_window->window();
         ASSERT_TRUE(wait_until([&] { return exposed(old); }));
         old->show_page(5, QStringLiteral("log"));
         if (!c.shown)
@@ -306,8 +309,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
         } else {
             set_language(c.language);
         }
-        ASSERT_TRUE(wait_until([&] { return old.isNull() && app.settings_window(); }));
-        SettingsDialog* remade = app.settings_window();
+        ASSERT_TRUE(wait_until([&] { return old.isNull() && app.context().settings_window->window(); }));
+        SettingsDialog* remade = app.context().settings_window->window();
         EXPECT_EQ(current_language_code(), c.language);
         if (!c.shown) {
             // Made anew for the next opening, which starts where any first opening does.
@@ -324,25 +327,30 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
 TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
 {
     MainApp& app = *the_app;
-    app.show_settings_window();
-    ASSERT_TRUE(wait_until([&] { return exposed(app.settings_window()); }));
+    app.context().settings_window->show();
+    ASSERT_TRUE(wait_until([&] { return exposed(app.context().settings_window->window()); }));
     // Nothing has registered a hotkey in this process before: the import's save does.
     ASSERT_TRUE(static_cast<bool>(imported_settings_applier()));
     // The file holds every other setting as it is stored, so nothing returns to its default and
     // the import asks nothing: only the hotkey changes.
     QVariantMap imported;
-    QSettings* store = app.settings_window()->page_context()->settings()->store();
+    QSettings* store = app.context().settings_window->window()->page_context()->settings()->store();
     for (const QString& path : store->allKeys())
         imported.insert(path, store->value(path));
     imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
-    ASSERT_TRUE(imported_settings_applier()(app.settings_window()->page_context(), imported));
+    ASSERT_TRUE(imported_settings_applier()(app.context().settings_window->window()->page_context(), imported));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+shift+9"}), 0);
-    ASSERT_TRUE(wait_until([&] { return app.is_capturing(); }, 15000)) << "the chord started a capture";
+    ASSERT_TRUE(wait_until([&] { return app.context().capture->is_capturing(); }, 15000))
+        << "the chord started a capture";
     // The editor takes the keyboard once the window manager has made it the active window.
-    ASSERT_TRUE(
-        wait_until([&] { return app.screenshot_window() && app.screenshot_window()->isActiveWindow(); }, 15000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return app.context().capture->screenshot_window() &&
+                   app.context().capture->screenshot_window()->isActiveWindow();
+        },
+        15000));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
-    EXPECT_TRUE(wait_until([&] { return !app.is_capturing(); }, 15000));
+    EXPECT_TRUE(wait_until([&] { return !app.context().capture->is_capturing(); }, 15000));
 }
 
 // An imported file that changes the window scale or the language makes the window anew; the
@@ -350,8 +358,8 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
 TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClosed)
 {
     MainApp& app = *the_app;
-    app.show_settings_window();
-    QPointer<SettingsDialog> old = app.settings_window();
+    app.context().settings_window->show();
+    QPointer<SettingsDialog> old = app.context().settings_window->window();
     ASSERT_TRUE(wait_until([&] { return exposed(old); }));
     QSettings* store = old->page_context()->settings()->store();
     const int scale = store->value(QStringLiteral("app/dialog_scale_percent"), 100).toInt() == 125 ? 100 : 125;
@@ -389,8 +397,8 @@ TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClos
     EXPECT_TRUE(import_settings_from(old->page_context(), path));
     answering.stop();
     EXPECT_TRUE(closed_by_click) << "the message went before the user closed it";
-    ASSERT_TRUE(wait_until([&] { return old.isNull() && app.settings_window(); }));
-    SettingsDialog* remade = app.settings_window();
+    ASSERT_TRUE(wait_until([&] { return old.isNull() && app.context().settings_window->window(); }));
+    SettingsDialog* remade = app.context().settings_window->window();
     EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
     EXPECT_EQ(remade->page_context()->settings()->store()->value(QStringLiteral("app/dialog_scale_percent")).toInt(),
               scale);
@@ -408,7 +416,7 @@ struct HistoryAndSettings {
 HistoryAndSettings open_history_and_clipboard_page()
 {
     MainApp& app = *the_app;
-    app.toggle_clipboard_window();
+    app.context().clipboard->toggle_window();
     HistoryAndSettings opened;
     if (!wait_until([&] {
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -417,8 +425,8 @@ HistoryAndSettings open_history_and_clipboard_page()
             return opened.history != nullptr;
         }))
         return {};
-    app.show_settings_window();
-    SettingsDialog* dialog = app.settings_window();
+    app.context().settings_window->show();
+    SettingsDialog* dialog = app.context().settings_window->window();
     if (!wait_until([&] { return exposed(dialog); }))
         return {};
     dialog->build_page(2);

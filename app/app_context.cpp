@@ -1,0 +1,25 @@
+#include "app/app_context.h"
+
+#include "core/logger.h"
+
+#include <cstdio>
+
+namespace velqa {
+
+AppContext::AppContext(QObject& owner, QApplication& application, platform::Integration& platform, AppFrame& frame)
+    : owner(owner), application(application), platform(platform), frame(frame)
+{
+}
+
+void AppContext::fail_one_shot(const QString& reason, int exit_code)
+{
+    if (!one_shot)
+        return;
+    // The error output says it once; the log file keeps it beside the lines before it, below the
+    // level the console repeats.
+    log_info(reason, "MainApp");
+    std::fprintf(stderr, "velqa: %s\n", reason.toLocal8Bit().constData());
+    one_shot_exit_code = exit_code;
+}
+
+} // namespace velqa
