@@ -119,6 +119,21 @@ TEST(ItemMenu, TextKindsChooseTheirRows)
     source.store.insert(2, menu_item(2, "text", "path", dir.filePath("gone.txt")));
     source.store.insert(3, menu_item(3, "text", "path", existing));
     source.store.insert(4, menu_item(4, "text"));
+    // Each kind's whole menu: the table's rows it shows.
+    const struct {
+        qint64 id;
+        QStringList rows;
+    } kinds[] = {
+        {1,
+         {"paste", "start_marking", "pin_image", "save_item_as", "open_link", "toggle_pin", "quick_edit_item",
+          "delete_item"}},
+        {2,
+         {"paste", "special_paste_menu", "start_marking", "pin_image", "save_item_as", "open_file_location",
+          "toggle_pin", "quick_edit_item", "delete_item"}},
+        {4, {"paste", "start_marking", "pin_image", "save_item_as", "toggle_pin", "quick_edit_item", "delete_item"}},
+    };
+    for (const auto& kind : kinds)
+        EXPECT_EQ(menu_lines(item_menu(source, kind.id)), expected_menu(ITEM_MENU, kind.rows)) << kind.id;
     const QList<MenuAction> url = item_menu(source, 1);
     EXPECT_TRUE(find(url, "open_link"));
     EXPECT_FALSE(find(url, "open_file_location"));
