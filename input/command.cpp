@@ -4,6 +4,7 @@
 #include "ui/i18n.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velqa {
 
@@ -71,17 +72,21 @@ CommandPress CommandBindings::press(QInputEvent* event, std::function<bool(Setti
     return press;
 }
 
-std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> windows)
+ListedRows<ShortcutRow> shortcut_rows_in_order(const std::vector<ShortcutRow>& rows, std::span<const char* const> order,
+                                               const char* list)
+{
+    return rows_in_listed_order(
+        std::span<const ShortcutRow>(rows), order, [](const ShortcutRow&) { return true; }, list);
+}
+
+std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> collections)
 {
     std::vector<ShortcutGroupRows> groups;
     for (const ShortcutGroupSpec& spec : kShortcutGroups) {
         ShortcutGroupRows gathered{spec, {}};
-        for (const std::vector<ShortcutRow>& rows : windows)
-            for (const ShortcutRow& row : rows)
-                if (row.place.group == spec.group)
-                    gathered.rows.push_back(row);
-        std::stable_sort(gathered.rows.begin(), gathered.rows.end(),
-                         [](const ShortcutRow& a, const ShortcutRow& b) { return a.place.order < b.place.order; });
+        for (const std::vector<ShortcutRow>& rows : collections)
+            std::copy_if(rows.begin(), rows.end(), std::back_inserter(gathered.rows),
+                         [&spec](const ShortcutRow& row) { return row.group == spec.group; });
         groups.push_back(std::move(gathered));
     }
     return groups;

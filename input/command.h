@@ -1,7 +1,7 @@
 #pragma once
 // A window's commands, written once each: one row per command with its name, its texts (the
 // menu's or a button's, and the In-App Shortcuts page's where that differs), the page's icon and
-// place, the in-app key that runs it (a row of the settings key table, fixed keys, or a key set a
+// group, the in-app key that runs it (a row of the settings key table, fixed keys, or a key set a
 // setting chooses) with the key handlings (scopes) that run it, the mouse action it answers, when
 // it shows, is enabled or checked, its text when it follows the state, a separator before it, its
 // submenu, and what it runs over the window's context. Every window that has in-app keys or a
@@ -91,14 +91,6 @@ struct ShortcutGroupSpec {
     const char* name = "";
 };
 
-// Where the page shows a command's key: its group, and its place among the group's rows
-// (1 first; a window that keeps the group's order in a list of its own gives it from there). A
-// key that several rows share is shown by one of them.
-struct ShortcutPlace {
-    ShortcutGroup group = ShortcutGroup::none;
-    int order = 0;
-};
-
 // The entry type of a window without computed submenus.
 struct NoMenuEntry {};
 // The state and the call of a window whose commands decide on nothing and need no more.
@@ -119,9 +111,10 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
     CommandText page_label = {};
     // The page's icon of the key.
     CommandIcon icon = {};
-    // Where the page shows the key, or the choice of the key set; none: another row shows it, or
-    // the page does not.
-    ShortcutPlace page = {};
+    // The page's group that shows the key, or the choice of the key set; none: another row shows
+    // it, or the page does not. Where in the group is its collection's list's to say (a list of
+    // ids, see shortcut_rows_in_order), never the row's.
+    ShortcutGroup page = ShortcutGroup::none;
     // What the page's editor of the key refuses besides what its group refuses
     // (shortcut_refuses): a middle click the Mouse Shortcuts page binds, a text key where a text
     // field has the focus when the key is pressed.
@@ -326,10 +319,12 @@ bool run_key_commands(std::span<const Command<Context, State, Call, MenuEntry>> 
 // A row of the In-App Shortcuts page, read from a window's commands: a key with its editor, or
 // the choice of a key set (key is then the setting that chooses it).
 struct ShortcutRow {
+    // The command's id, which its collection's list of the page's order names it by.
+    const char* id = nullptr;
     SettingKeyId key;
     CommandText label;
     CommandIcon icon;
-    ShortcutPlace place;
+    ShortcutGroup group = ShortcutGroup::none;
     // What the key's editor refuses, its group's refusals aside.
     unsigned refuses = shortcut_refuses::nothing;
     bool key_set = false;
@@ -341,20 +336,30 @@ template <typename Row> std::vector<ShortcutRow> shortcut_rows(std::span<const R
     std::vector<ShortcutRow> out;
     for (const Row& row : rows) {
         const std::optional<SettingKeyId> key = row.key ? row.key : row.key_set;
-        if (key && row.page.group != ShortcutGroup::none)
-            out.push_back(
-                {*key, row.page_label ? row.page_label : row.label, row.icon, row.page, row.page_refuses, !row.key});
+        if (key && row.page != ShortcutGroup::none)
+            out.push_back({row.id, *key, row.page_label ? row.page_label : row.label, row.icon, row.page,
+                           row.page_refuses, !row.key});
     }
     return out;
 }
+
+// A collection's page rows in the order of its one list of ids, top to bottom over all the groups
+// its rows stand in (a row put between two is an id put between two), with what the list gets
+// wrong (rows_in_listed_order). A collection whose rows come from several tables (the clipboard
+// window's and its quick-edit popup's) names them all in that one list.
+ListedRows<ShortcutRow> shortcut_rows_in_order(const std::vector<ShortcutRow>& rows, std::span<const char* const> order,
+                                               const char* list);
 
 // One group of the page with its rows gathered from every window's commands, in the page's order.
 struct ShortcutGroupRows : ShortcutGroupSpec {
     std::vector<ShortcutRow> rows;
 };
 
-// Every group of the page, in order, from the rows of the windows' commands.
-std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> windows);
+// Every group of the page, in order, from the collections' page rows. A group shows the rows of its
+// collections collection by collection, in the order they are handed over, and each collection's
+// rows in the order it gives them (its list's): so a group is one collection's alone, or its
+// collections follow each other whole.
+std::vector<ShortcutGroupRows> shortcut_groups(std::initializer_list<std::vector<ShortcutRow>> collections);
 
 // The annotation tool that a tool key of the key table chooses (annotation_tool_shortcut_specs);
 // empty for another key.

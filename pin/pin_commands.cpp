@@ -296,7 +296,7 @@ struct PinCollection {
     std::vector<PinCommand> rows;
     // The rows of each handler's keys in its order, as KEY_ORDERS.
     std::vector<PinCommand> keys[std::size(KEY_ORDERS)];
-    // The rows of the page's keys, each with its place in the group.
+    // The rows of the page's keys in the group's order.
     std::vector<PinCommand> page;
     QStringList faults;
 };
@@ -330,9 +330,7 @@ PinCollection gathered()
             KEY_ORDERS[k].list));
     }
     collection.page = take(rows_in_listed_order(
-        rows, PAGE_ORDER, [](const PinCommand& row) { return row.page.group == PIN_PAGE.group; }, "the page"));
-    for (std::size_t at = 0; at < collection.page.size(); ++at)
-        collection.page[at].page.order = int(at) + 1;
+        rows, PAGE_ORDER, [](const PinCommand& row) { return row.page == PIN_PAGE; }, "the page"));
     return collection;
 }
 

@@ -53,7 +53,7 @@ inline constexpr int PIN_MENU = 1;
 inline constexpr const char* PIN_RIGHT_CLICK_COMMAND = "context_menu";
 
 // The pin's group of the In-App Shortcuts page; a row's place in it is the page's list's.
-inline constexpr ShortcutPlace PIN_PAGE = {.group = ShortcutGroup::pinned_window};
+inline constexpr ShortcutGroup PIN_PAGE = ShortcutGroup::pinned_window;
 
 // When the pin's rows show, for the rows of every part.
 namespace pin_shown {
@@ -119,7 +119,7 @@ bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& p
 // action without one).
 void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global);
 
-// The rows of the pin's keys the In-App Shortcuts page shows.
+// The rows of the pin's keys the In-App Shortcuts page shows, in the page's order.
 std::vector<ShortcutRow> pin_shortcut_rows();
 
 } // namespace velqa

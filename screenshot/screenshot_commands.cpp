@@ -44,23 +44,20 @@ template <SettingKeyId key> bool choose_tool(Host& host, const State& s)
 }
 
 // A tool key: the tool of its key in the tool table, shown in the page's annotation group.
-template <SettingKeyId key>
-constexpr ScreenshotCommand tool_row(const char* id, CommandText label, const char* icon, int order)
+template <SettingKeyId key> constexpr ScreenshotCommand tool_row(const char* id, CommandText label, const char* icon)
 {
     return {.id = id,
             .label = label,
             .icon = icon,
-            .page = {ShortcutGroup::annotation_tools, order},
+            .page = ShortcutGroup::annotation_tools,
             .key = key,
             .key_scopes = session,
             .enabled = tool_keys_apply,
             .run = choose_tool<key>};
 }
 
-constexpr ShortcutPlace window_row(int order)
-{
-    return {ShortcutGroup::screenshot_window, order};
-}
+constexpr ShortcutGroup WINDOW_PAGE = ShortcutGroup::screenshot_window;
+constexpr ShortcutGroup TOOLS_PAGE = ShortcutGroup::annotation_tools;
 
 const char SAVE[] = "save";
 const char QUICK_SAVE[] = "quick_save";
@@ -84,14 +81,14 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "restore_last_region",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Restore Last Region"),
      .icon = FluentIcon::History,
-     .page = window_row(7),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_restore_last_region,
      .key_scopes = session,
      .run = [](Host& h, const State&) { return h.restore_last_region(); }},
     {.id = "copy",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Copy to Clipboard"),
      .icon = "确定.svg",
-     .page = window_row(1),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_confirm,
      .key_scopes = ends_capture,
      .enabled = confirmed,
@@ -99,7 +96,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "pin",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Pin to Screen"),
      .icon = "钉图.svg",
-     .page = window_row(2),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_pin,
      .key_scopes = ends_capture,
      .enabled = confirmed,
@@ -108,21 +105,21 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "undo",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Undo"),
      .icon = "撤回.svg",
-     .page = {ShortcutGroup::annotation_tools, 11},
+     .page = TOOLS_PAGE,
      .key = SettingKeyId::inapp_undo,
      .key_scopes = session,
      .run = taken<[](Host& h, const State&) { h.undo(); }>},
     {.id = "redo",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Redo"),
      .icon = "复原.svg",
-     .page = {ShortcutGroup::annotation_tools, 12},
+     .page = TOOLS_PAGE,
      .key = SettingKeyId::inapp_redo,
      .key_scopes = session,
      .run = taken<[](Host& h, const State&) { h.redo(); }>},
     {.id = "delete",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Delete Selected"),
      .icon = FluentIcon::Delete,
-     .page = window_row(6),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_delete,
      .key_scopes = session,
      .enabled = not_editing,
@@ -131,7 +128,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "translate",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Screenshot Translate"),
      .icon = FluentIcon::Language,
-     .page = window_row(10),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_translate,
      .key_scopes = ends_capture,
      .enabled = [](const State& s) { return s.confirmed && s.translation_taken; },
@@ -139,7 +136,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "recognize_text",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Recognize Text"),
      .icon = "文字识别.svg",
-     .page = window_row(11),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_text_recognize,
      .key_scopes = ends_capture,
      .enabled = [](const State& s) { return s.confirmed && s.recognition_taken; },
@@ -147,7 +144,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "save",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Save to File"),
      .icon = "下载.svg",
-     .page = window_row(3),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_save,
      .key_scopes = ends_capture,
      .enabled = confirmed,
@@ -155,7 +152,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "quick_save",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Save"),
      .icon = "快速保存.svg",
-     .page = window_row(4),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_quick_save,
      .key_scopes = ends_capture,
      .enabled = confirmed,
@@ -163,7 +160,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "upload",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Upload"),
      .icon = "上传.svg",
-     .page = window_row(5),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_upload,
      .key_scopes = ends_capture,
      .enabled = confirmed,
@@ -171,7 +168,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "zoom_in",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Magnifier Zoom In"),
      .icon = FluentIcon::Search,
-     .page = window_row(8),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_zoom_in,
      .key_scopes = session,
      .enabled = magnifier_on,
@@ -179,34 +176,32 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "zoom_out",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Magnifier Zoom Out"),
      .icon = FluentIcon::Search,
-     .page = window_row(9),
+     .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_zoom_out,
      .key_scopes = session,
      .enabled = magnifier_on,
      .run = taken<[](Host& h, const State&) { h.zoom_magnifier(-1); }>},
     tool_row<SettingKeyId::inapp_tool_cursor>("tool_cursor", VELQA_COMMAND_TEXT("SettingsDialog", "Select / Cursor"),
-                                              "指针.svg", 1),
-    tool_row<SettingKeyId::inapp_tool_pen>("tool_pen", VELQA_COMMAND_TEXT("SettingsDialog", "Pen"), "画笔.svg", 2),
-    tool_row<SettingKeyId::inapp_tool_highlighter>(
-        "tool_highlighter", VELQA_COMMAND_TEXT("SettingsDialog", "Highlighter"), "荧光笔.svg", 3),
+                                              "指针.svg"),
+    tool_row<SettingKeyId::inapp_tool_pen>("tool_pen", VELQA_COMMAND_TEXT("SettingsDialog", "Pen"), "画笔.svg"),
+    tool_row<SettingKeyId::inapp_tool_highlighter>("tool_highlighter",
+                                                   VELQA_COMMAND_TEXT("SettingsDialog", "Highlighter"), "荧光笔.svg"),
     tool_row<SettingKeyId::inapp_tool_mosaic>("tool_mosaic", VELQA_COMMAND_TEXT("SettingsDialog", "Mosaic"),
-                                              "马赛克.svg", 4),
-    tool_row<SettingKeyId::inapp_tool_arrow>("tool_arrow", VELQA_COMMAND_TEXT("SettingsDialog", "Arrow"), "箭头.svg",
-                                             5),
-    tool_row<SettingKeyId::inapp_tool_number>("tool_number", VELQA_COMMAND_TEXT("SettingsDialog", "Number"), "序号.svg",
-                                              6),
-    tool_row<SettingKeyId::inapp_tool_rect>("tool_rect", VELQA_COMMAND_TEXT("SettingsDialog", "Rectangle"), "方框.svg",
-                                            7),
+                                              "马赛克.svg"),
+    tool_row<SettingKeyId::inapp_tool_arrow>("tool_arrow", VELQA_COMMAND_TEXT("SettingsDialog", "Arrow"), "箭头.svg"),
+    tool_row<SettingKeyId::inapp_tool_number>("tool_number", VELQA_COMMAND_TEXT("SettingsDialog", "Number"),
+                                              "序号.svg"),
+    tool_row<SettingKeyId::inapp_tool_rect>("tool_rect", VELQA_COMMAND_TEXT("SettingsDialog", "Rectangle"), "方框.svg"),
     tool_row<SettingKeyId::inapp_tool_ellipse>("tool_ellipse", VELQA_COMMAND_TEXT("SettingsDialog", "Ellipse"),
-                                               "圆框.svg", 8),
-    tool_row<SettingKeyId::inapp_tool_text>("tool_text", VELQA_COMMAND_TEXT("SettingsDialog", "Text"), "文字.svg", 9),
-    tool_row<SettingKeyId::inapp_tool_eraser>("tool_eraser", VELQA_COMMAND_TEXT("SettingsDialog", "Eraser"), "橡皮.svg",
-                                              10),
+                                               "圆框.svg"),
+    tool_row<SettingKeyId::inapp_tool_text>("tool_text", VELQA_COMMAND_TEXT("SettingsDialog", "Text"), "文字.svg"),
+    tool_row<SettingKeyId::inapp_tool_eraser>("tool_eraser", VELQA_COMMAND_TEXT("SettingsDialog", "Eraser"),
+                                              "橡皮.svg"),
     // A held modifier never moves the pointer. The page offers the choice of the set.
     {.id = "move_pointer",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Mouse Nudge Keys"),
      .icon = "移动窗口.svg",
-     .page = window_row(12),
+     .page = WINDOW_PAGE,
      .key_set = SettingKeyId::inapp_cursor_move_mode,
      .key_scopes = session,
      .enabled = [](const State& s) { return !s.editing && s.modifiers == Qt::NoModifier; },
@@ -258,6 +253,43 @@ bool prints(int key, Qt::KeyboardModifiers modifiers)
            !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// The page's rows by id, top to bottom: the "Screenshot Window" group's, then the "Annotation
+// Tools" group's. A row the page shows goes in where it stands; the walk's order above is the
+// keys' and stays theirs.
+const char* const PAGE_ORDER[] = {
+    "copy",
+    "pin",
+    "save",
+    "quick_save",
+    "upload",
+    "delete",
+    "restore_last_region",
+    "zoom_in",
+    "zoom_out",
+    "translate",
+    "recognize_text",
+    "move_pointer",
+    "tool_cursor",
+    "tool_pen",
+    "tool_highlighter",
+    "tool_mosaic",
+    "tool_arrow",
+    "tool_number",
+    "tool_rect",
+    "tool_ellipse",
+    "tool_text",
+    "tool_eraser",
+    "undo",
+    "redo",
+};
+
+const ListedRows<ShortcutRow>& page_rows()
+{
+    static const ListedRows<ShortcutRow> resolved_once =
+        shortcut_rows_in_order(shortcut_rows(std::span<const ScreenshotCommand>(COMMANDS)), PAGE_ORDER, "the page");
+    return resolved_once;
+}
+
 } // namespace screenshot_commands_table
 
 std::span<const ScreenshotCommand> screenshot_commands()
@@ -267,7 +299,12 @@ std::span<const ScreenshotCommand> screenshot_commands()
 
 std::vector<ShortcutRow> screenshot_shortcut_rows()
 {
-    return shortcut_rows(screenshot_commands());
+    return screenshot_commands_table::page_rows().rows;
+}
+
+QStringList screenshot_page_order_faults()
+{
+    return screenshot_commands_table::page_rows().faults;
 }
 
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)

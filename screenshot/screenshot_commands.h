@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <span>
 #include <vector>
@@ -84,8 +85,11 @@ using ScreenshotCommand = Command<ScreenshotCommandHost, ScreenshotKeyState, Scr
 
 // The rows in the order the handler tries them.
 std::span<const ScreenshotCommand> screenshot_commands();
-// The rows the In-App Shortcuts page shows.
+// The rows the In-App Shortcuts page shows, in the page's order (a list of ids of its own).
 std::vector<ShortcutRow> screenshot_shortcut_rows();
+// What that list gets wrong against the rows, a line each naming the id (a shown row left out, an
+// id given twice, an id of no shown row); none when they agree.
+QStringList screenshot_page_order_faults();
 
 // The key handlings a press may reach: while a text is typed into, a key without Ctrl or Alt and
 // the keys the text needs to write and move are its own, and only its Esc is taken; while the

@@ -1,5 +1,6 @@
 #include "clipboard/history/history_commands.h"
 
+#include "clipboard/history/quick_edit_popup.h"
 #include "clipboard/item_predicates.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,7 @@ const HistoryCommand COMMANDS[] = {
      .label = VELQA_COMMAND_TEXT("ClipboardWindow", "Quick Edit"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Quick Edit"),
      .icon = FluentIcon::Edit,
-     .page = {ShortcutGroup::clipboard_window, 1},
+     .page = ShortcutGroup::clipboard_window,
      .key = SettingKeyId::inapp_clipboard_quick_edit,
      .key_scopes = history_key_scope::list,
      .mouse = "quick_edit",
@@ -309,14 +310,13 @@ const HistoryCommand COMMANDS[] = {
      .menu = group,
      .run = taken<[](Host& h, const Call& c) { h.delete_group_asked(c.ids.front()); }>},
 
-    // The window's keys, in the order they are tried after the menus' own; the page shows the
-    // settings' two between the quick-edit popup's.
+    // The window's keys, in the order they are tried after the menus' own.
     // On the emoji page the search box and the page's grid take the focus in turn. It is pressed
     // in the search box as well, so the page records no key that edits text for it.
     {.id = "search_focus",
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Search"),
      .icon = FluentIcon::Search,
-     .page = {ShortcutGroup::clipboard_window, 5},
+     .page = ShortcutGroup::clipboard_window,
      .page_refuses = shortcut_refuses::text_keys,
      .key = SettingKeyId::inapp_clipboard_search,
      .key_scopes = history_key_scope::list | history_key_scope::emoji,
@@ -342,7 +342,7 @@ const HistoryCommand COMMANDS[] = {
     {.id = "paste_pick",
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "Direct Pick Keys"),
      .icon = FluentIcon::Paste,
-     .page = {ShortcutGroup::clipboard_window, 6},
+     .page = ShortcutGroup::clipboard_window,
      .key_set = SettingKeyId::inapp_clipboard_pick_mode,
      .key_scopes = history_key_scope::list,
      .run = paste_pick},
@@ -353,6 +353,22 @@ const HistoryCommand COMMANDS[] = {
      .mouse = "menu",
      .run = taken<[](Host& h, const Call& c) { h.show_item_menu_at(item_of(c), c.position); }>},
 };
+
+// The "Clipboard Window" group of the In-App Shortcuts page by id, top to bottom: the window's
+// rows and its quick-edit popup's (save, save_and_paste, paste) in one list. A row the page shows
+// goes in where it stands.
+const char* const PAGE_ORDER[] = {"quick_edit_item", "save", "save_and_paste", "paste", "search_focus", "paste_pick"};
+
+const ListedRows<ShortcutRow>& page_rows()
+{
+    static const ListedRows<ShortcutRow> resolved_once = [] {
+        std::vector<ShortcutRow> rows = shortcut_rows(history_commands());
+        const std::vector<ShortcutRow> popup = quick_edit_shortcut_rows();
+        rows.insert(rows.end(), popup.begin(), popup.end());
+        return shortcut_rows_in_order(rows, PAGE_ORDER, "the page");
+    }();
+    return resolved_once;
+}
 
 } // namespace history_commands_table
 
@@ -395,6 +411,16 @@ std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu
 std::vector<ShortcutRow> history_shortcut_rows()
 {
     return shortcut_rows(history_commands());
+}
+
+std::vector<ShortcutRow> clipboard_window_shortcut_rows()
+{
+    return history_commands_table::page_rows().rows;
+}
+
+QStringList clipboard_window_page_order_faults()
+{
+    return history_commands_table::page_rows().faults;
 }
 
 HistorySubject history_subject(const HistoryCommand& row)

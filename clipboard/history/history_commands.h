@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -157,8 +158,14 @@ const HistoryCommand* find_history_mouse_command(QStringView action);
 std::function<void()> history_menu_handler(HistoryCommandHost& host, HistoryMenu menu, const QList<qint64>& ids,
                                            const QString& id);
 
-// The key rows the In-App Shortcuts page shows in its "Clipboard Window" group.
+// The window's own key rows the In-App Shortcuts page shows, in row order.
 std::vector<ShortcutRow> history_shortcut_rows();
+// The page's "Clipboard Window" group: the window's key rows and its quick-edit popup's, in the
+// group's order (one list of ids in clipboard/history/history_commands.cpp).
+std::vector<ShortcutRow> clipboard_window_shortcut_rows();
+// What that list gets wrong against the rows, a line each naming the id (a shown row left out, an
+// id given twice, an id of no shown row); none when they agree.
+QStringList clipboard_window_page_order_faults();
 
 // What a key handling knows of a key press.
 struct HistoryKeyPress {

@@ -1,7 +1,6 @@
 #include "settings_dialog/pages/inapp_shortcuts.h"
 
 #include "clipboard/history/history_commands.h"
-#include "clipboard/history/quick_edit_popup.h"
 #include "input/command.h"
 #include "input/editors/hotkey_editor.h"
 #include "input/editors/inapp_key_editor.h"
@@ -126,8 +125,7 @@ void add_inapp_key_group(PageContext* context, PageFrame& frame, InAppKeyEditors
 const std::vector<ShortcutGroupRows>& inapp_shortcut_groups()
 {
     static const std::vector<ShortcutGroupRows> groups =
-        shortcut_groups({screenshot_shortcut_rows(), pin_shortcut_rows(), clipboard::history_shortcut_rows(),
-                         clipboard::quick_edit_shortcut_rows()});
+        shortcut_groups({screenshot_shortcut_rows(), pin_shortcut_rows(), clipboard::clipboard_window_shortcut_rows()});
     return groups;
 }
 

@@ -136,55 +136,109 @@ TEST(Commands, BindingsTakeKeysAndMiddleClicksOfTheirIds)
     EXPECT_EQ(bindings.press(&middle).key, event_key(&middle));
 }
 
-// Two windows share the clipboard group; each row takes its place by its order, not its window.
+// Two windows' rows in the clipboard group, each window's in its row order.
 const LampCommand kFirstWindow[] = {
     {.id = "b",
      .label = VELQA_COMMAND_TEXT("Lamp", "B in the menu"),
      .page_label = VELQA_COMMAND_TEXT("SettingsDialog", "B"),
      .icon = "b.svg",
-     .page = {ShortcutGroup::clipboard_window, 2},
+     .page = ShortcutGroup::clipboard_window,
      .key = SettingKeyId::inapp_clipboard_edit_save},
     {.id = "b_again", .key = SettingKeyId::inapp_clipboard_edit_save},
     {.id = "d",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "D"),
      .icon = FluentIcon::Search,
-     .page = {ShortcutGroup::clipboard_window, 4},
+     .page = ShortcutGroup::clipboard_window,
      .key = SettingKeyId::inapp_clipboard_search},
-    {.id = "shown_but_keyless", .label = VELQA_COMMAND_TEXT("Lamp", "Menu"), .page = {ShortcutGroup::pinned_window, 1}},
+    {.id = "shown_but_keyless", .label = VELQA_COMMAND_TEXT("Lamp", "Menu"), .page = ShortcutGroup::pinned_window},
 };
 const LampCommand kSecondWindow[] = {
     {.id = "c",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "C"),
-     .page = {ShortcutGroup::clipboard_window, 3},
+     .page = ShortcutGroup::clipboard_window,
      .key = SettingKeyId::inapp_clipboard_edit_paste},
+    {.id = "zoom",
+     .label = VELQA_COMMAND_TEXT("SettingsDialog", "Zoom"),
+     .page = ShortcutGroup::screenshot_window,
+     .key = SettingKeyId::inapp_zoom_in},
     {.id = "a",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "A"),
-     .page = {ShortcutGroup::clipboard_window, 1},
+     .page = ShortcutGroup::clipboard_window,
      .key = SettingKeyId::inapp_clipboard_quick_edit},
 };
 
-TEST(Commands, ThePageGathersEachGroupFromEveryWindowInPlaceOrder)
+std::vector<ShortcutRow> page_rows_of(std::span<const LampCommand> rows)
+{
+    return shortcut_rows(rows);
+}
+
+QStringList row_names(const std::vector<ShortcutRow>& rows)
+{
+    QStringList names;
+    for (const ShortcutRow& row : rows)
+        names << command_key_id(row.key) + " " + QString::fromLatin1(row.label.context()) + "/" +
+                     QString::fromLatin1(row.label.source());
+    return names;
+}
+
+// A group shows its collections whole, one after the other in the order they are handed over, each
+// in its own order; a row keeps its id, page text and icon on the way.
+TEST(Commands, ThePageGathersEachGroupCollectionByCollectionInEachOnesOrder)
 {
     const std::vector<ShortcutGroupRows> groups =
-        shortcut_groups({shortcut_rows(std::span<const LampCommand>(kFirstWindow)),
-                         shortcut_rows(std::span<const LampCommand>(kSecondWindow))});
+        shortcut_groups({page_rows_of(kFirstWindow), page_rows_of(kSecondWindow)});
     QStringList titles;
     for (const ShortcutGroupRows& group : groups)
         titles << QString::fromLatin1(group.title.context()) + "/" + QString::fromLatin1(group.title.source());
     EXPECT_EQ(titles, QStringList({"ShortcutTabs/Screenshot Window", "ShortcutTabs/Annotation Tools",
                                    "ShortcutTabs/Pinned Window", "ShortcutTabs/Clipboard Window"}));
+    EXPECT_EQ(row_names(groups[0].rows), QStringList{"inapp_zoom_in SettingsDialog/Zoom"});
     EXPECT_TRUE(groups[2].rows.empty()) << "a row without a key has no place on the page";
-    QStringList rows;
-    for (const ShortcutRow& row : groups[3].rows)
-        rows << command_key_id(row.key) + " " + QString::fromLatin1(row.label.context()) + "/" +
-                    QString::fromLatin1(row.label.source());
-    EXPECT_EQ(rows,
-              QStringList({"inapp_clipboard_quick_edit SettingsDialog/A", "inapp_clipboard_edit_save SettingsDialog/B",
-                           "inapp_clipboard_edit_paste SettingsDialog/C", "inapp_clipboard_search SettingsDialog/D"}))
+    EXPECT_EQ(
+        row_names(groups[3].rows),
+        QStringList({"inapp_clipboard_edit_save SettingsDialog/B", "inapp_clipboard_search SettingsDialog/D",
+                     "inapp_clipboard_edit_paste SettingsDialog/C", "inapp_clipboard_quick_edit SettingsDialog/A"}))
         << "the page's text where it differs from the menu's, else the label";
-    EXPECT_EQ(std::get<QString>(command_icon(groups[3].rows[1].icon)), QStringLiteral("b.svg"));
-    EXPECT_EQ(std::get<FluentIcon>(command_icon(groups[3].rows[3].icon)), FluentIcon::Search);
+    EXPECT_STREQ(groups[3].rows[0].id, "b");
+    EXPECT_EQ(std::get<QString>(command_icon(groups[3].rows[0].icon)), QStringLiteral("b.svg"));
+    EXPECT_EQ(std::get<FluentIcon>(command_icon(groups[3].rows[1].icon)), FluentIcon::Search);
     EXPECT_TRUE(is_empty_icon(command_icon(groups[3].rows[2].icon)));
+}
+
+// A collection made of two tables orders their page rows by its one list, across the groups, and
+// what the list gets wrong names the id.
+TEST(Commands, ACollectionsPageRowsStandInItsListsOrder)
+{
+    std::vector<ShortcutRow> both = page_rows_of(kFirstWindow);
+    const std::vector<ShortcutRow> second = page_rows_of(kSecondWindow);
+    both.insert(both.end(), second.begin(), second.end());
+    struct Case {
+        const char* name;
+        std::vector<const char*> order;
+        QStringList clipboard;
+        QStringList faults;
+    };
+    const Case cases[] = {
+        {"interleaved", {"zoom", "a", "b", "c", "d"}, {"a", "b", "c", "d"}, {}},
+        {"a shown row left out", {"zoom", "a", "c", "d"}, {"a", "c", "d", "b"}, {"the page leaves out b"}},
+        {"an id twice", {"zoom", "a", "b", "a", "c", "d"}, {"a", "b", "c", "d"}, {"the page lists a twice"}},
+        {"a row the page does not show",
+         {"zoom", "a", "b", "b_again", "c", "d"},
+         {"a", "b", "c", "d"},
+         {"the page lists b_again, which is none of its rows"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListedRows<ShortcutRow> listed = shortcut_rows_in_order(both, c.order, "the page");
+        const std::vector<ShortcutGroupRows> groups = shortcut_groups({listed.rows});
+        QStringList clipboard;
+        for (const ShortcutRow& row : groups[3].rows)
+            clipboard << QString::fromLatin1(row.id);
+        EXPECT_EQ(clipboard, c.clipboard);
+        ASSERT_EQ(groups[0].rows.size(), 1u);
+        EXPECT_STREQ(groups[0].rows[0].id, "zoom");
+        EXPECT_EQ(listed.faults, c.faults);
+    }
 }
 
 // A window that gathers its rows from its parts' tables takes each order from a list of ids: the

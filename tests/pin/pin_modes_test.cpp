@@ -26,6 +26,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/pin_command_run.h"
+#include "tests/pin/pin_expected_menu.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
 
@@ -137,15 +138,15 @@ TEST_F(PinModes, ThumbnailAwayFromThePointerIsASquareOnTheCentreAndLeavingItFoll
 
     // Its menu keeps only what a thumbnail can do, with the mode ticked.
     QMenu menu;
-    PinContextMenu(&p->parts()).add_menu_items(&menu, pin_menu_state(p->parts()));
-    QStringList rows;
-    for (const QAction* action : menu.actions())
-        rows << (action->isSeparator() ? QStringLiteral("|") : action->text().section(QStringLiteral(" ("), 0, 0));
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Copy"), QStringLiteral("Save as"), QStringLiteral("|"),
-                                 QStringLiteral("Always on top"), QStringLiteral("Mouse click-through"),
-                                 QStringLiteral("Lock"), QStringLiteral("Thumbnail mode"), QStringLiteral("|"),
-                                 QStringLiteral("Close")}));
-    EXPECT_TRUE(menu.actions()[6]->isChecked());
+    const PinMenuState state = pin_menu_state(p->parts());
+    ASSERT_TRUE(state.thumbnail);
+    PinContextMenu(&p->parts()).add_menu_items(&menu, state);
+    const QStringList rows = pin_menu::built(menu);
+    EXPECT_EQ(rows, pin_menu::expected(state));
+    const qsizetype thumbnail_row =
+        rows.indexOf(pin_menu_label(QStringLiteral("Thumbnail mode"), SettingKeyId::inapp_thumbnail));
+    ASSERT_GE(thumbnail_row, 0);
+    EXPECT_TRUE(menu.actions()[thumbnail_row]->isChecked());
 
     // Wheel, zoom keys and size reset do nothing while it lasts.
     QWheelEvent wheel(QPointF(50, 50), QPointF(p->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,

@@ -20,6 +20,7 @@
 #include "pin/text_pin_scroll_bar.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_expected_menu.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -49,10 +50,7 @@ const QString kRich = QStringLiteral("<p><b style='font-size:30px'>Big</b> and s
 
 QStringList row_texts(const QMenu& menu)
 {
-    QStringList rows;
-    for (QAction* action : menu.actions())
-        rows.append(action->isSeparator() ? QStringLiteral("|") : action->text());
-    return rows;
+    return pin_menu::built(menu);
 }
 
 class TextPins : public ::testing::Test {
@@ -383,6 +381,11 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
         PinContextMenu(&pin->parts()).add_menu_items(&menu, pin_menu_state(pin->parts()));
         return row_texts(menu);
     };
+    // Each pin's whole menu is the table's rows its state shows.
+    for (PinWindow* pin : {rich, plain, image}) {
+        const PinMenuState state = pin_menu_state(pin->parts());
+        EXPECT_EQ(rows(pin), pin_menu::expected(state));
+    }
     const QStringList rich_rows = rows(rich);
     EXPECT_TRUE(rich_rows.contains(QStringLiteral("Keep text formatting")));
     EXPECT_FALSE(rich_rows.join(QLatin1Char(',')).contains(QLatin1String("Pin as text")));
@@ -392,23 +395,11 @@ TEST_F(TextPins, TheMenuOffersFormattingToRichTextPinsAndTransformsToImagePins)
     QMenu menu;
     PinContextMenu(&image->parts()).add_menu_items(&menu, pin_menu_state(image->parts()));
     const QStringList image_rows = row_texts(menu);
-    const QStringList leading{QStringLiteral("Copy"),
-                              QStringLiteral("Save as"),
-                              QStringLiteral("Quick save"),
-                              QStringLiteral("Upload"),
-                              QStringLiteral("Translate (Text Recognition)"),
-                              QStringLiteral("Pin as text"),
-                              QStringLiteral("Reset size"),
-                              QStringLiteral("Image transform")};
-    ASSERT_GE(image_rows.size(), leading.size());
-    for (qsizetype i = 0; i < leading.size(); ++i)
-        EXPECT_TRUE(image_rows[i].startsWith(leading[i])) << image_rows.join(',').toStdString();
+    EXPECT_TRUE(image_rows.contains(QStringLiteral("Image transform")));
     EXPECT_FALSE(image_rows.contains(QStringLiteral("Keep text formatting")));
-    QMenu* transforms = menu.actions()[leading.size() - 1]->menu();
+    QMenu* transforms = menu.actions()[image_rows.indexOf(QStringLiteral("Image transform"))]->menu();
     ASSERT_NE(transforms, nullptr);
-    EXPECT_EQ(row_texts(*transforms), (QStringList{QStringLiteral("Rotate right"), QStringLiteral("Rotate left"),
-                                                   QStringLiteral("Flip horizontal"), QStringLiteral("Flip vertical"),
-                                                   QStringLiteral("|"), QStringLiteral("Reset transform")}));
+    EXPECT_EQ(row_texts(*transforms), pin_menu::TRANSFORMS);
     transforms->actions()[0]->trigger();
     EXPECT_EQ(image->context().transform.rotation, 90);
     EXPECT_EQ(image->size(), QSize(100, 200));

@@ -21,6 +21,7 @@
 #include "recognition/recognize_thread.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/pin/pin_expected_menu.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -55,10 +56,8 @@ QStringList translation_menu_texts(const PinMenuState& state)
 {
     QMenu menu;
     PinContextMenu(nullptr).add_menu_items(&menu, state);
-    QStringList texts;
-    for (QAction* action : menu.actions())
-        if (!action->isSeparator())
-            texts << action->text();
+    QStringList texts = pin_menu::built(menu);
+    texts.removeAll(QStringLiteral("|"));
     return texts;
 }
 
@@ -95,6 +94,9 @@ TEST(PinTranslationMenu, TheTranslationRowsFollowTheState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList texts = translation_menu_texts(c.state);
+        QStringList whole = pin_menu::expected(c.state);
+        whole.removeAll(QStringLiteral("|"));
+        EXPECT_EQ(texts, whole) << "the whole menu is the table's rows the state shows";
         for (const QString& text : c.shown)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString();
         for (const QString& text : c.hidden)

@@ -1,8 +1,9 @@
 // The In-App Shortcuts page is the key rows of the editor's, screen annotation's, the pin's, the
-// history window's and its quick-edit popup's commands gathered: each group with its rows in the
-// page's order, their labels (in every language) and icons, the choices of the key sets among
-// them, no key shown twice, every key a window reads on the page, and each a key of the key table
-// stored under "inapp/".
+// history window's and its quick-edit popup's commands gathered. One table holds the page as it
+// stands, group by group in the page's order: each row's key, label and icon. The rest are what
+// every row must be, whatever it is: its key shown once and kept under "inapp/", its label read
+// in every language, its icon found, each collection's list of the page's order agreeing with its
+// rows, and every key a window reads on the page.
 #include "annotation/screen_annotation.h"
 #include "annotation/screen_annotation_shortcuts.h"
 #include "clipboard/history/history_commands.h"
@@ -13,7 +14,9 @@
 #include "settings/action_tables.h"
 #include "settings/setting_keys.h"
 #include "settings_dialog/pages/inapp_shortcuts.h"
+#include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
+#include "ui/kit/buttons.h"
 
 #include <QSet>
 
@@ -43,7 +46,8 @@ IconArg file(const char* name)
     return QString::fromUtf8(name);
 }
 
-// The page as it stands, group by group.
+// The page as it stands, group by group, top to bottom: the one place its order is written in the
+// tests.
 const std::vector<PageGroup>& the_page()
 {
     static const std::vector<PageGroup> page = {
@@ -121,7 +125,6 @@ TEST(InAppShortcutCollections, ThePageShowsEachWindowsRowsInItsOrderWithLabelsAn
 {
     const std::vector<ShortcutGroupRows>& groups = inapp_shortcut_groups();
     ASSERT_EQ(groups.size(), the_page().size());
-    QSet<QString> shown;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const ShortcutGroupRows& group = groups[g];
         const PageGroup& expected = the_page()[g];
@@ -137,16 +140,35 @@ TEST(InAppShortcutCollections, ThePageShowsEachWindowsRowsInItsOrderWithLabelsAn
             SCOPED_TRACE(key.toStdString());
             EXPECT_EQ(key, QLatin1String(there.key)) << "the page shows another key at this place";
             EXPECT_EQ(row.key_set, there.key_set);
-            EXPECT_EQ(row.place.order, int(r) + 1) << "two rows at one place, or a place left empty";
+            EXPECT_EQ(row.group, expected.group);
             EXPECT_STREQ(row.label.context(), "SettingsDialog");
             EXPECT_STREQ(row.label.source(), there.label);
             EXPECT_TRUE(same_icon(command_icon(row.icon), there.icon));
+        }
+    }
+}
+
+// Each key once on the page, kept where the windows read it, with an icon the page can draw; and
+// each collection's one list of the page's order agrees with the rows it orders.
+TEST(InAppShortcutCollections, EveryRowIsShownOnceWithAStoredKeyAndAnIconThatLoads)
+{
+    QSet<QString> shown;
+    for (const ShortcutGroupRows& group : inapp_shortcut_groups()) {
+        SCOPED_TRACE(group.title.source());
+        for (const ShortcutRow& row : group.rows) {
+            const QString key = command_key_id(row.key);
+            SCOPED_TRACE(key.toStdString());
             EXPECT_FALSE(shown.contains(key)) << "a key the page would show twice";
             shown.insert(key);
             EXPECT_EQ(settings_key_paths().value(key), QStringLiteral("inapp/") + key)
                 << "a key the store does not keep where the windows read it";
+            EXPECT_FALSE(button_icon(resolve_icon(command_icon(row.icon))).isNull()) << "an icon the page cannot find";
         }
     }
+    const QStringList lists[] = {screenshot_page_order_faults(), pin_command_order_faults(),
+                                 clipboard::clipboard_window_page_order_faults()};
+    for (const QStringList& faults : lists)
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // A label without its translation would show in English: every title and label reads in each

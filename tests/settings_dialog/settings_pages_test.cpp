@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace velqa::test {
 namespace {
@@ -475,65 +476,68 @@ class InAppShortcuts : public SettingsPages {
     }
 };
 
-// The page's key editors, in page order, each in the window its key runs in, recording what that
-// key's handling can run: the clipboard window takes no middle click, the pin's reset size leaves
-// its middle click to the Mouse Shortcuts page, and a key pressed where a text field has the
-// focus (the quick-edit popup's, the search's) takes no key that edits text.
+// The page's key editors: one for each key row the page's collection shows, in the page's order,
+// each in the window its group's keys run in, recording what that key's handling can run. A
+// group's editors record a middle click and a key that edits text unless the group's window
+// takes no middle click (the clipboard window's key handlings take key presses alone); the
+// editors that refuse more than their group are listed: the pin's reset size leaves its middle
+// click to the Mouse Shortcuts page, and a key pressed where a text field has the focus (the
+// quick-edit popup's, the search's) takes no key that edits text.
 TEST_F(InAppShortcuts, EachEditorStandsInItsWindowAndRecordsWhatItsKeyCanRun)
 {
-    struct Row {
-        const char* id;
+    struct Window {
+        const char* group;
         const char* scope;
+        bool middle_click;
+    };
+    const Window windows[] = {
+        {"Screenshot Window", "screenshot", true},
+        {"Annotation Tools", "screenshot", true},
+        {"Pinned Window", "pin", true},
+        {"Clipboard Window", "clipboard", false},
+    };
+    struct Refusal {
+        const char* id;
         bool middle_click;
         bool text_keys;
     };
-    const Row rows[] = {
-        {"inapp_confirm", "screenshot", true, true},
-        {"inapp_pin", "screenshot", true, true},
-        {"inapp_save", "screenshot", true, true},
-        {"inapp_quick_save", "screenshot", true, true},
-        {"inapp_upload", "screenshot", true, true},
-        {"inapp_delete", "screenshot", true, true},
-        {"inapp_restore_last_region", "screenshot", true, true},
-        {"inapp_zoom_in", "screenshot", true, true},
-        {"inapp_zoom_out", "screenshot", true, true},
-        {"inapp_translate", "screenshot", true, true},
-        {"inapp_text_recognize", "screenshot", true, true},
-        {"inapp_tool_cursor", "screenshot", true, true},
-        {"inapp_tool_pen", "screenshot", true, true},
-        {"inapp_tool_highlighter", "screenshot", true, true},
-        {"inapp_tool_mosaic", "screenshot", true, true},
-        {"inapp_tool_arrow", "screenshot", true, true},
-        {"inapp_tool_number", "screenshot", true, true},
-        {"inapp_tool_rect", "screenshot", true, true},
-        {"inapp_tool_ellipse", "screenshot", true, true},
-        {"inapp_tool_text", "screenshot", true, true},
-        {"inapp_tool_eraser", "screenshot", true, true},
-        {"inapp_undo", "screenshot", true, true},
-        {"inapp_redo", "screenshot", true, true},
-        {"inapp_copy_pin", "pin", true, true},
-        {"inapp_copy_pin_text", "pin", true, true},
-        {"inapp_pin_reset_size", "pin", false, true},
-        {"inapp_thumbnail", "pin", true, true},
-        {"inapp_toggle_toolbar", "pin", true, true},
-        {"inapp_pin_hide_annotations", "pin", true, true},
-        {"inapp_pin_lock", "pin", true, true},
-        {"inapp_pin_text_mode", "pin", true, true},
-        {"inapp_pin_text_selection", "pin", true, true},
-        {"inapp_clipboard_quick_edit", "clipboard", false, true},
-        {"inapp_clipboard_edit_save", "clipboard", false, false},
-        {"inapp_clipboard_edit_save_paste", "clipboard", false, false},
-        {"inapp_clipboard_edit_paste", "clipboard", false, false},
-        {"inapp_clipboard_search", "clipboard", false, false},
+    const Refusal refusals[] = {
+        {"inapp_pin_reset_size", false, true},
+        {"inapp_clipboard_edit_save", false, false},
+        {"inapp_clipboard_edit_save_paste", false, false},
+        {"inapp_clipboard_edit_paste", false, false},
+        {"inapp_clipboard_search", false, false},
     };
+    struct Row {
+        QString id;
+        QString scope;
+        bool middle_click = true;
+        bool text_keys = true;
+    };
+    std::vector<Row> rows;
+    const std::vector<ShortcutGroupRows>& groups = inapp_shortcut_groups();
+    ASSERT_EQ(groups.size(), std::size(windows));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        EXPECT_STREQ(groups[g].title.source(), windows[g].group);
+        for (const ShortcutRow& row : groups[g].rows)
+            if (!row.key_set)
+                rows.push_back(
+                    {command_key_id(row.key), QString::fromLatin1(windows[g].scope), windows[g].middle_click});
+    }
+    for (const Refusal& refusal : refusals) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == refusal.id; });
+        ASSERT_NE(row, rows.end()) << refusal.id << " is no key the page shows";
+        row->middle_click = refusal.middle_click;
+        row->text_keys = refusal.text_keys;
+    }
     dialog_on(kHotkeys);
     QStringList ids;
     for (const InAppEditor& entry : inapp_entries(dialog->page_context()))
         ids << entry.id;
     QStringList expected;
     for (const Row& row : rows)
-        expected << QString::fromLatin1(row.id);
-    EXPECT_EQ(ids, expected);
+        expected << row.id;
+    EXPECT_EQ(ids, expected) << "one editor for each key the page shows, in its order";
 
     // What an editor records of one input, each on an empty editor, so that none meets another's.
     const auto recorded = [](QLineEdit* editor, QEvent& input) {
@@ -546,10 +550,10 @@ TEST_F(InAppShortcuts, EachEditorStandsInItsWindowAndRecordsWhatItsKeyCanRun)
     const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
     QuestionAnswerer answerer(QStringLiteral("No"));
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.id);
-        QLineEdit* editor = key(row.id);
+        SCOPED_TRACE(row.id.toStdString());
+        QLineEdit* editor = inapp_editor(dialog->page_context(), row.id);
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(inapp_key_scope(dialog->page_context(), QString::fromLatin1(row.id)), QLatin1String(row.scope));
+        EXPECT_EQ(inapp_key_scope(dialog->page_context(), row.id), row.scope);
         QMouseEvent middle(QEvent::MouseButtonPress, QPointF(4, 4), editor->mapToGlobal(QPointF(4, 4)),
                            Qt::MiddleButton, Qt::MiddleButton, held);
         EXPECT_EQ(recorded(editor, middle) == QLatin1String("ctrl+shift+alt+mousemiddle"), row.middle_click);

@@ -3,6 +3,7 @@
 #include "clipboard/history/context_menu_runner.h"
 #include "clipboard/history/item_menu_builder.h"
 
+#include "tests/clipboard/history/expected_menus.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -18,6 +19,7 @@
 
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
+namespace history_menus = velqa::clipboard::test;
 
 namespace {
 
@@ -50,8 +52,8 @@ class Row : public QWidget {
         OneImageSource source;
         const auto menu = ItemMenuBuilder(&source).item_menu(7);
         auto table = std::make_shared<QHash<QString, ContextMenuRunner::Handler>>();
-        for (const char* id : {"paste", "start_marking", "pin_image", "save_image_as", "toggle_pin", "delete_item"})
-            table->insert(QLatin1String(id), [this, id] { ran << QLatin1String(id); });
+        for (const QString& id : history_menus::IMAGE_ITEM_ROWS)
+            table->insert(id, [this, id] { ran << id; });
         ContextMenuRunner(this, QString(), [](const QString& s) { return s; }, table, {})
             .exec(this, event->pos(), menu->actions);
     }
@@ -116,8 +118,8 @@ TEST(ContextMenuDesktop, RightClickOpensTheItemMenuAndRunsTheChosenEntry)
     driver.button(3, false);
     driver.sync();
     ASSERT_TRUE(wait_until([&] { return !row.ran.isEmpty() || deadline.hasExpired(); }));
-    EXPECT_EQ(texts, (QStringList{"Paste", "Multi-select", "-", "Pin to Screen", "Save as", "-", "Pin to Top", "-",
-                                  "Delete"}));
+    EXPECT_EQ(texts, history_menus::texts_of(
+                         history_menus::expected_menu(history_menus::ITEM_MENU, history_menus::IMAGE_ITEM_ROWS)));
     EXPECT_TRUE(pointed) << "the menu never opened with its entry";
     EXPECT_EQ(row.ran, QStringList{"toggle_pin"});
 }

@@ -2,6 +2,7 @@
 // submenus, the group menu, the marked-items menu and the separator clean-up.
 #include "clipboard/history/item_menu_builder.h"
 
+#include "tests/clipboard/history/expected_menus.h"
 #include "tests/clipboard/history/menu_items.h"
 
 #include <QFile>
@@ -44,7 +45,13 @@ class FakeSource : public ItemMenuSource {
     QList<SpecialPasteChoice> choices;
 };
 
+using velqa::clipboard::test::expected_menu;
+using velqa::clipboard::test::GROUP_MENU;
+using velqa::clipboard::test::IMAGE_ITEM_ROWS;
+using velqa::clipboard::test::ITEM_MENU;
+using velqa::clipboard::test::MARKED_MENU;
 using velqa::clipboard::test::menu_item;
+using velqa::clipboard::test::menu_lines;
 
 ClipboardGroup make_group(qint64 id, const char* name, qint64 type, const char* icon = nullptr)
 {
@@ -88,9 +95,7 @@ TEST(ItemMenu, ImageInTheWholeHistory)
     FakeSource source;
     source.store.insert(1, menu_item(1, "image"));
     source.group_list = {make_group(5, "Links", 1), make_group(6, "Hidden", 2)};
-    EXPECT_EQ(ids(item_menu(source, 1)), (QStringList{"paste", "start_marking", "-", "pin_image", "save_image_as", "-",
-                                                      "toggle_pin", "-", "delete_item"}));
-    EXPECT_EQ(find(item_menu(source, 1), "toggle_pin")->label, "Pin to Top");
+    EXPECT_EQ(menu_lines(item_menu(source, 1)), expected_menu(ITEM_MENU, IMAGE_ITEM_ROWS));
     source.store[1].is_pinned = true;
     EXPECT_EQ(find(item_menu(source, 1), "toggle_pin")->label, "Unpin from Top");
 
@@ -114,6 +119,21 @@ TEST(ItemMenu, TextKindsChooseTheirRows)
     source.store.insert(2, menu_item(2, "text", "path", dir.filePath("gone.txt")));
     source.store.insert(3, menu_item(3, "text", "path", existing));
     source.store.insert(4, menu_item(4, "text"));
+    // Each kind's whole menu: the table's rows it shows.
+    const struct {
+        qint64 id;
+        QStringList rows;
+    } kinds[] = {
+        {1,
+         {"paste", "start_marking", "pin_image", "save_item_as", "open_link", "toggle_pin", "quick_edit_item",
+          "delete_item"}},
+        {2,
+         {"paste", "special_paste_menu", "start_marking", "pin_image", "save_item_as", "open_file_location",
+          "toggle_pin", "quick_edit_item", "delete_item"}},
+        {4, {"paste", "start_marking", "pin_image", "save_item_as", "toggle_pin", "quick_edit_item", "delete_item"}},
+    };
+    for (const auto& kind : kinds)
+        EXPECT_EQ(menu_lines(item_menu(source, kind.id)), expected_menu(ITEM_MENU, kind.rows)) << kind.id;
     const QList<MenuAction> url = item_menu(source, 1);
     EXPECT_TRUE(find(url, "open_link"));
     EXPECT_FALSE(find(url, "open_file_location"));
@@ -232,7 +252,8 @@ TEST(GroupMenu, MovesFollowThePlaceInTheList)
     } cases[] = {{1, false, true}, {2, true, true}, {3, true, false}, {42, false, false}};
     for (const auto& c : cases) {
         const QList<MenuAction> menu = ItemMenuBuilder(&source).group_menu(c.group);
-        ASSERT_EQ(ids(menu), (QStringList{"edit_group", "move_group_up", "move_group_down", "-", "delete_group"}));
+        ASSERT_EQ(menu_lines(menu),
+                  expected_menu(GROUP_MENU, {"edit_group", "move_group_up", "move_group_down", "delete_group"}));
         EXPECT_EQ(menu[1].enabled, c.up) << c.group;
         EXPECT_EQ(menu[2].enabled, c.down) << c.group;
     }
@@ -260,16 +281,21 @@ TEST(MarkedMenu, EntriesFollowTheMarkedKinds)
         EXPECT_TRUE(menu.has_value());
         return menu ? menu->actions : QList<MenuAction>{};
     };
-    EXPECT_EQ(ids(marked({1, 2, 3})), (QStringList{"paste_marked_vertical", "paste_marked_horizontal", "pin_marked",
-                                                   "-", "move_group_menu", "-", "clear_marks", "delete_marked"}));
-    EXPECT_EQ(ids(marked({1, 4})).mid(0, 2), (QStringList{"paste_marked", "paste_marked_plain"}));
-    EXPECT_EQ(ids(marked({1, 2, 5})).mid(0, 2), (QStringList{"paste_marked", "paste_marked_plain"}));
-    EXPECT_EQ(ids(marked({4, 6})).mid(0, 2), (QStringList{"paste_marked", "paste_marked_plain"}));
+    const QStringList images = {
+        "paste_marked_vertical", "paste_marked_horizontal", "pin_marked", "move_group_menu", "clear_marks",
+        "delete_marked"};
+    const QStringList mixed = {"paste_marked",    "paste_marked_plain", "pin_marked",
+                               "move_group_menu", "clear_marks",        "delete_marked"};
+    EXPECT_EQ(menu_lines(marked({1, 2, 3})), expected_menu(MARKED_MENU, images));
+    EXPECT_EQ(menu_lines(marked({1, 4})), expected_menu(MARKED_MENU, mixed));
+    EXPECT_EQ(menu_lines(marked({1, 2, 5})), expected_menu(MARKED_MENU, mixed));
+    EXPECT_EQ(menu_lines(marked({4, 6})), expected_menu(MARKED_MENU, mixed));
     EXPECT_FALSE(find(marked({5}), "pin_marked")->enabled) << "every marked file is missing";
 
     source.group_list = {make_group(9, "Files", 1)}; // takes the file but not the image
-    EXPECT_EQ(ids(marked({1, 2, 3})), (QStringList{"paste_marked_vertical", "paste_marked_horizontal", "pin_marked",
-                                                   "-", "clear_marks", "delete_marked"}));
+    EXPECT_EQ(menu_lines(marked({1, 2, 3})),
+              expected_menu(MARKED_MENU, {"paste_marked_vertical", "paste_marked_horizontal", "pin_marked",
+                                          "clear_marks", "delete_marked"}));
     EXPECT_FALSE(find(marked({5, 1}), "move_group_menu")) << "a group must take every marked item";
     ASSERT_TRUE(find(marked({5}), "move_group_menu"));
 
