@@ -1,8 +1,8 @@
-// The context menus' view of the controller: the menu builders read items, groups and positions
-// through this adapter, so the menus always describe what the store and the window hold now.
+// The context menus' view of the controller's parts: the menu builders read items, groups and
+// positions through this adapter, so the menus always describe what the store and the window hold
+// now.
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_controller.h"
-#include "clipboard/history/item_menu_builder.h"
 #include "clipboard/paste/paste_options.h"
 #include "settings/tool_settings_manager.h"
 
@@ -12,20 +12,23 @@ namespace {
 
 class ControllerMenuSource : public ItemMenuSource {
   public:
-    explicit ControllerMenuSource(const ClipboardController* controller) : controller_(controller) {}
+    ControllerMenuSource(const ControllerContext& context, const ClipboardController& controller)
+        : context_(context), controller_(controller)
+    {
+    }
 
-    std::optional<ClipboardItem> find_item(qint64 id) const override { return controller_->get_item(id); }
-    std::optional<ClipboardItem> loaded_item(qint64 id) const override { return controller_->loaded_item(id); }
-    bool is_unordered_view() const override { return controller_->follows_history_order(); }
-    std::optional<qint64> shown_group_id() const override { return controller_->current_group(); }
+    std::optional<ClipboardItem> find_item(qint64 id) const override { return context_.store->item(id); }
+    std::optional<ClipboardItem> loaded_item(qint64 id) const override { return context_.rows.loaded_item(id); }
+    bool is_unordered_view() const override { return context_.follows_history_order(); }
+    std::optional<qint64> shown_group_id() const override { return context_.view.group; }
     std::pair<bool, bool> item_position_in_group(qint64 item_id) const override
     {
-        return controller_->item_position_in_group(item_id, controller_->current_group());
+        return controller_.item_position_in_group(item_id, context_.view.group);
     }
-    QList<ClipboardGroup> groups() const override { return controller_->groups(); }
+    QList<ClipboardGroup> groups() const override { return controller_.groups(); }
     QStringList color_paste_variants(const ClipboardItem& item) const override
     {
-        return controller_->color_formats_for_item(item);
+        return controller_.color_formats_for_item(item);
     }
     // Read anew for every menu, so a list saved in the settings shows at the next right click.
     QList<SpecialPasteChoice> special_paste_choices() const override
@@ -40,40 +43,41 @@ class ControllerMenuSource : public ItemMenuSource {
     }
 
   private:
-    const ClipboardController* controller_;
+    const ControllerContext& context_;
+    const ClipboardController& controller_;
 };
 
 } // namespace
 
 QList<MenuAction> ClipboardController::item_menu_actions(qint64 id) const
 {
-    const ControllerMenuSource source(this);
+    const ControllerMenuSource source(context_, *this);
     const std::optional<ItemContextMenu> menu = ItemMenuBuilder(&source).item_menu(id);
     return menu ? menu->actions : QList<MenuAction>{};
 }
 
 QList<MenuAction> ClipboardController::group_menu_actions(qint64 group_id) const
 {
-    const ControllerMenuSource source(this);
+    const ControllerMenuSource source(context_, *this);
     return ItemMenuBuilder(&source).group_menu(group_id);
 }
 
 QList<MenuAction> ClipboardController::marked_menu_actions(const QList<qint64>& ids) const
 {
-    const ControllerMenuSource source(this);
+    const ControllerMenuSource source(context_, *this);
     const std::optional<ItemContextMenu> menu = ItemMenuBuilder(&source).marked_menu(ids);
     return menu ? menu->actions : QList<MenuAction>{};
 }
 
 std::optional<ItemMenuState> ClipboardController::item_menu_state(qint64 id) const
 {
-    const ControllerMenuSource source(this);
+    const ControllerMenuSource source(context_, *this);
     return ItemMenuBuilder(&source).item_state(id);
 }
 
 std::optional<ItemMenuState> ClipboardController::marked_menu_state(const QList<qint64>& ids) const
 {
-    const ControllerMenuSource source(this);
+    const ControllerMenuSource source(context_, *this);
     return ItemMenuBuilder(&source).marked_state(ids);
 }
 

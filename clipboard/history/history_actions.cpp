@@ -83,7 +83,7 @@ std::optional<qint64> HistoryActions::cursor_item_id() const
 // Only an item the list still holds: a key or a click acts on what the user sees.
 std::optional<ItemMenuState> HistoryActions::item_menu_state(qint64 id) const
 {
-    if (!controller_->loaded_record(id))
+    if (!controller_->rows().loaded_record(id))
         return std::nullopt;
     return controller_->item_menu_state(id);
 }
@@ -110,7 +110,7 @@ void HistoryActions::pin_to_screen(qint64 id)
 
 void HistoryActions::save_image_to_file(qint64 id)
 {
-    save_item_image_as(view_.view_widget(), *store_, controller_->get_item(id));
+    save_item_image_as(view_.view_widget(), *store_, store_->item(id));
 }
 
 QString HistoryActions::last_save_folder()
@@ -123,7 +123,7 @@ QString HistoryActions::last_save_folder()
 
 void HistoryActions::save_item_to_file(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(id);
     if (!item)
         return;
     if (item->content_type == ContentKind::File) {
@@ -230,12 +230,12 @@ void HistoryActions::quick_edit_of(qint64 id)
 
 void HistoryActions::full_edit_of(qint64 id)
 {
-    view_.manage_dialog()->open_at_item(id, controller_->current_group());
+    view_.manage_dialog()->open_at_item(id, controller_->pages().current_group());
 }
 
 void HistoryActions::move_in_shown_group(qint64 id, int direction)
 {
-    controller_->move_item_in_group(id, controller_->current_group(), direction);
+    controller_->move_item_in_group(id, controller_->pages().current_group(), direction);
 }
 
 void HistoryActions::move_item_to(qint64 id, std::optional<qint64> group_id)
@@ -259,7 +259,7 @@ void HistoryActions::pin_marked(const QList<qint64>& ids)
 {
     QList<ClipboardItem> items;
     for (const qint64 id : ids) {
-        if (const std::optional<ClipboardItem> item = controller_->get_item(id))
+        if (const std::optional<ClipboardItem> item = store_->item(id))
             items << *item;
     }
     selection_->clear_marks();
@@ -319,7 +319,7 @@ bool HistoryActions::marks_held() const
 
 std::optional<qint64> HistoryActions::loaded_id_at(int row) const
 {
-    const QList<ClipboardItem>& items = controller_->items();
+    const QList<ClipboardItem>& items = controller_->rows().items();
     if (row < 0 || row >= items.size())
         return std::nullopt;
     return items[row].id;

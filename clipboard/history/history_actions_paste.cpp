@@ -122,7 +122,7 @@ bool HistoryActions::paste_marked_items(const QList<qint64>& ids, bool plain_tex
         return false;
     }
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
-        const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+        const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
         return item && item->content_type == ContentKind::Image;
     });
     if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
@@ -145,8 +145,8 @@ bool HistoryActions::paste_selection(bool plain_text, bool force)
         return paste_marked_items(marked, plain_text, force);
     std::optional<qint64> id = marked.isEmpty() ? selection_->current_item_id() : std::optional(marked.front());
     // Right after opening no row has the cursor yet: Enter takes the newest row.
-    if (!id && !controller_->items().isEmpty())
-        id = controller_->items().front().id;
+    if (!id && !controller_->rows().items().isEmpty())
+        id = controller_->rows().items().front().id;
     if (!id)
         return false;
     return plain_text ? paste_item_plain(*id) : paste_item(*id, force);
@@ -154,7 +154,7 @@ bool HistoryActions::paste_selection(bool plain_text, bool force)
 
 bool HistoryActions::paste_item_plain(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(id);
     if (!item)
         return false;
     selection_->clear_marks();
@@ -168,7 +168,7 @@ bool HistoryActions::paste_item_plain(qint64 id)
 
 bool HistoryActions::in_file_group() const
 {
-    const std::optional<qint64> current = controller_->current_group();
+    const std::optional<qint64> current = controller_->pages().current_group();
     if (!current)
         return false;
     const QList<ClipboardGroup> groups = controller_->groups();
@@ -179,13 +179,13 @@ bool HistoryActions::in_file_group() const
 
 bool HistoryActions::is_file_like_item(qint64 id) const
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
     return item && group_type_accepts(kFileGroupType, *item);
 }
 
 void HistoryActions::open_item(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
     if (item && item->content_type == ContentKind::Text && item->sub_kind == QLatin1String("url"))
         open_link_of(id);
     else

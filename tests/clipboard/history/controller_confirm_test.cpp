@@ -65,7 +65,7 @@ class ControllerConfirm : public velqa::test::ManagerTest {
     QStringList loaded() const
     {
         QStringList contents;
-        for (const ClipboardItem& item : controller.items())
+        for (const ClipboardItem& item : controller.rows().items())
             contents << item.content;
         return contents;
     }
@@ -81,7 +81,7 @@ TEST_F(ControllerConfirm, ClearingAsksFirstAndKeepsPinnedAndGroupedItems)
     add("loose");
     ASSERT_TRUE(manager().toggle_pin(pinned));
     ASSERT_TRUE(manager().move_item_to_group(grouped, manager().create_group("g", {}, {}, 0, {})));
-    controller.reload();
+    controller.pages().reload();
     const QStringList before = loaded();
 
     Question asked;
@@ -90,7 +90,7 @@ TEST_F(ControllerConfirm, ClearingAsksFirstAndKeepsPinnedAndGroupedItems)
     EXPECT_EQ(asked.title, QStringLiteral("Confirm Clear"));
     EXPECT_TRUE(asked.text.contains(QStringLiteral("Pinned items and items in groups will be kept.")))
         << asked.text.toStdString();
-    controller.reload();
+    controller.pages().reload();
     EXPECT_EQ(loaded(), before) << "a refusal clears nothing";
 
     answer_next_question(&asked, QStringLiteral("Yes"));

@@ -70,13 +70,13 @@ class ControllerDesktop : public velqa::test::ManagerTest {
 TEST_F(ControllerDesktop, ACopyElsewhereGoesOnTopOfTheOpenHistory)
 {
     add("older copy");
-    controller.reload();
+    controller.pages().reload();
     controller_xclip_copy("hello world", "UTF8_STRING");
     const std::optional<ClipboardItem> item = captured_with(QStringLiteral("hello world"));
     ASSERT_TRUE(item);
-    controller.handle_new_item(true, item);
-    ASSERT_EQ(controller.items().size(), 2);
-    EXPECT_EQ(controller.items()[0].content, QStringLiteral("hello world"));
+    controller.pages().handle_new_item(true, item);
+    ASSERT_EQ(controller.rows().items().size(), 2);
+    EXPECT_EQ(controller.rows().items()[0].content, QStringLiteral("hello world"));
 }
 
 TEST_F(ControllerDesktop, PlainTextPasteOfAnHtmlCopyOffersNoHtml)

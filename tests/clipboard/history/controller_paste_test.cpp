@@ -17,6 +17,7 @@ namespace {
 
 using velqa::clipboard::ClipboardController;
 using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::LoadedRows;
 using velqa::platform::ClipboardTarget;
 using velqa::platform::FakeClipboard;
 using velqa::test::LogCapture;
@@ -55,16 +56,16 @@ TEST_F(ControllerPaste, AnItemGoesBackAndMovesBelowThePinnedRows)
     const qint64 old = add("older");
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("newer %1").arg(k));
-    controller.reload();
-    ASSERT_EQ(controller.items()[0].id, pinned);
-    QSignalSpy moved(&controller, &ClipboardController::item_moved_to_top);
+    controller.pages().reload();
+    ASSERT_EQ(controller.rows().items()[0].id, pinned);
+    QSignalSpy moved(&controller.rows(), &LoadedRows::item_moved_to_top);
     int done = 0;
     ASSERT_TRUE(controller.paste_item(old, [&] { ++done; }));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(clipboard_text(), "older");
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][1].toInt(), 1);
-    EXPECT_EQ(controller.items()[1].id, old);
+    EXPECT_EQ(controller.rows().items()[1].id, old);
 
     moved.clear();
     ASSERT_TRUE(controller.paste_item(pinned));
@@ -145,7 +146,7 @@ TEST_F(ControllerPaste, MergedTextFollowsTheChosenOrder)
 {
     const qint64 a = add("alpha");
     const qint64 b = add("beta");
-    controller.reload();
+    controller.pages().reload();
     struct Case {
         const char* order;
         std::string merged;
@@ -168,7 +169,7 @@ TEST_F(ControllerPaste, MergedLinesEndAsThePlatformSays)
 {
     const qint64 a = add("alpha");
     const qint64 b = add("beta");
-    controller.reload();
+    controller.pages().reload();
     for (const char* line_end : {"\n", "\r\n"}) {
         SCOPED_TRACE(std::string(line_end) == "\n" ? "LF" : "CR LF");
         auto system = std::make_shared<FakeClipboard>();
@@ -189,7 +190,7 @@ TEST_F(ControllerPaste, ImageMergesRunOnTheWorkerAfterTheWindowMayClose)
     // Image items without their pictures: the merge on the worker writes nothing.
     const qint64 a = add("[10x10]", "image");
     const qint64 b = add("[10x20]", "image");
-    controller.reload();
+    controller.pages().reload();
     const LogCapture log;
     bool done = false;
     ASSERT_TRUE(controller.paste_items({a, b}, [&] { done = true; }));
@@ -205,7 +206,7 @@ TEST_F(ControllerPaste, StitchedImagesStayWithinThePixelLimit)
     const qint64 fits = add("[7000x4000]", "image");
     const qint64 fits2 = add("[7000x4000]", "image");
     const qint64 odd = add("[7000 x 4000]", "image");
-    controller.reload();
+    controller.pages().reload();
     struct Case {
         QList<qint64> ids;
         const char* direction;
@@ -230,10 +231,10 @@ TEST_F(ControllerPaste, PastedRowsGoToTheTopInTheirOldOrder)
     for (int k = 0; k < 9; ++k)
         ids.push_back(add(QStringLiteral("row %1").arg(k)));
     ASSERT_TRUE(manager().toggle_pin(ids.front()));
-    controller.reload();
-    const auto at = [&](int row) { return controller.items()[row].id; };
+    controller.pages().reload();
+    const auto at = [&](int row) { return controller.rows().items()[row].id; };
     const qint64 r3 = at(3), r5 = at(5), r7 = at(7);
-    QSignalSpy moved(&controller, &ClipboardController::item_moved_to_top);
+    QSignalSpy moved(&controller.rows(), &LoadedRows::item_moved_to_top);
     controller.move_pasted_items_to_top({r7, r3, r5});
     EXPECT_EQ(moved.size(), 3);
     EXPECT_EQ(at(1), r3);
