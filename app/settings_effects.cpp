@@ -91,7 +91,7 @@ void MainApp::apply_saved_settings(SettingsDialog* dialog)
     // The open history window keeps what it read when it was built: it takes the saved paste
     // choices and shows the changed list settings now.
     if (clipboard_window_) {
-        clipboard_window_->controller()->apply_settings();
+        clipboard_window_->controller()->paste().apply_settings();
         clipboard_window_->on_settings_changed(applied);
     }
     PinManager::instance()->refresh_all_appearance();

@@ -1,13 +1,13 @@
 #pragma once
-// The model behind the clipboard-history window: the pages of its view (HistoryPages, over the
-// context it shares with the controller: the store facade, the loaded rows and the view), the
-// pastes, the edits of items and groups, and the context menus.
-//
-// Threads: the GUI thread, but for the pages read ahead and the image merges.
+// The model behind the clipboard-history window: the pages of its view (HistoryPages) and the
+// paste road (HistoryPaste), parts over the context they share with the controller (the store
+// facade, the loaded rows and the view), the edits of items and groups, and the context menus.
+// GUI thread.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/history/controller_context.h"
 #include "clipboard/history/history_pages.h"
+#include "clipboard/history/history_paste.h"
 #include "clipboard/history/item_menu_builder.h"
 #include "clipboard/history/menu_action.h"
 
@@ -24,7 +24,6 @@ class QWidget;
 namespace velqa::clipboard {
 
 class ClipboardManager;
-class ForegroundWindowTracker;
 
 class ClipboardController : public QObject, private ControllerFrame {
     Q_OBJECT
@@ -38,41 +37,11 @@ class ClipboardController : public QObject, private ControllerFrame {
     ClipboardManager* manager() const { return context_.store; }
     const LoadedRows& rows() const { return context_.rows; }
     HistoryPages& pages() const { return *pages_; }
+    HistoryPaste& paste() const { return *paste_; }
 
-    void apply_settings();
-
-    // The paste target: the last window in front that is not the program's own, followed while
-    // the history window is shown (on_window_shown also reloads).
-    void set_own_window_filter(std::function<bool(quintptr)> is_own);
+    // The paste target is followed while the history window shows; a shown window reloads.
     void on_window_shown();
     void on_window_hidden();
-
-    // Pastes. Each writes the clipboard through the store facade and answers whether it did;
-    // on_done runs after a successful write only. force marks a choice made from a menu.
-    using AfterPaste = std::function<void()>;
-    bool paste_item(qint64 id, const AfterPaste& on_done = {}, bool force = false);
-    bool paste_item_as_file(qint64 id, const AfterPaste& on_done = {}, bool force = false);
-    // format_index counts in color_formats_for_item.
-    bool paste_color_format(qint64 id, int format_index, const AfterPaste& on_done = {}, bool force = false);
-    // "special_paste_in_order" (the item keeps its place), "special_paste_plain_text" or a key of
-    // the text transforms.
-    bool special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
-    // "file_paste_names" or "file_paste_links": the file item's names or paths as text.
-    bool special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done = {}, bool force = false);
-    bool paste_text(const QString& text, const AfterPaste& on_done = {}, bool force = false);
-    bool paste_text_unrecorded(const QString& text, const AfterPaste& on_done = {}, bool force = false);
-    // The renderings a colour item offers, in the order of the enabled colour formats.
-    QStringList color_formats_for_item(const std::optional<ClipboardItem>& item) const;
-    bool paste_with_html() const { return paste_with_html_; }
-    void set_paste_with_html(bool on);
-
-    // Several items as one payload. Image merges run on a worker thread, after on_done; the
-    // rest at once. True when the clipboard was written or the worker started.
-    bool paste_items(const QList<qint64>& ids, const AfterPaste& on_done = {}, bool force = false,
-                     bool as_plain_text = false, const QString& direction = QStringLiteral("vertical"));
-    // Whether the loaded images stitched in this direction stay within the engine's pixel limit.
-    bool merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const;
-    void move_pasted_items_to_top(const QList<qint64>& ids);
 
     // Edits of items and groups; each brings the loaded list in line.
     // With a parent the user confirms first; pinned and grouped items stay.
@@ -109,24 +78,11 @@ class ClipboardController : public QObject, private ControllerFrame {
 
   private:
     void reload() override;
-    void follow_target(bool on);
-    // Ctrl+V into the target after the clipboard settled; without force only when auto-paste is
-    // on. The timer outlives the controller.
-    void auto_paste(bool force);
-    bool finish_paste(const AfterPaste& on_done, bool force);
-    // Only the clipboard: the caller finishes the paste, so the keystroke goes out once.
-    bool write_text(const QString& text, const char* failure_context);
-    // A special paste through one of the text transforms.
-    bool paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force);
-    bool runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const;
-    // The merge's result, back on the GUI thread.
-    void finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force);
 
     ControllerContext context_;
+    // Made in this order, gone in the reverse one.
     std::unique_ptr<HistoryPages> pages_;
-    ForegroundWindowTracker* tracker_;
-    bool auto_paste_ = true;
-    bool paste_with_html_ = true;
+    std::unique_ptr<HistoryPaste> paste_;
 };
 
 } // namespace velqa::clipboard

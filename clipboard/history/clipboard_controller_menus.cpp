@@ -28,7 +28,7 @@ class ControllerMenuSource : public ItemMenuSource {
     QList<ClipboardGroup> groups() const override { return controller_.groups(); }
     QStringList color_paste_variants(const ClipboardItem& item) const override
     {
-        return controller_.color_formats_for_item(item);
+        return controller_.paste().color_formats_for_item(item);
     }
     // Read anew for every menu, so a list saved in the settings shows at the next right click.
     QList<SpecialPasteChoice> special_paste_choices() const override

@@ -140,7 +140,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*actions_, *actions_);
     // The in-app keys leave a line edit its typing; the search key is the one way out of it.
     search_->edit()->installEventFilter(this);
-    controller_->set_own_window_filter([this](quintptr handle) {
+    controller_->paste().set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->internalWinId() == static_cast<WId>(handle))
                 return widget == this || within(this, widget) || within(widget, this);

@@ -135,7 +135,7 @@ void ClipboardWindow::show_main_menu()
     options.transparency_options = as_variants(int_options(settings->clipboard_window_opacity_options()));
     options.display_lines = std::clamp(settings->clipboard_display_lines(), 1, 5);
     options.close_after_paste = settings->clipboard_close_after_paste();
-    options.paste_with_format = controller_->paste_with_html();
+    options.paste_with_format = controller_->paste().paste_with_html();
     // The theme manager stores the choice and repaints every part of the window that follows it.
     options.on_theme_selected = [](const QString& id) { ThemeManager::instance()->set_theme(id); };
     options.on_font_size_changed = [this, settings](int size) {
@@ -163,7 +163,7 @@ void ClipboardWindow::show_main_menu()
     options.on_close_after_paste_toggled = [settings](bool on) {
         settings->set_value(QStringLiteral("clipboard_close_after_paste"), on);
     };
-    options.on_paste_with_format_toggled = [this](bool on) { controller_->set_paste_with_html(on); };
+    options.on_paste_with_format_toggled = [this](bool on) { controller_->paste().set_paste_with_html(on); };
     options.on_add_content = [this] { open_manage_content(); };
     options.on_clear_history = [this] { controller_->clear_history(this); };
     options.on_more_settings = [this] { emit settings_requested(); };

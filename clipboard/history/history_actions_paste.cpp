@@ -44,7 +44,7 @@ std::function<void()> HistoryActions::paste_close_callback()
 
 void HistoryActions::paste_chosen(qint64 id)
 {
-    if (controller_->paste_item(id, paste_close_callback(), true))
+    if (controller_->paste().paste_item(id, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
@@ -60,31 +60,31 @@ void HistoryActions::paste_cursor_or_marked(bool plain_text)
 
 void HistoryActions::paste_edited_text(const QString& text)
 {
-    controller_->paste_text(text, paste_close_callback(), true);
+    controller_->paste().paste_text(text, paste_close_callback(), true);
 }
 
 void HistoryActions::paste_path_as_files(qint64 id)
 {
-    if (controller_->paste_item_as_file(id, paste_close_callback(), true))
+    if (controller_->paste().paste_item_as_file(id, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
 // Reported pasted whatever the outcome, as a special paste always is.
 void HistoryActions::paste_special_text(qint64 id, const QString& option)
 {
-    controller_->special_paste_text(id, option, paste_close_callback(), true);
+    controller_->paste().special_paste_text(id, option, paste_close_callback(), true);
     emit item_pasted(id);
 }
 
 void HistoryActions::paste_special_file(qint64 id, const QString& option)
 {
-    controller_->special_paste_file(id, option, paste_close_callback(), true);
+    controller_->paste().special_paste_file(id, option, paste_close_callback(), true);
     emit item_pasted(id);
 }
 
 void HistoryActions::paste_colour_format(qint64 id, int format)
 {
-    if (controller_->paste_color_format(id, format, paste_close_callback(), true))
+    if (controller_->paste().paste_color_format(id, format, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
@@ -104,7 +104,7 @@ bool HistoryActions::paste_item(qint64 id, bool force)
         open_item(id);
         return false;
     }
-    const bool written = controller_->paste_item(
+    const bool written = controller_->paste().paste_item(
         id, [this] { close_after_paste(); }, force);
     if (written)
         emit item_pasted(id);
@@ -125,13 +125,13 @@ bool HistoryActions::paste_marked_items(const QList<qint64>& ids, bool plain_tex
         const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
         return item && item->content_type == ContentKind::Image;
     });
-    if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
+    if (stitch && !controller_->paste().merged_image_within_limit(ids, direction)) {
         StandardDialog::showMessage(
             view_.view_widget(), velqa::tr("Images Too Large", kPasteContext),
             velqa::tr("The stitched image would be too large. Select fewer images.", kPasteContext));
         return false;
     }
-    const bool written = controller_->paste_items(
+    const bool written = controller_->paste().paste_items(
         ids, [this] { close_after_paste(); }, force, plain_text, direction);
     if (written)
         selection_->clear_marks();
@@ -160,9 +160,9 @@ bool HistoryActions::paste_item_plain(qint64 id)
     selection_->clear_marks();
     const auto after = [this] { close_after_paste(); };
     if (item->content_type == ContentKind::Text)
-        return controller_->special_paste_text(id, QStringLiteral("special_paste_plain_text"), after);
+        return controller_->paste().special_paste_text(id, QStringLiteral("special_paste_plain_text"), after);
     if (item->content_type == ContentKind::File)
-        return controller_->special_paste_file(id, QStringLiteral("file_paste_links"), after);
+        return controller_->paste().special_paste_file(id, QStringLiteral("file_paste_links"), after);
     return paste_item(id);
 }
 

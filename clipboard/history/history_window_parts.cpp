@@ -170,7 +170,7 @@ void HistoryWindowParts::paste_emoji(QString emoji)
 {
     emoji_page_->record_recent(emoji);
     ToolSettingsManager::instance()->store_value(QStringLiteral("clipboard/emoji_recent"), emoji_page_->recent());
-    controller_->paste_text_unrecorded(emoji);
+    controller_->paste().paste_text_unrecorded(emoji);
 }
 
 QString HistoryWindowParts::group_bar_style(const Theme& theme) const

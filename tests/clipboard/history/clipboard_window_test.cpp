@@ -443,7 +443,7 @@ TEST_F(WindowTest, StitchTooLargeIsRefusedAndLeavesTheClipboard)
     const qint64 second = add(QStringLiteral("[8000x4000]"), QStringLiteral("image"));
     ClipboardWindow& shown = open();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
-    ASSERT_TRUE(shown.controller()->paste_item(before));
+    ASSERT_TRUE(shown.controller()->paste().paste_item(before));
     ASSERT_TRUE(wait_until(
         [&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "kept on the clipboard"; }));
     shown.selection()->toggle_mark(first);

@@ -1,7 +1,7 @@
 // Putting history items back on the clipboard: one item as captured or as a file, a colour in
 // one of its formats, the special pastes of text and file items, a given text, and several
 // items merged into one payload.
-#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/history_paste.h"
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
@@ -65,7 +65,19 @@ quint64 saturating_add(quint64 a, quint64 b)
 
 } // namespace
 
-bool ClipboardController::finish_paste(const AfterPaste& on_done, bool force)
+HistoryPaste::HistoryPaste(ControllerContext& context) : context_(context), tracker_(new ForegroundWindowTracker(this))
+{
+    apply_settings();
+}
+
+void HistoryPaste::apply_settings()
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    auto_paste_ = settings->clipboard_auto_paste();
+    paste_with_html_ = settings->clipboard_paste_with_html();
+}
+
+bool HistoryPaste::finish_paste(const AfterPaste& on_done, bool force)
 {
     if (on_done)
         on_done();
@@ -73,7 +85,7 @@ bool ClipboardController::finish_paste(const AfterPaste& on_done, bool force)
     return true;
 }
 
-void ClipboardController::auto_paste(bool force)
+void HistoryPaste::auto_paste(bool force)
 {
     // Without a GUI application there is no window to press the keys in.
     if ((!force && !auto_paste_) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -83,12 +95,12 @@ void ClipboardController::auto_paste(bool force)
     QTimer::singleShot(paste_settle_delay_ms(), [target] { paste_to_target(target); });
 }
 
-void ClipboardController::set_own_window_filter(std::function<bool(quintptr)> is_own)
+void HistoryPaste::set_own_window_filter(std::function<bool(quintptr)> is_own)
 {
     tracker_->ignore_filter = std::move(is_own);
 }
 
-void ClipboardController::follow_target(bool on)
+void HistoryPaste::follow_target(bool on)
 {
     if (on)
         tracker_->start();
@@ -96,7 +108,7 @@ void ClipboardController::follow_target(bool on)
         tracker_->stop();
 }
 
-bool ClipboardController::write_text(const QString& text, const char* failure_context)
+bool HistoryPaste::write_text(const QString& text, const char* failure_context)
 {
     QString error;
     if (!ClipboardManager::set_clipboard_text(text, &error)) {
@@ -106,7 +118,7 @@ bool ClipboardController::write_text(const QString& text, const char* failure_co
     return true;
 }
 
-bool ClipboardController::paste_item(qint64 id, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_item(qint64 id, const AfterPaste& on_done, bool force)
 {
     const bool move_to_top =
         ToolSettingsManager::instance()->clipboard_move_to_top_on_paste() && context_.follows_history_order();
@@ -122,7 +134,7 @@ bool ClipboardController::paste_item(qint64 id, const AfterPaste& on_done, bool 
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_item_as_file(qint64 id, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_item_as_file(qint64 id, const AfterPaste& on_done, bool force)
 {
     if (!context_.store->paste_as_file(id))
         return false;
@@ -130,7 +142,7 @@ bool ClipboardController::paste_item_as_file(qint64 id, const AfterPaste& on_don
     return finish_paste(on_done, force);
 }
 
-QStringList ClipboardController::color_formats_for_item(const std::optional<ClipboardItem>& item) const
+QStringList HistoryPaste::color_formats_for_item(const std::optional<ClipboardItem>& item) const
 {
     QStringList renderings;
     if (!item || !item->color)
@@ -144,7 +156,7 @@ QStringList ClipboardController::color_formats_for_item(const std::optional<Clip
     return renderings;
 }
 
-bool ClipboardController::paste_color_format(qint64 id, int format_index, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_color_format(qint64 id, int format_index, const AfterPaste& on_done, bool force)
 {
     const QStringList renderings = color_formats_for_item(context_.store->item(id));
     if (format_index < 0 || format_index >= renderings.size())
@@ -155,7 +167,7 @@ bool ClipboardController::paste_color_format(qint64 id, int format_index, const 
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     if (key == QLatin1String("special_paste_in_order")) {
         if (!context_.store->paste_item(id, paste_with_html_, false))
@@ -176,7 +188,7 @@ bool ClipboardController::special_paste_text(qint64 id, const QString& key, cons
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     const auto& registry = TRANSFORM_REGISTRY();
     const auto transform = registry.find(key);
@@ -206,7 +218,7 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     const std::optional<ClipboardItem> item = context_.store->item(id);
     if (!item || item->content_type != ContentKind::File) {
@@ -238,14 +250,14 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_text(const QString& text, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_text(const QString& text, const AfterPaste& on_done, bool force)
 {
     if (!write_text(text, "设置剪贴板文本失败"))
         return false;
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_text_unrecorded(const QString& text, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_text_unrecorded(const QString& text, const AfterPaste& on_done, bool force)
 {
     QString error;
     if (!ClipboardManager::set_clipboard_text_unrecorded(text, &error)) {
@@ -255,7 +267,7 @@ bool ClipboardController::paste_text_unrecorded(const QString& text, const After
     return finish_paste(on_done, force);
 }
 
-void ClipboardController::set_paste_with_html(bool on)
+void HistoryPaste::set_paste_with_html(bool on)
 {
     paste_with_html_ = on;
     ToolSettingsManager::instance()->set_value(QStringLiteral("clipboard_paste_with_html"), on);
@@ -263,7 +275,7 @@ void ClipboardController::set_paste_with_html(bool on)
 
 // ---- several items at once --------------------------------------------------------------------
 
-bool ClipboardController::runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const
+bool HistoryPaste::runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const
 {
     if (as_plain_text || ids.isEmpty())
         return false;
@@ -282,8 +294,8 @@ bool ClipboardController::runs_merge_on_worker(const QList<qint64>& ids, bool as
     return !any_text || (any_image && paste_with_html_);
 }
 
-bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste& on_done, bool force,
-                                      bool as_plain_text, const QString& direction)
+bool HistoryPaste::paste_items(const QList<qint64>& ids, const AfterPaste& on_done, bool force, bool as_plain_text,
+                               const QString& direction)
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     QList<qint64> ordered = ids;
@@ -308,8 +320,8 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
     // The window may close at once while the pictures are stitched.
     if (on_done)
         on_done();
-    std::thread([self = QPointer<ClipboardController>(this), ordered, rich, move_to_top, separator, as_plain_text,
-                 direction, keep_merged, force] {
+    std::thread([self = QPointer<HistoryPaste>(this), ordered, rich, move_to_top, separator, as_plain_text, direction,
+                 keep_merged, force] {
         const QString name = QStringLiteral("clipboard-multi");
         platform::set_current_thread_name(name);
         run_guarded_thread_body(name, [&] {
@@ -327,7 +339,7 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
     return true;
 }
 
-void ClipboardController::finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force)
+void HistoryPaste::finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force)
 {
     if (result.isEmpty()) {
         log_error(LogMessage("合并粘贴没有写入任何内容"), kPasteTag);
@@ -340,7 +352,7 @@ void ClipboardController::finish_merged_paste(const QList<qint64>& result, bool 
     finish_paste({}, force);
 }
 
-void ClipboardController::move_pasted_items_to_top(const QList<qint64>& ids)
+void HistoryPaste::move_pasted_items_to_top(const QList<qint64>& ids)
 {
     QList<std::pair<int, qint64>> loaded;
     for (const qint64 id : ids) {
@@ -354,7 +366,7 @@ void ClipboardController::move_pasted_items_to_top(const QList<qint64>& ids)
         context_.rows.move_loaded_item_to_top(id);
 }
 
-bool ClipboardController::merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const
+bool HistoryPaste::merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const
 {
     static const QRegularExpression size_pattern(QStringLiteral("^\\[(\\d+)x(\\d+)\\]$"));
     const bool horizontal = direction == QLatin1String("horizontal");
