@@ -4,7 +4,7 @@ namespace velqa::clipboard {
 
 ClipboardController::ClipboardController(ClipboardManager* manager, QObject* parent)
     : QObject(parent), context_(manager, *this), pages_(std::make_unique<HistoryPages>(context_)),
-      paste_(std::make_unique<HistoryPaste>(context_))
+      paste_(std::make_unique<HistoryPaste>(context_)), edits_(std::make_unique<HistoryEdits>(context_))
 {
 }
 

@@ -23,9 +23,9 @@ class ControllerMenuSource : public ItemMenuSource {
     std::optional<qint64> shown_group_id() const override { return context_.view.group; }
     std::pair<bool, bool> item_position_in_group(qint64 item_id) const override
     {
-        return controller_.item_position_in_group(item_id, context_.view.group);
+        return controller_.edits().item_position_in_group(item_id, context_.view.group);
     }
-    QList<ClipboardGroup> groups() const override { return controller_.groups(); }
+    QList<ClipboardGroup> groups() const override { return controller_.edits().groups(); }
     QStringList color_paste_variants(const ClipboardItem& item) const override
     {
         return controller_.paste().color_formats_for_item(item);

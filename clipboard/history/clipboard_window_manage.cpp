@@ -34,7 +34,7 @@ void ClipboardWindow::on_import_removed()
     if (!isVisible())
         return;
     const std::optional<qint64> shown = controller_->pages().current_group();
-    const QList<ClipboardGroup> groups = controller_->groups();
+    const QList<ClipboardGroup> groups = controller_->edits().groups();
     const bool shown_gone =
         shown && std::none_of(groups.begin(), groups.end(), [&](const ClipboardGroup& g) { return g.id == *shown; });
     // Either reloads the list: back to the history when the group shown went with the import.

@@ -165,7 +165,7 @@ void ClipboardWindow::show_main_menu()
     };
     options.on_paste_with_format_toggled = [this](bool on) { controller_->paste().set_paste_with_html(on); };
     options.on_add_content = [this] { open_manage_content(); };
-    options.on_clear_history = [this] { controller_->clear_history(this); };
+    options.on_clear_history = [this] { controller_->edits().clear_history(this); };
     options.on_more_settings = [this] { emit settings_requested(); };
     auto* panel = new SettingPanel(this, std::move(options), theme_);
     setting_panel_ = panel;

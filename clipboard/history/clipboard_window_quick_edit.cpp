@@ -64,7 +64,7 @@ void ClipboardWindow::apply_quick_edit_result(const QuickEditResult& result)
     }
     bool succeeded = true;
     if (result.text && !(item && item->content == *result.text))
-        succeeded = controller_->update_item(result.item_id, *result.text);
+        succeeded = controller_->edits().update_item(result.item_id, *result.text);
     if (result.paste && succeeded) {
         actions_->paste_chosen(result.item_id);
     } else if (result.dismissed) {

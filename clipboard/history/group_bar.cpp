@@ -322,7 +322,7 @@ void GroupBar::refresh()
     overflow_button_ = nullptr;
     history_button_->setChecked(!controller_->pages().current_group());
     const int length = horizontal() ? measured_->width() : measured_->height();
-    const auto [visible, overflow] = controller_->split_groups_for_bar(length, horizontal());
+    const auto [visible, overflow] = controller_->edits().split_groups_for_bar(length, horizontal());
     overflow_ = overflow;
     for (const ClipboardGroup& group : visible) {
         GroupButton* button = make_group_button(group);
@@ -396,7 +396,7 @@ void GroupBar::switch_group(int delta)
 
 void GroupBar::show_group_context_menu(QPushButton* button, qint64 group_id, QPoint position)
 {
-    const auto [can_up, can_down] = controller_->group_position(group_id);
+    const auto [can_up, can_down] = controller_->edits().group_position(group_id);
     const GroupMenuState state{can_up, can_down};
     QList<MenuAction> actions;
     for (const GroupMenuSpec& spec : group_menu_specs()) {
@@ -428,13 +428,13 @@ std::function<void()> GroupBar::group_menu_handler(qint64 group_id, const QStrin
 
 void GroupBar::move_group(qint64 group_id, int direction)
 {
-    if (controller_->move_group(group_id, direction))
+    if (controller_->edits().move_group(group_id, direction))
         refresh();
 }
 
 void GroupBar::delete_group(qint64 group_id)
 {
-    if (controller_->delete_group(group_id, this, translated_text))
+    if (controller_->edits().delete_group(group_id, this, translated_text))
         refresh();
 }
 

@@ -220,7 +220,7 @@ void HistoryActions::show_file_location(qint64 id)
 
 void HistoryActions::toggle_pinned_on_top(qint64 id)
 {
-    controller_->toggle_pin(id);
+    controller_->edits().toggle_pin(id);
 }
 
 void HistoryActions::quick_edit_of(qint64 id)
@@ -235,19 +235,19 @@ void HistoryActions::full_edit_of(qint64 id)
 
 void HistoryActions::move_in_shown_group(qint64 id, int direction)
 {
-    controller_->move_item_in_group(id, controller_->pages().current_group(), direction);
+    controller_->edits().move_item_in_group(id, controller_->pages().current_group(), direction);
 }
 
 void HistoryActions::move_item_to(qint64 id, std::optional<qint64> group_id)
 {
-    controller_->move_item_to_group(id, group_id);
+    controller_->edits().move_item_to_group(id, group_id);
 }
 
 void HistoryActions::delete_item_asked(qint64 id)
 {
     if (StandardDialog::askYesNo(view_.view_widget(), velqa::tr("Confirm Delete", kActionsContext),
                                  velqa::tr("Are you sure you want to delete this item?", kActionsContext)))
-        controller_->delete_item(id);
+        controller_->edits().delete_item(id);
 }
 
 void HistoryActions::show_item_menu_at(qint64 id, const QPoint& position)
@@ -269,7 +269,7 @@ void HistoryActions::pin_marked(const QList<qint64>& ids)
 void HistoryActions::move_marked_to(const QList<qint64>& ids, std::optional<qint64> group_id)
 {
     selection_->clear_marks();
-    controller_->move_items_to_group(ids, group_id);
+    controller_->edits().move_items_to_group(ids, group_id);
 }
 
 void HistoryActions::delete_marked_asked(const QList<qint64>& ids)
@@ -279,7 +279,7 @@ void HistoryActions::delete_marked_asked(const QList<qint64>& ids)
     if (!StandardDialog::askYesNo(view_.view_widget(), velqa::tr("Confirm Delete", kActionsContext), text))
         return;
     selection_->clear_marks();
-    controller_->delete_items(ids);
+    controller_->edits().delete_items(ids);
 }
 
 bool HistoryActions::drop_marks()

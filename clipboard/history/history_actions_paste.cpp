@@ -171,7 +171,7 @@ bool HistoryActions::in_file_group() const
     const std::optional<qint64> current = controller_->pages().current_group();
     if (!current)
         return false;
-    const QList<ClipboardGroup> groups = controller_->groups();
+    const QList<ClipboardGroup> groups = controller_->edits().groups();
     return std::any_of(groups.begin(), groups.end(), [&](const ClipboardGroup& group) {
         return group.id == *current && group.group_type == kFileGroupType;
     });

@@ -351,7 +351,7 @@ TEST_F(Controller, APageReadAheadIsTakenOnlyWhileItIsStillTheNextPage)
     EXPECT_EQ(ids_of(controller.rows().items()), history);
 
     controller.pages().reload();
-    ASSERT_TRUE(controller.delete_item(controller.rows().items().front().id));
+    ASSERT_TRUE(controller.edits().delete_item(controller.rows().items().front().id));
     controller.pages().load_more();
     EXPECT_EQ(ids_of(controller.rows().items()), history.mid(1, 2 * ClipboardController::kPageSize - 1));
 

@@ -207,7 +207,7 @@ TEST_F(WindowTest, ListFollowsTheLoadedRowsAndEveryChangeOfThem)
 
     // A deleted row leaves, the cursor on it goes with it.
     shown.selection()->set_cursor_row(1);
-    ASSERT_TRUE(shown.controller()->delete_item(ids[0]));
+    ASSERT_TRUE(shown.controller()->edits().delete_item(ids[0]));
     EXPECT_FALSE(rows().contains(ids[0]));
     EXPECT_EQ(rows().front(), fresh);
     EXPECT_EQ(shown.selection()->current_item_id(), std::nullopt);

@@ -1,7 +1,7 @@
 // Changing the history and its groups for the window, the group bar and the menus: clearing,
 // deleting, moving into and out of groups, reordering, pinning and editing, each followed by the
 // loaded list catching up row by row or by a reload.
-#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/history_edits.h"
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/controller_context.h"
@@ -61,7 +61,9 @@ qint64 group_id_of(const ClipboardGroup& group)
 
 } // namespace
 
-bool ClipboardController::clear_history(QWidget* parent)
+HistoryEdits::HistoryEdits(ControllerContext& context) : context_(context) {}
+
+bool HistoryEdits::clear_history(QWidget* parent)
 {
     if (parent &&
         !StandardDialog::askYesNo(parent, tr("Confirm Clear", "ClipboardWindow"),
@@ -75,7 +77,7 @@ bool ClipboardController::clear_history(QWidget* parent)
     return true;
 }
 
-bool ClipboardController::delete_item(qint64 id)
+bool HistoryEdits::delete_item(qint64 id)
 {
     if (!context_.store->delete_item(id))
         return false;
@@ -83,7 +85,7 @@ bool ClipboardController::delete_item(qint64 id)
     return true;
 }
 
-int ClipboardController::delete_items(const QList<qint64>& ids)
+int HistoryEdits::delete_items(const QList<qint64>& ids)
 {
     int deleted = 0;
     for (const qint64 id : ids)
@@ -91,8 +93,7 @@ int ClipboardController::delete_items(const QList<qint64>& ids)
     return deleted;
 }
 
-bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
-                                       const std::function<QString(const char*)>& translate)
+bool HistoryEdits::delete_group(qint64 group_id, QWidget* parent, const std::function<QString(const char*)>& translate)
 {
     if (parent) {
         const auto text = [&](const char* source) { return translate ? translate(source) : QString(source); };
@@ -110,7 +111,7 @@ bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
     return true;
 }
 
-bool ClipboardController::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
+bool HistoryEdits::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
 {
     QList<qint64> sorted = ids;
     std::stable_sort(sorted.begin(), sorted.end(), [this](qint64 a, qint64 b) {
@@ -139,12 +140,12 @@ bool ClipboardController::move_items_to_group(const QList<qint64>& ids, std::opt
     return true;
 }
 
-bool ClipboardController::move_item_to_group(qint64 id, std::optional<qint64> group_id)
+bool HistoryEdits::move_item_to_group(qint64 id, std::optional<qint64> group_id)
 {
     return move_items_to_group({id}, group_id);
 }
 
-bool ClipboardController::move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction)
+bool HistoryEdits::move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction)
 {
     if (!group_id)
         return false;
@@ -173,7 +174,7 @@ bool ClipboardController::move_item_in_group(qint64 id, std::optional<qint64> gr
     return true;
 }
 
-bool ClipboardController::move_group(qint64 group_id, int direction)
+bool HistoryEdits::move_group(qint64 group_id, int direction)
 {
     const QList<ClipboardGroup> all = context_.store->groups();
     const int index = index_of(all, group_id, group_id_of);
@@ -186,7 +187,7 @@ bool ClipboardController::move_group(qint64 group_id, int direction)
     return context_.store->reorder_group(group_id, before, after);
 }
 
-std::pair<bool, bool> ClipboardController::group_position(qint64 group_id) const
+std::pair<bool, bool> HistoryEdits::group_position(qint64 group_id) const
 {
     const QList<ClipboardGroup> all = context_.store->groups();
     const int index = index_of(all, group_id, group_id_of);
@@ -195,7 +196,7 @@ std::pair<bool, bool> ClipboardController::group_position(qint64 group_id) const
     return {index > 0, index < all.size() - 1};
 }
 
-std::pair<bool, bool> ClipboardController::item_position_in_group(qint64 id, std::optional<qint64> group_id) const
+std::pair<bool, bool> HistoryEdits::item_position_in_group(qint64 id, std::optional<qint64> group_id) const
 {
     if (!group_id)
         return {false, false};
@@ -206,8 +207,7 @@ std::pair<bool, bool> ClipboardController::item_position_in_group(qint64 id, std
     return {index > 0, index < members.size() - 1};
 }
 
-std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::split_groups_for_bar(int length,
-                                                                                                  bool top) const
+std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> HistoryEdits::split_groups_for_bar(int length, bool top) const
 {
     QList<ClipboardGroup> shown;
     for (const ClipboardGroup& group : context_.store->groups()) {
@@ -234,18 +234,18 @@ std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::spl
     return {shown, overflow};
 }
 
-QList<ClipboardGroup> ClipboardController::groups() const
+QList<ClipboardGroup> HistoryEdits::groups() const
 {
     return context_.store->groups();
 }
 
-void ClipboardController::toggle_pin(qint64 id)
+void HistoryEdits::toggle_pin(qint64 id)
 {
     context_.store->toggle_pin(id);
     context_.frame.reload();
 }
 
-bool ClipboardController::update_item(qint64 id, const QString& content)
+bool HistoryEdits::update_item(qint64 id, const QString& content)
 {
     const std::optional<ClipboardItem> item = context_.store->item(id);
     if (!item || !context_.store->update_item(id, content, item->title))
