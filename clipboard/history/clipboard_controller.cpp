@@ -4,7 +4,8 @@ namespace velqa::clipboard {
 
 ClipboardController::ClipboardController(ClipboardManager* manager, QObject* parent)
     : QObject(parent), context_(manager, *this), pages_(std::make_unique<HistoryPages>(context_)),
-      paste_(std::make_unique<HistoryPaste>(context_)), edits_(std::make_unique<HistoryEdits>(context_))
+      paste_(std::make_unique<HistoryPaste>(context_)), edits_(std::make_unique<HistoryEdits>(context_)),
+      menus_(std::make_unique<HistoryMenus>(context_, *edits_, *paste_))
 {
 }
 

@@ -1,26 +1,20 @@
 #pragma once
-// The model behind the clipboard-history window: the pages of its view (HistoryPages), the paste
-// road (HistoryPaste) and the edits of items and groups (HistoryEdits), parts over the context
-// they share with the controller (the store facade, the loaded rows and the view), and the
-// context menus. GUI thread.
+// The model behind the clipboard-history window, a frame over its parts: the pages of the view
+// (HistoryPages: loading, read-ahead, filters, the group shown, new items), the paste road
+// (HistoryPaste), the edits of items and groups (HistoryEdits) and the context menus
+// (HistoryMenus). It owns the context they share (ControllerContext: the store facade, the loaded
+// rows and the view) and answers what a part asks of it (ControllerFrame); callers reach the part
+// they use. GUI thread.
 
-#include "clipboard/clipboard_item.h"
 #include "clipboard/history/controller_context.h"
 #include "clipboard/history/history_edits.h"
+#include "clipboard/history/history_menus.h"
 #include "clipboard/history/history_pages.h"
 #include "clipboard/history/history_paste.h"
-#include "clipboard/history/item_menu_builder.h"
-#include "clipboard/history/menu_action.h"
 
-#include <QList>
 #include <QObject>
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
-
-class QWidget;
 
 namespace velqa::clipboard {
 
@@ -40,19 +34,11 @@ class ClipboardController : public QObject, private ControllerFrame {
     HistoryPages& pages() const { return *pages_; }
     HistoryPaste& paste() const { return *paste_; }
     HistoryEdits& edits() const { return *edits_; }
+    const HistoryMenus& menus() const { return *menus_; }
 
     // The paste target is followed while the history window shows; a shown window reloads.
     void on_window_shown();
     void on_window_hidden();
-
-    // The context menus evaluated for the item, the group or the marked items as they are now;
-    // empty when the item (none of the items) is there any more.
-    QList<MenuAction> item_menu_actions(qint64 id) const;
-    QList<MenuAction> group_menu_actions(qint64 group_id) const;
-    QList<MenuAction> marked_menu_actions(const QList<qint64>& ids) const;
-    // The states those menus are evaluated against, for a command's key or mouse action.
-    std::optional<ItemMenuState> item_menu_state(qint64 id) const;
-    std::optional<ItemMenuState> marked_menu_state(const QList<qint64>& ids) const;
 
   private:
     void reload() override;
@@ -62,6 +48,7 @@ class ClipboardController : public QObject, private ControllerFrame {
     std::unique_ptr<HistoryPages> pages_;
     std::unique_ptr<HistoryPaste> paste_;
     std::unique_ptr<HistoryEdits> edits_;
+    std::unique_ptr<HistoryMenus> menus_;
 };
 
 } // namespace velqa::clipboard

@@ -93,7 +93,7 @@ void ClipboardWindow::show_item_context_menu(qint64 id, const QPoint& position)
         return;
     }
     selection_->clear_marks();
-    const QList<MenuAction> actions = controller_->item_menu_actions(id);
+    const QList<MenuAction> actions = controller_->menus().item_menu_actions(id);
     if (!actions.isEmpty())
         run_menu(actions, HistoryMenu::item, {id}, position);
 }
@@ -101,7 +101,7 @@ void ClipboardWindow::show_item_context_menu(qint64 id, const QPoint& position)
 void ClipboardWindow::show_marked_context_menu(const QList<qint64>& ids, const QPoint& position)
 {
     mouse_->cancel_pending_click();
-    const QList<MenuAction> actions = controller_->marked_menu_actions(ids);
+    const QList<MenuAction> actions = controller_->menus().marked_menu_actions(ids);
     if (!actions.isEmpty())
         run_menu(actions, HistoryMenu::marked, ids, position);
 }

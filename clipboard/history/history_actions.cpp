@@ -85,7 +85,7 @@ std::optional<ItemMenuState> HistoryActions::item_menu_state(qint64 id) const
 {
     if (!controller_->rows().loaded_record(id))
         return std::nullopt;
-    return controller_->item_menu_state(id);
+    return controller_->menus().item_menu_state(id);
 }
 
 QList<qint64> HistoryActions::marked_item_ids() const
@@ -95,7 +95,7 @@ QList<qint64> HistoryActions::marked_item_ids() const
 
 std::optional<ItemMenuState> HistoryActions::marked_menu_state(const QList<qint64>& ids) const
 {
-    return controller_->marked_menu_state(ids);
+    return controller_->menus().marked_menu_state(ids);
 }
 
 void HistoryActions::start_marking_at(qint64 id)

@@ -154,7 +154,7 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
     static QStringList marked_menu_texts(const ClipboardWindow& shown, const QList<qint64>& ids)
     {
         QStringList texts;
-        for (const MenuAction& action : shown.controller()->marked_menu_actions(ids))
+        for (const MenuAction& action : shown.controller()->menus().marked_menu_actions(ids))
             if (!action.separator)
                 texts << ClipboardWindow::translate_menu_text(action.label);
         return texts;
