@@ -99,7 +99,7 @@ void apply_saved_settings(AppContext& app, SettingsDialog& dialog)
     // The open history window keeps what it read when it was built: it takes the saved paste
     // choices and shows the changed list settings now.
     if (clipboard::ClipboardWindow* history = app.clipboard->window()) {
-        history->controller()->apply_settings();
+        history->controller()->paste().apply_settings();
         history->on_settings_changed(applied);
     }
     PinManager::instance()->refresh_all_appearance();

@@ -90,11 +90,11 @@ int search(int runs)
     for (int run = 0; run < runs; ++run) {
         const QString needle = needles[run % needles.size()];
         // The text as the pause hands it over, then the rows it gives painted.
-        window.controller()->set_search_text(QString());
-        spin_until([&] { return !window.controller()->is_loading(); });
+        window.controller()->pages().set_search_text(QString());
+        spin_until([&] { return !window.controller()->pages().is_loading(); });
         auto start = Clock::now();
-        window.controller()->set_search_text(needle);
-        spin_until([&] { return !window.controller()->is_loading(); });
+        window.controller()->pages().set_search_text(needle);
+        spin_until([&] { return !window.controller()->pages().is_loading(); });
         window.list()->viewport()->repaint();
         window_ms.push_back(ms_since(start));
         start = Clock::now();

@@ -87,8 +87,9 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     inactive_check_->setSingleShot(true);
     connect(inactive_check_, &QTimer::timeout, this, &ClipboardWindow::hide_if_inactive);
     connect_controller();
-    connect(this, &ClipboardWindow::new_item_received, this,
-            [this](const std::optional<ClipboardItem>& item) { controller_->handle_new_item(isVisible(), item); });
+    connect(this, &ClipboardWindow::new_item_received, this, [this](const std::optional<ClipboardItem>& item) {
+        controller_->pages().handle_new_item(isVisible(), item);
+    });
     // The data folder's move closes the store: a shown window closes first, and any window reloads
     // the data open after it when it shows.
     const ClipboardDataNotifier* data = &ClipboardDataNotifier::instance();
@@ -139,7 +140,7 @@ ClipboardWindow::ClipboardWindow(QWidget* parent)
     shortcut_handler_ = std::make_unique<ClipboardShortcutHandler>(*actions_, *actions_);
     // The in-app keys leave a line edit its typing; the search key is the one way out of it.
     search_->edit()->installEventFilter(this);
-    controller_->set_own_window_filter([this](quintptr handle) {
+    controller_->paste().set_own_window_filter([this](quintptr handle) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->internalWinId() == static_cast<WId>(handle))
                 return widget == this || within(this, widget) || within(widget, this);
@@ -186,11 +187,11 @@ void ClipboardWindow::setup_ui()
     make_empty_word();
     connect(rows_, &HistoryListRows::rebuild_requested, this, &ClipboardWindow::rebuild_list);
     selection_ = new SelectionManager(
-        list_, [this](qint64 id) { return controller_->loaded_item(id); }, PreviewPopup::instance());
+        list_, [this](qint64 id) { return controller_->rows().loaded_item(id); }, PreviewPopup::instance());
     selection_->setParent(this);
     rows_->set_selection(selection_);
     connect(selection_, &SelectionManager::item_activated, this, [this](qint64 id) { actions_->paste_item(id); });
-    drag_ = new HistoryDrag(this, store_, controller_, selection_, rows_, theme_);
+    drag_ = new HistoryDrag(this, store_, &controller_->rows(), selection_, rows_, theme_);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (const QListWidgetItem* row = list_->itemAt(position))
             show_item_context_menu(row->data(Qt::UserRole).toLongLong(), position);
@@ -198,7 +199,7 @@ void ClipboardWindow::setup_ui()
 
     stack_ = new QStackedWidget(content);
     stack_->addWidget(list_);
-    search_ = new HistorySearchRow(this, controller_, selection_);
+    search_ = new HistorySearchRow(this, &controller_->pages(), selection_);
     connect(search_->menu_button(), &QPushButton::clicked, this, &ClipboardWindow::show_main_menu);
     content_layout->addWidget(stack_, 1);
     content_layout->addWidget(search_->filter_row());
@@ -439,7 +440,7 @@ void ClipboardWindow::start_item_drag(qint64 id)
 void ClipboardWindow::refresh_if_visible(const QString& reason)
 {
     if (isVisible()) {
-        controller_->reload();
+        controller_->pages().reload();
         return;
     }
     log_debug(

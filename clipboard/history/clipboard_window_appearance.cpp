@@ -92,8 +92,8 @@ void ClipboardWindow::on_settings_changed(const QSet<QString>& keys)
     }
     if (keys.contains(QStringLiteral("clipboard_display_lines")))
         apply_display_lines(settings->clipboard_display_lines());
-    if (keys.contains(QStringLiteral("clipboard_hide_grouped_in_history")) && !controller_->current_group())
-        controller_->reload();
+    if (keys.contains(QStringLiteral("clipboard_hide_grouped_in_history")) && !controller_->pages().current_group())
+        controller_->pages().reload();
     parts_->on_settings_changed(keys);
 }
 

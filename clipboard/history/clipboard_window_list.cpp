@@ -21,8 +21,8 @@ namespace velqa::clipboard {
 
 void ClipboardWindow::connect_controller()
 {
-    connect(controller_, &ClipboardController::reload_required, this, [this] { controller_->reload(); });
-    connect(controller_, &ClipboardController::load_completed, this, [this] {
+    connect(&controller_->edits(), &HistoryEdits::reload_required, this, [this] { controller_->pages().reload(); });
+    connect(&controller_->pages(), &HistoryPages::load_completed, this, [this] {
         if (search_)
             search_->update_filter_type_button();
     });

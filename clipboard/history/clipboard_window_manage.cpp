@@ -33,15 +33,15 @@ void ClipboardWindow::on_import_removed()
     // afresh when it shows.
     if (!isVisible())
         return;
-    const std::optional<qint64> shown = controller_->current_group();
-    const QList<ClipboardGroup> groups = controller_->groups();
+    const std::optional<qint64> shown = controller_->pages().current_group();
+    const QList<ClipboardGroup> groups = controller_->edits().groups();
     const bool shown_gone =
         shown && std::none_of(groups.begin(), groups.end(), [&](const ClipboardGroup& g) { return g.id == *shown; });
     // Either reloads the list: back to the history when the group shown went with the import.
     if (shown_gone)
-        controller_->set_current_group(std::nullopt);
+        controller_->pages().set_current_group(std::nullopt);
     else
-        controller_->reload();
+        controller_->pages().reload();
     if (GroupBar* bar = parts_ ? parts_->group_bar() : nullptr)
         bar->refresh();
 }

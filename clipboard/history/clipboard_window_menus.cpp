@@ -93,7 +93,7 @@ void ClipboardWindow::show_item_context_menu(qint64 id, const QPoint& position)
         return;
     }
     selection_->clear_marks();
-    const QList<MenuAction> actions = controller_->item_menu_actions(id);
+    const QList<MenuAction> actions = controller_->menus().item_menu_actions(id);
     if (!actions.isEmpty())
         run_menu(actions, HistoryMenu::item, {id}, position);
 }
@@ -101,7 +101,7 @@ void ClipboardWindow::show_item_context_menu(qint64 id, const QPoint& position)
 void ClipboardWindow::show_marked_context_menu(const QList<qint64>& ids, const QPoint& position)
 {
     mouse_->cancel_pending_click();
-    const QList<MenuAction> actions = controller_->marked_menu_actions(ids);
+    const QList<MenuAction> actions = controller_->menus().marked_menu_actions(ids);
     if (!actions.isEmpty())
         run_menu(actions, HistoryMenu::marked, ids, position);
 }
@@ -135,7 +135,7 @@ void ClipboardWindow::show_main_menu()
     options.transparency_options = as_variants(int_options(settings->clipboard_window_opacity_options()));
     options.display_lines = std::clamp(settings->clipboard_display_lines(), 1, 5);
     options.close_after_paste = settings->clipboard_close_after_paste();
-    options.paste_with_format = controller_->paste_with_html();
+    options.paste_with_format = controller_->paste().paste_with_html();
     // The theme manager stores the choice and repaints every part of the window that follows it.
     options.on_theme_selected = [](const QString& id) { ThemeManager::instance()->set_theme(id); };
     options.on_font_size_changed = [this, settings](int size) {
@@ -163,9 +163,9 @@ void ClipboardWindow::show_main_menu()
     options.on_close_after_paste_toggled = [settings](bool on) {
         settings->set_value(QStringLiteral("clipboard_close_after_paste"), on);
     };
-    options.on_paste_with_format_toggled = [this](bool on) { controller_->set_paste_with_html(on); };
+    options.on_paste_with_format_toggled = [this](bool on) { controller_->paste().set_paste_with_html(on); };
     options.on_add_content = [this] { open_manage_content(); };
-    options.on_clear_history = [this] { controller_->clear_history(this); };
+    options.on_clear_history = [this] { controller_->edits().clear_history(this); };
     options.on_more_settings = [this] { emit settings_requested(); };
     auto* panel = new SettingPanel(this, std::move(options), theme_);
     setting_panel_ = panel;

@@ -30,7 +30,7 @@ bool ClipboardWindow::quick_edit_open() const
 void ClipboardWindow::quick_edit_item(qint64 id)
 {
     mouse_->cancel_pending_click();
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(id);
     if (!item)
         return;
     if (!quick_edit_popup_) {
@@ -54,7 +54,7 @@ void ClipboardWindow::apply_quick_edit_result(const QuickEditResult& result)
 {
     if (isVisible())
         PreviewPopup::instance()->hide_preview();
-    const std::optional<ClipboardItem> item = controller_->loaded_item(result.item_id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(result.item_id);
     if (result.text && result.paste && !result.save) {
         if (item && item->content == *result.text)
             actions_->paste_chosen(result.item_id);
@@ -64,7 +64,7 @@ void ClipboardWindow::apply_quick_edit_result(const QuickEditResult& result)
     }
     bool succeeded = true;
     if (result.text && !(item && item->content == *result.text))
-        succeeded = controller_->update_item(result.item_id, *result.text);
+        succeeded = controller_->edits().update_item(result.item_id, *result.text);
     if (result.paste && succeeded) {
         actions_->paste_chosen(result.item_id);
     } else if (result.dismissed) {

@@ -298,7 +298,7 @@ GroupButton* GroupBar::make_group_button(const ClipboardGroup& group)
     auto* button = dress(new GroupButton(group_label(group), groups_container_));
     button->setToolTip(plain_tool_tip(group.name));
     button->setCheckable(true);
-    button->setChecked(controller_->current_group() == group.id);
+    button->setChecked(controller_->pages().current_group() == group.id);
     button->setProperty("group_id", QVariant::fromValue(group.id));
     const qint64 id = group.id;
     connect(button, &QPushButton::clicked, this, [this, id] { emit group_switched(id); });
@@ -320,9 +320,9 @@ void GroupBar::refresh()
     }
     group_buttons_.clear();
     overflow_button_ = nullptr;
-    history_button_->setChecked(!controller_->current_group());
+    history_button_->setChecked(!controller_->pages().current_group());
     const int length = horizontal() ? measured_->width() : measured_->height();
-    const auto [visible, overflow] = controller_->split_groups_for_bar(length, horizontal());
+    const auto [visible, overflow] = controller_->edits().split_groups_for_bar(length, horizontal());
     overflow_ = overflow;
     for (const ClipboardGroup& group : visible) {
         GroupButton* button = make_group_button(group);
@@ -349,7 +349,7 @@ QList<QAction*> GroupBar::build_overflow_actions(QObject* parent)
     for (const ClipboardGroup& group : overflow_) {
         auto* action = new QAction(group_label(group) + QStringLiteral("  ") + group.name, parent);
         action->setCheckable(true);
-        action->setChecked(controller_->current_group() == group.id);
+        action->setChecked(controller_->pages().current_group() == group.id);
         const qint64 id = group.id;
         connect(action, &QAction::triggered, this, [this, id] {
             emit group_switched(id);
@@ -372,7 +372,7 @@ void GroupBar::show_overflow_menu()
 
 void GroupBar::set_current_group(std::optional<qint64> group_id)
 {
-    controller_->set_current_group(group_id);
+    controller_->pages().set_current_group(group_id);
     history_button_->setChecked(!group_id);
     for (GroupButton* button : group_buttons_)
         button->setChecked(group_id && button->property("group_id").toLongLong() == *group_id);
@@ -384,7 +384,7 @@ void GroupBar::switch_group(int delta)
     candidates += group_buttons_;
     const int n = static_cast<int>(candidates.size());
     int current = 0;
-    if (const std::optional<qint64> group = controller_->current_group()) {
+    if (const std::optional<qint64> group = controller_->pages().current_group()) {
         for (int i = 0; i < group_buttons_.size(); ++i)
             if (group_buttons_[i]->property("group_id").toLongLong() == *group)
                 current = i + 1;
@@ -396,7 +396,7 @@ void GroupBar::switch_group(int delta)
 
 void GroupBar::show_group_context_menu(QPushButton* button, qint64 group_id, QPoint position)
 {
-    const auto [can_up, can_down] = controller_->group_position(group_id);
+    const auto [can_up, can_down] = controller_->edits().group_position(group_id);
     const GroupMenuState state{can_up, can_down};
     QList<MenuAction> actions;
     for (const GroupMenuSpec& spec : group_menu_specs()) {
@@ -428,13 +428,13 @@ std::function<void()> GroupBar::group_menu_handler(qint64 group_id, const QStrin
 
 void GroupBar::move_group(qint64 group_id, int direction)
 {
-    if (controller_->move_group(group_id, direction))
+    if (controller_->edits().move_group(group_id, direction))
         refresh();
 }
 
 void GroupBar::delete_group(qint64 group_id)
 {
-    if (controller_->delete_group(group_id, this, translated_text))
+    if (controller_->edits().delete_group(group_id, this, translated_text))
         refresh();
 }
 

@@ -83,9 +83,9 @@ std::optional<qint64> HistoryActions::cursor_item_id() const
 // Only an item the list still holds: a key or a click acts on what the user sees.
 std::optional<ItemMenuState> HistoryActions::item_menu_state(qint64 id) const
 {
-    if (!controller_->loaded_record(id))
+    if (!controller_->rows().loaded_record(id))
         return std::nullopt;
-    return controller_->item_menu_state(id);
+    return controller_->menus().item_menu_state(id);
 }
 
 QList<qint64> HistoryActions::marked_item_ids() const
@@ -95,7 +95,7 @@ QList<qint64> HistoryActions::marked_item_ids() const
 
 std::optional<ItemMenuState> HistoryActions::marked_menu_state(const QList<qint64>& ids) const
 {
-    return controller_->marked_menu_state(ids);
+    return controller_->menus().marked_menu_state(ids);
 }
 
 void HistoryActions::start_marking_at(qint64 id)
@@ -110,7 +110,7 @@ void HistoryActions::pin_to_screen(qint64 id)
 
 void HistoryActions::save_image_to_file(qint64 id)
 {
-    save_item_image_as(view_.view_widget(), *store_, controller_->get_item(id));
+    save_item_image_as(view_.view_widget(), *store_, store_->item(id));
 }
 
 QString HistoryActions::last_save_folder()
@@ -123,7 +123,7 @@ QString HistoryActions::last_save_folder()
 
 void HistoryActions::save_item_to_file(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(id);
     if (!item)
         return;
     if (item->content_type == ContentKind::File) {
@@ -220,7 +220,7 @@ void HistoryActions::show_file_location(qint64 id)
 
 void HistoryActions::toggle_pinned_on_top(qint64 id)
 {
-    controller_->toggle_pin(id);
+    controller_->edits().toggle_pin(id);
 }
 
 void HistoryActions::quick_edit_of(qint64 id)
@@ -230,24 +230,24 @@ void HistoryActions::quick_edit_of(qint64 id)
 
 void HistoryActions::full_edit_of(qint64 id)
 {
-    view_.manage_dialog()->open_at_item(id, controller_->current_group());
+    view_.manage_dialog()->open_at_item(id, controller_->pages().current_group());
 }
 
 void HistoryActions::move_in_shown_group(qint64 id, int direction)
 {
-    controller_->move_item_in_group(id, controller_->current_group(), direction);
+    controller_->edits().move_item_in_group(id, controller_->pages().current_group(), direction);
 }
 
 void HistoryActions::move_item_to(qint64 id, std::optional<qint64> group_id)
 {
-    controller_->move_item_to_group(id, group_id);
+    controller_->edits().move_item_to_group(id, group_id);
 }
 
 void HistoryActions::delete_item_asked(qint64 id)
 {
     if (StandardDialog::askYesNo(view_.view_widget(), velqa::tr("Confirm Delete", kActionsContext),
                                  velqa::tr("Are you sure you want to delete this item?", kActionsContext)))
-        controller_->delete_item(id);
+        controller_->edits().delete_item(id);
 }
 
 void HistoryActions::show_item_menu_at(qint64 id, const QPoint& position)
@@ -259,7 +259,7 @@ void HistoryActions::pin_marked(const QList<qint64>& ids)
 {
     QList<ClipboardItem> items;
     for (const qint64 id : ids) {
-        if (const std::optional<ClipboardItem> item = controller_->get_item(id))
+        if (const std::optional<ClipboardItem> item = store_->item(id))
             items << *item;
     }
     selection_->clear_marks();
@@ -269,7 +269,7 @@ void HistoryActions::pin_marked(const QList<qint64>& ids)
 void HistoryActions::move_marked_to(const QList<qint64>& ids, std::optional<qint64> group_id)
 {
     selection_->clear_marks();
-    controller_->move_items_to_group(ids, group_id);
+    controller_->edits().move_items_to_group(ids, group_id);
 }
 
 void HistoryActions::delete_marked_asked(const QList<qint64>& ids)
@@ -279,7 +279,7 @@ void HistoryActions::delete_marked_asked(const QList<qint64>& ids)
     if (!StandardDialog::askYesNo(view_.view_widget(), velqa::tr("Confirm Delete", kActionsContext), text))
         return;
     selection_->clear_marks();
-    controller_->delete_items(ids);
+    controller_->edits().delete_items(ids);
 }
 
 bool HistoryActions::drop_marks()
@@ -319,7 +319,7 @@ bool HistoryActions::marks_held() const
 
 std::optional<qint64> HistoryActions::loaded_id_at(int row) const
 {
-    const QList<ClipboardItem>& items = controller_->items();
+    const QList<ClipboardItem>& items = controller_->rows().items();
     if (row < 0 || row >= items.size())
         return std::nullopt;
     return items[row].id;

@@ -44,7 +44,7 @@ std::function<void()> HistoryActions::paste_close_callback()
 
 void HistoryActions::paste_chosen(qint64 id)
 {
-    if (controller_->paste_item(id, paste_close_callback(), true))
+    if (controller_->paste().paste_item(id, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
@@ -60,31 +60,31 @@ void HistoryActions::paste_cursor_or_marked(bool plain_text)
 
 void HistoryActions::paste_edited_text(const QString& text)
 {
-    controller_->paste_text(text, paste_close_callback(), true);
+    controller_->paste().paste_text(text, paste_close_callback(), true);
 }
 
 void HistoryActions::paste_path_as_files(qint64 id)
 {
-    if (controller_->paste_item_as_file(id, paste_close_callback(), true))
+    if (controller_->paste().paste_item_as_file(id, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
 // Reported pasted whatever the outcome, as a special paste always is.
 void HistoryActions::paste_special_text(qint64 id, const QString& option)
 {
-    controller_->special_paste_text(id, option, paste_close_callback(), true);
+    controller_->paste().special_paste_text(id, option, paste_close_callback(), true);
     emit item_pasted(id);
 }
 
 void HistoryActions::paste_special_file(qint64 id, const QString& option)
 {
-    controller_->special_paste_file(id, option, paste_close_callback(), true);
+    controller_->paste().special_paste_file(id, option, paste_close_callback(), true);
     emit item_pasted(id);
 }
 
 void HistoryActions::paste_colour_format(qint64 id, int format)
 {
-    if (controller_->paste_color_format(id, format, paste_close_callback(), true))
+    if (controller_->paste().paste_color_format(id, format, paste_close_callback(), true))
         emit item_pasted(id);
 }
 
@@ -104,7 +104,7 @@ bool HistoryActions::paste_item(qint64 id, bool force)
         open_item(id);
         return false;
     }
-    const bool written = controller_->paste_item(
+    const bool written = controller_->paste().paste_item(
         id, [this] { close_after_paste(); }, force);
     if (written)
         emit item_pasted(id);
@@ -122,16 +122,16 @@ bool HistoryActions::paste_marked_items(const QList<qint64>& ids, bool plain_tex
         return false;
     }
     const bool stitch = !plain_text && std::all_of(ids.begin(), ids.end(), [this](qint64 id) {
-        const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+        const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
         return item && item->content_type == ContentKind::Image;
     });
-    if (stitch && !controller_->merged_image_within_limit(ids, direction)) {
+    if (stitch && !controller_->paste().merged_image_within_limit(ids, direction)) {
         StandardDialog::showMessage(
             view_.view_widget(), velqa::tr("Images Too Large", kPasteContext),
             velqa::tr("The stitched image would be too large. Select fewer images.", kPasteContext));
         return false;
     }
-    const bool written = controller_->paste_items(
+    const bool written = controller_->paste().paste_items(
         ids, [this] { close_after_paste(); }, force, plain_text, direction);
     if (written)
         selection_->clear_marks();
@@ -145,8 +145,8 @@ bool HistoryActions::paste_selection(bool plain_text, bool force)
         return paste_marked_items(marked, plain_text, force);
     std::optional<qint64> id = marked.isEmpty() ? selection_->current_item_id() : std::optional(marked.front());
     // Right after opening no row has the cursor yet: Enter takes the newest row.
-    if (!id && !controller_->items().isEmpty())
-        id = controller_->items().front().id;
+    if (!id && !controller_->rows().items().isEmpty())
+        id = controller_->rows().items().front().id;
     if (!id)
         return false;
     return plain_text ? paste_item_plain(*id) : paste_item(*id, force);
@@ -154,24 +154,24 @@ bool HistoryActions::paste_selection(bool plain_text, bool force)
 
 bool HistoryActions::paste_item_plain(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_item(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_item(id);
     if (!item)
         return false;
     selection_->clear_marks();
     const auto after = [this] { close_after_paste(); };
     if (item->content_type == ContentKind::Text)
-        return controller_->special_paste_text(id, QStringLiteral("special_paste_plain_text"), after);
+        return controller_->paste().special_paste_text(id, QStringLiteral("special_paste_plain_text"), after);
     if (item->content_type == ContentKind::File)
-        return controller_->special_paste_file(id, QStringLiteral("file_paste_links"), after);
+        return controller_->paste().special_paste_file(id, QStringLiteral("file_paste_links"), after);
     return paste_item(id);
 }
 
 bool HistoryActions::in_file_group() const
 {
-    const std::optional<qint64> current = controller_->current_group();
+    const std::optional<qint64> current = controller_->pages().current_group();
     if (!current)
         return false;
-    const QList<ClipboardGroup> groups = controller_->groups();
+    const QList<ClipboardGroup> groups = controller_->edits().groups();
     return std::any_of(groups.begin(), groups.end(), [&](const ClipboardGroup& group) {
         return group.id == *current && group.group_type == kFileGroupType;
     });
@@ -179,13 +179,13 @@ bool HistoryActions::in_file_group() const
 
 bool HistoryActions::is_file_like_item(qint64 id) const
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
     return item && group_type_accepts(kFileGroupType, *item);
 }
 
 void HistoryActions::open_item(qint64 id)
 {
-    const std::optional<ClipboardItem> item = controller_->loaded_record(id);
+    const std::optional<ClipboardItem> item = controller_->rows().loaded_record(id);
     if (item && item->content_type == ContentKind::Text && item->sub_kind == QLatin1String("url"))
         open_link_of(id);
     else

@@ -1,9 +1,9 @@
 #include "clipboard/history/history_drag.h"
 
 #include "clipboard/clipboard_manager.h"
-#include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/history_list_rows.h"
 #include "clipboard/history/item_drag_mime_data.h"
+#include "clipboard/history/loaded_rows.h"
 #include "clipboard/history/preview_popup.h"
 #include "clipboard/history/selection_manager.h"
 #include "ui/drag_out_mime_data.h"
@@ -43,9 +43,9 @@ void paint_count_badge(QPixmap& pixmap, int count, const QString& color)
 
 } // namespace
 
-HistoryDrag::HistoryDrag(QObject* parent, ClipboardManager* store, ClipboardController* controller,
+HistoryDrag::HistoryDrag(QObject* parent, ClipboardManager* store, const LoadedRows* loaded,
                          SelectionManager* selection, HistoryListRows* rows, const Theme& theme)
-    : QObject(parent), store_(store), controller_(controller), selection_(selection), rows_(rows), theme_(theme)
+    : QObject(parent), store_(store), loaded_(loaded), selection_(selection), rows_(rows), theme_(theme)
 {
 }
 
@@ -70,7 +70,7 @@ QList<ClipboardItem> HistoryDrag::carried(const QList<qint64>& ids) const
     const QString images = images_dir();
     QList<ClipboardItem> items;
     for (const qint64 each : ids) {
-        const std::optional<ClipboardItem> item = controller_->loaded_item(each);
+        const std::optional<ClipboardItem> item = loaded_->loaded_item(each);
         if (item && item_can_drag_out(*item, images, image_reader()))
             items << *item;
     }

@@ -19,9 +19,9 @@
 
 namespace velqa::clipboard {
 
-class ClipboardController;
 class ClipboardManager;
 class HistoryListRows;
+class LoadedRows;
 class SelectionManager;
 
 // The picture under the pointer while items are dragged out, and where the pointer holds it.
@@ -35,7 +35,7 @@ class HistoryDrag : public QObject {
 
   public:
     // theme: the window's, for the count badge.
-    HistoryDrag(QObject* parent, ClipboardManager* store, ClipboardController* controller, SelectionManager* selection,
+    HistoryDrag(QObject* parent, ClipboardManager* store, const LoadedRows* loaded, SelectionManager* selection,
                 HistoryListRows* rows, const Theme& theme);
 
     // Runs the drag from the item until the drop; false when it carries nothing or one runs.
@@ -55,7 +55,7 @@ class HistoryDrag : public QObject {
     QString images_dir() const;
 
     ClipboardManager* store_;
-    ClipboardController* controller_;
+    const LoadedRows* loaded_;
     SelectionManager* selection_;
     HistoryListRows* rows_;
     const Theme& theme_;

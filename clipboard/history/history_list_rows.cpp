@@ -48,17 +48,17 @@ HistoryListRows::HistoryListRows(QWidget* parent, ClipboardController* controlle
     list_->setMouseTracking(true);
     list_->viewport()->setMouseTracking(true);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { controller_->on_scroll(value, list_->verticalScrollBar()->maximum()); });
+            [this](int value) { controller_->pages().on_scroll(value, list_->verticalScrollBar()->maximum()); });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { list_->viewport()->update(); });
 
-    connect(controller_, &ClipboardController::data_loaded, this, &HistoryListRows::on_data_loaded);
-    connect(controller_, &ClipboardController::load_completed, this,
+    connect(&controller_->pages(), &HistoryPages::data_loaded, this, &HistoryListRows::on_data_loaded);
+    connect(&controller_->pages(), &HistoryPages::load_completed, this,
             [this] { QTimer::singleShot(0, this, &HistoryListRows::load_more_if_unfilled); });
-    connect(controller_, &ClipboardController::item_inserted, this, &HistoryListRows::on_item_inserted);
-    connect(controller_, &ClipboardController::item_moved_to_top, this, &HistoryListRows::on_item_moved_to_top);
-    connect(controller_, &ClipboardController::item_removed, this, &HistoryListRows::on_item_removed);
-    connect(controller_, &ClipboardController::item_row_moved, this, &HistoryListRows::on_item_row_moved);
-    connect(controller_, &ClipboardController::item_updated, this, &HistoryListRows::on_item_updated);
+    connect(&controller_->rows(), &LoadedRows::item_inserted, this, &HistoryListRows::on_item_inserted);
+    connect(&controller_->rows(), &LoadedRows::item_moved_to_top, this, &HistoryListRows::on_item_moved_to_top);
+    connect(&controller_->rows(), &LoadedRows::item_removed, this, &HistoryListRows::on_item_removed);
+    connect(&controller_->rows(), &LoadedRows::item_row_moved, this, &HistoryListRows::on_item_row_moved);
+    connect(&controller_->rows(), &LoadedRows::item_updated, this, &HistoryListRows::on_item_updated);
 }
 
 void HistoryListRows::set_selection(SelectionManager* selection)
@@ -101,7 +101,7 @@ void HistoryListRows::rebuild(const Theme& theme, int font_size)
     // One-line rows with small thumbnails are all one line high: the list then lays its rows out
     // by one height instead of asking the painter for every row again after each loaded page.
     list_->setUniformItemSizes(delegate_->display_lines == 1 && delegate_->image_size_mode == 1);
-    for (const ClipboardItem& item : controller_->items())
+    for (const ClipboardItem& item : controller_->rows().items())
         list_->addItem(make_history_row(item));
     list_->setUpdatesEnabled(true);
     list_->doItemsLayout();
@@ -113,9 +113,9 @@ void HistoryListRows::load_more_if_unfilled()
     const QScrollBar* bar = list_->verticalScrollBar();
     if (bar->isVisible() && bar->maximum() > bar->minimum())
         return;
-    if (controller_->has_more() && !controller_->is_loading() && fill_budget_ > 0) {
+    if (controller_->rows().has_more() && !controller_->pages().is_loading() && fill_budget_ > 0) {
         --fill_budget_;
-        controller_->load_more();
+        controller_->pages().load_more();
     }
 }
 
@@ -135,7 +135,7 @@ void HistoryListRows::on_data_loaded(const QList<ClipboardItem>& items, bool fre
         return;
     }
     fill_budget_ = kListRowsFillBudget;
-    if (!items.isEmpty() || !controller_->items().isEmpty()) {
+    if (!items.isEmpty() || !controller_->rows().items().isEmpty()) {
         emit rebuild_requested();
     } else {
         selection_->reset();
@@ -247,7 +247,7 @@ void HistoryListRows::show_hover_preview(const QPoint& global_position, const QP
     // The preview shows the whole text, which a row cut short does not hold.
     std::optional<ClipboardItem> item = data.value<ClipboardItem>();
     if (item->content_cut)
-        item = controller_->loaded_item(item->id);
+        item = controller_->rows().loaded_item(item->id);
     if (item)
         PreviewPopup::instance()->show_preview(*item, global_position, kListRowsPreviewDelayMs, QStringLiteral("auto"),
                                                std::nullopt);

@@ -1,7 +1,7 @@
 #include "clipboard/history/history_search_row.h"
 
-#include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/history_filters.h"
+#include "clipboard/history/history_pages.h"
 #include "clipboard/history/selection_manager.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
@@ -71,8 +71,8 @@ QPixmap search_row_icon(FluentIcon icon, const QString& color, int size, qreal r
 
 } // namespace
 
-HistorySearchRow::HistorySearchRow(QWidget* window, ClipboardController* controller, SelectionManager* selection)
-    : QObject(window), controller_(controller), selection_(selection)
+HistorySearchRow::HistorySearchRow(QWidget* window, HistoryPages* pages, SelectionManager* selection)
+    : QObject(window), pages_(pages), selection_(selection)
 {
     build_filter_row(window);
     build_search_row(window);
@@ -158,7 +158,7 @@ QWidget* HistorySearchRow::build_search_row(QWidget* window)
     selection_->set_search_input(edit_);
 
     search_delay_ = new SearchDelay([this] { return edit_->text(); },
-                                    [this](const QString& text) { controller_->set_search_text(text); }, this);
+                                    [this](const QString& text) { pages_->set_search_text(text); }, this);
     connect(edit_, &QLineEdit::textChanged, this, &HistorySearchRow::on_search_text_changed);
     connect(clear_button_, &QPushButton::clicked, this, [this] {
         edit_->clear();
@@ -195,14 +195,14 @@ void HistorySearchRow::set_filter_type(int index)
 void HistorySearchRow::apply_filter_type(int index)
 {
     set_filter_type(index);
-    controller_->set_kind_filter(filter_type_id(index));
+    pages_->set_kind_filter(filter_type_id(index));
 }
 
 void HistorySearchRow::update_filter_type_button()
 {
     if (!filter_type_button_)
         return;
-    const EffectiveFilterType shown = effective_filter_type(controller_->current_filter_rule(), chosen_filter_type_);
+    const EffectiveFilterType shown = effective_filter_type(pages_->current_filter_rule(), chosen_filter_type_);
     filter_type_button_->setText(filter_type_label(shown.index));
     filter_type_button_->setEnabled(!shown.fixed);
     filter_type_button_->setToolTip(filter_type_tool_tip(shown.fixed));
@@ -210,7 +210,7 @@ void HistorySearchRow::update_filter_type_button()
 
 void HistorySearchRow::validate_date_range()
 {
-    const bool accepted = controller_->set_date_range_text(date_range_text(start_date_->date(), end_date_->date()));
+    const bool accepted = pages_->set_date_range_text(date_range_text(start_date_->date(), end_date_->date()));
     mark_date_error(start_date_, !accepted);
     mark_date_error(end_date_, !accepted);
     restyle_filter_row();
@@ -243,7 +243,7 @@ void HistorySearchRow::set_filters_open(bool open)
     if (!open) {
         reset_filter_dates();
         set_filter_type(0);
-        controller_->clear_filters();
+        pages_->clear_filters();
     }
     filters_open_ = open;
     update_search_mode();

@@ -1,6 +1,6 @@
 #pragma once
 // The history window's search row and its collapsible filter row (date range and content type):
-// the widgets, the paused search handed to the controller, the filters' state, and their look in
+// the widgets, the paused search handed to the controller's pages, the filters' state, and their look in
 // the window's theme and scale. While the emoji page shows, the row serves the page: the box's text
 // and the filter toggle's clicks go to it through the row's signals, and the emoji toggle opens and
 // closes it (the window wires both to HistoryWindowParts). Created by the window; its widgets are
@@ -27,7 +27,7 @@ class LineEdit;
 
 namespace velqa::clipboard {
 
-class ClipboardController;
+class HistoryPages;
 class SearchDelay;
 class SelectionManager;
 
@@ -35,7 +35,7 @@ class HistorySearchRow : public QObject {
     Q_OBJECT
 
   public:
-    HistorySearchRow(QWidget* window, ClipboardController* controller, SelectionManager* selection);
+    HistorySearchRow(QWidget* window, HistoryPages* pages, SelectionManager* selection);
 
     QWidget* search_row() const { return search_row_; }
     QHBoxLayout* search_layout() const;
@@ -98,7 +98,7 @@ class HistorySearchRow : public QObject {
     void restyle_filter_row();
     void apply_menu_button_style();
 
-    ClipboardController* controller_;
+    HistoryPages* pages_;
     SelectionManager* selection_;
     bool emoji_mode_ = false;
     Theme theme_;

@@ -111,7 +111,7 @@ void HistoryWindowParts::enter_emoji_page()
         // A row's preview would stay over the page, and a search typed just before would still
         // reach the history once the page took the box (the search row drops it when told).
         PreviewPopup::instance()->hide_preview();
-        controller_->set_search_text(QString());
+        controller_->pages().set_search_text(QString());
         page->warm_recent_images();
         stack_->setCurrentWidget(page);
         host_.emoji_page_shown(true);
@@ -170,7 +170,7 @@ void HistoryWindowParts::paste_emoji(QString emoji)
 {
     emoji_page_->record_recent(emoji);
     ToolSettingsManager::instance()->store_value(QStringLiteral("clipboard/emoji_recent"), emoji_page_->recent());
-    controller_->paste_text_unrecorded(emoji);
+    controller_->paste().paste_text_unrecorded(emoji);
 }
 
 QString HistoryWindowParts::group_bar_style(const Theme& theme) const

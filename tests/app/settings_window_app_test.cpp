@@ -449,13 +449,14 @@ TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)
     ASSERT_NE(show_time, nullptr);
     for (const bool flipped : {true, false}) {
         SCOPED_TRACE(flipped);
-        const bool html = history->controller()->paste_with_html();
+        const bool html = history->controller()->paste().paste_with_html();
         const bool time = history->delegate()->show_metadata;
         paste_html->setChecked(!html);
         show_time->setChecked(!time);
         dialog->flush_pending_save();
         EXPECT_TRUE(wait_until([&] {
-            return history->controller()->paste_with_html() == !html && history->delegate()->show_metadata == !time;
+            return history->controller()->paste().paste_with_html() == !html &&
+                   history->delegate()->show_metadata == !time;
         }));
     }
     dialog->hide();

@@ -20,6 +20,8 @@ namespace {
 using velqa::clipboard::ClipboardController;
 using velqa::clipboard::ClipboardItem;
 using velqa::clipboard::DateRange;
+using velqa::clipboard::HistoryPages;
+using velqa::clipboard::LoadedRows;
 using velqa::clipboard::parse_date_range;
 using velqa::test::wait_until;
 
@@ -37,19 +39,19 @@ class Controller : public velqa::test::ManagerTest {
 TEST_F(Controller, PagesOf38UntilAShortOne)
 {
     add(38);
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    controller.reload();
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    controller.pages().reload();
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded[0][0].value<QList<ClipboardItem>>().size(), 38);
     EXPECT_TRUE(loaded[0][1].toBool());
-    EXPECT_TRUE(controller.has_more()) << "a full page may have more behind it";
+    EXPECT_TRUE(controller.rows().has_more()) << "a full page may have more behind it";
 
-    controller.load_more();
+    controller.pages().load_more();
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_TRUE(loaded[1][0].value<QList<ClipboardItem>>().isEmpty());
     EXPECT_FALSE(loaded[1][1].toBool());
-    EXPECT_FALSE(controller.has_more());
-    controller.load_more();
+    EXPECT_FALSE(controller.rows().has_more());
+    controller.pages().load_more();
     EXPECT_EQ(loaded.size(), 2) << "no query after a short page";
 }
 
@@ -69,14 +71,14 @@ TEST_F(Controller, ScrollingNearTheEndLoadsTheNextPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reports.front().first);
-        controller.reload();
-        QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
+        controller.pages().reload();
+        QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
         // The last report decides; earlier ones only set where the list was.
         for (std::size_t k = 0; k + 1 < c.reports.size(); ++k) {
-            controller.on_scroll(c.reports[k].first, c.reports[k].second);
+            controller.pages().on_scroll(c.reports[k].first, c.reports[k].second);
             loaded.clear();
         }
-        controller.on_scroll(c.reports.back().first, c.reports.back().second);
+        controller.pages().on_scroll(c.reports.back().first, c.reports.back().second);
         EXPECT_EQ(loaded.size(), c.loads ? 1 : 0);
     }
 }
@@ -84,15 +86,15 @@ TEST_F(Controller, ScrollingNearTheEndLoadsTheNextPage)
 TEST_F(Controller, ReloadsAskedForDuringALoadRunOnceLater)
 {
     add(3);
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    QObject::connect(&controller, &ClipboardController::loading_state_changed, &controller, [&](bool loading) {
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    QObject::connect(&controller.pages(), &HistoryPages::loading_state_changed, &controller, [&](bool loading) {
         if (loading && loaded.size() == 0) {
-            controller.reload();
-            controller.reload();
-            controller.reload();
+            controller.pages().reload();
+            controller.pages().reload();
+            controller.pages().reload();
         }
     });
-    controller.reload();
+    controller.pages().reload();
     ASSERT_EQ(loaded.size(), 1) << "the deferred reload waits for a later turn of the event loop";
     ASSERT_TRUE(wait_until([&] { return loaded.size() >= 2; }));
     // A later event must come first before we can say no third load happened.
@@ -100,28 +102,28 @@ TEST_F(Controller, ReloadsAskedForDuringALoadRunOnceLater)
     QTimer::singleShot(0, &controller, [&] { turned = true; });
     ASSERT_TRUE(wait_until([&] { return turned; }));
     EXPECT_EQ(loaded.size(), 2);
-    EXPECT_EQ(controller.items().size(), 3);
+    EXPECT_EQ(controller.rows().items().size(), 3);
 }
 
 TEST_F(Controller, FiltersReloadOnlyWhenTheyChange)
 {
     add(5, "plain");
     ASSERT_TRUE(manager().add_item("https://example.com/a", "text", std::nullopt));
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
     const std::vector<std::pair<std::function<void()>, int>> steps = {
-        {[&] { controller.set_search_text("  plain 3 "); }, 1},
-        {[&] { controller.set_search_text("plain 3"); }, 0},
-        {[&] { controller.set_search_text("   "); }, 1},
-        {[&] { controller.set_kind_filter(QStringLiteral("url")); }, 1},
-        {[&] { controller.set_kind_filter(QStringLiteral("url")); }, 0},
-        {[&] { controller.clear_filters(); }, 1},
-        {[&] { controller.clear_filters(); }, 0},
-        {[&] { EXPECT_TRUE(controller.set_date_range_text("")); }, 0},
-        {[&] { EXPECT_TRUE(controller.set_date_range_text("2024-01-05 ~ 2024-01-31")); }, 1},
-        {[&] { EXPECT_TRUE(controller.set_date_range_text(" 2024/1/5到2024.1.31 ")); }, 0},
-        {[&] { EXPECT_FALSE(controller.set_date_range_text("2024-02-30 - 2024-03-01")); }, 0},
-        {[&] { EXPECT_TRUE(controller.set_date_range_text(" ")); }, 1},
-        {[&] { controller.set_current_group(std::nullopt); }, 0},
+        {[&] { controller.pages().set_search_text("  plain 3 "); }, 1},
+        {[&] { controller.pages().set_search_text("plain 3"); }, 0},
+        {[&] { controller.pages().set_search_text("   "); }, 1},
+        {[&] { controller.pages().set_kind_filter(QStringLiteral("url")); }, 1},
+        {[&] { controller.pages().set_kind_filter(QStringLiteral("url")); }, 0},
+        {[&] { controller.pages().clear_filters(); }, 1},
+        {[&] { controller.pages().clear_filters(); }, 0},
+        {[&] { EXPECT_TRUE(controller.pages().set_date_range_text("")); }, 0},
+        {[&] { EXPECT_TRUE(controller.pages().set_date_range_text("2024-01-05 ~ 2024-01-31")); }, 1},
+        {[&] { EXPECT_TRUE(controller.pages().set_date_range_text(" 2024/1/5到2024.1.31 ")); }, 0},
+        {[&] { EXPECT_FALSE(controller.pages().set_date_range_text("2024-02-30 - 2024-03-01")); }, 0},
+        {[&] { EXPECT_TRUE(controller.pages().set_date_range_text(" ")); }, 1},
+        {[&] { controller.pages().set_current_group(std::nullopt); }, 0},
     };
     for (std::size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE(k);
@@ -129,25 +131,25 @@ TEST_F(Controller, FiltersReloadOnlyWhenTheyChange)
         steps[k].first();
         EXPECT_EQ(loaded.size(), steps[k].second);
     }
-    controller.set_search_text("plain 3");
-    EXPECT_EQ(controller.items().size(), 1);
-    controller.set_search_text({});
-    controller.set_kind_filter(QStringLiteral("url"));
-    ASSERT_EQ(controller.items().size(), 1);
-    EXPECT_EQ(controller.items()[0].content, "https://example.com/a");
+    controller.pages().set_search_text("plain 3");
+    EXPECT_EQ(controller.rows().items().size(), 1);
+    controller.pages().set_search_text({});
+    controller.pages().set_kind_filter(QStringLiteral("url"));
+    ASSERT_EQ(controller.rows().items().size(), 1);
+    EXPECT_EQ(controller.rows().items()[0].content, "https://example.com/a");
 }
 
 TEST_F(Controller, ADateRangeTakesWholeLocalDays)
 {
     add(2);
-    controller.reload();
+    controller.pages().reload();
     const QDate today = QDate::currentDate();
     const QString day = today.toString("yyyy-MM-dd");
-    ASSERT_TRUE(controller.set_date_range_text(day + " - " + day));
-    EXPECT_EQ(controller.items().size(), 2);
+    ASSERT_TRUE(controller.pages().set_date_range_text(day + " - " + day));
+    EXPECT_EQ(controller.rows().items().size(), 2);
     const QString yesterday = today.addDays(-1).toString("yyyy-MM-dd");
-    ASSERT_TRUE(controller.set_date_range_text(yesterday + " ~ " + yesterday));
-    EXPECT_TRUE(controller.items().isEmpty());
+    ASSERT_TRUE(controller.pages().set_date_range_text(yesterday + " ~ " + yesterday));
+    EXPECT_TRUE(controller.rows().items().isEmpty());
 }
 
 TEST(DateRangeText, Grammar)
@@ -182,20 +184,20 @@ TEST_F(Controller, NewItemsGoBelowThePinnedOnesAndShiftTheNextPage)
     ASSERT_EQ(page.size(), 2);
     for (const ClipboardItem& item : page)
         ASSERT_TRUE(manager().toggle_pin(item.id));
-    controller.reload();
-    const qint64 offset_before = controller.offset();
-    QSignalSpy inserted(&controller, &ClipboardController::item_inserted);
+    controller.pages().reload();
+    const qint64 offset_before = controller.rows().offset();
+    QSignalSpy inserted(&controller.rows(), &LoadedRows::item_inserted);
     const auto id = manager().add_item("fresh", "text", std::nullopt);
     ASSERT_TRUE(id);
-    controller.handle_new_item(true, manager().item(*id));
+    controller.pages().handle_new_item(true, manager().item(*id));
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 2);
-    EXPECT_EQ(controller.items()[2].id, *id);
-    EXPECT_EQ(controller.offset(), offset_before + 1);
+    EXPECT_EQ(controller.rows().items()[2].id, *id);
+    EXPECT_EQ(controller.rows().offset(), offset_before + 1);
     // The next page starts one row further: no row comes twice.
-    controller.load_more();
+    controller.pages().load_more();
     QSet<qint64> seen;
-    for (const ClipboardItem& item : controller.items()) {
+    for (const ClipboardItem& item : controller.rows().items()) {
         EXPECT_FALSE(seen.contains(item.id)) << item.id;
         seen.insert(item.id);
     }
@@ -216,18 +218,18 @@ TEST_F(Controller, RowsOfItemsTheStoreLetGoLeaveTheList)
     ASSERT_TRUE(group);
     const auto grouped = manager().add_item("grouped", "text", std::nullopt);
     ASSERT_TRUE(grouped && manager().move_item_to_group(*grouped, group));
-    controller.reload();
-    while (controller.has_more())
-        controller.load_more();
-    ASSERT_EQ(controller.items().size(), 46);
+    controller.pages().reload();
+    while (controller.rows().has_more())
+        controller.pages().load_more();
+    ASSERT_EQ(controller.rows().items().size(), 46);
 
-    QSignalSpy removed(&controller, &ClipboardController::item_removed);
+    QSignalSpy removed(&controller.rows(), &LoadedRows::item_removed);
     for (int k = 0; k < 50; ++k) {
         const auto id = manager().add_item(QStringLiteral("fresh %1").arg(k), "text", std::nullopt);
         ASSERT_TRUE(id);
         // As a capture does, the store lets its oldest row go.
         manager().apply_settings();
-        controller.handle_new_item(true, manager().item(*id));
+        controller.pages().handle_new_item(true, manager().item(*id));
     }
     EXPECT_EQ(removed.size(), 50);
     const auto stored = manager().history_page(0, 100, std::nullopt, {}, std::nullopt, std::nullopt, false);
@@ -235,27 +237,27 @@ TEST_F(Controller, RowsOfItemsTheStoreLetGoLeaveTheList)
     for (const ClipboardItem& item : stored)
         stored_ids.push_back(item.id);
     QList<qint64> loaded_ids;
-    for (const ClipboardItem& item : controller.items())
+    for (const ClipboardItem& item : controller.rows().items())
         loaded_ids.push_back(item.id);
     EXPECT_EQ(loaded_ids, stored_ids) << "the pinned and the grouped rows stay";
-    EXPECT_EQ(controller.offset(), stored.size());
-    controller.load_more();
-    EXPECT_EQ(controller.items().size(), stored.size());
+    EXPECT_EQ(controller.rows().offset(), stored.size());
+    controller.pages().load_more();
+    EXPECT_EQ(controller.rows().items().size(), stored.size());
 }
 
 TEST_F(Controller, NewItemsUnderASearchOrWhileHiddenDoNotGoIn)
 {
     add(3, "plain");
-    controller.set_search_text("plain");
-    QSignalSpy inserted(&controller, &ClipboardController::item_inserted);
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
+    controller.pages().set_search_text("plain");
+    QSignalSpy inserted(&controller.rows(), &LoadedRows::item_inserted);
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
     const auto id = manager().add_item("plain new", "text", std::nullopt);
-    controller.handle_new_item(false, manager().item(*id));
+    controller.pages().handle_new_item(false, manager().item(*id));
     EXPECT_EQ(loaded.size(), 0);
-    controller.handle_new_item(true, manager().item(*id));
+    controller.pages().handle_new_item(true, manager().item(*id));
     EXPECT_EQ(inserted.size(), 0);
     EXPECT_EQ(loaded.size(), 1) << "the view reloads instead";
-    EXPECT_FALSE(controller.insert_new_item(controller.items().front())) << "already loaded";
+    EXPECT_FALSE(controller.pages().insert_new_item(controller.rows().items().front())) << "already loaded";
 }
 
 TEST_F(Controller, FilterGroupsShowTheHistoryTheirRuleSelects)
@@ -266,14 +268,14 @@ TEST_F(Controller, FilterGroupsShowTheHistoryTheirRuleSelects)
                                               velqa::clipboard::FilterRule{QStringLiteral("url"), std::nullopt});
     const auto manual = manager().create_group("manual", std::nullopt, std::nullopt, 0, std::nullopt);
     ASSERT_TRUE(group && manual);
-    controller.set_current_group(group);
-    EXPECT_TRUE(controller.follows_history_order());
-    ASSERT_EQ(controller.items().size(), 1);
-    EXPECT_EQ(controller.items()[0].content, "https://example.com/b");
-    controller.set_current_group(manual);
-    EXPECT_FALSE(controller.follows_history_order());
-    EXPECT_FALSE(controller.current_filter_rule());
-    EXPECT_TRUE(controller.items().isEmpty());
+    controller.pages().set_current_group(group);
+    EXPECT_TRUE(controller.pages().follows_history_order());
+    ASSERT_EQ(controller.rows().items().size(), 1);
+    EXPECT_EQ(controller.rows().items()[0].content, "https://example.com/b");
+    controller.pages().set_current_group(manual);
+    EXPECT_FALSE(controller.pages().follows_history_order());
+    EXPECT_FALSE(controller.pages().current_filter_rule());
+    EXPECT_TRUE(controller.rows().items().isEmpty());
 }
 
 } // namespace
@@ -291,36 +293,36 @@ TEST_F(Controller, ALongTextIsHeldByWhatItsRowShowsAndReadWholeWhenAskedFor)
     ASSERT_TRUE(id);
     add(2, "short");
     const auto check_rows = [&] {
-        ASSERT_FALSE(controller.items().isEmpty());
-        for (const ClipboardItem& row : controller.items()) {
+        ASSERT_FALSE(controller.rows().items().isEmpty());
+        for (const ClipboardItem& row : controller.rows().items()) {
             const bool is_long = row.id == *id;
             EXPECT_EQ(row.content_cut, is_long) << row.id;
             if (is_long) {
                 EXPECT_EQ(row.content, whole.left(kRowTextLength));
             }
         }
-        const std::optional<ClipboardItem> read = controller.loaded_item(*id);
+        const std::optional<ClipboardItem> read = controller.rows().loaded_item(*id);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->content, whole);
         EXPECT_FALSE(read->content_cut);
-        EXPECT_EQ(controller.loaded_record(*id)->content.size(), kRowTextLength);
+        EXPECT_EQ(controller.rows().loaded_record(*id)->content.size(), kRowTextLength);
     };
-    controller.reload();
+    controller.pages().reload();
     check_rows();
-    controller.set_search_text(QStringLiteral("needle at the end"));
-    ASSERT_EQ(controller.items().size(), 1);
+    controller.pages().set_search_text(QStringLiteral("needle at the end"));
+    ASSERT_EQ(controller.rows().items().size(), 1);
     check_rows();
 
-    controller.set_search_text(QString());
+    controller.pages().set_search_text(QString());
     ASSERT_TRUE(manager().delete_item(*id));
-    controller.reload();
+    controller.pages().reload();
     const auto again = manager().add_item(whole, "text", std::nullopt);
     ASSERT_TRUE(again);
-    controller.handle_new_item(true, manager().item(*again));
-    ASSERT_EQ(controller.items().front().id, *again);
-    EXPECT_TRUE(controller.items().front().content_cut);
-    EXPECT_EQ(controller.items().front().content.size(), kRowTextLength);
-    EXPECT_EQ(controller.loaded_item(*again)->content, whole);
+    controller.pages().handle_new_item(true, manager().item(*again));
+    ASSERT_EQ(controller.rows().items().front().id, *again);
+    EXPECT_TRUE(controller.rows().items().front().content_cut);
+    EXPECT_EQ(controller.rows().items().front().content.size(), kRowTextLength);
+    EXPECT_EQ(controller.rows().loaded_item(*again)->content, whole);
 }
 
 } // namespace
@@ -343,28 +345,29 @@ TEST_F(Controller, APageReadAheadIsTakenOnlyWhileItIsStillTheNextPage)
     add(120, "row");
     const QList<qint64> history =
         ids_of(manager().history_page(0, 1000, std::nullopt, {}, std::nullopt, std::nullopt, false));
-    controller.reload();
-    while (controller.has_more())
-        controller.load_more();
-    EXPECT_EQ(ids_of(controller.items()), history);
+    controller.pages().reload();
+    while (controller.rows().has_more())
+        controller.pages().load_more();
+    EXPECT_EQ(ids_of(controller.rows().items()), history);
 
-    controller.reload();
-    ASSERT_TRUE(controller.delete_item(controller.items().front().id));
-    controller.load_more();
-    EXPECT_EQ(ids_of(controller.items()), history.mid(1, 2 * ClipboardController::kPageSize - 1));
+    controller.pages().reload();
+    ASSERT_TRUE(controller.edits().delete_item(controller.rows().items().front().id));
+    controller.pages().load_more();
+    EXPECT_EQ(ids_of(controller.rows().items()), history.mid(1, 2 * ClipboardController::kPageSize - 1));
 
-    controller.reload();
+    controller.pages().reload();
     const auto fresh = manager().add_item("row fresh", "text", std::nullopt);
     ASSERT_TRUE(fresh);
-    controller.handle_new_item(true, manager().item(*fresh));
-    controller.load_more();
-    EXPECT_EQ(ids_of(controller.items()), QList<qint64>{*fresh} + history.mid(1, 2 * ClipboardController::kPageSize));
+    controller.pages().handle_new_item(true, manager().item(*fresh));
+    controller.pages().load_more();
+    EXPECT_EQ(ids_of(controller.rows().items()),
+              QList<qint64>{*fresh} + history.mid(1, 2 * ClipboardController::kPageSize));
 
-    controller.set_search_text(QStringLiteral("row 11"));
-    controller.load_more();
+    controller.pages().set_search_text(QStringLiteral("row 11"));
+    controller.pages().load_more();
     const QList<qint64> found =
         ids_of(manager().history_page(0, 1000, QStringLiteral("row 11"), {}, std::nullopt, std::nullopt, false));
-    EXPECT_EQ(ids_of(controller.items()), found);
+    EXPECT_EQ(ids_of(controller.rows().items()), found);
 }
 
 } // namespace

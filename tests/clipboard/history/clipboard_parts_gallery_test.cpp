@@ -69,7 +69,7 @@ std::pair<QImage, QImage> group_bar_pictures(ClipboardController* controller, co
     host.show();
     wait_until([&] { return bar->width() == velqa::ui_px(340); });
     bar->refresh();
-    controller->set_current_group(controller->groups().at(1).id);
+    controller->pages().set_current_group(controller->edits().groups().at(1).id);
     bar->refresh();
     // New buttons show on the next turn of the event loop.
     wait_until([&] { return !bar->group_buttons().isEmpty() && bar->group_buttons().back()->isVisible(); });

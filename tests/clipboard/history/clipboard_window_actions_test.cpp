@@ -372,7 +372,7 @@ TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
 
     QString message;
     answer_file_dialog(target);
-    ASSERT_TRUE(shown.actions()->save_items_to_folder({*shown.controller()->loaded_item(files)}));
+    ASSERT_TRUE(shown.actions()->save_items_to_folder({*shown.controller()->rows().loaded_item(files)}));
     // The report comes once the copy is done, as a modal box: looked for on every turn.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -387,7 +387,7 @@ TEST_F(WindowActionsTest, SavingIntoAFolderCopiesWhatIsThereAndNamesWhatIsGone)
     EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("source.txt"))));
 
     answer_file_dialog(QString());
-    EXPECT_FALSE(shown.actions()->save_items_to_folder({*shown.controller()->loaded_item(files)}))
+    EXPECT_FALSE(shown.actions()->save_items_to_folder({*shown.controller()->rows().loaded_item(files)}))
         << "no folder chosen";
     EXPECT_FALSE(shown.actions()->save_items_to_folder({}));
 }
@@ -535,7 +535,7 @@ TEST_F(WindowActionsTest, InAGroupTheFullEditOpensTheManageDialogOnTheItem)
     QTest::keyClick(shown.list(), Qt::Key_F2);
     EXPECT_FALSE(velqa::clipboard::ManageDialog::existing_instance());
 
-    shown.controller()->set_current_group(group);
+    shown.controller()->pages().set_current_group(group);
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
     const QPoint at = shown.list()->visualItemRect(shown.list()->item(0)).center();
     EXPECT_TRUE(menu_labels([&] { shown.show_item_context_menu(text, at); }).contains(QStringLiteral("Edit")));

@@ -207,7 +207,7 @@ TEST_F(WindowTest, ListFollowsTheLoadedRowsAndEveryChangeOfThem)
 
     // A deleted row leaves, the cursor on it goes with it.
     shown.selection()->set_cursor_row(1);
-    ASSERT_TRUE(shown.controller()->delete_item(ids[0]));
+    ASSERT_TRUE(shown.controller()->edits().delete_item(ids[0]));
     EXPECT_FALSE(rows().contains(ids[0]));
     EXPECT_EQ(rows().front(), fresh);
     EXPECT_EQ(shown.selection()->current_item_id(), std::nullopt);
@@ -226,7 +226,7 @@ TEST_F(WindowTest, ListWithoutAScrollBarAsksForAtMostThreeMorePages)
     add_texts(texts);
     // Hidden, the list shows no scroll bar however many rows it holds.
     window = std::make_unique<ClipboardWindow>();
-    window->controller()->reload();
+    window->controller()->pages().reload();
     constexpr int kPage = velqa::clipboard::ClipboardController::kPageSize;
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 4 * kPage; }));
     // Each further page would be asked for on the next turn of the event loop: two turns pass.
@@ -237,7 +237,7 @@ TEST_F(WindowTest, ListWithoutAScrollBarAsksForAtMostThreeMorePages)
     }
     EXPECT_EQ(window->list()->count(), 4 * kPage);
     // A fresh load gives the budget back.
-    window->controller()->reload();
+    window->controller()->pages().reload();
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 4 * kPage; }));
 }
 
@@ -250,7 +250,7 @@ TEST_F(WindowTest, SearchWaitsForTheTypingToPauseAndEmptiesOnHide)
     // Still the whole list right after the keys; the search follows the pause.
     EXPECT_EQ(shown.list()->count(), 3);
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 2; }));
-    EXPECT_EQ(shown.controller()->search_text(), std::optional(QStringLiteral("apple")));
+    EXPECT_EQ(shown.controller()->pages().search_text(), std::optional(QStringLiteral("apple")));
 
     shown.hide();
     EXPECT_TRUE(shown.search()->edit()->text().isEmpty());
@@ -264,17 +264,17 @@ TEST_F(WindowTest, ClosingTheFiltersResetsTypeAndDates)
     shown.search()->set_filters_open(true);
     EXPECT_TRUE(shown.search()->filter_row()->isVisible());
     shown.search()->filter_type_menu()->actions().at(5)->trigger();
-    EXPECT_EQ(shown.controller()->kind_filter(), std::optional(QStringLiteral("image")));
+    EXPECT_EQ(shown.controller()->pages().kind_filter(), std::optional(QStringLiteral("image")));
     EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(5));
     shown.search()->start_date_edit()->setDate(QDate(2024, 1, 5));
     shown.search()->end_date_edit()->setDate(QDate(2024, 1, 31));
     shown.search()->validate_date_range();
-    ASSERT_TRUE(shown.controller()->date_range());
+    ASSERT_TRUE(shown.controller()->pages().date_range());
 
     shown.search()->set_filters_open(false);
     EXPECT_FALSE(shown.search()->filter_row()->isVisible());
-    EXPECT_EQ(shown.controller()->kind_filter(), std::nullopt);
-    EXPECT_EQ(shown.controller()->date_range(), std::nullopt);
+    EXPECT_EQ(shown.controller()->pages().kind_filter(), std::nullopt);
+    EXPECT_EQ(shown.controller()->pages().date_range(), std::nullopt);
     EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(0));
     const auto [start, end] = velqa::clipboard::default_filter_dates(QDate::currentDate());
     EXPECT_EQ(shown.search()->start_date_edit()->date(), start);
@@ -319,13 +319,13 @@ TEST_F(WindowTest, FilterGroupThatNamesAKindFixesTheTypeButton)
         const auto group =
             manager().create_group(QStringLiteral("only ") + c.kind, std::nullopt, std::nullopt, 3, rule);
         ASSERT_TRUE(group);
-        shown.controller()->set_current_group(*group);
+        shown.controller()->pages().set_current_group(*group);
         shown.search()->update_filter_type_button();
         EXPECT_EQ(shown.search()->filter_type_button()->text(), velqa::clipboard::filter_type_label(c.shown_index));
         EXPECT_FALSE(shown.search()->filter_type_button()->isEnabled());
         EXPECT_EQ(shown.search()->filter_type_button()->toolTip(), velqa::clipboard::filter_type_tool_tip(true));
     }
-    shown.controller()->set_current_group(std::nullopt);
+    shown.controller()->pages().set_current_group(std::nullopt);
     shown.search()->update_filter_type_button();
     EXPECT_TRUE(shown.search()->filter_type_button()->isEnabled());
 }
@@ -443,7 +443,7 @@ TEST_F(WindowTest, StitchTooLargeIsRefusedAndLeavesTheClipboard)
     const qint64 second = add(QStringLiteral("[8000x4000]"), QStringLiteral("image"));
     ClipboardWindow& shown = open();
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 3; }));
-    ASSERT_TRUE(shown.controller()->paste_item(before));
+    ASSERT_TRUE(shown.controller()->paste().paste_item(before));
     ASSERT_TRUE(wait_until(
         [&] { return velqa::test::read_clipboard(QStringLiteral("UTF8_STRING")) == "kept on the clipboard"; }));
     shown.selection()->toggle_mark(first);
@@ -617,15 +617,15 @@ TEST_F(WindowTest, HidingGroupedItemsReloadsOnlyTheWholeHistory)
 {
     ClipboardWindow& shown = open();
     int loads = 0;
-    QObject::connect(shown.controller(), &velqa::clipboard::ClipboardController::load_completed, &shown,
+    QObject::connect(&shown.controller()->pages(), &velqa::clipboard::HistoryPages::load_completed, &shown,
                      [&] { ++loads; });
     const auto group = manager().create_group(QStringLiteral("notes"), std::nullopt, std::nullopt, 0, std::nullopt);
     ASSERT_TRUE(group);
-    shown.controller()->set_current_group(*group);
+    shown.controller()->pages().set_current_group(*group);
     loads = 0;
     shown.on_settings_changed({QStringLiteral("clipboard_hide_grouped_in_history")});
     EXPECT_EQ(loads, 0);
-    shown.controller()->set_current_group(std::nullopt);
+    shown.controller()->pages().set_current_group(std::nullopt);
     loads = 0;
     shown.on_settings_changed({QStringLiteral("clipboard_hide_grouped_in_history")});
     EXPECT_EQ(loads, 1);
@@ -777,7 +777,7 @@ TEST_F(WindowTest, AFileGroupOpensItsLinksInsteadOfPastingThem)
     ASSERT_TRUE(group);
     ASSERT_TRUE(manager().move_items_to_group({link}, *group));
     ClipboardWindow& shown = open();
-    shown.controller()->set_current_group(*group);
+    shown.controller()->pages().set_current_group(*group);
     ASSERT_TRUE(wait_until([&] { return shown.list()->count() == 1; }));
     ASSERT_TRUE(shown.actions()->is_file_like_item(link));
     ASSERT_TRUE(shown.actions()->in_file_group());

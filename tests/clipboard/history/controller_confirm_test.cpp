@@ -65,7 +65,7 @@ class ControllerConfirm : public velqa::test::ManagerTest {
     QStringList loaded() const
     {
         QStringList contents;
-        for (const ClipboardItem& item : controller.items())
+        for (const ClipboardItem& item : controller.rows().items())
             contents << item.content;
         return contents;
     }
@@ -81,20 +81,20 @@ TEST_F(ControllerConfirm, ClearingAsksFirstAndKeepsPinnedAndGroupedItems)
     add("loose");
     ASSERT_TRUE(manager().toggle_pin(pinned));
     ASSERT_TRUE(manager().move_item_to_group(grouped, manager().create_group("g", {}, {}, 0, {})));
-    controller.reload();
+    controller.pages().reload();
     const QStringList before = loaded();
 
     Question asked;
     answer_next_question(&asked, {});
-    EXPECT_FALSE(controller.clear_history(&parent));
+    EXPECT_FALSE(controller.edits().clear_history(&parent));
     EXPECT_EQ(asked.title, QStringLiteral("Confirm Clear"));
     EXPECT_TRUE(asked.text.contains(QStringLiteral("Pinned items and items in groups will be kept.")))
         << asked.text.toStdString();
-    controller.reload();
+    controller.pages().reload();
     EXPECT_EQ(loaded(), before) << "a refusal clears nothing";
 
     answer_next_question(&asked, QStringLiteral("Yes"));
-    EXPECT_TRUE(controller.clear_history(&parent));
+    EXPECT_TRUE(controller.edits().clear_history(&parent));
     EXPECT_EQ(loaded(), (QStringList{"pinned", "grouped"}));
 }
 
@@ -106,14 +106,14 @@ TEST_F(ControllerConfirm, DeletingAGroupAsksInTheCallersLanguage)
 
     Question asked;
     answer_next_question(&asked, {});
-    EXPECT_FALSE(controller.delete_group(*group, &parent, marked));
+    EXPECT_FALSE(controller.edits().delete_group(*group, &parent, marked));
     EXPECT_EQ(asked.title, QStringLiteral("«Confirm Delete»"));
     EXPECT_EQ(asked.text, QStringLiteral("«Are you sure you want to delete this group?»\n"
                                          "«Items in the group will be moved back to clipboard history.»"));
     EXPECT_EQ(manager().groups().size(), 1);
 
     answer_next_question(&asked, QStringLiteral("Yes"));
-    EXPECT_TRUE(controller.delete_group(*group, &parent, {}));
+    EXPECT_TRUE(controller.edits().delete_group(*group, &parent, {}));
     EXPECT_EQ(asked.title, QStringLiteral("Confirm Delete")) << "without a translation, the source texts";
     EXPECT_TRUE(manager().groups().isEmpty());
 }

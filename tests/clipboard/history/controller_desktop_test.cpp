@@ -70,13 +70,13 @@ class ControllerDesktop : public velqa::test::ManagerTest {
 TEST_F(ControllerDesktop, ACopyElsewhereGoesOnTopOfTheOpenHistory)
 {
     add("older copy");
-    controller.reload();
+    controller.pages().reload();
     controller_xclip_copy("hello world", "UTF8_STRING");
     const std::optional<ClipboardItem> item = captured_with(QStringLiteral("hello world"));
     ASSERT_TRUE(item);
-    controller.handle_new_item(true, item);
-    ASSERT_EQ(controller.items().size(), 2);
-    EXPECT_EQ(controller.items()[0].content, QStringLiteral("hello world"));
+    controller.pages().handle_new_item(true, item);
+    ASSERT_EQ(controller.rows().items().size(), 2);
+    EXPECT_EQ(controller.rows().items()[0].content, QStringLiteral("hello world"));
 }
 
 TEST_F(ControllerDesktop, PlainTextPasteOfAnHtmlCopyOffersNoHtml)
@@ -84,14 +84,14 @@ TEST_F(ControllerDesktop, PlainTextPasteOfAnHtmlCopyOffersNoHtml)
     controller_xclip_copy("<p>para <b>bold</b></p>", "text/html");
     const std::optional<ClipboardItem> item = captured_with(QStringLiteral("para bold"));
     ASSERT_TRUE(item);
-    controller.set_paste_with_html(true);
+    controller.paste().set_paste_with_html(true);
 
-    ASSERT_TRUE(controller.special_paste_text(item->id, QStringLiteral("special_paste_plain_text")));
+    ASSERT_TRUE(controller.paste().special_paste_text(item->id, QStringLiteral("special_paste_plain_text")));
     QStringList targets = offered_targets();
     EXPECT_FALSE(targets.contains(QStringLiteral("text/html"))) << targets.join(' ').toStdString();
     EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING")), QByteArray("para bold"));
 
-    ASSERT_TRUE(controller.paste_item(item->id));
+    ASSERT_TRUE(controller.paste().paste_item(item->id));
     targets = offered_targets();
     EXPECT_TRUE(targets.contains(QStringLiteral("text/html"))) << "as copied: " << targets.join(' ').toStdString();
 }

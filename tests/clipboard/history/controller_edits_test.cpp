@@ -14,6 +14,9 @@ using velqa::ui_px;
 using velqa::clipboard::ClipboardController;
 using velqa::clipboard::ClipboardGroup;
 using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::HistoryEdits;
+using velqa::clipboard::HistoryPages;
+using velqa::clipboard::LoadedRows;
 
 class ControllerEdits : public velqa::test::ManagerTest {
   protected:
@@ -36,7 +39,7 @@ class ControllerEdits : public velqa::test::ManagerTest {
     QList<qint64> loaded_ids() const
     {
         QList<qint64> ids;
-        for (const ClipboardItem& item : controller.items())
+        for (const ClipboardItem& item : controller.rows().items())
             ids.append(item.id);
         return ids;
     }
@@ -51,9 +54,9 @@ TEST_F(ControllerEdits, ClearingWithoutAskingKeepsPinnedAndGroupedItems)
     add("loose");
     ASSERT_TRUE(manager().toggle_pin(pinned));
     ASSERT_TRUE(manager().move_item_to_group(grouped, group("g")));
-    controller.reload();
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    ASSERT_TRUE(controller.clear_history(nullptr));
+    controller.pages().reload();
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    ASSERT_TRUE(controller.edits().clear_history(nullptr));
     EXPECT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded_ids(), (QList<qint64>{pinned, grouped}));
 }
@@ -63,22 +66,22 @@ TEST_F(ControllerEdits, DeletingRowsShrinksTheOffset)
     const qint64 a = add("a");
     const qint64 b = add("b");
     add("c");
-    controller.reload();
-    QSignalSpy removed(&controller, &ClipboardController::item_removed);
-    EXPECT_EQ(controller.delete_items({a, b}), 2);
+    controller.pages().reload();
+    QSignalSpy removed(&controller.rows(), &LoadedRows::item_removed);
+    EXPECT_EQ(controller.edits().delete_items({a, b}), 2);
     EXPECT_EQ(removed.size(), 2);
-    EXPECT_EQ(controller.offset(), 1);
-    EXPECT_EQ(controller.items().size(), 1);
+    EXPECT_EQ(controller.rows().offset(), 1);
+    EXPECT_EQ(controller.rows().items().size(), 1);
 }
 
 TEST_F(ControllerEdits, DeletingTheCurrentGroupLeavesTheViewToReload)
 {
     const qint64 g = group("doomed");
-    controller.set_current_group(g);
-    QSignalSpy reload(&controller, &ClipboardController::reload_required);
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    ASSERT_TRUE(controller.delete_group(g, nullptr));
-    EXPECT_FALSE(controller.current_group());
+    controller.pages().set_current_group(g);
+    QSignalSpy reload(&controller.edits(), &HistoryEdits::reload_required);
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    ASSERT_TRUE(controller.edits().delete_group(g, nullptr));
+    EXPECT_FALSE(controller.pages().current_group());
     EXPECT_EQ(reload.size(), 1);
     EXPECT_EQ(loaded.size(), 0);
 }
@@ -92,12 +95,12 @@ TEST_F(ControllerEdits, MovedRowsLeaveTheHistoryOnlyWhenGroupedOnesAreHidden)
         // Fresh texts: a copy of a text already stored would bring back the grouped item.
         const QString tag = hide ? QStringLiteral("hidden ") : QStringLiteral("shown ");
         const QList<qint64> ids = {add(tag + "x"), add(tag + "y"), add(tag + "z")};
-        controller.reload();
-        const qint64 offset = controller.offset();
-        QSignalSpy removed(&controller, &ClipboardController::item_removed);
-        ASSERT_TRUE(controller.move_items_to_group(ids, target));
+        controller.pages().reload();
+        const qint64 offset = controller.rows().offset();
+        QSignalSpy removed(&controller.rows(), &LoadedRows::item_removed);
+        ASSERT_TRUE(controller.edits().move_items_to_group(ids, target));
         EXPECT_EQ(removed.size(), hide ? 3 : 0);
-        EXPECT_EQ(controller.offset(), offset - (hide ? 3 : 0));
+        EXPECT_EQ(controller.rows().offset(), offset - (hide ? 3 : 0));
         EXPECT_EQ(manager().group_items(target, 0, 10).size(), 3);
     }
 }
@@ -108,24 +111,24 @@ TEST_F(ControllerEdits, MovingInsideTheShownGroupSwapsRowsOrReloadsUnderASearch)
     const qint64 first = add("match first");
     const qint64 second = add("match second");
     ASSERT_TRUE(manager().move_items_to_group({first, second}, g));
-    controller.set_current_group(g);
+    controller.pages().set_current_group(g);
     const QList<qint64> before = loaded_ids();
     ASSERT_EQ(before.size(), 2);
 
-    EXPECT_FALSE(controller.move_item_in_group(before[0], g, -1)) << "the first cannot go up";
-    EXPECT_FALSE(controller.move_item_in_group(before[1], g, +1)) << "the last cannot go down";
-    EXPECT_FALSE(controller.move_item_in_group(before[0], std::nullopt, +1));
-    EXPECT_EQ(controller.item_position_in_group(before[0], g), std::make_pair(false, true));
+    EXPECT_FALSE(controller.edits().move_item_in_group(before[0], g, -1)) << "the first cannot go up";
+    EXPECT_FALSE(controller.edits().move_item_in_group(before[1], g, +1)) << "the last cannot go down";
+    EXPECT_FALSE(controller.edits().move_item_in_group(before[0], std::nullopt, +1));
+    EXPECT_EQ(controller.edits().item_position_in_group(before[0], g), std::make_pair(false, true));
 
-    QSignalSpy swapped(&controller, &ClipboardController::item_row_moved);
-    ASSERT_TRUE(controller.move_item_in_group(before[0], g, +1));
+    QSignalSpy swapped(&controller.rows(), &LoadedRows::item_row_moved);
+    ASSERT_TRUE(controller.edits().move_item_in_group(before[0], g, +1));
     ASSERT_EQ(swapped.size(), 1);
     EXPECT_EQ(loaded_ids(), (QList<qint64>{before[1], before[0]}));
     EXPECT_EQ(manager().group_items(g, 0, 10)[0].id, before[1]) << "the store took the new order";
 
-    controller.set_search_text("match");
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    ASSERT_TRUE(controller.move_item_in_group(before[0], g, -1));
+    controller.pages().set_search_text("match");
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    ASSERT_TRUE(controller.edits().move_item_in_group(before[0], g, -1));
     EXPECT_EQ(loaded.size(), 1) << "under a search the view reloads";
 }
 
@@ -133,14 +136,14 @@ TEST_F(ControllerEdits, GroupsMoveWithinTheirOrder)
 {
     const qint64 a = group("a");
     const qint64 b = group("b");
-    EXPECT_EQ(controller.group_position(a), std::make_pair(false, true));
-    EXPECT_FALSE(controller.move_group(a, -1));
-    ASSERT_TRUE(controller.move_group(a, +1));
-    const QList<ClipboardGroup> order = controller.groups();
+    EXPECT_EQ(controller.edits().group_position(a), std::make_pair(false, true));
+    EXPECT_FALSE(controller.edits().move_group(a, -1));
+    ASSERT_TRUE(controller.edits().move_group(a, +1));
+    const QList<ClipboardGroup> order = controller.edits().groups();
     ASSERT_EQ(order.size(), 2);
     EXPECT_EQ(order[0].id, b);
-    EXPECT_EQ(controller.group_position(a), std::make_pair(true, false));
-    EXPECT_EQ(controller.group_position(a + 1000), std::make_pair(false, false));
+    EXPECT_EQ(controller.edits().group_position(a), std::make_pair(true, false));
+    EXPECT_EQ(controller.edits().group_position(a + 1000), std::make_pair(false, false));
 }
 
 TEST_F(ControllerEdits, TheBarKeepsTheCurrentGroupInSight)
@@ -156,14 +159,14 @@ TEST_F(ControllerEdits, TheBarKeepsTheCurrentGroupInSight)
             out << g.name;
         return out;
     };
-    auto [shown, overflow] = controller.split_groups_for_bar(length, true);
+    auto [shown, overflow] = controller.edits().split_groups_for_bar(length, true);
     EXPECT_EQ(names(shown), (QStringList{"g1", "g2"}));
     EXPECT_EQ(names(overflow), (QStringList{"g3", "g4", "g5"}));
-    controller.set_current_group(ids[4]);
-    std::tie(shown, overflow) = controller.split_groups_for_bar(length, true);
+    controller.pages().set_current_group(ids[4]);
+    std::tie(shown, overflow) = controller.edits().split_groups_for_bar(length, true);
     EXPECT_EQ(names(shown), (QStringList{"g1", "g5"}));
     EXPECT_EQ(names(overflow), (QStringList{"g2", "g3", "g4"}));
-    std::tie(shown, overflow) = controller.split_groups_for_bar(0, false);
+    std::tie(shown, overflow) = controller.edits().split_groups_for_bar(0, false);
     EXPECT_EQ(shown.size(), 5) << "no length: all but the hidden group";
     EXPECT_TRUE(overflow.isEmpty());
 }
@@ -172,18 +175,18 @@ TEST_F(ControllerEdits, EditingKeepsTheTitleAndRefreshesTheRow)
 {
     const auto id = manager().add_item("old text", "text", QStringLiteral("kept title"));
     ASSERT_TRUE(id);
-    controller.reload();
-    QSignalSpy updated(&controller, &ClipboardController::item_updated);
-    ASSERT_TRUE(controller.update_item(*id, "new text"));
+    controller.pages().reload();
+    QSignalSpy updated(&controller.rows(), &LoadedRows::item_updated);
+    ASSERT_TRUE(controller.edits().update_item(*id, "new text"));
     ASSERT_EQ(updated.size(), 1);
-    EXPECT_EQ(controller.items()[0].content, "new text");
+    EXPECT_EQ(controller.rows().items()[0].content, "new text");
     EXPECT_EQ(manager().item(*id)->title, QStringLiteral("kept title"));
-    EXPECT_FALSE(controller.update_item(*id + 1000, "x"));
+    EXPECT_FALSE(controller.edits().update_item(*id + 1000, "x"));
 
-    QSignalSpy loaded(&controller, &ClipboardController::data_loaded);
-    controller.toggle_pin(*id);
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    controller.edits().toggle_pin(*id);
     EXPECT_EQ(loaded.size(), 1);
-    EXPECT_TRUE(controller.items()[0].is_pinned);
+    EXPECT_TRUE(controller.rows().items()[0].is_pinned);
 }
 
 } // namespace

@@ -28,8 +28,8 @@ TEST_F(FilterMenu, EveryEntryNarrowsTheHistoryToItsKind)
     add("[4x4]", "image");
     add(R"({"files": ["/tmp/a.txt"]})", "file");
     ClipboardController controller(&manager());
-    controller.reload();
-    const qsizetype everything = controller.items().size();
+    controller.pages().reload();
+    const qsizetype everything = controller.rows().items().size();
     ASSERT_EQ(everything, 6);
     // Links, colours and paths are texts too.
     const std::vector<std::pair<const char*, qsizetype>> selected = {{"text", 4}, {"url", 1},   {"color", 1},
@@ -40,11 +40,11 @@ TEST_F(FilterMenu, EveryEntryNarrowsTheHistoryToItsKind)
         ASSERT_TRUE(kind);
         SCOPED_TRACE(kind->toStdString());
         EXPECT_EQ(*kind, selected[index - 1].first);
-        controller.set_kind_filter(kind);
-        EXPECT_EQ(controller.items().size(), selected[index - 1].second);
+        controller.pages().set_kind_filter(kind);
+        EXPECT_EQ(controller.rows().items().size(), selected[index - 1].second);
     }
-    controller.set_kind_filter(filter_type_id(0));
-    EXPECT_EQ(controller.items().size(), everything) << "\"All\" filters nothing";
+    controller.pages().set_kind_filter(filter_type_id(0));
+    EXPECT_EQ(controller.rows().items().size(), everything) << "\"All\" filters nothing";
     EXPECT_FALSE(filter_type_id(filter_type_count()));
 }
 

@@ -139,7 +139,7 @@ class SearchRowAlone : public velqa::test::ManagerTest {
         selection = new SelectionManager(
             list, [](qint64) { return std::optional<ClipboardItem>(); }, nullptr);
         selection->setParent(&frame);
-        search = new HistorySearchRow(&frame, controller, selection);
+        search = new HistorySearchRow(&frame, &controller->pages(), selection);
     }
 
     QWidget frame;

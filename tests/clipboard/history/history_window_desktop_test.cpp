@@ -155,7 +155,7 @@ class HistoryWindowDesktop : public velqa::test::ManagerTest {
     static QStringList marked_menu_texts(const ClipboardWindow& shown, const QList<qint64>& ids)
     {
         QStringList texts;
-        for (const MenuAction& action : shown.controller()->marked_menu_actions(ids))
+        for (const MenuAction& action : shown.controller()->menus().marked_menu_actions(ids))
             if (!action.separator)
                 texts << ClipboardWindow::translate_menu_text(action.label);
         return texts;
@@ -415,7 +415,7 @@ TEST_F(HistoryWindowDesktop, LeftAndRightInTheListSwitchGroups)
     for (const Step& step : steps) {
         driver.tap(step.key);
         driver.sync();
-        EXPECT_TRUE(wait_until([&] { return shown.controller()->current_group() == step.group; }))
+        EXPECT_TRUE(wait_until([&] { return shown.controller()->pages().current_group() == step.group; }))
             << (step.key == XK_Left ? "Left" : "Right") << " to " << step.group.value_or(0);
     }
 }
@@ -493,12 +493,12 @@ TEST_F(HistoryWindowDesktop, AnEmptyListShowsAWord)
     ASSERT_TRUE(word);
     EXPECT_FALSE(word->isVisible());
 
-    shown.controller()->set_current_group(*empty_group);
+    shown.controller()->pages().set_current_group(*empty_group);
     EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 0 && word->isVisible(); }));
     EXPECT_EQ(word->text(), QStringLiteral("No items"));
     EXPECT_TRUE(word->geometry().contains(shown.list()->viewport()->rect().center()));
 
-    shown.controller()->set_current_group(std::nullopt);
+    shown.controller()->pages().set_current_group(std::nullopt);
     EXPECT_TRUE(wait_until([&] { return shown.list()->count() == 1 && !word->isVisible(); }));
 
     // A date range long past holds nothing.

@@ -82,7 +82,7 @@ TEST_F(WindowParts, TheEmojiToggleSwapsThePagesAndKeepsTheSearchFromTheHistory)
     window->search()->edit()->setText(QStringLiteral("cat"));
     ASSERT_EQ(parts()->emoji_page()->grid()->sections().size(), 1);
     EXPECT_EQ(parts()->emoji_page()->grid()->sections().front().key, "search");
-    EXPECT_FALSE(window->controller()->search_text().value_or(QString()).contains("cat"));
+    EXPECT_FALSE(window->controller()->pages().search_text().value_or(QString()).contains("cat"));
 
     window->search()->emoji_toggle()->click();
     EXPECT_FALSE(parts()->emoji_mode());
@@ -131,12 +131,12 @@ TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOver
         << "the settings button closes the search row";
 
     const qint64 id = add(QStringLiteral("a row under the pointer"));
-    window->controller()->reload();
+    window->controller()->pages().reload();
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; }));
     window->activateWindow();
     ASSERT_TRUE(wait_until([&] { return window->isActiveWindow(); }));
     velqa::clipboard::PreviewPopup* preview = velqa::clipboard::PreviewPopup::instance();
-    preview->show_preview(window->controller()->loaded_item(id), window->mapToGlobal(QPoint(40, 40)), 0,
+    preview->show_preview(window->controller()->rows().loaded_item(id), window->mapToGlobal(QPoint(40, 40)), 0,
                           QStringLiteral("auto"), std::nullopt);
     ASSERT_TRUE(wait_until([&] { return preview->isVisible(); }));
     window->search()->edit()->setText(QStringLiteral("typed just before"));
@@ -164,7 +164,7 @@ TEST_F(WindowParts, TheManageDialogsChangesReloadOnlyAShownList)
     emit dialog->data_changed();
     EXPECT_TRUE(log.text().contains(QStringLiteral("Manage dialog data: the window is hidden")))
         << log.text().toStdString();
-    EXPECT_FALSE(window->controller()->is_loading()) << "no reload for a hidden list";
+    EXPECT_FALSE(window->controller()->pages().is_loading()) << "no reload for a hidden list";
     EXPECT_EQ(window->list()->count(), 1);
     window->show();
     EXPECT_TRUE(wait_until([&] { return window->list()->count() == 2; })) << "showing reloads anyway";
@@ -218,7 +218,7 @@ TEST_F(WindowParts, AChosenEmojiIsPastedAndRememberedFirst)
 TEST_F(WindowParts, OnTheEmojiPageReturnPicksAnEmojiAndEscapeLeavesThePage)
 {
     add(QStringLiteral("a history text"));
-    window->controller()->reload();
+    window->controller()->pages().reload();
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 1; }));
     window->search()->emoji_toggle()->click();
     EmojiPage* page = parts()->emoji_page();
@@ -250,7 +250,7 @@ TEST_F(WindowParts, MarksShowTheSelectionBarAndItsPasteMergesThem)
 {
     const qint64 first = add(QStringLiteral("one"));
     const qint64 second = add(QStringLiteral("two"));
-    window->controller()->reload();
+    window->controller()->pages().reload();
     ASSERT_TRUE(wait_until([&] { return window->list()->count() == 2; }));
     EXPECT_FALSE(parts()->selection_bar()->isVisible());
     window->selection()->toggle_mark(first);

@@ -360,13 +360,16 @@ TEST_F(ControllerKeystroke, EveryKindOfPastePressesControlVOnce)
         const char* what;
         std::function<bool()> paste;
     } cases[] = {
-        {"as copied", [&] { return controller.paste_item(text); }},
-        {"in order", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_in_order")); }},
-        {"plain text", [&] { return controller.special_paste_text(text, QStringLiteral("special_paste_plain_text")); }},
-        {"transformed", [&] { return controller.special_paste_text(text, QStringLiteral("transform_uppercase")); }},
-        {"colour format", [&] { return controller.paste_color_format(colour, 0); }},
-        {"file names", [&] { return controller.special_paste_file(file, QStringLiteral("file_paste_names")); }},
-        {"given text", [&] { return controller.paste_text(QStringLiteral("typed")); }},
+        {"as copied", [&] { return controller.paste().paste_item(text); }},
+        {"in order",
+         [&] { return controller.paste().special_paste_text(text, QStringLiteral("special_paste_in_order")); }},
+        {"plain text",
+         [&] { return controller.paste().special_paste_text(text, QStringLiteral("special_paste_plain_text")); }},
+        {"transformed",
+         [&] { return controller.paste().special_paste_text(text, QStringLiteral("transform_uppercase")); }},
+        {"colour format", [&] { return controller.paste().paste_color_format(colour, 0); }},
+        {"file names", [&] { return controller.paste().special_paste_file(file, QStringLiteral("file_paste_names")); }},
+        {"given text", [&] { return controller.paste().paste_text(QStringLiteral("typed")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,12 +441,12 @@ TEST_F(TerminalKeystroke, AnItemTypesItselfItsPathsOrNothingWithAWord)
         std::function<bool()> paste;
         std::optional<QString> typed;
     } cases[] = {
-        {"text", [&] { return controller.paste_item(text); }, QStringLiteral("ls -l")},
-        {"a file", [&] { return controller.paste_item(file); }, QStringLiteral("'/data/my notes.txt'")},
-        {"an image", [&] { return controller.paste_item(red); }, std::nullopt},
+        {"text", [&] { return controller.paste().paste_item(text); }, QStringLiteral("ls -l")},
+        {"a file", [&] { return controller.paste().paste_item(file); }, QStringLiteral("'/data/my notes.txt'")},
+        {"an image", [&] { return controller.paste().paste_item(red); }, std::nullopt},
         {"two images stitched",
          [&] {
-             return controller.paste_items({red, blue});
+             return controller.paste().paste_items({red, blue});
          },
          std::nullopt},
     };

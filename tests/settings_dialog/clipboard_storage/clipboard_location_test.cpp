@@ -86,8 +86,8 @@ QStringList shown_contents(const ClipboardWindow& window)
 bool load_every_page(ClipboardWindow& window)
 {
     return wait_until([&] {
-        window.controller()->load_more();
-        return !window.controller()->has_more();
+        window.controller()->pages().load_more();
+        return !window.controller()->rows().has_more();
     });
 }
 

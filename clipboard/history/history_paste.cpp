@@ -1,10 +1,11 @@
 // Putting history items back on the clipboard: one item as captured or as a file, a colour in
 // one of its formats, the special pastes of text and file items, a given text, and several
 // items merged into one payload.
-#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/history_paste.h"
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/file_content_json.h"
+#include "clipboard/history/controller_context.h"
 #include "clipboard/paste/paste_handover.h"
 #include "clipboard/paste/text_transforms.h"
 #include "core/crash_handler.h"
@@ -32,7 +33,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kControllerPasteTag = QStringLiteral("Clipboard");
+const QString kPasteTag = QStringLiteral("Clipboard");
 
 LogMessage item_line(const char* text, qint64 id)
 {
@@ -64,7 +65,19 @@ quint64 saturating_add(quint64 a, quint64 b)
 
 } // namespace
 
-bool ClipboardController::finish_paste(const AfterPaste& on_done, bool force)
+HistoryPaste::HistoryPaste(ControllerContext& context) : context_(context), tracker_(new ForegroundWindowTracker(this))
+{
+    apply_settings();
+}
+
+void HistoryPaste::apply_settings()
+{
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    auto_paste_ = settings->clipboard_auto_paste();
+    paste_with_html_ = settings->clipboard_paste_with_html();
+}
+
+bool HistoryPaste::finish_paste(const AfterPaste& on_done, bool force)
 {
     if (on_done)
         on_done();
@@ -72,7 +85,7 @@ bool ClipboardController::finish_paste(const AfterPaste& on_done, bool force)
     return true;
 }
 
-void ClipboardController::auto_paste(bool force)
+void HistoryPaste::auto_paste(bool force)
 {
     // Without a GUI application there is no window to press the keys in.
     if ((!force && !auto_paste_) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -82,23 +95,20 @@ void ClipboardController::auto_paste(bool force)
     QTimer::singleShot(paste_settle_delay_ms(), [target] { paste_to_target(target); });
 }
 
-void ClipboardController::set_own_window_filter(std::function<bool(quintptr)> is_own)
+void HistoryPaste::set_own_window_filter(std::function<bool(quintptr)> is_own)
 {
     tracker_->ignore_filter = std::move(is_own);
 }
 
-void ClipboardController::on_window_shown()
+void HistoryPaste::follow_target(bool on)
 {
-    tracker_->start();
-    reload();
+    if (on)
+        tracker_->start();
+    else
+        tracker_->stop();
 }
 
-void ClipboardController::on_window_hidden()
-{
-    tracker_->stop();
-}
-
-bool ClipboardController::write_text(const QString& text, const char* failure_context)
+bool HistoryPaste::write_text(const QString& text, const char* failure_context)
 {
     QString error;
     if (!ClipboardManager::set_clipboard_text(text, &error)) {
@@ -108,31 +118,31 @@ bool ClipboardController::write_text(const QString& text, const char* failure_co
     return true;
 }
 
-bool ClipboardController::paste_item(qint64 id, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_item(qint64 id, const AfterPaste& on_done, bool force)
 {
     const bool move_to_top =
-        ToolSettingsManager::instance()->clipboard_move_to_top_on_paste() && follows_history_order();
-    if (!manager_->paste_item(id, paste_with_html_, move_to_top))
+        ToolSettingsManager::instance()->clipboard_move_to_top_on_paste() && context_.follows_history_order();
+    if (!context_.store->paste_item(id, paste_with_html_, move_to_top))
         return false;
     log_info(LogMessage("已粘贴项 {item_id} (带格式: {with_html}, 移到最前: {move_to_top})",
                         {{QStringLiteral("item_id"), id},
                          {QStringLiteral("with_html"), paste_with_html_},
                          {QStringLiteral("move_to_top"), move_to_top}}),
-             kControllerPasteTag);
+             kPasteTag);
     if (move_to_top)
-        move_loaded_item_to_top(id);
+        context_.rows.move_loaded_item_to_top(id);
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_item_as_file(qint64 id, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_item_as_file(qint64 id, const AfterPaste& on_done, bool force)
 {
-    if (!manager_->paste_as_file(id))
+    if (!context_.store->paste_as_file(id))
         return false;
-    log_info(item_line("作为文件粘贴项 {item_id}", id), kControllerPasteTag);
+    log_info(item_line("作为文件粘贴项 {item_id}", id), kPasteTag);
     return finish_paste(on_done, force);
 }
 
-QStringList ClipboardController::color_formats_for_item(const std::optional<ClipboardItem>& item) const
+QStringList HistoryPaste::color_formats_for_item(const std::optional<ClipboardItem>& item) const
 {
     QStringList renderings;
     if (!item || !item->color)
@@ -146,50 +156,49 @@ QStringList ClipboardController::color_formats_for_item(const std::optional<Clip
     return renderings;
 }
 
-bool ClipboardController::paste_color_format(qint64 id, int format_index, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_color_format(qint64 id, int format_index, const AfterPaste& on_done, bool force)
 {
-    const QStringList renderings = color_formats_for_item(manager_->item(id));
+    const QStringList renderings = color_formats_for_item(context_.store->item(id));
     if (format_index < 0 || format_index >= renderings.size())
         return false;
     if (!write_text(renderings[format_index], "设置剪贴板颜色文本失败"))
         return false;
-    log_info(item_line("按颜色格式粘贴项 {item_id}", id), kControllerPasteTag);
+    log_info(item_line("按颜色格式粘贴项 {item_id}", id), kPasteTag);
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::special_paste_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     if (key == QLatin1String("special_paste_in_order")) {
-        if (!manager_->paste_item(id, paste_with_html_, false))
+        if (!context_.store->paste_item(id, paste_with_html_, false))
             return false;
-        log_info(item_line("保持顺序粘贴项 {item_id}", id), kControllerPasteTag);
+        log_info(item_line("保持顺序粘贴项 {item_id}", id), kPasteTag);
         return finish_paste(on_done, force);
     }
     if (key != QLatin1String("special_paste_plain_text"))
         return paste_transformed_text(id, key, on_done, force);
-    const std::optional<ClipboardItem> item = manager_->item(id);
+    const std::optional<ClipboardItem> item = context_.store->item(id);
     if (!item || item->content_type != ContentKind::Text) {
-        log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kControllerPasteTag);
+        log_error(item_line("项 {item_id} 不是文本类型，无法粘贴纯文本", id), kPasteTag);
         return false;
     }
     if (!write_text(item->content, "设置剪贴板纯文本失败"))
         return false;
-    log_info(item_line("粘贴纯文本项 {item_id}", id), kControllerPasteTag);
+    log_info(item_line("粘贴纯文本项 {item_id}", id), kPasteTag);
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_transformed_text(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
     const auto& registry = TRANSFORM_REGISTRY();
     const auto transform = registry.find(key);
     if (transform == registry.end()) {
-        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}),
-                  kControllerPasteTag);
+        log_error(LogMessage("未知转换键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kPasteTag);
         return false;
     }
-    const std::optional<ClipboardItem> item = manager_->item(id);
+    const std::optional<ClipboardItem> item = context_.store->item(id);
     if (!item || item->content_type != ContentKind::Text) {
-        log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kControllerPasteTag);
+        log_error(item_line("项 {item_id} 不是文本类型，无法特殊粘贴", id), kPasteTag);
         return false;
     }
     QString text;
@@ -205,22 +214,22 @@ bool ClipboardController::paste_transformed_text(qint64 id, const QString& key, 
         return false;
     log_info(LogMessage("特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
-             kControllerPasteTag);
+             kPasteTag);
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
+bool HistoryPaste::special_paste_file(qint64 id, const QString& key, const AfterPaste& on_done, bool force)
 {
-    const std::optional<ClipboardItem> item = manager_->item(id);
+    const std::optional<ClipboardItem> item = context_.store->item(id);
     if (!item || item->content_type != ContentKind::File) {
-        log_error(item_line("项 {item_id} 不是文件类型，无法特殊粘贴", id), kControllerPasteTag);
+        log_error(item_line("项 {item_id} 不是文件类型，无法特殊粘贴", id), kPasteTag);
         return false;
     }
     const std::optional<QStringList> paths = file_paths_of(item->content);
     if (!paths)
         return false;
     if (paths->isEmpty()) {
-        log_error(item_line("文件项 {item_id} 没有可粘贴的文件路径", id), kControllerPasteTag);
+        log_error(item_line("文件项 {item_id} 没有可粘贴的文件路径", id), kPasteTag);
         return false;
     }
     QStringList chosen;
@@ -230,26 +239,25 @@ bool ClipboardController::special_paste_file(qint64 id, const QString& key, cons
     } else if (key == QLatin1String("file_paste_links")) {
         chosen = *paths;
     } else {
-        log_error(LogMessage("未知文件粘贴键: {transform_key}", {{QStringLiteral("transform_key"), key}}),
-                  kControllerPasteTag);
+        log_error(LogMessage("未知文件粘贴键: {transform_key}", {{QStringLiteral("transform_key"), key}}), kPasteTag);
         return false;
     }
     if (!write_text(chosen.join(QLatin1Char('\n')), "设置剪贴板文件文本失败"))
         return false;
     log_info(LogMessage("文件特殊粘贴项 {item_id} ({transform_key})",
                         {{QStringLiteral("item_id"), id}, {QStringLiteral("transform_key"), key}}),
-             kControllerPasteTag);
+             kPasteTag);
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_text(const QString& text, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_text(const QString& text, const AfterPaste& on_done, bool force)
 {
     if (!write_text(text, "设置剪贴板文本失败"))
         return false;
     return finish_paste(on_done, force);
 }
 
-bool ClipboardController::paste_text_unrecorded(const QString& text, const AfterPaste& on_done, bool force)
+bool HistoryPaste::paste_text_unrecorded(const QString& text, const AfterPaste& on_done, bool force)
 {
     QString error;
     if (!ClipboardManager::set_clipboard_text_unrecorded(text, &error)) {
@@ -259,37 +267,25 @@ bool ClipboardController::paste_text_unrecorded(const QString& text, const After
     return finish_paste(on_done, force);
 }
 
-void ClipboardController::set_paste_with_html(bool on)
+void HistoryPaste::set_paste_with_html(bool on)
 {
     paste_with_html_ = on;
     ToolSettingsManager::instance()->set_value(QStringLiteral("clipboard_paste_with_html"), on);
 }
 
-void ClipboardController::move_loaded_item_to_top(qint64 id)
-{
-    const int from = loaded_row(id);
-    if (from < 0 || items_[from].is_pinned)
-        return;
-    const int row = first_unpinned_row();
-    if (from == row)
-        return;
-    items_.move(from, row);
-    emit item_moved_to_top(id, row);
-}
-
 // ---- several items at once --------------------------------------------------------------------
 
-bool ClipboardController::runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const
+bool HistoryPaste::runs_merge_on_worker(const QList<qint64>& ids, bool as_plain_text) const
 {
     if (as_plain_text || ids.isEmpty())
         return false;
     bool any_text = false;
     bool any_image = false;
     for (const qint64 id : ids) {
-        const int row = loaded_row(id);
+        const int row = context_.rows.loaded_row(id);
         if (row < 0)
             return false;
-        const ContentKind type = items_[row].content_type;
+        const ContentKind type = context_.rows.items()[row].content_type;
         if (type != ContentKind::Text && type != ContentKind::Image)
             return false;
         any_text = any_text || type == ContentKind::Text;
@@ -298,24 +294,24 @@ bool ClipboardController::runs_merge_on_worker(const QList<qint64>& ids, bool as
     return !any_text || (any_image && paste_with_html_);
 }
 
-bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste& on_done, bool force,
-                                      bool as_plain_text, const QString& direction)
+bool HistoryPaste::paste_items(const QList<qint64>& ids, const AfterPaste& on_done, bool force, bool as_plain_text,
+                               const QString& direction)
 {
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     QList<qint64> ordered = ids;
     if (settings->clipboard_multi_paste_order() != QLatin1String("oldest_first"))
         std::reverse(ordered.begin(), ordered.end());
-    const bool move_to_top = settings->clipboard_move_to_top_on_paste() && follows_history_order();
+    const bool move_to_top = settings->clipboard_move_to_top_on_paste() && context_.follows_history_order();
     const QString separator = settings->clipboard_multi_paste_separator();
     const bool keep_merged = settings->clipboard_multi_paste_keep_merged();
     const bool rich = paste_with_html_;
 
     if (!runs_merge_on_worker(ordered, as_plain_text)) {
         const QList<qint64> result =
-            manager_->paste_merged(ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
+            context_.store->paste_merged(ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
         if (result.isEmpty())
             return false;
-        log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kControllerPasteTag);
+        log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kPasteTag);
         if (move_to_top)
             move_pasted_items_to_top(result);
         return finish_paste(on_done, force);
@@ -324,8 +320,8 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
     // The window may close at once while the pictures are stitched.
     if (on_done)
         on_done();
-    std::thread([controller = QPointer<ClipboardController>(this), ordered, rich, move_to_top, separator, as_plain_text,
-                 direction, keep_merged, force] {
+    std::thread([self = QPointer<HistoryPaste>(this), ordered, rich, move_to_top, separator, as_plain_text, direction,
+                 keep_merged, force] {
         const QString name = QStringLiteral("clipboard-multi");
         platform::set_current_thread_name(name);
         run_guarded_thread_body(name, [&] {
@@ -333,9 +329,9 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
                 ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [controller, result, move_to_top, force] {
-                    if (controller)
-                        controller->finish_merged_paste(result, move_to_top, force);
+                [self, result, move_to_top, force] {
+                    if (self)
+                        self->finish_merged_paste(result, move_to_top, force);
                 },
                 Qt::QueuedConnection);
         });
@@ -343,44 +339,44 @@ bool ClipboardController::paste_items(const QList<qint64>& ids, const AfterPaste
     return true;
 }
 
-void ClipboardController::finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force)
+void HistoryPaste::finish_merged_paste(const QList<qint64>& result, bool move_to_top, bool force)
 {
     if (result.isEmpty()) {
-        log_error(LogMessage("合并粘贴没有写入任何内容"), kControllerPasteTag);
+        log_error(LogMessage("合并粘贴没有写入任何内容"), kPasteTag);
         return;
     }
-    log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kControllerPasteTag);
+    log_info(LogMessage("已合并粘贴 {count} 项", {{QStringLiteral("count"), result.size()}}), kPasteTag);
     // The view may have changed while the worker ran.
-    if (move_to_top && follows_history_order())
+    if (move_to_top && context_.follows_history_order())
         move_pasted_items_to_top(result);
     finish_paste({}, force);
 }
 
-void ClipboardController::move_pasted_items_to_top(const QList<qint64>& ids)
+void HistoryPaste::move_pasted_items_to_top(const QList<qint64>& ids)
 {
     QList<std::pair<int, qint64>> loaded;
     for (const qint64 id : ids) {
-        const int row = loaded_row(id);
+        const int row = context_.rows.loaded_row(id);
         if (row >= 0)
             loaded.append({row, id});
     }
     // Bottom up: each move lands directly below the pinned rows, so the highest ends on top.
     std::stable_sort(loaded.begin(), loaded.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [row, id] : loaded)
-        move_loaded_item_to_top(id);
+        context_.rows.move_loaded_item_to_top(id);
 }
 
-bool ClipboardController::merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const
+bool HistoryPaste::merged_image_within_limit(const QList<qint64>& ids, const QString& direction) const
 {
     static const QRegularExpression size_pattern(QStringLiteral("^\\[(\\d+)x(\\d+)\\]$"));
     const bool horizontal = direction == QLatin1String("horizontal");
     quint64 width = 0;
     quint64 height = 0;
     for (const qint64 id : ids) {
-        const int row = loaded_row(id);
+        const int row = context_.rows.loaded_row(id);
         if (row < 0)
             return true;
-        const QRegularExpressionMatch match = size_pattern.match(items_[row].content);
+        const QRegularExpressionMatch match = size_pattern.match(context_.rows.items()[row].content);
         if (!match.hasMatch())
             return true;
         const quint64 w = parse_decimal_u64(match.captured(1));

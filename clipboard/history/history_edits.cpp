@@ -1,9 +1,10 @@
 // Changing the history and its groups for the window, the group bar and the menus: clearing,
 // deleting, moving into and out of groups, reordering, pinning and editing, each followed by the
 // loaded list catching up row by row or by a reload.
-#include "clipboard/history/clipboard_controller.h"
+#include "clipboard/history/history_edits.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/history/controller_context.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "core/logger.h"
@@ -19,7 +20,7 @@ namespace velqa::clipboard {
 
 namespace {
 
-const QString kControllerEditsTag = QStringLiteral("Clipboard");
+const QString kEditsTag = QStringLiteral("Clipboard");
 constexpr qint64 kHiddenGroupType = 2;
 // The reordering inside a group sees this many of its first items.
 constexpr qint64 kGroupWindow = 1000;
@@ -60,12 +61,9 @@ qint64 group_id_of(const ClipboardGroup& group)
 
 } // namespace
 
-int ClipboardController::loaded_row(qint64 id) const
-{
-    return index_of(items_, id, item_id);
-}
+HistoryEdits::HistoryEdits(ControllerContext& context) : context_(context) {}
 
-bool ClipboardController::clear_history(QWidget* parent)
+bool HistoryEdits::clear_history(QWidget* parent)
 {
     if (parent &&
         !StandardDialog::askYesNo(parent, tr("Confirm Clear", "ClipboardWindow"),
@@ -73,21 +71,21 @@ bool ClipboardController::clear_history(QWidget* parent)
                                      "groups will be kept.\nThis action cannot be undone.",
                                      "ClipboardWindow")))
         return false;
-    if (!manager_->clear_unpinned_ungrouped(false))
+    if (!context_.store->clear_unpinned_ungrouped(false))
         return false;
-    reload();
+    context_.frame.reload();
     return true;
 }
 
-bool ClipboardController::delete_item(qint64 id)
+bool HistoryEdits::delete_item(qint64 id)
 {
-    if (!manager_->delete_item(id))
+    if (!context_.store->delete_item(id))
         return false;
-    remove_loaded_item(id);
+    context_.rows.remove_loaded_item(id);
     return true;
 }
 
-int ClipboardController::delete_items(const QList<qint64>& ids)
+int HistoryEdits::delete_items(const QList<qint64>& ids)
 {
     int deleted = 0;
     for (const qint64 id : ids)
@@ -95,18 +93,7 @@ int ClipboardController::delete_items(const QList<qint64>& ids)
     return deleted;
 }
 
-void ClipboardController::remove_loaded_item(qint64 id)
-{
-    const int row = loaded_row(id);
-    if (row < 0)
-        return;
-    items_.removeAt(row);
-    offset_ -= 1;
-    emit item_removed(row);
-}
-
-bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
-                                       const std::function<QString(const char*)>& translate)
+bool HistoryEdits::delete_group(qint64 group_id, QWidget* parent, const std::function<QString(const char*)>& translate)
 {
     if (parent) {
         const auto text = [&](const char* source) { return translate ? translate(source) : QString(source); };
@@ -114,55 +101,55 @@ bool ClipboardController::delete_group(qint64 group_id, QWidget* parent,
         if (!StandardDialog::askYesNo(parent, text(kConfirmDelete), message))
             return false;
     }
-    if (!manager_->delete_group(group_id))
+    if (!context_.store->delete_group(group_id))
         return false;
-    if (current_group_ == group_id)
-        current_group_.reset();
+    if (context_.view.group == group_id)
+        context_.view.group.reset();
     if (ManageDialog* dialog = ManageDialog::existing_instance())
         dialog->reload_after_change(group_id);
     emit reload_required();
     return true;
 }
 
-bool ClipboardController::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
+bool HistoryEdits::move_items_to_group(const QList<qint64>& ids, std::optional<qint64> group_id)
 {
     QList<qint64> sorted = ids;
     std::stable_sort(sorted.begin(), sorted.end(), [this](qint64 a, qint64 b) {
         const auto rank = [this](qint64 id) {
-            const int row = loaded_row(id);
+            const int row = context_.rows.loaded_row(id);
             return row < 0 ? std::numeric_limits<int>::max() : row;
         };
         return rank(a) < rank(b);
     });
-    if (!manager_->move_items_to_group(sorted, group_id))
+    if (!context_.store->move_items_to_group(sorted, group_id))
         return false;
     log_info(LogMessage("已移动到分组 {group_id}",
                         {{QStringLiteral("group_id"), group_id ? QVariant(*group_id) : QVariant()}}),
-             kControllerEditsTag);
+             kEditsTag);
     bool leave = false;
-    if (follows_history_order()) {
-        const bool stays = !group_id || current_group_.has_value();
+    if (context_.follows_history_order()) {
+        const bool stays = !group_id || context_.view.group.has_value();
         leave = !stays && ToolSettingsManager::instance()->clipboard_hide_grouped_in_history();
     } else {
-        leave = group_id != current_group_;
+        leave = group_id != context_.view.group;
     }
     if (leave) {
         for (const qint64 id : sorted)
-            remove_loaded_item(id);
+            context_.rows.remove_loaded_item(id);
     }
     return true;
 }
 
-bool ClipboardController::move_item_to_group(qint64 id, std::optional<qint64> group_id)
+bool HistoryEdits::move_item_to_group(qint64 id, std::optional<qint64> group_id)
 {
     return move_items_to_group({id}, group_id);
 }
 
-bool ClipboardController::move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction)
+bool HistoryEdits::move_item_in_group(qint64 id, std::optional<qint64> group_id, int direction)
 {
     if (!group_id)
         return false;
-    const QList<ClipboardItem> members = manager_->group_items(group_id, 0, kGroupWindow);
+    const QList<ClipboardItem> members = context_.store->group_items(group_id, 0, kGroupWindow);
     const int index = index_of(members, id, item_id);
     if (index < 0)
         return false;
@@ -170,27 +157,26 @@ bool ClipboardController::move_item_in_group(qint64 id, std::optional<qint64> gr
     if (target < 0 || target >= members.size())
         return false;
     const auto [before, after] = neighbours_at(members, index, target, item_id);
-    if (!manager_->reorder_item(id, before, after))
+    if (!context_.store->reorder_item(id, before, after))
         return false;
-    if (current_group_ != group_id)
+    if (context_.view.group != group_id)
         return true;
-    const int row = loaded_row(id);
+    const int row = context_.rows.loaded_row(id);
     const int neighbour = direction < 0 ? row - 1 : row + 1;
-    if (search_text_ || row < 0 || neighbour < 0 || neighbour >= items_.size()) {
-        reload();
+    const QList<ClipboardItem>& rows = context_.rows.items();
+    if (context_.view.search || row < 0 || neighbour < 0 || neighbour >= rows.size()) {
+        context_.frame.reload();
         return true;
     }
     // Pinned rows always come first: a move across that border shows nothing.
-    if (items_[row].is_pinned == items_[neighbour].is_pinned) {
-        items_.swapItemsAt(row, neighbour);
-        emit item_row_moved(row, neighbour);
-    }
+    if (rows[row].is_pinned == rows[neighbour].is_pinned)
+        context_.rows.swap_rows(row, neighbour);
     return true;
 }
 
-bool ClipboardController::move_group(qint64 group_id, int direction)
+bool HistoryEdits::move_group(qint64 group_id, int direction)
 {
-    const QList<ClipboardGroup> all = manager_->groups();
+    const QList<ClipboardGroup> all = context_.store->groups();
     const int index = index_of(all, group_id, group_id_of);
     if (index < 0)
         return false;
@@ -198,34 +184,33 @@ bool ClipboardController::move_group(qint64 group_id, int direction)
     if (target < 0 || target >= all.size())
         return false;
     const auto [before, after] = neighbours_at(all, index, target, group_id_of);
-    return manager_->reorder_group(group_id, before, after);
+    return context_.store->reorder_group(group_id, before, after);
 }
 
-std::pair<bool, bool> ClipboardController::group_position(qint64 group_id) const
+std::pair<bool, bool> HistoryEdits::group_position(qint64 group_id) const
 {
-    const QList<ClipboardGroup> all = manager_->groups();
+    const QList<ClipboardGroup> all = context_.store->groups();
     const int index = index_of(all, group_id, group_id_of);
     if (index < 0)
         return {false, false};
     return {index > 0, index < all.size() - 1};
 }
 
-std::pair<bool, bool> ClipboardController::item_position_in_group(qint64 id, std::optional<qint64> group_id) const
+std::pair<bool, bool> HistoryEdits::item_position_in_group(qint64 id, std::optional<qint64> group_id) const
 {
     if (!group_id)
         return {false, false};
-    const QList<ClipboardItem> members = manager_->group_items(group_id, 0, kGroupWindow);
+    const QList<ClipboardItem> members = context_.store->group_items(group_id, 0, kGroupWindow);
     const int index = index_of(members, id, item_id);
     if (index < 0)
         return {false, false};
     return {index > 0, index < members.size() - 1};
 }
 
-std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::split_groups_for_bar(int length,
-                                                                                                  bool top) const
+std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> HistoryEdits::split_groups_for_bar(int length, bool top) const
 {
     QList<ClipboardGroup> shown;
-    for (const ClipboardGroup& group : manager_->groups()) {
+    for (const ClipboardGroup& group : context_.store->groups()) {
         if (group.group_type != kHiddenGroupType)
             shown.append(group);
     }
@@ -238,8 +223,8 @@ std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::spl
     QList<ClipboardGroup> overflow = shown.mid(count);
     shown = shown.first(count);
     // The current group stays in sight: it takes the last shown place.
-    if (current_group_ && !shown.isEmpty() && index_of(shown, *current_group_, group_id_of) < 0) {
-        const int in_overflow = index_of(overflow, *current_group_, group_id_of);
+    if (context_.view.group && !shown.isEmpty() && index_of(shown, *context_.view.group, group_id_of) < 0) {
+        const int in_overflow = index_of(overflow, *context_.view.group, group_id_of);
         if (in_overflow >= 0) {
             const ClipboardGroup current = overflow.takeAt(in_overflow);
             overflow.prepend(shown.takeLast());
@@ -249,29 +234,27 @@ std::pair<QList<ClipboardGroup>, QList<ClipboardGroup>> ClipboardController::spl
     return {shown, overflow};
 }
 
-QList<ClipboardGroup> ClipboardController::groups() const
+QList<ClipboardGroup> HistoryEdits::groups() const
 {
-    return manager_->groups();
+    return context_.store->groups();
 }
 
-void ClipboardController::toggle_pin(qint64 id)
+void HistoryEdits::toggle_pin(qint64 id)
 {
-    manager_->toggle_pin(id);
-    reload();
+    context_.store->toggle_pin(id);
+    context_.frame.reload();
 }
 
-bool ClipboardController::update_item(qint64 id, const QString& content)
+bool HistoryEdits::update_item(qint64 id, const QString& content)
 {
-    const std::optional<ClipboardItem> item = manager_->item(id);
-    if (!item || !manager_->update_item(id, content, item->title))
+    const std::optional<ClipboardItem> item = context_.store->item(id);
+    if (!item || !context_.store->update_item(id, content, item->title))
         return false;
-    const int row = loaded_row(id);
+    const int row = context_.rows.loaded_row(id);
     if (row < 0)
         return true;
-    if (const std::optional<ClipboardItem> fresh = manager_->item(id)) {
-        items_[row] = shown_row(*fresh);
-        emit item_updated(row, items_[row]);
-    }
+    if (const std::optional<ClipboardItem> fresh = context_.store->item(id))
+        context_.rows.replace_row(row, shown_row(*fresh));
     return true;
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The pages of the history window's list: the view (the whole history, a group, or a filter
+// group's selection) narrowed by a search text, a kind and a date range, loaded page by page from
+// the store facade into the context's rows, and kept in step with newly captured items. A part of
+// ClipboardController over its context.
+//
+// Threads: the GUI thread, but for the next pages, which are read ahead on workers once a page is
+// in (and taken only while each is still the page asked for). loading_ and reload_pending_ keep a
+// signal handler from starting a second query while one runs.
+
+#include "clipboard/clipboard_item.h"
+#include "clipboard/history/date_range.h"
+#include "clipboard/history/page_query.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+namespace velqa::clipboard {
+
+class ControllerContext;
+
+class HistoryPages : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kPageSize = 38;
+
+    explicit HistoryPages(ControllerContext& context);
+
+    void reload();
+    void load_more();
+    void on_scroll(int value, int maximum);
+
+    void set_search_text(const QString& text);
+    // False when the text is neither empty nor a valid range; the current range then stays.
+    bool set_date_range_text(const QString& text);
+    void set_kind_filter(std::optional<QString> kind);
+    // Drops the date range and the kind, not the search text.
+    void clear_filters();
+    void set_current_group(std::optional<qint64> group_id);
+
+    // The rule of the current group when it is a filter group.
+    std::optional<FilterRule> current_filter_rule() const;
+    // The view shows history items in history order: no group, or a filter group.
+    bool follows_history_order() const;
+
+    // Each item the capture reports; the view reloads when the item cannot simply go in.
+    void handle_new_item(bool window_visible, const std::optional<ClipboardItem>& item);
+    bool insert_new_item(const ClipboardItem& captured);
+
+    std::optional<qint64> current_group() const;
+    const std::optional<QString>& search_text() const;
+    const std::optional<QString>& kind_filter() const;
+    const std::optional<DateRange>& date_range() const;
+    bool is_loading() const { return loading_; }
+
+  signals:
+    void data_loaded(const QList<velqa::clipboard::ClipboardItem>& items, bool is_first_page);
+    void loading_state_changed(bool is_loading);
+    void load_completed();
+
+  private:
+    PageQuery page_query(qint64 offset, qint64 limit) const;
+    // The page at the rows' offset, the one read ahead when it still is that page.
+    QList<ClipboardItem> next_page();
+    // Keeps the pages after the rows' offset reading, kPagesAhead of them.
+    void read_ahead();
+
+    ControllerContext& context_;
+    struct PageAhead {
+        PageQuery query;
+        QFuture<QList<ClipboardItem>> rows;
+    };
+    // In offset order; an offset query costs as much as the rows it skips, so the page after the
+    // next one is already reading while the next is taken.
+    static constexpr int kPagesAhead = 3;
+    QList<PageAhead> ahead_;
+    bool loading_ = false;
+    int last_scroll_value_ = 0;
+    bool reload_pending_ = false;
+};
+
+} // namespace velqa::clipboard
