@@ -10,6 +10,7 @@
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
+#include "toolbar/translation_strip.h"
 #include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/translation_sweep.h"
 #include "ui/i18n.h"
@@ -56,7 +57,7 @@ PinOverlayTranslation::PinOverlayTranslation(const PinContext& pin_context, std:
     connect(session, &InPlaceTranslation::waiting_changed, this, &PinOverlayTranslation::on_waiting_changed);
     connect(session, &InPlaceTranslation::shown_changed, this, [this](bool shown) {
         if (toolbar)
-            toolbar->set_translation_mode(shown);
+            toolbar->translation().set_translation_mode(shown);
     });
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
@@ -87,7 +88,7 @@ void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
     if (!bar || bar == toolbar)
         return;
     toolbar = bar;
-    TranslationPanel* panel = bar->translation_panel();
+    TranslationPanel* panel = bar->translation().translation_panel();
     connect(panel, &TranslationPanel::original_shown_changed, this, &PinOverlayTranslation::on_original_shown_changed);
     connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
     connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
@@ -131,7 +132,7 @@ void PinOverlayTranslation::toggle()
         std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return b.translation.isEmpty(); });
     if (session->is_busy() || !untranslated) {
         if (toolbar)
-            toolbar->toggle_translation_layer();
+            toolbar->translation().toggle_translation_layer();
         return;
     }
     session->show_for_selection(whole_image());
@@ -153,7 +154,7 @@ void PinOverlayTranslation::set_show_original(bool original)
 {
     session->set_show_original(original);
     if (toolbar)
-        toolbar->translation_panel()->set_original_shown(original);
+        toolbar->translation().translation_panel()->set_original_shown(original);
     refresh_text_layer();
 }
 
@@ -167,7 +168,7 @@ void PinOverlayTranslation::sync_toolbar()
     if (!toolbar)
         return;
     if (session->is_shown()) {
-        TranslationPanel* panel = toolbar->translation_panel();
+        TranslationPanel* panel = toolbar->translation().translation_panel();
         panel->set_original_shown(session->shows_original());
         panel->set_providers(session->available_providers(), settings ? settings->translation_provider() : QString());
         panel->set_target_language(
@@ -175,10 +176,10 @@ void PinOverlayTranslation::sync_toolbar()
                 ? settings->translation_options().value(QStringLiteral("target_lang"), QStringLiteral("ZH")).toString()
                 : QStringLiteral("ZH"));
     }
-    toolbar->set_translation_mode(session->is_shown());
-    toolbar->set_translate_busy(session->is_busy());
+    toolbar->translation().set_translation_mode(session->is_shown());
+    toolbar->translation().set_translate_busy(session->is_busy());
     const auto [value, total] = session->progress();
-    toolbar->set_translate_progress(value, total);
+    toolbar->translation().set_translate_progress(value, total);
     update_busy_state();
 }
 
@@ -187,14 +188,14 @@ void PinOverlayTranslation::on_waiting_changed()
     update_sweep();
     if (toolbar) {
         const auto [value, total] = session->progress();
-        toolbar->set_translate_progress(value, total);
+        toolbar->translation().set_translate_progress(value, total);
     }
 }
 
 void PinOverlayTranslation::on_busy_changed(bool busy)
 {
     if (toolbar)
-        toolbar->set_translate_busy(busy);
+        toolbar->translation().set_translate_busy(busy);
     update_busy_state();
     refresh_text_layer();
     if (!busy)

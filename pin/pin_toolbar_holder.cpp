@@ -107,7 +107,7 @@ void PinToolbarHolder::close()
     rule_.stop_timers();
     if (!toolbar_)
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->close();
     toolbar_->deleteLater();
     toolbar_ = nullptr;
@@ -136,7 +136,7 @@ void PinToolbarHolder::hide_toolbar()
 {
     if (!toolbar_)
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->hide();
     // Releases the pressed tool button and tells the canvas to return to the cursor.
     toolbar_->set_current_tool(QStringLiteral("cursor"), false);
@@ -155,7 +155,7 @@ void PinToolbarHolder::release_hidden_toolbar()
     // the user moved keeps its place, so it stays.
     if (context_.modes.closing || !toolbar_ || toolbar_->isVisible() || toolbar_->user_moved())
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->deleteLater();
     toolbar_ = nullptr;
     context_.toolbar = nullptr;

@@ -73,7 +73,7 @@ TEST_F(ToolbarDesktop, SitsNextToTheSelectionAndKeepsItsPanelOnScreenOnBothMonit
     toolbar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
     toolbar.set_current_tool("pen", false);
-    QWidget* panel = toolbar.paint_panel();
+    QWidget* panel = toolbar.panels().paint_panel();
     ASSERT_TRUE(velqa::test::wait_until([&] { return panel->isVisible(); }, 3000));
 
     struct Case {
@@ -127,7 +127,7 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     QObject::connect(&toolbar, &Toolbar::tool_changed, [&](const QString& tool) {
         scene->set_current_tool(tool == "cursor" ? QStringLiteral("cursor") : tool);
     });
-    QObject::connect(&toolbar, &Toolbar::color_changed,
+    QObject::connect(&toolbar.panels(), &ToolbarPanels::color_changed,
                      [&](const QColor& colour) { scene->apply_style(colour, std::nullopt, std::nullopt); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -146,7 +146,7 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     driver.sync();
     ASSERT_TRUE(velqa::test::wait_until([&] { return scene->tool_controller()->current_tool_id() == "pen"; }, 3000));
     EXPECT_TRUE(pen->isChecked());
-    PaintSettingsPanel* panel = toolbar.paint_panel();
+    PaintSettingsPanel* panel = toolbar.panels().paint_panel();
     ASSERT_TRUE(velqa::test::wait_until([&] { return panel->isVisible(); }, 3000));
     QPushButton* blue = panel->color_row()->swatches()[3];
     QTest::mouseClick(blue, Qt::LeftButton, {}, blue->rect().center());
