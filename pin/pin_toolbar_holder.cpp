@@ -6,6 +6,7 @@
 #include "pin/pin_pixels.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_window_translation.h"
+#include "toolbar/translation_strip.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
 #include "ui/widget_helpers.h"
@@ -127,7 +128,7 @@ void PinToolbarHolder::show_toolbar()
     if (!toolbar_) {
         toolbar_ = new PinToolbar(context_, output_, translation_, rule_);
         context_.toolbar = toolbar_;
-        translation_.attach_toolbar(toolbar_);
+        translation_.attach_toolbar(&toolbar_->translation(), toolbar_->button(QStringLiteral("mosaic")));
     }
     toolbar_->setVisible(true);
 }
