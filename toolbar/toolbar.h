@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -51,7 +50,6 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene);
     void position_near(const QRectF& rect, QWidget* reference);
     void place_popup(QWidget* popup, bool right_aligned) override;
-    void reposition_popups();
     void set_user_moved(bool moved) override;
     bool user_moved() const { return user_moved_; }
     bool placed_below() const { return placed_below_; }
@@ -65,7 +63,6 @@ class Toolbar : public QWidget, public ToolbarFrame {
     int scaled_width(const QString& id) const { return context_.scaled_widths.value(id); }
     ToolbarDragHandle* drag_handle() const { return drag_handle_; }
     ToolbarMoreHandle* more_handle() const { return more_handle_; }
-    const ToolbarLayoutDefinition& definition() const { return *definition_; }
     QMap<QString, QIcon> layout_dialog_icons() const;
 
     // The parts.
@@ -111,6 +108,8 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void on_tool_clicked(const QString& id);
     void apply_sizes();
     void arrange_buttons(const QStringList& ids);
+    // The shown panels and popups placed again against the row.
+    void reposition_popups();
 
     const ToolbarLayoutDefinition* definition_;
     ToolbarContext context_;

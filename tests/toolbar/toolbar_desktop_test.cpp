@@ -31,7 +31,6 @@ namespace {
 
 class HostWindow : public QWidget, public CanvasHost {
   public:
-    Toolbar* toolbar() override { return bar; }
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return false; }
     void handle_right_click(QMouseEvent*) override {}
@@ -43,7 +42,6 @@ class HostWindow : public QWidget, public CanvasHost {
     QWidget* host_widget() override { return view; }
     void update_toolbar_position() override { ++placements; }
 
-    Toolbar* bar = nullptr;
     CanvasView* view = nullptr;
     int placements = 0;
 };
@@ -123,7 +121,6 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     window.view = new CanvasView(scene.get(), &window);
     window.view->setGeometry(0, 0, 1100, 500);
     Toolbar toolbar(&window, &screenshot_toolbar_definition());
-    window.bar = &toolbar;
     QObject::connect(&toolbar, &Toolbar::tool_changed, [&](const QString& tool) {
         scene->set_current_tool(tool == "cursor" ? QStringLiteral("cursor") : tool);
     });
