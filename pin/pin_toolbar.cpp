@@ -65,7 +65,7 @@ void PinToolbar::connect_canvas()
             pin->canvas->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
     connect_toolbar_styles(
-        &panels(), pin_,
+        &panels(), &watermark(), pin_,
         {[pin] { return pin->view.data(); }, [pin] { return pin->canvas ? pin->canvas->scene() : nullptr; }});
 }
 

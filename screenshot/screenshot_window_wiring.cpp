@@ -136,7 +136,7 @@ void ScreenshotWindow::connect_toolbar()
         scene_->apply_style(std::nullopt, std::nullopt, opacity);
         view_->apply_opacity_to_edited_items(opacity);
     });
-    connect_toolbar_styles(panels, this, {[this] { return view_; }, [this] { return scene_; }});
+    connect_toolbar_styles(panels, &bar->watermark(), this, {[this] { return view_; }, [this] { return scene_; }});
     connect(bar, &Toolbar::undo_clicked, this, [this] {
         if (scene_ && scene_->undo_stack()->canUndo())
             scene_->undo_stack()->undo();

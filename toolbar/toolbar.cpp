@@ -7,6 +7,7 @@
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/translation_strip.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
@@ -97,7 +98,8 @@ Toolbar::~Toolbar() = default;
 void Toolbar::init_ui()
 {
     apply_toolbar_window_setup(this, parentWidget(), true);
-    panels_ = new ToolbarPanels(context_, this);
+    watermark_ = new ToolbarWatermark(context_, this);
+    panels_ = new ToolbarPanels(context_, *watermark_, this);
     translation_ = new TranslationStrip(context_, this);
 
     drag_handle_ = new ToolbarDragHandle(this);
@@ -166,7 +168,7 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, co
 void Toolbar::on_tool_clicked(const QString& id)
 {
     if (id == QLatin1String("watermark"))
-        return panels_->on_watermark_clicked();
+        return watermark_->on_watermark_clicked();
     set_current_tool(id, true);
 }
 

@@ -2,7 +2,7 @@
 // The row of tool and action buttons that floats next to an annotation canvas. The capture
 // editor uses it as is; the screen-annotation and pin toolbars derive from it. It reports every
 // button by a signal and owns the parts beside the row: the tool settings panels (ToolbarPanels,
-// which report the tools' options), the translation strip, the "more" popup and the drag. It hands
+// which report the tools' options), the watermark, the translation strip, the "more" popup and the drag. It hands
 // them a ToolbarContext and answers them as their ToolbarFrame. GUI thread only.
 
 #include "toolbar/toolbar_context.h"
@@ -27,6 +27,7 @@ class ToolbarDrag;
 class ToolbarDragHandle;
 class ToolbarMoreHandle;
 class ToolbarMoreMenu;
+class ToolbarWatermark;
 class TranslationStrip;
 struct ToolbarLayoutDefinition;
 
@@ -68,6 +69,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     // The parts.
     ToolbarPanels& panels() const { return *panels_; }
     TranslationStrip& translation() const { return *translation_; }
+    ToolbarWatermark& watermark() const { return *watermark_; }
     ToolbarMoreMenu& more() const { return *more_; }
 
   public slots:
@@ -124,6 +126,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     QHash<QString, QString> icon_paths_;
     std::vector<std::pair<QPointer<QWidget>, QString>> tooltip_sources_;
     // Qt children of the row, made in init_ui.
+    ToolbarWatermark* watermark_ = nullptr;
     ToolbarPanels* panels_ = nullptr;
     TranslationStrip* translation_ = nullptr;
     ToolbarMoreMenu* more_ = nullptr;

@@ -13,7 +13,7 @@
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar_context.h"
-#include "toolbar/watermark_input_dialog.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_settings_panel.h"
 #include "ui/ui_scale_manager.h"
 
@@ -44,13 +44,17 @@ PanelKind panel_kind(const QString& tool)
 
 } // namespace
 
-ToolbarPanels::ToolbarPanels(ToolbarContext& context, QObject* parent) : QObject(parent), context_(context) {}
+ToolbarPanels::ToolbarPanels(ToolbarContext& context, ToolbarWatermark& watermark, QObject* parent)
+    : QObject(parent), context_(context), watermark_(watermark)
+{
+}
 
 QList<QWidget*> ToolbarPanels::popups() const
 {
     QList<QWidget*> list;
-    for (QWidget* panel : std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_,
-                                                          text_panel_, mosaic_panel_, watermark_panel_}) {
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_, text_panel_,
+                                         mosaic_panel_, watermark_.existing_watermark_panel()}) {
         if (panel != nullptr)
             list.append(panel);
     }
@@ -78,8 +82,8 @@ void ToolbarPanels::refresh_style()
         text_panel_->apply_scale();
     if (mosaic_panel_ != nullptr)
         mosaic_panel_->apply_scale();
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->refresh_style();
+    if (WatermarkSettingsPanel* watermark = watermark_.existing_watermark_panel())
+        watermark->refresh_style();
 }
 
 void ToolbarPanels::retranslate()
@@ -88,8 +92,8 @@ void ToolbarPanels::retranslate()
         text_panel_->retranslate();
     if (mosaic_panel_ != nullptr)
         mosaic_panel_->retranslate();
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->retranslate();
+    if (WatermarkSettingsPanel* watermark = watermark_.existing_watermark_panel())
+        watermark->retranslate();
 }
 
 QList<BaseSettingsPanel*> ToolbarPanels::base_panels() const
@@ -127,21 +131,6 @@ void ToolbarPanels::connect_mosaic_panel(MosaicSettingsPanel* panel)
     connect(panel, &MosaicSettingsPanel::draw_mode_changed, this, &ToolbarPanels::on_mosaic_draw_mode_changed);
     connect(panel, &MosaicSettingsPanel::style_changed, this, &ToolbarPanels::on_mosaic_style_changed);
     connect(panel, &MosaicSettingsPanel::block_size_changed, this, &ToolbarPanels::on_mosaic_block_size_changed);
-}
-
-WatermarkSettingsPanel* ToolbarPanels::watermark_panel()
-{
-    if (watermark_panel_ != nullptr)
-        return watermark_panel_;
-    create_panel(watermark_panel_);
-    watermark_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
-    connect(watermark_panel_, &WatermarkSettingsPanel::style_changed, this, &ToolbarPanels::watermark_style_changed);
-    connect(watermark_panel_, &WatermarkSettingsPanel::text_edit_requested, this, &ToolbarPanels::edit_watermark_text);
-    connect(watermark_panel_, &WatermarkSettingsPanel::text_cleared, this, [this] {
-        watermark_panel_->set_text(QString(), QDateTime());
-        emit watermark_text_changed(QString());
-    });
-    return watermark_panel_;
 }
 
 void ToolbarPanels::connect_arrow_panel(ArrowSettingsPanel* panel)
@@ -223,8 +212,8 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         panel = mosaic_panel_;
         break;
     case PanelKind::Watermark:
-        created = watermark_panel_ == nullptr;
-        panel = watermark_panel();
+        created = watermark_.existing_watermark_panel() == nullptr;
+        panel = watermark_.watermark_panel();
         break;
     }
     if (created) {
@@ -281,8 +270,7 @@ void ToolbarPanels::load_panel_settings(const QString& tool_id)
         mosaic_panel_->set_style(text("style"));
         mosaic_panel_->set_block_size(settings->value(QStringLiteral("block_size")));
     } else if (tool_id == QLatin1String("watermark")) {
-        watermark_panel_->set_style(load_watermark_style(context_.settings()));
-        watermark_panel_->set_text(watermark_text_setting(context_.settings()), QDateTime());
+        watermark_.load_settings();
     }
 }
 
@@ -445,33 +433,6 @@ void ToolbarPanels::on_mosaic_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("mosaic"), QStringLiteral("style"), style);
     emit mosaic_style_changed(style);
-}
-
-void ToolbarPanels::set_watermark_text(const QString& text, const QDateTime& time)
-{
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->set_text(text, time);
-}
-
-void ToolbarPanels::edit_watermark_text()
-{
-    const std::optional<QString> text = ask_watermark_text(watermark_panel()->text_field(), context_.settings());
-    if (!text)
-        return;
-    watermark_panel_->set_text(*text, QDateTime());
-    emit watermark_text_changed(*text);
-}
-
-void ToolbarPanels::on_watermark_clicked()
-{
-    if (context_.current_tool == QLatin1String("watermark")) {
-        context_.frame.set_current_tool(QStringLiteral("cursor"), false);
-        return;
-    }
-    context_.frame.set_current_tool(QStringLiteral("watermark"), false);
-    emit watermark_requested();
-    if (watermark_panel()->text_field()->text().isEmpty())
-        edit_watermark_text();
 }
 
 void ToolbarPanels::on_highlighter_mode_changed(const QString& mode)

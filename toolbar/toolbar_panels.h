@@ -1,11 +1,10 @@
 #pragma once
 // The tool settings panels of a toolbar: which panel serves which tool, making, showing and
-// filling them, the watermark text, and routing their changes to the canvas (signals) and to the
+// filling them (the watermark's through its own part), and routing their changes to the canvas (signals) and to the
 // tools' stored options (never in item edit mode). The panels are windows beside the row, children
 // of the row's parent. GUI thread.
 
 #include <QColor>
-#include <QDateTime>
 #include <QFont>
 #include <QObject>
 #include <QVariantMap>
@@ -24,7 +23,7 @@ class PaintSettingsPanel;
 class ShapeSettingsPanel;
 class TextSettingsPanel;
 class ToolbarContext;
-class WatermarkSettingsPanel;
+class ToolbarWatermark;
 
 // What the canvas hands over when it opens a tool's panel: colour (invalid when none),
 // stroke width and opacity 0..1.
@@ -38,7 +37,8 @@ class ToolbarPanels : public QObject {
     Q_OBJECT
 
   public:
-    ToolbarPanels(ToolbarContext& context, QObject* parent);
+    // watermark: the part whose panel serves the watermark tool.
+    ToolbarPanels(ToolbarContext& context, ToolbarWatermark& watermark, QObject* parent);
 
     QWidget* ensure_settings_panel(const QString& tool_id);
     void show_tool_panel(const QString& tool_id);
@@ -54,12 +54,6 @@ class ToolbarPanels : public QObject {
     void set_number_label_options(const std::optional<QVariantMap>& options);
     QColor current_color() const { return current_color_; }
 
-    WatermarkSettingsPanel* watermark_panel();
-    // Shows a watermark text in the watermark panel when it exists; time fills the placeholders.
-    void set_watermark_text(const QString& text, const QDateTime& time);
-    void edit_watermark_text();
-    void on_watermark_clicked();
-
     // The panels made so far, in the order they are placed.
     QList<QWidget*> popups() const;
     // The room below the row that its tallest panel takes.
@@ -70,7 +64,6 @@ class ToolbarPanels : public QObject {
     NumberSettingsPanel* number_panel() const { return number_panel_; }
     TextSettingsPanel* text_panel() const { return text_panel_; }
     MosaicSettingsPanel* mosaic_panel() const { return mosaic_panel_; }
-    WatermarkSettingsPanel* existing_watermark_panel() const { return watermark_panel_; }
 
     // The scale or theme changed, or the language.
     void refresh_style();
@@ -92,9 +85,6 @@ class ToolbarPanels : public QObject {
     void mosaic_block_size_changed(int size);
     void line_style_changed(const QString& style);
     void highlighter_mode_changed(const QString& mode);
-    void watermark_requested();
-    void watermark_style_changed(const QString& key, const QVariant& value);
-    void watermark_text_changed(const QString& text);
 
   private:
     void store_tool_option(const QString& tool, const QString& key, const QVariant& value);
@@ -114,6 +104,7 @@ class ToolbarPanels : public QObject {
     void on_mosaic_style_changed(const QString& style);
 
     ToolbarContext& context_;
+    ToolbarWatermark& watermark_;
     bool item_edit_mode_ = false;
     QColor current_color_ = QColor(255, 0, 0, 255);
     PaintSettingsPanel* paint_panel_ = nullptr;
@@ -122,7 +113,6 @@ class ToolbarPanels : public QObject {
     NumberSettingsPanel* number_panel_ = nullptr;
     TextSettingsPanel* text_panel_ = nullptr;
     MosaicSettingsPanel* mosaic_panel_ = nullptr;
-    WatermarkSettingsPanel* watermark_panel_ = nullptr;
 };
 
 } // namespace velqa

@@ -12,6 +12,7 @@
 #include "canvas/tools/number_tool.h"
 #include "core/logger.h"
 #include "toolbar/toolbar_panels.h"
+#include "toolbar/toolbar_watermark.h"
 
 namespace velqa {
 
@@ -93,19 +94,19 @@ void connect_shape_styles(ToolbarPanels* panels, QObject* context, const Toolbar
     });
 }
 
-void connect_watermark_styles(ToolbarPanels* panels, QObject* context, const ToolbarStyleTarget& target)
+void connect_watermark_styles(ToolbarWatermark* watermark, QObject* context, const ToolbarStyleTarget& target)
 {
     const auto scene = target.scene;
-    QObject::connect(panels, &ToolbarPanels::watermark_requested, context, [scene] {
+    QObject::connect(watermark, &ToolbarWatermark::watermark_requested, context, [scene] {
         if (CanvasScene* s = scene())
             add_watermark(s, true);
     });
-    QObject::connect(panels, &ToolbarPanels::watermark_style_changed, context,
+    QObject::connect(watermark, &ToolbarWatermark::watermark_style_changed, context,
                      [scene](const QString& key, const QVariant& value) {
                          if (CanvasScene* s = scene())
                              apply_watermark_style(s, {{key, value}});
                      });
-    QObject::connect(panels, &ToolbarPanels::watermark_text_changed, context, [scene](const QString& text) {
+    QObject::connect(watermark, &ToolbarWatermark::watermark_text_changed, context, [scene](const QString& text) {
         if (CanvasScene* s = scene())
             set_watermark_text(s, text);
     });
@@ -130,11 +131,12 @@ bool apply_arrow_style(CanvasView* view, CanvasScene* scene, const QString& styl
     return true;
 }
 
-void connect_toolbar_styles(ToolbarPanels* panels, QObject* context, const ToolbarStyleTarget& target)
+void connect_toolbar_styles(ToolbarPanels* panels, ToolbarWatermark* watermark, QObject* context,
+                            const ToolbarStyleTarget& target)
 {
     connect_text_styles(panels, context, target);
     connect_shape_styles(panels, context, target);
-    connect_watermark_styles(panels, context, target);
+    connect_watermark_styles(watermark, context, target);
 }
 
 } // namespace velqa

@@ -29,6 +29,7 @@
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -460,9 +461,10 @@ TEST_F(PinControls, TheStyleControlsOfThePinsToolbarRestyleItsDrawing)
         std::function<void()> use;
         std::function<QString()> probe;
     } cases[] = {
-        {"watermark", [&] { emit bar->panels().watermark_requested(); }, drawing},
-        {"watermark text", [&] { emit bar->panels().watermark_text_changed(QStringLiteral("velqa test")); }, look},
-        {"watermark style", [&] { emit bar->panels().watermark_style_changed(QStringLiteral("opacity"), 0.2); }, look},
+        {"watermark", [&] { emit bar->watermark().watermark_requested(); }, drawing},
+        {"watermark text", [&] { emit bar->watermark().watermark_text_changed(QStringLiteral("velqa test")); }, look},
+        {"watermark style", [&] { emit bar->watermark().watermark_style_changed(QStringLiteral("opacity"), 0.2); },
+         look},
         {"next number", [&] { emit bar->panels().number_next_changed(7); }, next_number},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include "toolbar/panel_controls.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_input_dialog.h"
 #include "toolbar/watermark_settings_panel.h"
 #include "toolbar/watermark_style_popup.h"
@@ -421,8 +422,8 @@ TEST_F(ToolbarTools, MosaicPanelStoresItsOptionsOutsideItemEditMode)
 
 TEST_F(ToolbarTools, WatermarkButtonSelectsAsksForTextAndDeselects)
 {
-    QSignalSpy requested(&toolbar->panels(), &ToolbarPanels::watermark_requested);
-    QSignalSpy text(&toolbar->panels(), &ToolbarPanels::watermark_text_changed);
+    QSignalSpy requested(&toolbar->watermark(), &ToolbarWatermark::watermark_requested);
+    QSignalSpy text(&toolbar->watermark(), &ToolbarWatermark::watermark_text_changed);
     {
         DialogAnswer answer([](WatermarkInputDialog* dialog) {
             dialog->text_edit()->setPlainText("Mine");
@@ -435,12 +436,12 @@ TEST_F(ToolbarTools, WatermarkButtonSelectsAsksForTextAndDeselects)
     EXPECT_EQ(requested.count(), 1);
     ASSERT_EQ(text.count(), 1);
     EXPECT_EQ(text.at(0).at(0).toString(), "Mine");
-    WatermarkSettingsPanel* panel = toolbar->panels().existing_watermark_panel();
+    WatermarkSettingsPanel* panel = toolbar->watermark().existing_watermark_panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->text_field()->text(), "Mine");
 
-    QSignalSpy style(&toolbar->panels(), &ToolbarPanels::watermark_style_changed);
+    QSignalSpy style(&toolbar->watermark(), &ToolbarWatermark::watermark_style_changed);
     panel->position_combo()->setCurrentIndex(2);
     ASSERT_EQ(style.count(), 1);
     EXPECT_EQ(style.at(0).at(1).toString(), "center");
@@ -460,15 +461,15 @@ TEST_F(ToolbarTools, ACancelledDialogChangesNothingAndTheStoredTextIsShown)
 {
     test::settings_store()->set_screenshot_watermark_text("Stored $$");
     toolbar->set_current_tool("watermark", false);
-    WatermarkSettingsPanel* panel = toolbar->panels().existing_watermark_panel();
+    WatermarkSettingsPanel* panel = toolbar->watermark().existing_watermark_panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text_field()->display_text(), "Stored $");
-    QSignalSpy text(&toolbar->panels(), &ToolbarPanels::watermark_text_changed);
+    QSignalSpy text(&toolbar->watermark(), &ToolbarWatermark::watermark_text_changed);
     DialogAnswer cancel([](WatermarkInputDialog* dialog) {
         dialog->text_edit()->setPlainText("Thrown away");
         dialog->reject();
     });
-    toolbar->panels().edit_watermark_text();
+    toolbar->watermark().edit_watermark_text();
     EXPECT_EQ(cancel.opened, 1);
     EXPECT_EQ(text.count(), 0);
     EXPECT_EQ(panel->text_field()->text(), "Stored $$");

@@ -18,6 +18,7 @@
 #include "toolbar/toolbar_layout_dialog.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_input_dialog.h"
 #include "toolbar/watermark_settings_panel.h"
 #include "toolbar/watermark_style_popup.h"
@@ -83,7 +84,7 @@ QList<Shot> render_all()
     shots.append({"Mosaic panel, blur", grab(mosaic)});
     mosaic->set_style("smart_erase");
     shots.append({"Mosaic panel, smart erase", grab(mosaic)});
-    WatermarkSettingsPanel* watermark = toolbar.panels().watermark_panel();
+    WatermarkSettingsPanel* watermark = toolbar.watermark().watermark_panel();
     shots.append({"Watermark panel, no text", grab(watermark)});
     watermark->set_text("Confidential $yyyy-MM-dd$ - internal review copy", QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
     WatermarkStyle diamond;
