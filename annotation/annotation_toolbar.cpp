@@ -1,5 +1,7 @@
 #include "annotation/annotation_toolbar.h"
 
+#include "toolbar/toolbar_more.h"
+
 #include "annotation/annotation_view.h"
 #include "annotation/screen_annotation.h"
 #include "core/logger.h"
@@ -127,8 +129,8 @@ void AnnotationToolbar::set_toggle_buttons(bool board, bool highlight)
 
 QList<QWidget*> AnnotationToolbar::owned_windows() const
 {
-    QList<QWidget*> windows = popups();
-    if (QWidget* more = more_popup())
+    QList<QWidget*> windows = panels().popups();
+    if (QWidget* more = Toolbar::more().more_popup())
         windows.append(more);
     return windows;
 }

@@ -1,7 +1,6 @@
 #include "annotation/annotation_view.h"
 
 #include "annotation/annotation_board.h"
-#include "annotation/annotation_toolbar.h"
 #include "annotation/cursor_highlight_layer.h"
 #include "annotation/overlay_items.h"
 #include "annotation/screen_annotation.h"
@@ -156,11 +155,6 @@ void AnnotationView::on_item_created(QGraphicsItem* item)
     // Shapes drawn on the screen are not picked up for editing; a new text is, to type into.
     if (qgraphicsitem_cast<QGraphicsTextItem*>(item) != nullptr || dynamic_cast<QGraphicsTextItem*>(item) != nullptr)
         CanvasView::on_item_created(item);
-}
-
-Toolbar* AnnotationView::toolbar()
-{
-    return annotation_ != nullptr ? annotation_->toolbar() : nullptr;
 }
 
 void AnnotationView::mousePressEvent(QMouseEvent* event)

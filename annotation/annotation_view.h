@@ -49,7 +49,6 @@ class AnnotationView : public CanvasView, public CanvasHost {
     void on_item_created(QGraphicsItem* item) override;
 
     // CanvasHost
-    Toolbar* toolbar() override;
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return false; }
     void handle_right_click(QMouseEvent*) override {}

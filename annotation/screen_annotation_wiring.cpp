@@ -36,14 +36,14 @@ void ScreenAnnotation::connect_toolbar()
 
 void ScreenAnnotation::connect_style_forwarders()
 {
-    AnnotationToolbar* bar = toolbar_;
-    connect(bar, &Toolbar::color_changed, this, [this](const QColor& color) {
+    ToolbarPanels* panels = &toolbar_->panels();
+    connect(panels, &ToolbarPanels::color_changed, this, [this](const QColor& color) {
         if (!view_ || view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
             return;
         view_->canvas_scene()->apply_style(color, std::nullopt, std::nullopt);
         view_->smart_edit()->apply_text_color(color);
     });
-    connect(bar, &Toolbar::stroke_width_changed, this, [this](int width) {
+    connect(panels, &ToolbarPanels::stroke_width_changed, this, [this](int width) {
         if (!view_ || view_->apply_style_to_selection(std::nullopt, width, std::nullopt).handled)
             return;
         const auto style_width = [this] {
@@ -57,27 +57,27 @@ void ScreenAnnotation::connect_style_forwarders()
             view_->scale_edited_items(factor);
         view_->tool_cursor()->refresh();
     });
-    connect(bar, &Toolbar::opacity_changed, this, [this](int alpha) {
+    connect(panels, &ToolbarPanels::opacity_changed, this, [this](int alpha) {
         const double opacity = alpha / 255.0;
         if (!view_ || view_->apply_style_to_selection(std::nullopt, std::nullopt, opacity).handled)
             return;
         view_->canvas_scene()->apply_style(std::nullopt, std::nullopt, opacity);
         view_->apply_opacity_to_edited_items(opacity);
     });
-    connect(bar, &Toolbar::arrow_style_changed, this, &ScreenAnnotation::apply_arrow_style);
-    connect(bar, &Toolbar::line_style_changed, this, [this](const QString& style) {
+    connect(panels, &ToolbarPanels::arrow_style_changed, this, &ScreenAnnotation::apply_arrow_style);
+    connect(panels, &ToolbarPanels::line_style_changed, this, [this](const QString& style) {
         if (view_)
             view_->apply_line_style(style);
     });
-    connect(bar, &Toolbar::highlighter_mode_changed, this, [this] {
+    connect(panels, &ToolbarPanels::highlighter_mode_changed, this, [this] {
         if (view_)
             view_->tool_cursor()->set_tool(QStringLiteral("highlighter"), true);
     });
-    connect(bar, &Toolbar::number_next_changed, this, [this](int next) {
+    connect(panels, &ToolbarPanels::number_next_changed, this, [this](int next) {
         if (view_)
             set_next_number_value(view_->canvas_scene(), next, true);
     });
-    connect(bar, &Toolbar::number_style_changed, this, [this](const QString& style) {
+    connect(panels, &ToolbarPanels::number_style_changed, this, [this](const QString& style) {
         if (view_)
             apply_number_style(style, view_, view_->canvas_scene()->undo_stack());
     });
@@ -85,20 +85,20 @@ void ScreenAnnotation::connect_style_forwarders()
 
 void ScreenAnnotation::connect_text_forwarders()
 {
-    AnnotationToolbar* bar = toolbar_;
-    connect(bar, &Toolbar::text_font_changed, this, [this](const QFont& font) {
+    ToolbarPanels* panels = &toolbar_->panels();
+    connect(panels, &ToolbarPanels::text_font_changed, this, [this](const QFont& font) {
         if (view_)
             view_->smart_edit()->apply_text_font(font);
     });
-    connect(bar, &Toolbar::text_outline_changed, this, [this](bool on, const QColor& color, double width) {
+    connect(panels, &ToolbarPanels::text_outline_changed, this, [this](bool on, const QColor& color, double width) {
         if (view_)
             view_->smart_edit()->apply_text_outline(on, color, QVariant(width));
     });
-    connect(bar, &Toolbar::text_shadow_changed, this, [this](bool on, const QColor& color) {
+    connect(panels, &ToolbarPanels::text_shadow_changed, this, [this](bool on, const QColor& color) {
         if (view_)
             view_->smart_edit()->apply_text_shadow(on, color);
     });
-    connect(bar, &Toolbar::text_background_changed, this, [this](bool on, const QColor& color, int opacity) {
+    connect(panels, &ToolbarPanels::text_background_changed, this, [this](bool on, const QColor& color, int opacity) {
         if (view_)
             view_->smart_edit()->apply_text_background(on, color, opacity);
     });
@@ -115,12 +115,13 @@ void ScreenAnnotation::sync_toolbar_style()
     const QString name = tool != nullptr ? tool->name() : QStringLiteral("cursor");
     if (name == QLatin1String("cursor"))
         return;
-    const QSignalBlocker blocker(toolbar_);
-    toolbar_->set_panels_color(style->color);
-    toolbar_->set_panels_stroke_width(int(style->width));
-    toolbar_->set_panels_opacity(int(style->opacity * 255));
+    ToolbarPanels& panels = toolbar_->panels();
+    const QSignalBlocker blocker(&panels);
+    panels.set_panels_color(style->color);
+    panels.set_panels_stroke_width(int(style->width));
+    panels.set_panels_opacity(int(style->opacity * 255));
     if (name == QLatin1String("number"))
-        toolbar_->set_next_number(next_number_value(view_->canvas_scene()));
+        panels.set_next_number(next_number_value(view_->canvas_scene()));
 }
 
 } // namespace velqa

@@ -11,8 +11,6 @@ class QWidget;
 
 namespace velqa {
 
-class Toolbar;
-
 // The host's magnifier next to the pointer.
 class MagnifierOverlay {
   public:
@@ -26,7 +24,6 @@ class MagnifierOverlay {
 class CanvasHost {
   public:
     virtual ~CanvasHost() = default;
-    virtual Toolbar* toolbar() = 0; // may be null
     virtual MagnifierOverlay* magnifier() = 0;
     virtual bool handles_right_click() const = 0;
     virtual void handle_right_click(QMouseEvent* event) = 0;

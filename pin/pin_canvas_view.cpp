@@ -11,11 +11,6 @@ PinCanvasView::PinCanvasView(const PinContext& context, CanvasScene* scene, bool
 {
 }
 
-Toolbar* PinCanvasView::toolbar()
-{
-    return context_.toolbar;
-}
-
 void PinCanvasView::handle_right_click(QMouseEvent* event)
 {
     context_.frame.show_context_menu(event->globalPosition().toPoint());

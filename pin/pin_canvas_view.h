@@ -1,7 +1,7 @@
 #pragma once
-// The view of a pin's canvas, and the host its canvas asks: the pin's own toolbar, the pin's menu
-// on a right click, and none of the editor's magnifier, double-click actions or finishing. A child
-// of the pin window. GUI thread.
+// The view of a pin's canvas, and the host its canvas asks: the pin's menu on a right click, and
+// none of the editor's magnifier, double-click actions or finishing. A child of the pin window.
+// GUI thread.
 
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_view.h"
@@ -14,7 +14,6 @@ class PinCanvasView : public CanvasView, public CanvasHost {
   public:
     PinCanvasView(const PinContext& context, CanvasScene* scene, bool cross_tool_selection);
 
-    Toolbar* toolbar() override;
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent* event) override;

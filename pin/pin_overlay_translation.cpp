@@ -10,6 +10,7 @@
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
+#include "toolbar/translation_strip.h"
 #include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/translation_sweep.h"
 #include "ui/i18n.h"
@@ -55,8 +56,8 @@ PinOverlayTranslation::PinOverlayTranslation(const PinContext& pin_context, std:
     connect(session, &InPlaceTranslation::busy_changed, this, &PinOverlayTranslation::on_busy_changed);
     connect(session, &InPlaceTranslation::waiting_changed, this, &PinOverlayTranslation::on_waiting_changed);
     connect(session, &InPlaceTranslation::shown_changed, this, [this](bool shown) {
-        if (toolbar)
-            toolbar->set_translation_mode(shown);
+        if (strip)
+            strip->set_translation_mode(shown);
     });
     connect(session, &InPlaceTranslation::failed, this, &PinOverlayTranslation::on_failed);
     connect(session, &InPlaceTranslation::partly_failed, this, &PinOverlayTranslation::show_error);
@@ -65,7 +66,7 @@ PinOverlayTranslation::PinOverlayTranslation(const PinContext& pin_context, std:
         ocr->result_hook = [this] { refresh_text_layer(); };
     pin->installEventFilter(this);
     if (Toolbar* bar = context.toolbar)
-        attach_toolbar(bar);
+        attach_toolbar(&bar->translation(), bar->button(QStringLiteral("mosaic")));
 }
 
 PinOverlayTranslation::~PinOverlayTranslation()
@@ -82,12 +83,13 @@ QRectF PinOverlayTranslation::whole_image() const
     return QRectF(QPointF(0, 0), QSizeF(context.base_size));
 }
 
-void PinOverlayTranslation::attach_toolbar(Toolbar* bar)
+void PinOverlayTranslation::attach_toolbar(TranslationStrip* toolbar_strip, QAbstractButton* mosaic)
 {
-    if (!bar || bar == toolbar)
+    if (!toolbar_strip || toolbar_strip == strip)
         return;
-    toolbar = bar;
-    TranslationPanel* panel = bar->translation_panel();
+    strip = toolbar_strip;
+    mosaic_button = mosaic;
+    TranslationPanel* panel = strip->translation_panel();
     connect(panel, &TranslationPanel::original_shown_changed, this, &PinOverlayTranslation::on_original_shown_changed);
     connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
     connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
@@ -130,8 +132,8 @@ void PinOverlayTranslation::toggle()
     const bool untranslated =
         std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return b.translation.isEmpty(); });
     if (session->is_busy() || !untranslated) {
-        if (toolbar)
-            toolbar->toggle_translation_layer();
+        if (strip)
+            strip->toggle_translation_layer();
         return;
     }
     session->show_for_selection(whole_image());
@@ -152,8 +154,8 @@ void PinOverlayTranslation::restore(const QList<OverlayTextBlock>& blocks, bool 
 void PinOverlayTranslation::set_show_original(bool original)
 {
     session->set_show_original(original);
-    if (toolbar)
-        toolbar->translation_panel()->set_original_shown(original);
+    if (strip)
+        strip->translation_panel()->set_original_shown(original);
     refresh_text_layer();
 }
 
@@ -164,10 +166,10 @@ void PinOverlayTranslation::on_original_shown_changed(bool original)
 
 void PinOverlayTranslation::sync_toolbar()
 {
-    if (!toolbar)
+    if (!strip)
         return;
     if (session->is_shown()) {
-        TranslationPanel* panel = toolbar->translation_panel();
+        TranslationPanel* panel = strip->translation_panel();
         panel->set_original_shown(session->shows_original());
         panel->set_providers(session->available_providers(), settings ? settings->translation_provider() : QString());
         panel->set_target_language(
@@ -175,26 +177,26 @@ void PinOverlayTranslation::sync_toolbar()
                 ? settings->translation_options().value(QStringLiteral("target_lang"), QStringLiteral("ZH")).toString()
                 : QStringLiteral("ZH"));
     }
-    toolbar->set_translation_mode(session->is_shown());
-    toolbar->set_translate_busy(session->is_busy());
+    strip->set_translation_mode(session->is_shown());
+    strip->set_translate_busy(session->is_busy());
     const auto [value, total] = session->progress();
-    toolbar->set_translate_progress(value, total);
+    strip->set_translate_progress(value, total);
     update_busy_state();
 }
 
 void PinOverlayTranslation::on_waiting_changed()
 {
     update_sweep();
-    if (toolbar) {
+    if (strip) {
         const auto [value, total] = session->progress();
-        toolbar->set_translate_progress(value, total);
+        strip->set_translate_progress(value, total);
     }
 }
 
 void PinOverlayTranslation::on_busy_changed(bool busy)
 {
-    if (toolbar)
-        toolbar->set_translate_busy(busy);
+    if (strip)
+        strip->set_translate_busy(busy);
     update_busy_state();
     refresh_text_layer();
     if (!busy)
@@ -204,9 +206,8 @@ void PinOverlayTranslation::on_busy_changed(bool busy)
 void PinOverlayTranslation::update_busy_state()
 {
     const bool busy = session->is_busy();
-    if (toolbar)
-        if (QAbstractButton* mosaic = toolbar->button(QStringLiteral("mosaic")))
-            mosaic->setEnabled(!busy);
+    if (mosaic_button)
+        mosaic_button->setEnabled(!busy);
     if (busy && context.canvas) {
         ToolController* tools = context.canvas->tool_controller();
         QString current = tools ? tools->current_tool_id() : QString();

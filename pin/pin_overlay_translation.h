@@ -14,10 +14,12 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace velqa {
 
 class PinContext;
-class Toolbar;
+class TranslationStrip;
 class ToolSettingsManager;
 class TranslationSweepWindow;
 
@@ -42,7 +44,8 @@ class PinOverlayTranslation : public QObject {
     bool is_shown() const { return session->is_shown(); }
     bool shows_original() const { return session->shows_original(); }
     void cancel() { session->cancel(); }
-    void attach_toolbar(Toolbar* bar);
+    // The toolbar's translation strip and its mosaic button (disabled while the layer works).
+    void attach_toolbar(TranslationStrip* toolbar_strip, QAbstractButton* mosaic);
     void recognize(const OverlayTranslationSession::RecognizedCallback& done);
 
     OverlayTranslationSession* translation_session() const { return session; }
@@ -72,7 +75,8 @@ class PinOverlayTranslation : public QObject {
     std::function<void()> shown_anew;
     OverlayTranslationSession* session;
     QPointer<TranslationSweepWindow> sweep_window;
-    QPointer<Toolbar> toolbar;
+    QPointer<TranslationStrip> strip;
+    QPointer<QAbstractButton> mosaic_button;
 };
 
 // The pin's selectable text while a translation is shown: the translated lines where a block is

@@ -52,20 +52,20 @@ void PinToolbar::connect_canvas()
         if (pin->canvas && pin->canvas->undo_stack())
             pin->canvas->undo_stack()->redo();
     });
-    connect(this, &Toolbar::color_changed, pin_, [pin](const QColor& color) {
+    connect(&panels(), &ToolbarPanels::color_changed, pin_, [pin](const QColor& color) {
         if (pin->canvas && pin->canvas->scene())
             pin->canvas->scene()->apply_style(color, std::nullopt, std::nullopt);
     });
-    connect(this, &Toolbar::stroke_width_changed, pin_, [pin](int width) {
+    connect(&panels(), &ToolbarPanels::stroke_width_changed, pin_, [pin](int width) {
         if (pin->canvas && pin->canvas->scene())
             pin->canvas->scene()->apply_style(std::nullopt, width, std::nullopt);
     });
-    connect(this, &Toolbar::opacity_changed, pin_, [pin](int alpha) {
+    connect(&panels(), &ToolbarPanels::opacity_changed, pin_, [pin](int alpha) {
         if (pin->canvas && pin->canvas->scene())
             pin->canvas->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
     });
     connect_toolbar_styles(
-        this, pin_,
+        &panels(), &watermark(), pin_,
         {[pin] { return pin->view.data(); }, [pin] { return pin->canvas ? pin->canvas->scene() : nullptr; }});
 }
 
@@ -101,7 +101,7 @@ void PinToolbar::reposition()
     const QRect pin = pin_->geometry();
     int x = pin.left() + pin.width() - width();
     int y = pin.top() + pin.height() + 2;
-    if (pin.top() + pin.height() + height() + panel_reserve_height() + 2 > avail.bottom())
+    if (pin.top() + pin.height() + height() + panels().panel_reserve_height() + 2 > avail.bottom())
         y = pin.top() - 2 - height();
     x = std::max(std::min(x, avail.right() - width()), avail.left());
     y = std::max(std::min(y, avail.bottom() - height()), avail.top());

@@ -6,6 +6,7 @@
 #include "pin/pin_pixels.h"
 #include "pin/pin_toolbar.h"
 #include "pin/pin_window_translation.h"
+#include "toolbar/translation_strip.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
 #include "ui/widget_helpers.h"
@@ -107,7 +108,7 @@ void PinToolbarHolder::close()
     rule_.stop_timers();
     if (!toolbar_)
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->close();
     toolbar_->deleteLater();
     toolbar_ = nullptr;
@@ -127,7 +128,7 @@ void PinToolbarHolder::show_toolbar()
     if (!toolbar_) {
         toolbar_ = new PinToolbar(context_, output_, translation_, rule_);
         context_.toolbar = toolbar_;
-        translation_.attach_toolbar(toolbar_);
+        translation_.attach_toolbar(&toolbar_->translation(), toolbar_->button(QStringLiteral("mosaic")));
     }
     toolbar_->setVisible(true);
 }
@@ -136,7 +137,7 @@ void PinToolbarHolder::hide_toolbar()
 {
     if (!toolbar_)
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->hide();
     // Releases the pressed tool button and tells the canvas to return to the cursor.
     toolbar_->set_current_tool(QStringLiteral("cursor"), false);
@@ -155,7 +156,7 @@ void PinToolbarHolder::release_hidden_toolbar()
     // the user moved keeps its place, so it stays.
     if (context_.modes.closing || !toolbar_ || toolbar_->isVisible() || toolbar_->user_moved())
         return;
-    toolbar_->hide_settings_panels();
+    toolbar_->panels().hide_settings_panels();
     toolbar_->deleteLater();
     toolbar_ = nullptr;
     context_.toolbar = nullptr;

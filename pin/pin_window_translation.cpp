@@ -170,10 +170,10 @@ void PinWindowTranslation::toggle_translation_view()
         overlay_->set_show_original(!overlay_->shows_original());
 }
 
-void PinWindowTranslation::attach_toolbar(Toolbar* toolbar)
+void PinWindowTranslation::attach_toolbar(TranslationStrip* strip, QAbstractButton* mosaic)
 {
     if (overlay_)
-        overlay_->attach_toolbar(toolbar);
+        overlay_->attach_toolbar(strip, mosaic);
 }
 
 void PinWindowTranslation::shutdown()

@@ -10,13 +10,15 @@
 
 #include <memory>
 
+class QAbstractButton;
+
 namespace velqa {
 
 class PinDisplayScaler;
 class PinOverlayTranslation;
 class PinContext;
 class PinTranslator;
-class Toolbar;
+class TranslationStrip;
 struct OverlayTextBlock;
 
 class PinWindowTranslation {
@@ -43,7 +45,7 @@ class PinWindowTranslation {
     PinOverlayTranslation* ensure_overlay_translation();
     PinOverlayTranslation* overlay_translation() const { return overlay_.get(); }
     // The pin's toolbar, made after the layer, gets the layer's controls.
-    void attach_toolbar(Toolbar* toolbar);
+    void attach_toolbar(TranslationStrip* strip, QAbstractButton* mosaic);
     // How many re-rendered layers reached the scene, for tests.
     int overlay_renders() const { return renders_; }
     // The pin closes: the layer goes.

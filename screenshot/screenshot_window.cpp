@@ -493,7 +493,8 @@ void ScreenshotWindow::release_resources()
     magnifier_keys_ = {};
     if (Toolbar* toolbar = std::exchange(toolbar_, nullptr)) {
         toolbar->disconnect(this);
-        toolbar->hide_settings_panels();
+        toolbar->panels().disconnect(this);
+        toolbar->panels().hide_settings_panels();
         toolbar->hide();
         toolbar->deleteLater();
     }

@@ -41,6 +41,7 @@ class SelectionOverlayWidget;
 class SessionCompanions;
 class SystemCursor;
 class ToolSettingsManager;
+class Toolbar;
 
 class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfoHost, public ActionHost {
     Q_OBJECT
@@ -57,9 +58,10 @@ class ScreenshotWindow : public QWidget, public CanvasHost, public SelectionInfo
                      Opening opening = Opening::on_screen);
     ~ScreenshotWindow() override;
 
-    // CanvasHost
     // Built on first use, or once the first frame is on screen; null once the session ended.
-    Toolbar* toolbar() override { return ensure_toolbar(); }
+    Toolbar* toolbar() { return ensure_toolbar(); }
+
+    // CanvasHost
     MagnifierOverlay* magnifier() override { return magnifier_; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent* event) override;

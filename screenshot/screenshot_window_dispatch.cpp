@@ -15,6 +15,7 @@
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
+#include "toolbar/translation_strip.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 
@@ -154,34 +155,35 @@ void ScreenshotWindow::start_screenshot_translate()
     InPlaceTranslation* session = actions_->overlay_session();
     // A second press while the layer is shown switches the layer or its panel, never restarts.
     if (session && session->is_shown()) {
-        toolbar_->toggle_translation_layer();
+        toolbar_->translation().toggle_translation_layer();
         return;
     }
     if (!actions_->start_overlay_translation())
         return;
     session = actions_->overlay_session();
-    TranslationPanel* panel = toolbar_->translation_panel();
+    TranslationPanel* panel = toolbar_->translation().translation_panel();
     panel->set_original_shown(false);
     panel->set_providers(session->available_providers(), settings_->translation_provider());
     panel->set_target_language(
         settings_->translation_options().value(QStringLiteral("target_lang"), QStringLiteral("ZH")).toString());
     if (!translation_wired_) {
         translation_wired_ = true;
-        Toolbar* bar = toolbar_;
+        TranslationStrip* strip = &toolbar_->translation();
         connect(panel, &TranslationPanel::original_shown_changed, session, &InPlaceTranslation::set_show_original);
         connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
         connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
-        connect(session, &InPlaceTranslation::shown_changed, bar, &Toolbar::set_translation_mode);
-        connect(session, &InPlaceTranslation::busy_changed, bar, &Toolbar::set_translate_busy);
-        connect(session, &InPlaceTranslation::waiting_changed, bar, [bar, session] {
+        connect(session, &InPlaceTranslation::shown_changed, strip, &TranslationStrip::set_translation_mode);
+        connect(session, &InPlaceTranslation::busy_changed, strip, &TranslationStrip::set_translate_busy);
+        connect(session, &InPlaceTranslation::waiting_changed, strip, [strip, session] {
             const auto [value, total] = session->progress();
-            bar->set_translate_progress(value, total);
+            strip->set_translate_progress(value, total);
         });
     }
-    toolbar_->set_translation_mode(true);
-    toolbar_->set_translate_busy(session->is_busy());
+    TranslationStrip& strip = toolbar_->translation();
+    strip.set_translation_mode(true);
+    strip.set_translate_busy(session->is_busy());
     const auto [value, total] = session->progress();
-    toolbar_->set_translate_progress(value, total);
+    strip.set_translate_progress(value, total);
 }
 
 void ScreenshotWindow::pin_from_hotkey()

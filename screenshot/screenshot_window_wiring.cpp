@@ -97,7 +97,7 @@ void ScreenshotWindow::place_settings_panels()
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     const QScreen* screen = QGuiApplication::screenAt(toolbar_->pos() + origin);
     const QRect screen_rect = screen ? screen->geometry().translated(-origin) : QRect();
-    for (QWidget* panel : toolbar_->popups()) {
+    for (QWidget* panel : toolbar_->panels().popups()) {
         if (!panel->isVisible() || panel->parentWidget() != this)
             continue;
         const QPoint target = settings_panel_position(toolbar_->geometry(), panel->size(), screen_rect);
@@ -118,15 +118,16 @@ void ScreenshotWindow::show_toolbar()
 void ScreenshotWindow::connect_toolbar()
 {
     Toolbar* bar = toolbar_;
+    ToolbarPanels* panels = &bar->panels();
     connect(bar, &Toolbar::tool_changed, this, &ScreenshotWindow::on_tool_changed);
-    connect(bar, &Toolbar::color_changed, this, [this](const QColor& color) {
+    connect(panels, &ToolbarPanels::color_changed, this, [this](const QColor& color) {
         if (!view_ || !scene_)
             return;
         if (!view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
             scene_->apply_style(color, std::nullopt, std::nullopt);
     });
-    connect(bar, &Toolbar::stroke_width_changed, this, &ScreenshotWindow::on_stroke_width_changed);
-    connect(bar, &Toolbar::opacity_changed, this, [this](int value) {
+    connect(panels, &ToolbarPanels::stroke_width_changed, this, &ScreenshotWindow::on_stroke_width_changed);
+    connect(panels, &ToolbarPanels::opacity_changed, this, [this](int value) {
         if (!view_ || !scene_)
             return;
         const double opacity = value / 255.0;
@@ -135,7 +136,7 @@ void ScreenshotWindow::connect_toolbar()
         scene_->apply_style(std::nullopt, std::nullopt, opacity);
         view_->apply_opacity_to_edited_items(opacity);
     });
-    connect_toolbar_styles(bar, this, {[this] { return view_; }, [this] { return scene_; }});
+    connect_toolbar_styles(panels, &bar->watermark(), this, {[this] { return view_; }, [this] { return scene_; }});
     connect(bar, &Toolbar::undo_clicked, this, [this] {
         if (scene_ && scene_->undo_stack()->canUndo())
             scene_->undo_stack()->undo();
@@ -198,7 +199,7 @@ void ScreenshotWindow::on_dragging_changed(bool dragging)
     if (dragging) {
         if (toolbar_) {
             toolbar_->hide();
-            toolbar_->hide_settings_panels();
+            toolbar_->panels().hide_settings_panels();
         }
         return;
     }
@@ -214,7 +215,7 @@ void ScreenshotWindow::on_tool_changed(const QString& tool_id)
     scene_->set_current_tool(tool_id);
     if (ToolController* controller = scene_->tool_controller()) {
         const DrawingStyle style{controller->color, controller->width, controller->opacity};
-        const QSignalBlocker blocker(toolbar_);
+        const QSignalBlocker blocker(&toolbar_->panels());
         toolbar_->open_tool_panel(tool_id, &style, scene_);
     }
     place_settings_panels();

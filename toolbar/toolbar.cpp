@@ -1,17 +1,14 @@
 #include "toolbar/toolbar.h"
 
 #include "canvas/canvas_host.h"
-#include "settings/tool_settings_manager.h"
-#include "toolbar/arrow_settings_panel.h"
 #include "toolbar/frosted_background.h"
-#include "toolbar/line_style_panels.h"
-#include "toolbar/mosaic_settings_panel.h"
-#include "toolbar/number_settings_panel.h"
 #include "toolbar/panel_helpers.h"
-#include "toolbar/text_settings_panel.h"
+#include "toolbar/toolbar_drag.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layouts.h"
-#include "toolbar/watermark_settings_panel.h"
+#include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
+#include "toolbar/translation_strip.h"
 #include "ui/i18n.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -29,8 +26,6 @@ namespace velqa {
 namespace {
 
 const char* const kToolbarContext = "Toolbar";
-
-ToolSettingsManager* g_settings = nullptr;
 
 enum class Kind { Action, Tool };
 
@@ -84,50 +79,33 @@ QScreen* screen_or_primary(QPoint point)
 
 void Toolbar::set_settings_manager(ToolSettingsManager* settings)
 {
-    g_settings = settings;
+    set_toolbar_settings(settings);
 }
 
 ToolSettingsManager* Toolbar::settings_manager()
 {
-    return g_settings != nullptr ? g_settings : ToolSettingsManager::instance();
+    return toolbar_settings();
 }
 
-Toolbar::Toolbar(QWidget* parent, const ToolbarLayoutDefinition* definition) : QWidget(parent), definition_(definition)
+Toolbar::Toolbar(QWidget* parent, const ToolbarLayoutDefinition* definition)
+    : QWidget(parent), definition_(definition), context_(*this, *this)
 {
     init_ui();
 }
 
 Toolbar::~Toolbar() = default;
 
-void Toolbar::apply_window_setup(QWidget* widget, bool self) const
-{
-    if (parentWidget() != nullptr) {
-        widget->setWindowFlags(Qt::FramelessWindowHint);
-    } else {
-        widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
-                               Qt::WindowStaysOnTopHint);
-        widget->setAttribute(Qt::WA_ShowWithoutActivating);
-        install_system_frame_remover(widget);
-    }
-    widget->setFocusPolicy(Qt::NoFocus);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    if (self)
-        widget->setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void Toolbar::setup_popup_window(QWidget* popup)
-{
-    apply_window_setup(popup, false);
-}
-
 void Toolbar::init_ui()
 {
-    apply_window_setup(this, true);
+    apply_toolbar_window_setup(this, parentWidget(), true);
+    watermark_ = new ToolbarWatermark(context_, this);
+    panels_ = new ToolbarPanels(context_, *watermark_, this);
+    translation_ = new TranslationStrip(context_, this);
 
     drag_handle_ = new ToolbarDragHandle(this);
     drag_handle_->setCursor(Qt::SizeAllCursor);
     drag_handle_->setToolTip(velqa::tr("Drag to move", kToolbarContext));
-    drag_handle_->installEventFilter(this);
+    drag_ = new ToolbarDrag(context_, drag_handle_, this);
     connect(drag_handle_, &ToolbarDragHandle::reset_requested, this, &Toolbar::reset_position);
     tooltip_sources_.emplace_back(drag_handle_, QStringLiteral("Drag to move"));
 
@@ -136,21 +114,16 @@ void Toolbar::init_ui()
     more_handle_ = new ToolbarMoreHandle(this);
     more_handle_->setCursor(Qt::PointingHandCursor);
     more_handle_->setFocusPolicy(Qt::NoFocus);
-    connect(more_handle_, &QAbstractButton::clicked, this, &Toolbar::show_more_popup);
-    more_handle_->installEventFilter(this);
-    buttons_by_id_.insert(QStringLiteral("more"), more_handle_);
+    more_ = new ToolbarMoreMenu(context_, more_handle_, this);
+    context_.buttons.insert(QStringLiteral("more"), more_handle_);
     button_ids_.append(QStringLiteral("more"));
     base_widths_.insert(QStringLiteral("more"), 12.8);
 
     setObjectName(QStringLiteral("toolbar_root"));
     apply_sizes();
 
-    for (const ButtonSpec& spec : kButtons) {
-        if (spec.kind == Kind::Tool)
-            tool_buttons_.insert(QString::fromLatin1(spec.id), qobject_cast<QPushButton*>(button(spec.id)));
-    }
     for (const char* tool : {"highlighter", "rect", "number"})
-        ensure_settings_panel(QString::fromLatin1(tool));
+        panels_->ensure_settings_panel(QString::fromLatin1(tool));
     apply_layout();
     connect(i18n_state().signals_object, &I18nSignals::language_changed, this, &Toolbar::retranslate);
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &Toolbar::on_scale_changed);
@@ -163,7 +136,9 @@ void Toolbar::create_buttons()
         const QString id = QString::fromLatin1(spec.id);
         const QString icon = QString::fromUtf8(spec.icon);
         if (spec.kind == Kind::Tool) {
-            add_tool_button(id, icon, spec.tooltip, spec.width);
+            tool_buttons_.insert(id,
+                                 add_button(
+                                     id, icon, spec.tooltip, spec.width, [this, id] { on_tool_clicked(id); }, true));
             continue;
         }
         const auto signal = spec.signal;
@@ -179,10 +154,10 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, co
     button->setToolTip(velqa::tr(tooltip, kToolbarContext));
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this] { hide_more_popup(); });
+    connect(button, &QPushButton::clicked, this, [this] { more_->hide_more_popup(); });
     if (on_click)
         connect(button, &QPushButton::clicked, this, std::move(on_click));
-    buttons_by_id_.insert(id, button);
+    context_.buttons.insert(id, button);
     button_ids_.append(id);
     base_widths_.insert(id, base_width);
     icon_paths_.insert(id, icon_path);
@@ -190,30 +165,24 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, co
     return button;
 }
 
-QPushButton* Toolbar::add_tool_button(const QString& id, const QString& icon_path, const char* tooltip,
-                                      double base_width)
+void Toolbar::on_tool_clicked(const QString& id)
 {
-    return add_button(
-        id, icon_path, tooltip, base_width,
-        [this, id] {
-            if (id == QLatin1String("watermark"))
-                return on_watermark_clicked();
-            set_current_tool(id, true);
-        },
-        true);
+    if (id == QLatin1String("watermark"))
+        return watermark_->on_watermark_clicked();
+    set_current_tool(id, true);
 }
 
 void Toolbar::apply_sizes()
 {
     setStyleSheet(themed_panel_sheet(QStringLiteral("#toolbar_root { background-color: transparent; border: none; }") +
                                      toolbar_button_style_sheet()));
-    button_height_ = ui_px(40);
-    drag_handle_->setGeometry(0, 0, ui_px(12.8), button_height_);
+    context_.button_height = ui_px(40);
+    drag_handle_->setGeometry(0, 0, ui_px(12.8), context_.button_height);
     for (const QString& id : button_ids_)
-        scaled_widths_.insert(id, ui_px(base_widths_.value(id, 0.0)));
+        context_.scaled_widths.insert(id, ui_px(base_widths_.value(id, 0.0)));
     const int s = ui_px(24);
     for (auto it = icon_paths_.constBegin(); it != icon_paths_.constEnd(); ++it) {
-        auto* b = buttons_by_id_.value(it.key());
+        auto* b = context_.buttons.value(it.key());
         b->setIcon(panel_svg_icon(resource_path(it.value())));
         b->setIconSize(QSize(s, s));
     }
@@ -221,21 +190,11 @@ void Toolbar::apply_sizes()
 
 void Toolbar::on_scale_changed()
 {
-    hide_more_popup();
+    more_->hide_more_popup();
     apply_sizes();
     apply_layout();
-    if (more_popup_)
-        more_popup_->apply_style();
-    for (BaseSettingsPanel* panel : base_panels())
-        panel->refresh_style();
-    if (arrow_panel_ != nullptr)
-        arrow_panel_->apply_scale();
-    if (text_panel_ != nullptr)
-        text_panel_->apply_scale();
-    if (mosaic_panel_ != nullptr)
-        mosaic_panel_->apply_scale();
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->refresh_style();
+    more_->apply_style();
+    panels_->refresh_style();
     request_reposition();
     reposition_popups();
 }
@@ -246,38 +205,43 @@ void Toolbar::retranslate()
         if (widget)
             widget->setToolTip(velqa::tr(source, kToolbarContext));
     }
-    if (text_panel_ != nullptr)
-        text_panel_->retranslate();
-    if (mosaic_panel_ != nullptr)
-        mosaic_panel_->retranslate();
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->retranslate();
-    if (more_popup_)
-        more_popup_->adjust_button()->setText(velqa::tr("Adjust", kToolbarContext));
+    panels_->retranslate();
+    more_->retranslate();
 }
 
 void Toolbar::set_current_tool(const QString& tool_id, bool toggle)
 {
-    const bool deselect = tool_id == QLatin1String("cursor") || (tool_id == current_tool_ && toggle);
+    const bool deselect = tool_id == QLatin1String("cursor") || (tool_id == context_.current_tool && toggle);
     if (deselect) {
-        set_item_edit_mode(false);
+        panels_->set_item_edit_mode(false);
         for (QPushButton* b : std::as_const(tool_buttons_))
             b->setChecked(false);
-        current_tool_.clear();
+        context_.current_tool.clear();
         emit tool_changed(QStringLiteral("cursor"));
-        hide_settings_panels();
-        update_translation_panel();
+        panels_->hide_settings_panels();
+        translation_->update_translation_panel();
         return;
     }
-    if (!tool_buttons_.contains(tool_id) || tool_id == current_tool_)
+    if (!tool_buttons_.contains(tool_id) || tool_id == context_.current_tool)
         return;
-    set_item_edit_mode(false);
+    panels_->set_item_edit_mode(false);
     for (auto it = tool_buttons_.constBegin(); it != tool_buttons_.constEnd(); ++it)
         it.value()->setChecked(it.key() == tool_id);
-    ensure_settings_panel(tool_id);
-    current_tool_ = tool_id;
+    panels_->ensure_settings_panel(tool_id);
+    context_.current_tool = tool_id;
     emit tool_changed(tool_id);
-    show_tool_panel(tool_id);
+    panels_->show_tool_panel(tool_id);
+}
+
+void Toolbar::open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene)
+{
+    if (tool_id.isEmpty() || tool_id == QLatin1String("cursor")) {
+        panels_->set_item_edit_mode(false);
+        panels_->hide_settings_panels();
+        translation_->update_translation_panel();
+        return;
+    }
+    panels_->open_tool_panel(tool_id, style, scene);
 }
 
 void Toolbar::position_near(const QRectF& rect, QWidget* reference)
@@ -299,10 +263,10 @@ void Toolbar::position_near(const QRectF& rect, QWidget* reference)
     const int bottom = corners.bottom();
     const int w = width();
     const int h = height();
-    const int reserve = panel_reserve_height();
+    const int reserve = panels_->panel_reserve_height();
     const QRect screen = screen_or_primary(QPoint((left + right) / 2, (top + bottom) / 2))->geometry();
     const int gap = ui_px(10);
-    const int more = scaled_widths_.value(QStringLiteral("more"), 0);
+    const int more = context_.scaled_widths.value(QStringLiteral("more"), 0);
 
     int y = 0;
     if (bottom + gap + h + reserve <= screen.bottom()) {
@@ -355,12 +319,11 @@ void Toolbar::place_popup(QWidget* popup, bool right_aligned)
 
 void Toolbar::reposition_popups()
 {
-    for (QWidget* popup : popups()) {
+    for (QWidget* popup : panels_->popups()) {
         if (popup->isVisible())
             place_popup(popup, false);
     }
-    if (more_popup_ && more_popup_->isVisible())
-        place_popup(more_popup_, true);
+    more_->reposition();
 }
 
 void Toolbar::set_user_moved(bool moved)
@@ -369,47 +332,25 @@ void Toolbar::set_user_moved(bool moved)
     drag_handle_->set_moved_mark(moved);
 }
 
-QList<QWidget*> Toolbar::popups() const
-{
-    QList<QWidget*> list;
-    for (QWidget* panel : std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_,
-                                                          text_panel_, mosaic_panel_, watermark_panel_}) {
-        if (panel != nullptr)
-            list.append(panel);
-    }
-    return list;
-}
-
-int Toolbar::panel_reserve_height() const
-{
-    const QList<QWidget*> list = popups();
-    if (list.isEmpty())
-        return 0;
-    int tallest = 0;
-    for (QWidget* popup : list)
-        tallest = std::max(tallest, popup->sizeHint().height());
-    return tallest + ui_px(5);
-}
-
 void Toolbar::arrange_buttons(const QStringList& ids)
 {
     for (const QString& id : button_ids_) {
         if (!ids.contains(id))
-            buttons_by_id_.value(id)->hide();
+            context_.buttons.value(id)->hide();
     }
     int x = drag_handle_->width();
     for (const QString& id : ids) {
-        QAbstractButton* b = buttons_by_id_.value(id);
+        QAbstractButton* b = context_.buttons.value(id);
         if (b == nullptr)
             continue;
         if (b->parentWidget() != this)
             b->setParent(this);
-        const int w = scaled_widths_.value(id);
-        b->setGeometry(x, 0, w, button_height_);
+        const int w = context_.scaled_widths.value(id);
+        b->setGeometry(x, 0, w, context_.button_height);
         b->show();
         x += w;
     }
-    setFixedSize(x, button_height_);
+    setFixedSize(x, context_.button_height);
 }
 
 QWidget* Toolbar::host_widget() const
@@ -445,14 +386,14 @@ void Toolbar::moveEvent(QMoveEvent* event)
 void Toolbar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (translation_mode_)
-        QTimer::singleShot(0, this, [this] { update_translation_panel(); });
+    if (translation_->translation_mode())
+        QTimer::singleShot(0, this, [this] { translation_->update_translation_panel(); });
 }
 
 void Toolbar::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    hide_more_popup();
+    more_->hide_more_popup();
 }
 
 } // namespace velqa

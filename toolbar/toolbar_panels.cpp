@@ -1,7 +1,4 @@
-// The toolbar's settings panels: which panel serves which tool, showing and filling them, and
-// routing their changes to the canvas (signals) and to the tools' stored options.
-#include "toolbar/toolbar.h"
-#include "toolbar/translation_panel.h"
+#include "toolbar/toolbar_panels.h"
 
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_scene.h"
@@ -15,9 +12,9 @@
 #include "toolbar/mosaic_settings_panel.h"
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/text_settings_panel.h"
-#include "toolbar/watermark_input_dialog.h"
+#include "toolbar/toolbar_context.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_settings_panel.h"
-#include "ui/kit/busy_indicators.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QPushButton>
@@ -47,7 +44,59 @@ PanelKind panel_kind(const QString& tool)
 
 } // namespace
 
-QList<BaseSettingsPanel*> Toolbar::base_panels() const
+ToolbarPanels::ToolbarPanels(ToolbarContext& context, ToolbarWatermark& watermark, QObject* parent)
+    : QObject(parent), context_(context), watermark_(watermark)
+{
+}
+
+QList<QWidget*> ToolbarPanels::popups() const
+{
+    QList<QWidget*> list;
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{paint_panel_, shape_panel_, arrow_panel_, number_panel_, text_panel_,
+                                         mosaic_panel_, watermark_.existing_watermark_panel()}) {
+        if (panel != nullptr)
+            list.append(panel);
+    }
+    return list;
+}
+
+int ToolbarPanels::panel_reserve_height() const
+{
+    const QList<QWidget*> list = popups();
+    if (list.isEmpty())
+        return 0;
+    int tallest = 0;
+    for (QWidget* popup : list)
+        tallest = std::max(tallest, popup->sizeHint().height());
+    return tallest + ui_px(5);
+}
+
+void ToolbarPanels::refresh_style()
+{
+    for (BaseSettingsPanel* panel : base_panels())
+        panel->refresh_style();
+    if (arrow_panel_ != nullptr)
+        arrow_panel_->apply_scale();
+    if (text_panel_ != nullptr)
+        text_panel_->apply_scale();
+    if (mosaic_panel_ != nullptr)
+        mosaic_panel_->apply_scale();
+    if (WatermarkSettingsPanel* watermark = watermark_.existing_watermark_panel())
+        watermark->refresh_style();
+}
+
+void ToolbarPanels::retranslate()
+{
+    if (text_panel_ != nullptr)
+        text_panel_->retranslate();
+    if (mosaic_panel_ != nullptr)
+        mosaic_panel_->retranslate();
+    if (WatermarkSettingsPanel* watermark = watermark_.existing_watermark_panel())
+        watermark->retranslate();
+}
+
+QList<BaseSettingsPanel*> ToolbarPanels::base_panels() const
 {
     QList<BaseSettingsPanel*> list;
     for (BaseSettingsPanel* panel :
@@ -58,59 +107,44 @@ QList<BaseSettingsPanel*> Toolbar::base_panels() const
     return list;
 }
 
-template <typename Panel> Panel* Toolbar::create_panel(Panel*& field)
+template <typename Panel> Panel* ToolbarPanels::create_panel(Panel*& field)
 {
-    field = new Panel(parentWidget());
-    setup_popup_window(field);
+    field = new Panel(context_.popup_parent());
+    context_.setup_popup_window(field);
     field->hide();
     return field;
 }
 
-void Toolbar::connect_base_panel(BaseSettingsPanel* panel)
+void ToolbarPanels::connect_base_panel(BaseSettingsPanel* panel)
 {
     connect(panel, &BaseSettingsPanel::color_changed, this, [this](const QColor& color) {
         current_color_ = color;
         emit color_changed(color);
     });
-    connect(panel, &BaseSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
-    connect(panel, &BaseSettingsPanel::opacity_changed, this, &Toolbar::opacity_changed);
+    connect(panel, &BaseSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
+    connect(panel, &BaseSettingsPanel::opacity_changed, this, &ToolbarPanels::opacity_changed);
 }
 
-void Toolbar::connect_mosaic_panel(MosaicSettingsPanel* panel)
+void ToolbarPanels::connect_mosaic_panel(MosaicSettingsPanel* panel)
 {
-    connect(panel, &MosaicSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
-    connect(panel, &MosaicSettingsPanel::draw_mode_changed, this, &Toolbar::on_mosaic_draw_mode_changed);
-    connect(panel, &MosaicSettingsPanel::style_changed, this, &Toolbar::on_mosaic_style_changed);
-    connect(panel, &MosaicSettingsPanel::block_size_changed, this, &Toolbar::on_mosaic_block_size_changed);
+    connect(panel, &MosaicSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
+    connect(panel, &MosaicSettingsPanel::draw_mode_changed, this, &ToolbarPanels::on_mosaic_draw_mode_changed);
+    connect(panel, &MosaicSettingsPanel::style_changed, this, &ToolbarPanels::on_mosaic_style_changed);
+    connect(panel, &MosaicSettingsPanel::block_size_changed, this, &ToolbarPanels::on_mosaic_block_size_changed);
 }
 
-WatermarkSettingsPanel* Toolbar::watermark_panel()
-{
-    if (watermark_panel_ != nullptr)
-        return watermark_panel_;
-    create_panel(watermark_panel_);
-    watermark_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
-    connect(watermark_panel_, &WatermarkSettingsPanel::style_changed, this, &Toolbar::watermark_style_changed);
-    connect(watermark_panel_, &WatermarkSettingsPanel::text_edit_requested, this, &Toolbar::edit_watermark_text);
-    connect(watermark_panel_, &WatermarkSettingsPanel::text_cleared, this, [this] {
-        watermark_panel_->set_text(QString(), QDateTime());
-        emit watermark_text_changed(QString());
-    });
-    return watermark_panel_;
-}
-
-void Toolbar::connect_arrow_panel(ArrowSettingsPanel* panel)
+void ToolbarPanels::connect_arrow_panel(ArrowSettingsPanel* panel)
 {
     connect(panel, &ArrowSettingsPanel::color_changed, this, [this](const QColor& color) {
         current_color_ = color;
         emit color_changed(color);
     });
-    connect(panel, &ArrowSettingsPanel::size_changed, this, &Toolbar::stroke_width_changed);
-    connect(panel, &ArrowSettingsPanel::opacity_changed, this, &Toolbar::opacity_changed);
-    connect(panel, &ArrowSettingsPanel::arrow_style_changed, this, &Toolbar::on_arrow_style_changed);
+    connect(panel, &ArrowSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
+    connect(panel, &ArrowSettingsPanel::opacity_changed, this, &ToolbarPanels::opacity_changed);
+    connect(panel, &ArrowSettingsPanel::arrow_style_changed, this, &ToolbarPanels::on_arrow_style_changed);
 }
 
-QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
+QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
 {
     bool created = false;
     QWidget* panel = nullptr;
@@ -121,10 +155,10 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
         if (paint_panel_ == nullptr) {
             create_panel(paint_panel_);
             connect_base_panel(paint_panel_);
-            connect(paint_panel_, &PaintSettingsPanel::line_style_changed, this, &Toolbar::on_line_style_changed);
+            connect(paint_panel_, &PaintSettingsPanel::line_style_changed, this, &ToolbarPanels::on_line_style_changed);
             connect(paint_panel_, &PaintSettingsPanel::highlighter_mode_changed, this,
-                    &Toolbar::on_highlighter_mode_changed);
-            if (ToolSettings* pen = settings_manager()->find_tool_settings(QStringLiteral("pen")))
+                    &ToolbarPanels::on_highlighter_mode_changed);
+            if (ToolSettings* pen = context_.settings()->find_tool_settings(QStringLiteral("pen")))
                 paint_panel_->set_line_style(
                     pen->value(QStringLiteral("line_style"), QStringLiteral("solid")).toString());
             created = true;
@@ -135,7 +169,7 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
         if (shape_panel_ == nullptr) {
             create_panel(shape_panel_);
             connect_base_panel(shape_panel_);
-            connect(shape_panel_, &ShapeSettingsPanel::line_style_changed, this, &Toolbar::on_line_style_changed);
+            connect(shape_panel_, &ShapeSettingsPanel::line_style_changed, this, &ToolbarPanels::on_line_style_changed);
             created = true;
         }
         panel = shape_panel_;
@@ -151,10 +185,11 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
     case PanelKind::Number:
         if (number_panel_ == nullptr) {
             create_panel(number_panel_);
-            number_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
+            number_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
             connect_base_panel(number_panel_);
-            connect(number_panel_, &NumberSettingsPanel::next_number_changed, this, &Toolbar::on_next_number_changed);
-            connect(number_panel_, &NumberSettingsPanel::style_changed, this, &Toolbar::number_style_changed);
+            connect(number_panel_, &NumberSettingsPanel::next_number_changed, this,
+                    &ToolbarPanels::on_next_number_changed);
+            connect(number_panel_, &NumberSettingsPanel::style_changed, this, &ToolbarPanels::number_style_changed);
             created = true;
         }
         panel = number_panel_;
@@ -162,7 +197,7 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
     case PanelKind::Text:
         if (text_panel_ == nullptr) {
             create_panel(text_panel_);
-            text_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(this));
+            text_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
             connect_text_panel(text_panel_);
             created = true;
         }
@@ -177,18 +212,18 @@ QWidget* Toolbar::ensure_settings_panel(const QString& tool_id)
         panel = mosaic_panel_;
         break;
     case PanelKind::Watermark:
-        created = watermark_panel_ == nullptr;
-        panel = watermark_panel();
+        created = watermark_.existing_watermark_panel() == nullptr;
+        panel = watermark_.watermark_panel();
         break;
     }
     if (created) {
         set_item_edit_mode(item_edit_mode_);
-        request_reposition();
+        context_.frame.request_reposition();
     }
     return panel;
 }
 
-void Toolbar::show_tool_panel(const QString& tool_id)
+void ToolbarPanels::show_tool_panel(const QString& tool_id)
 {
     QWidget* panel = ensure_settings_panel(tool_id);
     for (QWidget* popup : popups()) {
@@ -206,14 +241,14 @@ void Toolbar::show_tool_panel(const QString& tool_id)
         return;
     panel->show();
     panel->raise();
-    place_popup(panel, false);
-    raise();
+    context_.frame.place_popup(panel, false);
+    context_.row.raise();
 }
 
-void Toolbar::load_panel_settings(const QString& tool_id)
+void ToolbarPanels::load_panel_settings(const QString& tool_id)
 {
     ensure_settings_panel(tool_id);
-    ToolSettings* settings = settings_manager()->find_tool_settings(tool_id);
+    ToolSettings* settings = context_.settings()->find_tool_settings(tool_id);
     if (settings == nullptr)
         return;
     auto text = [settings](const char* key) { return settings->value(QString::fromLatin1(key)).toString(); };
@@ -235,19 +270,13 @@ void Toolbar::load_panel_settings(const QString& tool_id)
         mosaic_panel_->set_style(text("style"));
         mosaic_panel_->set_block_size(settings->value(QStringLiteral("block_size")));
     } else if (tool_id == QLatin1String("watermark")) {
-        watermark_panel_->set_style(load_watermark_style(settings_manager()));
-        watermark_panel_->set_text(watermark_text_setting(settings_manager()), QDateTime());
+        watermark_.load_settings();
     }
 }
 
-void Toolbar::open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene)
+void ToolbarPanels::open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene)
 {
     set_item_edit_mode(false);
-    if (tool_id.isEmpty() || tool_id == QLatin1String("cursor")) {
-        hide_settings_panels();
-        update_translation_panel();
-        return;
-    }
     ensure_settings_panel(tool_id);
     if (style != nullptr) {
         if (style->color.isValid())
@@ -260,13 +289,13 @@ void Toolbar::open_tool_panel(const QString& tool_id, const DrawingStyle* style,
     show_tool_panel(tool_id);
 }
 
-void Toolbar::hide_settings_panels()
+void ToolbarPanels::hide_settings_panels()
 {
     for (QWidget* popup : popups())
         popup->hide();
 }
 
-void Toolbar::set_item_edit_mode(bool on)
+void ToolbarPanels::set_item_edit_mode(bool on)
 {
     item_edit_mode_ = on;
     if (paint_panel_ != nullptr)
@@ -275,13 +304,13 @@ void Toolbar::set_item_edit_mode(bool on)
         number_panel_->set_next_buttons_enabled(!on);
 }
 
-void Toolbar::set_next_number(int value)
+void ToolbarPanels::set_next_number(int value)
 {
     if (number_panel_ != nullptr)
         number_panel_->set_next_number(value);
 }
 
-void Toolbar::set_number_label_options(const std::optional<QVariantMap>& options)
+void ToolbarPanels::set_number_label_options(const std::optional<QVariantMap>& options)
 {
     if (number_panel_ == nullptr)
         return;
@@ -295,16 +324,16 @@ void Toolbar::set_number_label_options(const std::optional<QVariantMap>& options
         return;
     number_panel_->set_label_rows_visible(options.has_value());
     if (number_panel_->isVisible())
-        place_popup(number_panel_, false);
+        context_.frame.place_popup(number_panel_, false);
 }
 
-void Toolbar::on_next_number_changed(int value)
+void ToolbarPanels::on_next_number_changed(int value)
 {
     if (!item_edit_mode_)
         emit number_next_changed(value);
 }
 
-void Toolbar::set_panels_color(const QColor& color)
+void ToolbarPanels::set_panels_color(const QColor& color)
 {
     current_color_ = color;
     for (BaseSettingsPanel* panel : base_panels())
@@ -313,7 +342,7 @@ void Toolbar::set_panels_color(const QColor& color)
         arrow_panel_->set_color(color);
 }
 
-void Toolbar::set_panels_opacity(int opacity)
+void ToolbarPanels::set_panels_opacity(int opacity)
 {
     for (BaseSettingsPanel* panel : base_panels())
         panel->set_opacity(opacity);
@@ -321,7 +350,7 @@ void Toolbar::set_panels_opacity(int opacity)
         arrow_panel_->set_opacity(opacity);
 }
 
-void Toolbar::set_panels_stroke_width(int width)
+void ToolbarPanels::set_panels_stroke_width(int width)
 {
     for (BaseSettingsPanel* panel : base_panels())
         panel->set_size(width);
@@ -331,16 +360,16 @@ void Toolbar::set_panels_stroke_width(int width)
         mosaic_panel_->set_size(width);
 }
 
-void Toolbar::store_tool_option(const QString& tool, const QString& key, const QVariant& value)
+void ToolbarPanels::store_tool_option(const QString& tool, const QString& key, const QVariant& value)
 {
     if (item_edit_mode_)
         return;
-    settings_manager()->update_tool_settings(tool, {{key, value}}, true);
+    context_.settings()->update_tool_settings(tool, {{key, value}}, true);
 }
 
-void Toolbar::reactivate_tool(const QString& tool)
+void ToolbarPanels::reactivate_tool(const QString& tool)
 {
-    auto* host = dynamic_cast<CanvasHost*>(host_widget());
+    auto* host = dynamic_cast<CanvasHost*>(context_.frame.host_widget());
     if (host == nullptr)
         return;
     auto* view = qobject_cast<CanvasView*>(host->host_widget());
@@ -350,7 +379,7 @@ void Toolbar::reactivate_tool(const QString& tool)
         controller->set_current_tool(tool);
 }
 
-void Toolbar::connect_text_panel(TextSettingsPanel* panel)
+void ToolbarPanels::connect_text_panel(TextSettingsPanel* panel)
 {
     connect(panel, &TextSettingsPanel::font_changed, this, [this](const QFont& font) {
         emit text_font_changed(font);
@@ -380,19 +409,19 @@ void Toolbar::connect_text_panel(TextSettingsPanel* panel)
     });
 }
 
-void Toolbar::on_arrow_style_changed(const QString& style)
+void ToolbarPanels::on_arrow_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("arrow"), QStringLiteral("arrow_style"), style);
     emit arrow_style_changed(style);
 }
 
-void Toolbar::on_mosaic_block_size_changed(int size)
+void ToolbarPanels::on_mosaic_block_size_changed(int size)
 {
     store_tool_option(QStringLiteral("mosaic"), QStringLiteral("block_size"), size);
     emit mosaic_block_size_changed(size);
 }
 
-void Toolbar::on_mosaic_draw_mode_changed(const QString& mode)
+void ToolbarPanels::on_mosaic_draw_mode_changed(const QString& mode)
 {
     if (item_edit_mode_)
         return;
@@ -400,40 +429,13 @@ void Toolbar::on_mosaic_draw_mode_changed(const QString& mode)
     reactivate_tool(QStringLiteral("mosaic"));
 }
 
-void Toolbar::on_mosaic_style_changed(const QString& style)
+void ToolbarPanels::on_mosaic_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("mosaic"), QStringLiteral("style"), style);
     emit mosaic_style_changed(style);
 }
 
-void Toolbar::set_watermark_text(const QString& text, const QDateTime& time)
-{
-    if (watermark_panel_ != nullptr)
-        watermark_panel_->set_text(text, time);
-}
-
-void Toolbar::edit_watermark_text()
-{
-    const std::optional<QString> text = ask_watermark_text(watermark_panel()->text_field(), settings_manager());
-    if (!text)
-        return;
-    watermark_panel_->set_text(*text, QDateTime());
-    emit watermark_text_changed(*text);
-}
-
-void Toolbar::on_watermark_clicked()
-{
-    if (current_tool_ == QLatin1String("watermark")) {
-        set_current_tool(QStringLiteral("cursor"), false);
-        return;
-    }
-    set_current_tool(QStringLiteral("watermark"), false);
-    emit watermark_requested();
-    if (watermark_panel()->text_field()->text().isEmpty())
-        edit_watermark_text();
-}
-
-void Toolbar::on_highlighter_mode_changed(const QString& mode)
+void ToolbarPanels::on_highlighter_mode_changed(const QString& mode)
 {
     emit highlighter_mode_changed(mode);
     if (item_edit_mode_)
@@ -442,89 +444,12 @@ void Toolbar::on_highlighter_mode_changed(const QString& mode)
     reactivate_tool(QStringLiteral("highlighter"));
 }
 
-void Toolbar::on_line_style_changed(const QString& style)
+void ToolbarPanels::on_line_style_changed(const QString& style)
 {
-    const QString tool = current_tool_.isEmpty() ? QStringLiteral("pen") : current_tool_;
+    const QString tool = context_.current_tool.isEmpty() ? QStringLiteral("pen") : context_.current_tool;
     if (tool == QLatin1String("rect") || tool == QLatin1String("ellipse") || tool == QLatin1String("pen"))
         store_tool_option(tool, QStringLiteral("line_style"), style);
     emit line_style_changed(style);
-}
-
-void Toolbar::set_translation_mode(bool on)
-{
-    translation_mode_ = on;
-    translated_layer_shown_ = on;
-    if (auto* translate = qobject_cast<QPushButton*>(button(QStringLiteral("screenshot_translate")))) {
-        translate->setCheckable(on);
-        translate->setChecked(on);
-    }
-    if (!on || current_tool_.isEmpty())
-        update_translation_panel();
-    else
-        set_current_tool(QStringLiteral("cursor"), false);
-}
-
-void Toolbar::toggle_translation_layer()
-{
-    if (!translation_mode_)
-        return;
-    if (!current_tool_.isEmpty()) {
-        translated_layer_shown_ = true;
-        set_current_tool(QStringLiteral("cursor"), false);
-    } else {
-        translated_layer_shown_ = !translated_layer_shown_;
-        update_translation_panel();
-    }
-    if (auto* translate = qobject_cast<QPushButton*>(button(QStringLiteral("screenshot_translate"))))
-        translate->setChecked(true);
-}
-
-TranslationPanel* Toolbar::translation_panel()
-{
-    if (translation_panel_ == nullptr) {
-        create_panel(translation_panel_);
-        connect(translation_panel_, &TranslationPanel::resized, this, [this] {
-            if (translation_panel_->isVisible())
-                place_popup(translation_panel_, false);
-        });
-    }
-    return translation_panel_;
-}
-
-// The strip shows while a translation is painted over the image and no drawing tool is active,
-// where the tool settings panels would otherwise stand.
-void Toolbar::update_translation_panel()
-{
-    if (!translation_mode_ || !current_tool_.isEmpty()) {
-        if (translation_panel_ != nullptr)
-            translation_panel_->hide();
-        return;
-    }
-    TranslationPanel* panel = translation_panel();
-    panel->set_original_shown(!translated_layer_shown_);
-    panel->show();
-    panel->raise();
-    place_popup(panel, false);
-}
-
-void Toolbar::set_translate_busy(bool on)
-{
-    auto* translate = button(QStringLiteral("screenshot_translate"));
-    if (translate == nullptr)
-        return;
-    if (busy_ring_ == nullptr)
-        busy_ring_ = new BusyRing(translate);
-    busy_ring_->setBusy(on);
-}
-
-void Toolbar::set_translate_progress(int value, int total)
-{
-    auto* translate = button(QStringLiteral("screenshot_translate"));
-    if (translate == nullptr)
-        return;
-    if (busy_ring_ == nullptr)
-        busy_ring_ = new BusyRing(translate);
-    busy_ring_->setProgress(value, total);
 }
 
 } // namespace velqa

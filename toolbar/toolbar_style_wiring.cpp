@@ -11,7 +11,8 @@
 #include "canvas/items/watermark_item.h"
 #include "canvas/tools/number_tool.h"
 #include "core/logger.h"
-#include "toolbar/toolbar.h"
+#include "toolbar/toolbar_panels.h"
+#include "toolbar/toolbar_watermark.h"
 
 namespace velqa {
 
@@ -38,74 +39,74 @@ template <typename Change> auto on_text(const ToolbarStyleTarget& target, Change
     };
 }
 
-void connect_text_styles(Toolbar* bar, QObject* context, const ToolbarStyleTarget& target)
+void connect_text_styles(ToolbarPanels* panels, QObject* context, const ToolbarStyleTarget& target)
 {
-    QObject::connect(bar, &Toolbar::text_font_changed, context,
+    QObject::connect(panels, &ToolbarPanels::text_font_changed, context,
                      on_text(target, [](SmartEditController& edit, const QFont& font) { edit.apply_text_font(font); }));
     QObject::connect(
-        bar, &Toolbar::color_changed, context,
+        panels, &ToolbarPanels::color_changed, context,
         on_text(target, [](SmartEditController& edit, const QColor& color) { edit.apply_text_color(color); }));
-    QObject::connect(bar, &Toolbar::text_background_changed, context,
+    QObject::connect(panels, &ToolbarPanels::text_background_changed, context,
                      on_text(target, [](SmartEditController& edit, bool on, const QColor& color, int opacity) {
                          edit.apply_text_background(on, color, opacity);
                      }));
-    QObject::connect(bar, &Toolbar::text_outline_changed, context,
+    QObject::connect(panels, &ToolbarPanels::text_outline_changed, context,
                      on_text(target, [](SmartEditController& edit, bool on, const QColor& color, double width) {
                          edit.apply_text_outline(on, color, width);
                      }));
-    QObject::connect(bar, &Toolbar::text_shadow_changed, context,
+    QObject::connect(panels, &ToolbarPanels::text_shadow_changed, context,
                      on_text(target, [](SmartEditController& edit, bool on, const QColor& color) {
                          edit.apply_text_shadow(on, color);
                      }));
 }
 
-void connect_shape_styles(Toolbar* bar, QObject* context, const ToolbarStyleTarget& target)
+void connect_shape_styles(ToolbarPanels* panels, QObject* context, const ToolbarStyleTarget& target)
 {
     const auto view = target.view;
     const auto scene = target.scene;
-    QObject::connect(bar, &Toolbar::arrow_style_changed, context,
+    QObject::connect(panels, &ToolbarPanels::arrow_style_changed, context,
                      [view, scene](const QString& style) { apply_arrow_style(view(), scene(), style); });
-    QObject::connect(bar, &Toolbar::line_style_changed, context, [view](const QString& style) {
+    QObject::connect(panels, &ToolbarPanels::line_style_changed, context, [view](const QString& style) {
         if (CanvasView* v = view()) {
             v->apply_line_style(style);
             log_debug({"线条样式已更新: {style}", {{"style", style}}}, TAG);
         }
     });
-    QObject::connect(bar, &Toolbar::number_next_changed, context, [scene](int value) {
+    QObject::connect(panels, &ToolbarPanels::number_next_changed, context, [scene](int value) {
         if (CanvasScene* s = scene())
             set_next_number_value(s, value, true);
     });
-    QObject::connect(bar, &Toolbar::number_style_changed, context, [view, scene](const QString& style) {
+    QObject::connect(panels, &ToolbarPanels::number_style_changed, context, [view, scene](const QString& style) {
         CanvasView* v = view();
         CanvasScene* s = scene();
         if (v && s)
             apply_number_style(style, v, s->undo_stack());
     });
-    QObject::connect(bar, &Toolbar::mosaic_style_changed, context, [view](const QString& style) {
+    QObject::connect(panels, &ToolbarPanels::mosaic_style_changed, context, [view](const QString& style) {
         CanvasView* v = view();
         if (v && apply_mosaic_style(style, v))
             log_debug({"马赛克种类已更新: {style}", {{"style", style}}}, TAG);
     });
-    QObject::connect(bar, &Toolbar::mosaic_block_size_changed, context, [view](int size) {
+    QObject::connect(panels, &ToolbarPanels::mosaic_block_size_changed, context, [view](int size) {
         CanvasView* v = view();
         if (v && apply_mosaic_block_size(size, v))
             log_debug({"马赛克粒度已更新: {size}", {{"size", size}}}, TAG);
     });
 }
 
-void connect_watermark_styles(Toolbar* bar, QObject* context, const ToolbarStyleTarget& target)
+void connect_watermark_styles(ToolbarWatermark* watermark, QObject* context, const ToolbarStyleTarget& target)
 {
     const auto scene = target.scene;
-    QObject::connect(bar, &Toolbar::watermark_requested, context, [scene] {
+    QObject::connect(watermark, &ToolbarWatermark::watermark_requested, context, [scene] {
         if (CanvasScene* s = scene())
             add_watermark(s, true);
     });
-    QObject::connect(bar, &Toolbar::watermark_style_changed, context,
+    QObject::connect(watermark, &ToolbarWatermark::watermark_style_changed, context,
                      [scene](const QString& key, const QVariant& value) {
                          if (CanvasScene* s = scene())
                              apply_watermark_style(s, {{key, value}});
                      });
-    QObject::connect(bar, &Toolbar::watermark_text_changed, context, [scene](const QString& text) {
+    QObject::connect(watermark, &ToolbarWatermark::watermark_text_changed, context, [scene](const QString& text) {
         if (CanvasScene* s = scene())
             set_watermark_text(s, text);
     });
@@ -130,11 +131,12 @@ bool apply_arrow_style(CanvasView* view, CanvasScene* scene, const QString& styl
     return true;
 }
 
-void connect_toolbar_styles(Toolbar* toolbar, QObject* context, const ToolbarStyleTarget& target)
+void connect_toolbar_styles(ToolbarPanels* panels, ToolbarWatermark* watermark, QObject* context,
+                            const ToolbarStyleTarget& target)
 {
-    connect_text_styles(toolbar, context, target);
-    connect_shape_styles(toolbar, context, target);
-    connect_watermark_styles(toolbar, context, target);
+    connect_text_styles(panels, context, target);
+    connect_shape_styles(panels, context, target);
+    connect_watermark_styles(watermark, context, target);
 }
 
 } // namespace velqa

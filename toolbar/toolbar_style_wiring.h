@@ -12,7 +12,8 @@ namespace velqa {
 
 class CanvasScene;
 class CanvasView;
-class Toolbar;
+class ToolbarPanels;
+class ToolbarWatermark;
 
 // The canvas is asked for at every change (either may be gone, and the change is then dropped);
 // context ends the connections.
@@ -23,7 +24,8 @@ struct ToolbarStyleTarget {
 
 // Text, arrow, line, number, mosaic and watermark controls. Colour, width and opacity stay
 // with the caller, which knows how its canvas scales edited items.
-void connect_toolbar_styles(Toolbar* toolbar, QObject* context, const ToolbarStyleTarget& target);
+void connect_toolbar_styles(ToolbarPanels* panels, ToolbarWatermark* watermark, QObject* context,
+                            const ToolbarStyleTarget& target);
 
 // The arrow being edited takes the style as one undo step; false without one.
 bool apply_arrow_style(CanvasView* view, CanvasScene* scene, const QString& style);

@@ -117,7 +117,7 @@ TEST_F(ToolbarTest, OwnButtonsReportClicksAndLeaveTheCheckMarkToTheController)
 TEST_F(ToolbarTest, CaptureExclusionFollowsTheSetting)
 {
     AnnotationToolbar bar(nullptr);
-    bar.ensure_settings_panel("pen");
+    bar.panels().ensure_settings_panel("pen");
     bar.apply_capture_exclusion();
     const auto id = platform::NativeWindow(bar.winId());
     EXPECT_TRUE(platform::is_excluded_from_capture(id));

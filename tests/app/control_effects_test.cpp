@@ -28,6 +28,8 @@
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_handles.h"
+#include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -294,7 +296,7 @@ QStringList shown_buttons(const Toolbar& bar)
 {
     QStringList ids;
     for (const QString& id : bar.button_ids())
-        if (bar.button(id)->isVisible() || bar.more_menu_ids().contains(id))
+        if (bar.button(id)->isVisible() || bar.more().more_menu_ids().contains(id))
             ids << id;
     return ids;
 }
@@ -358,7 +360,7 @@ TEST_F(ControlEffects, EveryButtonOfTheEditorsToolbarDoesSomething)
         [&] { return window->scene()->undo_stack()->index(); },
         // The editor's popups are its children, not windows of their own.
         [&] {
-            const QWidget* more = window->toolbar()->more_popup();
+            const QWidget* more = window->toolbar()->more().more_popup();
             return QString::number(more && more->isVisible());
         },
         [&] { return !window || ended->count() > 0; },
@@ -459,10 +461,11 @@ TEST_F(PinControls, TheStyleControlsOfThePinsToolbarRestyleItsDrawing)
         std::function<void()> use;
         std::function<QString()> probe;
     } cases[] = {
-        {"watermark", [&] { emit bar->watermark_requested(); }, drawing},
-        {"watermark text", [&] { emit bar->watermark_text_changed(QStringLiteral("velqa test")); }, look},
-        {"watermark style", [&] { emit bar->watermark_style_changed(QStringLiteral("opacity"), 0.2); }, look},
-        {"next number", [&] { emit bar->number_next_changed(7); }, next_number},
+        {"watermark", [&] { emit bar->watermark().watermark_requested(); }, drawing},
+        {"watermark text", [&] { emit bar->watermark().watermark_text_changed(QStringLiteral("velqa test")); }, look},
+        {"watermark style", [&] { emit bar->watermark().watermark_style_changed(QStringLiteral("opacity"), 0.2); },
+         look},
+        {"next number", [&] { emit bar->panels().number_next_changed(7); }, next_number},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);

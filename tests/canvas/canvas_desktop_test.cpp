@@ -42,7 +42,6 @@ bool wait_for(const std::function<bool()>& done)
 // A window that hosts a canvas and takes its right clicks, as the capture editor does.
 class HostWindow : public QWidget, public CanvasHost {
   public:
-    Toolbar* toolbar() override { return nullptr; }
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return true; }
     void handle_right_click(QMouseEvent*) override { ++right_clicks; }

@@ -28,6 +28,7 @@
 #include "tests/translation/standin.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
+#include "toolbar/translation_strip.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/source_edit.h"
@@ -377,7 +378,7 @@ TEST_F(PinTranslation, PicturesOfATranslatedPinWithItsPanelAndSweep)
             Toolbar* toolbar = pin->context().toolbar;
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar));
-            TranslationPanel* panel = toolbar->translation_panel();
+            TranslationPanel* panel = toolbar->translation().translation_panel();
             ASSERT_TRUE(wait_until([&] { return panel->isVisible(); }));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
             QImage shot = pin->grab().toImage();

@@ -13,6 +13,7 @@
 #include "toolbar/panel_helpers.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_more.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -151,10 +152,10 @@ std::unique_ptr<QWidget> editor_toolbar_with_panel(const char* tool)
     toolbar->move(0, 0);
     toolbar->adjustSize();
     if (tool && QLatin1String(tool) == QLatin1String("more")) {
-        toolbar->show_more_popup();
+        toolbar->more().show_more_popup();
     } else if (tool) {
         toolbar->set_current_tool(QString::fromLatin1(tool), false);
-        if (QWidget* panel = toolbar->ensure_settings_panel(QString::fromLatin1(tool))) {
+        if (QWidget* panel = toolbar->panels().ensure_settings_panel(QString::fromLatin1(tool))) {
             panel->move(0, toolbar->height() + 10);
             panel->adjustSize();
             panel->show();

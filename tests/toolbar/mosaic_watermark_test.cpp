@@ -10,6 +10,7 @@
 #include "toolbar/panel_controls.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_input_dialog.h"
 #include "toolbar/watermark_settings_panel.h"
 #include "toolbar/watermark_style_popup.h"
@@ -388,15 +389,15 @@ TEST_F(ToolbarTools, MosaicPanelStoresItsOptionsOutsideItemEditMode)
 {
     test::settings_store()->update_tool_settings("mosaic", {{"style", "blur"}, {"block_size", 16}}, true);
     click("mosaic");
-    MosaicSettingsPanel* panel = toolbar->mosaic_panel();
+    MosaicSettingsPanel* panel = toolbar->panels().mosaic_panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->style(), "blur");
     EXPECT_TRUE(panel->strength_button(16)->isChecked());
 
-    QSignalSpy block(toolbar.get(), &Toolbar::mosaic_block_size_changed);
-    QSignalSpy style(toolbar.get(), &Toolbar::mosaic_style_changed);
-    QSignalSpy width(toolbar.get(), &Toolbar::stroke_width_changed);
+    QSignalSpy block(&toolbar->panels(), &ToolbarPanels::mosaic_block_size_changed);
+    QSignalSpy style(&toolbar->panels(), &ToolbarPanels::mosaic_style_changed);
+    QSignalSpy width(&toolbar->panels(), &ToolbarPanels::stroke_width_changed);
     panel->strength_button(4)->click();
     panel->style_button("smart_erase")->click();
     panel->rect_button()->click();
@@ -408,21 +409,21 @@ TEST_F(ToolbarTools, MosaicPanelStoresItsOptionsOutsideItemEditMode)
     EXPECT_EQ(stored("mosaic", "style").toString(), "smart_erase");
     EXPECT_EQ(stored("mosaic", "draw_mode").toString(), "rect");
 
-    toolbar->set_item_edit_mode(true);
+    toolbar->panels().set_item_edit_mode(true);
     panel->style_button("pixelate")->click();
     panel->freehand_button()->click();
     EXPECT_EQ(style.count(), 2); // the edited item still hears it
     EXPECT_EQ(stored("mosaic", "style").toString(), "smart_erase");
     EXPECT_EQ(stored("mosaic", "draw_mode").toString(), "rect");
 
-    toolbar->set_panels_stroke_width(44);
+    toolbar->panels().set_panels_stroke_width(44);
     EXPECT_EQ(panel->size(), 44);
 }
 
 TEST_F(ToolbarTools, WatermarkButtonSelectsAsksForTextAndDeselects)
 {
-    QSignalSpy requested(toolbar.get(), &Toolbar::watermark_requested);
-    QSignalSpy text(toolbar.get(), &Toolbar::watermark_text_changed);
+    QSignalSpy requested(&toolbar->watermark(), &ToolbarWatermark::watermark_requested);
+    QSignalSpy text(&toolbar->watermark(), &ToolbarWatermark::watermark_text_changed);
     {
         DialogAnswer answer([](WatermarkInputDialog* dialog) {
             dialog->text_edit()->setPlainText("Mine");
@@ -435,12 +436,12 @@ TEST_F(ToolbarTools, WatermarkButtonSelectsAsksForTextAndDeselects)
     EXPECT_EQ(requested.count(), 1);
     ASSERT_EQ(text.count(), 1);
     EXPECT_EQ(text.at(0).at(0).toString(), "Mine");
-    WatermarkSettingsPanel* panel = toolbar->existing_watermark_panel();
+    WatermarkSettingsPanel* panel = toolbar->watermark().existing_watermark_panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->text_field()->text(), "Mine");
 
-    QSignalSpy style(toolbar.get(), &Toolbar::watermark_style_changed);
+    QSignalSpy style(&toolbar->watermark(), &ToolbarWatermark::watermark_style_changed);
     panel->position_combo()->setCurrentIndex(2);
     ASSERT_EQ(style.count(), 1);
     EXPECT_EQ(style.at(0).at(1).toString(), "center");
@@ -460,15 +461,15 @@ TEST_F(ToolbarTools, ACancelledDialogChangesNothingAndTheStoredTextIsShown)
 {
     test::settings_store()->set_screenshot_watermark_text("Stored $$");
     toolbar->set_current_tool("watermark", false);
-    WatermarkSettingsPanel* panel = toolbar->existing_watermark_panel();
+    WatermarkSettingsPanel* panel = toolbar->watermark().existing_watermark_panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text_field()->display_text(), "Stored $");
-    QSignalSpy text(toolbar.get(), &Toolbar::watermark_text_changed);
+    QSignalSpy text(&toolbar->watermark(), &ToolbarWatermark::watermark_text_changed);
     DialogAnswer cancel([](WatermarkInputDialog* dialog) {
         dialog->text_edit()->setPlainText("Thrown away");
         dialog->reject();
     });
-    toolbar->edit_watermark_text();
+    toolbar->watermark().edit_watermark_text();
     EXPECT_EQ(cancel.opened, 1);
     EXPECT_EQ(text.count(), 0);
     EXPECT_EQ(panel->text_field()->text(), "Stored $$");

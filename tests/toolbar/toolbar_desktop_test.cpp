@@ -31,7 +31,6 @@ namespace {
 
 class HostWindow : public QWidget, public CanvasHost {
   public:
-    Toolbar* toolbar() override { return bar; }
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return false; }
     void handle_right_click(QMouseEvent*) override {}
@@ -43,7 +42,6 @@ class HostWindow : public QWidget, public CanvasHost {
     QWidget* host_widget() override { return view; }
     void update_toolbar_position() override { ++placements; }
 
-    Toolbar* bar = nullptr;
     CanvasView* view = nullptr;
     int placements = 0;
 };
@@ -73,7 +71,7 @@ TEST_F(ToolbarDesktop, SitsNextToTheSelectionAndKeepsItsPanelOnScreenOnBothMonit
     toolbar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
     toolbar.set_current_tool("pen", false);
-    QWidget* panel = toolbar.paint_panel();
+    QWidget* panel = toolbar.panels().paint_panel();
     ASSERT_TRUE(velqa::test::wait_until([&] { return panel->isVisible(); }, 3000));
 
     struct Case {
@@ -123,11 +121,10 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     window.view = new CanvasView(scene.get(), &window);
     window.view->setGeometry(0, 0, 1100, 500);
     Toolbar toolbar(&window, &screenshot_toolbar_definition());
-    window.bar = &toolbar;
     QObject::connect(&toolbar, &Toolbar::tool_changed, [&](const QString& tool) {
         scene->set_current_tool(tool == "cursor" ? QStringLiteral("cursor") : tool);
     });
-    QObject::connect(&toolbar, &Toolbar::color_changed,
+    QObject::connect(&toolbar.panels(), &ToolbarPanels::color_changed,
                      [&](const QColor& colour) { scene->apply_style(colour, std::nullopt, std::nullopt); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -146,7 +143,7 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     driver.sync();
     ASSERT_TRUE(velqa::test::wait_until([&] { return scene->tool_controller()->current_tool_id() == "pen"; }, 3000));
     EXPECT_TRUE(pen->isChecked());
-    PaintSettingsPanel* panel = toolbar.paint_panel();
+    PaintSettingsPanel* panel = toolbar.panels().paint_panel();
     ASSERT_TRUE(velqa::test::wait_until([&] { return panel->isVisible(); }, 3000));
     QPushButton* blue = panel->color_row()->swatches()[3];
     QTest::mouseClick(blue, Qt::LeftButton, {}, blue->rect().center());

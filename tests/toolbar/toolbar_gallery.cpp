@@ -17,6 +17,8 @@
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layout_dialog.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_more.h"
+#include "toolbar/toolbar_watermark.h"
 #include "toolbar/watermark_input_dialog.h"
 #include "toolbar/watermark_settings_panel.h"
 #include "toolbar/watermark_style_popup.h"
@@ -53,22 +55,22 @@ QList<Shot> render_all()
     QWidget host;
     Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
     shots.append({"Toolbar (capture editor)", grab(&toolbar)});
-    toolbar.show_more_popup();
+    toolbar.more().show_more_popup();
     QApplication::processEvents();
-    shots.append({"More popup", toolbar.more_popup()->grab().toImage()});
-    toolbar.hide_more_popup();
+    shots.append({"More popup", toolbar.more().more_popup()->grab().toImage()});
+    toolbar.more().hide_more_popup();
     for (const char* tool : {"pen", "highlighter", "spotlight", "rect", "arrow", "number", "text", "mosaic"}) {
         toolbar.set_current_tool(tool, false);
-        QWidget* panel = toolbar.ensure_settings_panel(tool);
+        QWidget* panel = toolbar.panels().ensure_settings_panel(tool);
         shots.append({QStringLiteral("Panel: %1").arg(tool), grab(panel)});
     }
-    NumberSettingsPanel* number = toolbar.number_panel();
+    NumberSettingsPanel* number = toolbar.panels().number_panel();
     number->set_label_rows_visible(true);
     shots.append({"Number panel with its label group", grab(number)});
     NumberStylePopup styles;
     styles.set_current_style("hollow_bg");
     shots.append({"Number style popup", grab(&styles)});
-    TextSettingsPanel* text = toolbar.text_panel();
+    TextSettingsPanel* text = toolbar.panels().text_panel();
     text->set_background_state(true, QColor("#FFFF00"), 200);
     text->set_outline_state(true, Qt::white, 0.07);
     text->set_shadow_state(true, QColor(0, 0, 0, 0x66));
@@ -76,13 +78,13 @@ QList<Shot> render_all()
         shots.append(
             {QStringLiteral("Text effect popup: %1").arg(button->toolTip()), grab(text->effect_popup(button))});
     shots.append({"Text panel with effects on", grab(text)});
-    MosaicSettingsPanel* mosaic = toolbar.mosaic_panel();
+    MosaicSettingsPanel* mosaic = toolbar.panels().mosaic_panel();
     mosaic->set_style("blur");
     mosaic->set_block_size(16);
     shots.append({"Mosaic panel, blur", grab(mosaic)});
     mosaic->set_style("smart_erase");
     shots.append({"Mosaic panel, smart erase", grab(mosaic)});
-    WatermarkSettingsPanel* watermark = toolbar.watermark_panel();
+    WatermarkSettingsPanel* watermark = toolbar.watermark().watermark_panel();
     shots.append({"Watermark panel, no text", grab(watermark)});
     watermark->set_text("Confidential $yyyy-MM-dd$ - internal review copy", QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
     WatermarkStyle diamond;

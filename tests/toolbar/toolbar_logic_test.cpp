@@ -12,6 +12,8 @@
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layout_dialog.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_more.h"
+#include "toolbar/translation_strip.h"
 #include "ui/kit/buttons.h"
 
 #include <QApplication>
@@ -164,7 +166,7 @@ class ToolbarLogic : public ::testing::Test {
 
 TEST_F(ToolbarLogic, EmptySettingPutsTheDefaultMoreButtonsInThePopup)
 {
-    const QStringList more = toolbar->more_menu_ids();
+    const QStringList more = toolbar->more().more_menu_ids();
     EXPECT_EQ(more, QStringList({"quick_save", "upload", "scan_code", "spotlight", "watermark"}));
     // The bar in default order, the more handle last, sized at 100 %.
     int x = toolbar->drag_handle()->width();
@@ -193,11 +195,11 @@ TEST_F(ToolbarLogic, EverythingHiddenLeavesBothHandlesAndAnAdjustOnlyPopup)
     save_toolbar_layout(test::settings_store(), all, screenshot_toolbar_definition());
     toolbar->apply_layout();
     EXPECT_EQ(toolbar->width(), 13 + 13 + 42); // "confirm" is fixed and stays
-    toolbar->show_more_popup();
-    ASSERT_NE(toolbar->more_popup(), nullptr);
-    EXPECT_TRUE(toolbar->more_popup()->isVisible());
-    const QSize adjust = toolbar->more_popup()->adjust_button()->sizeHint();
-    EXPECT_EQ(toolbar->more_popup()->size(), QSize(8 + adjust.width(), 28 + 8));
+    toolbar->more().show_more_popup();
+    ASSERT_NE(toolbar->more().more_popup(), nullptr);
+    EXPECT_TRUE(toolbar->more().more_popup()->isVisible());
+    const QSize adjust = toolbar->more().more_popup()->adjust_button()->sizeHint();
+    EXPECT_EQ(toolbar->more().more_popup()->size(), QSize(8 + adjust.width(), 28 + 8));
     store_layout({});
 }
 
@@ -208,7 +210,7 @@ TEST_F(ToolbarLogic, SevenPopupButtonsMakeTwoRowsCentredUnderAWideAdjust)
     for (int i = 0; i < 7; ++i)
         buttons << new QPushButton(&popup);
     popup.adjust_button()->setText(QString(60, 'W'));
-    toolbar->layout_more_popup(&popup, buttons, QSize(42, 40));
+    toolbar->more().layout_more_popup(&popup, buttons, QSize(42, 40));
     const int a = popup.adjust_button()->sizeHint().width();
     ASSERT_GT(a, 5 * 42);
     const int x0 = 4 + (a - 5 * 42) / 2;
@@ -225,14 +227,14 @@ TEST_F(ToolbarLogic, ToolButtonsSelectToggleAndIgnoreUnknownTools)
     click("pen");
     EXPECT_EQ(toolbar->current_tool(), "pen");
     EXPECT_TRUE(toolbar->button("pen")->isChecked());
-    EXPECT_FALSE(toolbar->paint_panel()->isHidden());
+    EXPECT_FALSE(toolbar->panels().paint_panel()->isHidden());
     click("rect");
     EXPECT_FALSE(toolbar->button("pen")->isChecked());
-    EXPECT_TRUE(toolbar->paint_panel()->isHidden());
-    EXPECT_FALSE(toolbar->shape_panel()->isHidden());
+    EXPECT_TRUE(toolbar->panels().paint_panel()->isHidden());
+    EXPECT_FALSE(toolbar->panels().shape_panel()->isHidden());
     click("rect"); // the highlighted tool deselects
     EXPECT_EQ(toolbar->current_tool(), "");
-    EXPECT_TRUE(toolbar->shape_panel()->isHidden());
+    EXPECT_TRUE(toolbar->panels().shape_panel()->isHidden());
     EXPECT_FALSE(toolbar->button("rect")->isChecked());
     toolbar->set_current_tool("cursor", false); // no tool: still reported
     toolbar->set_current_tool("lasso", true);
@@ -248,10 +250,10 @@ TEST_F(ToolbarLogic, EraserShowsNoPanelAndSpotlightOnlyOpacity)
 {
     click("pen");
     click("eraser");
-    for (QWidget* panel : toolbar->popups())
+    for (QWidget* panel : toolbar->panels().popups())
         EXPECT_TRUE(panel->isHidden());
     toolbar->set_current_tool("spotlight", false);
-    PaintSettingsPanel* paint = toolbar->paint_panel();
+    PaintSettingsPanel* paint = toolbar->panels().paint_panel();
     EXPECT_FALSE(paint->width_stepper()->isVisibleTo(paint));
     EXPECT_FALSE(paint->color_part()->isVisibleTo(paint));
     EXPECT_FALSE(paint->line_style_combo()->isVisibleTo(paint));
@@ -265,11 +267,11 @@ TEST_F(ToolbarLogic, EraserShowsNoPanelAndSpotlightOnlyOpacity)
 
 TEST_F(ToolbarLogic, AnyButtonClickClosesTheMorePopupFirst)
 {
-    toolbar->show_more_popup();
-    ASSERT_TRUE(toolbar->more_popup()->isVisible());
+    toolbar->more().show_more_popup();
+    ASSERT_TRUE(toolbar->more().more_popup()->isVisible());
     bool popup_open_during_click = true;
     QObject::connect(toolbar.get(), &Toolbar::undo_clicked,
-                     [&] { popup_open_during_click = toolbar->more_popup()->isVisible(); });
+                     [&] { popup_open_during_click = toolbar->more().more_popup()->isVisible(); });
     click("undo");
     EXPECT_FALSE(popup_open_during_click);
 }
@@ -280,8 +282,8 @@ TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
     auto stored = [&](const char* tool, const char* key) {
         return settings->find_tool_settings(tool)->value(key).toString();
     };
-    QSignalSpy line_styles(toolbar.get(), &Toolbar::line_style_changed);
-    PaintSettingsPanel* paint = toolbar->paint_panel();
+    QSignalSpy line_styles(&toolbar->panels(), &ToolbarPanels::line_style_changed);
+    PaintSettingsPanel* paint = toolbar->panels().paint_panel();
     paint->line_style_combo()->setCurrentIndex(1); // no tool current: stored for the pen
     EXPECT_EQ(stored("pen", "line_style"), "dashed");
     toolbar->set_current_tool("highlighter", false);
@@ -292,25 +294,25 @@ TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
     EXPECT_EQ(stored("highlighter", "draw_mode"), "rect");
 
     toolbar->set_current_tool("arrow", false);
-    toolbar->set_item_edit_mode(true);
+    toolbar->panels().set_item_edit_mode(true);
     EXPECT_FALSE(paint->mode_buttons()->isEnabled());
-    QSignalSpy arrows(toolbar.get(), &Toolbar::arrow_style_changed);
-    toolbar->arrow_panel()->style_combo()->setCurrentIndex(3);
+    QSignalSpy arrows(&toolbar->panels(), &ToolbarPanels::arrow_style_changed);
+    toolbar->panels().arrow_panel()->style_combo()->setCurrentIndex(3);
     EXPECT_EQ(arrows.count(), 1);
     EXPECT_EQ(stored("arrow", "arrow_style"), "single");
-    toolbar->set_item_edit_mode(false);
-    toolbar->arrow_panel()->style_combo()->setCurrentIndex(4);
+    toolbar->panels().set_item_edit_mode(false);
+    toolbar->panels().arrow_panel()->style_combo()->setCurrentIndex(4);
     EXPECT_EQ(stored("arrow", "arrow_style"), "line_double");
 }
 
 TEST_F(ToolbarLogic, OpeningAPanelLoadsStoredOptionsAndTheCanvasStyleSilently)
 {
     test::settings_store()->update_tool_settings("rect", {{"line_style", "dashed_dense"}}, true);
-    QSignalSpy colours(toolbar.get(), &Toolbar::color_changed);
-    QSignalSpy widths(toolbar.get(), &Toolbar::stroke_width_changed);
+    QSignalSpy colours(&toolbar->panels(), &ToolbarPanels::color_changed);
+    QSignalSpy widths(&toolbar->panels(), &ToolbarPanels::stroke_width_changed);
     const DrawingStyle style{QColor(0, 0, 255), 7.5, 0.5};
     toolbar->open_tool_panel("rect", &style, nullptr);
-    ShapeSettingsPanel* shape = toolbar->shape_panel();
+    ShapeSettingsPanel* shape = toolbar->panels().shape_panel();
     EXPECT_FALSE(shape->isHidden());
     EXPECT_EQ(shape->line_style(), "dashed_dense");
     EXPECT_EQ(shape->color().rgb(), QColor(0, 0, 255).rgb());
@@ -324,16 +326,16 @@ TEST_F(ToolbarLogic, OpeningAPanelLoadsStoredOptionsAndTheCanvasStyleSilently)
 TEST_F(ToolbarLogic, TranslationModeDeselectsTheToolAndKeepsTheButtonOn)
 {
     click("pen");
-    toolbar->set_translation_mode(true);
+    toolbar->translation().set_translation_mode(true);
     EXPECT_EQ(toolbar->current_tool(), "");
     auto* translate = toolbar->button("screenshot_translate");
     EXPECT_TRUE(translate->isChecked());
-    toolbar->toggle_translation_layer();
-    EXPECT_FALSE(toolbar->translated_layer_shown());
-    toolbar->toggle_translation_layer();
-    EXPECT_TRUE(toolbar->translated_layer_shown());
+    toolbar->translation().toggle_translation_layer();
+    EXPECT_FALSE(toolbar->translation().translated_layer_shown());
+    toolbar->translation().toggle_translation_layer();
+    EXPECT_TRUE(toolbar->translation().translated_layer_shown());
     EXPECT_TRUE(translate->isChecked());
-    toolbar->set_translation_mode(false);
+    toolbar->translation().set_translation_mode(false);
     EXPECT_FALSE(translate->isCheckable());
 }
 
@@ -385,22 +387,22 @@ TEST_F(ToolbarLogic, NumberPanelShowsTheScenesNextNumberAndEditModeForwardsNothi
 {
     auto scene = test::make_scene();
     scene->setProperty("_number_tool_offset", 4);
-    QSignalSpy next(toolbar.get(), &Toolbar::number_next_changed);
+    QSignalSpy next(&toolbar->panels(), &ToolbarPanels::number_next_changed);
     toolbar->open_tool_panel("number", nullptr, scene.get());
-    NumberSettingsPanel* panel = toolbar->number_panel();
+    NumberSettingsPanel* panel = toolbar->panels().number_panel();
     EXPECT_EQ(panel->next_number(), 5);
     EXPECT_EQ(next.count(), 0);
-    toolbar->set_item_edit_mode(true);
+    toolbar->panels().set_item_edit_mode(true);
     EXPECT_FALSE(panel->next_up_button()->isEnabled());
     emit panel->next_number_changed(9);
     EXPECT_EQ(next.count(), 0);
-    toolbar->set_item_edit_mode(false);
+    toolbar->panels().set_item_edit_mode(false);
     panel->next_up_button()->click();
     EXPECT_EQ(next.count(), 1);
 
-    toolbar->set_number_label_options(QVariantMap{{"label_size", 3}, {"arrow_style", "hollow"}});
+    toolbar->panels().set_number_label_options(QVariantMap{{"label_size", 3}, {"arrow_style", "hollow"}});
     EXPECT_TRUE(panel->label_rows_visible());
     EXPECT_EQ(panel->label_size_combo()->currentIndex(), 3);
-    toolbar->set_number_label_options(std::nullopt);
+    toolbar->panels().set_number_label_options(std::nullopt);
     EXPECT_FALSE(panel->label_rows_visible());
 }

@@ -20,6 +20,7 @@
 #include "toolbar/panel_controls.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/translation_panel.h"
+#include "toolbar/translation_strip.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_translation_session.h"
 #include "ui/kit/standard_dialog.h"
@@ -123,8 +124,8 @@ TEST_F(EditorOverlay, TranslateStartsOnceThenSwitchesAndFollowsTheSelection)
     window->start_screenshot_translate();
     ASSERT_NE(session(), nullptr);
     EXPECT_TRUE(session()->is_shown());
-    EXPECT_TRUE(toolbar->translation_mode());
-    EXPECT_FALSE(toolbar->translation_panel()->current_provider().isEmpty());
+    EXPECT_TRUE(toolbar->translation().translation_mode());
+    EXPECT_FALSE(toolbar->translation().translation_panel()->current_provider().isEmpty());
     ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
     EXPECT_EQ(session()->text_blocks()[0].translation, "Bonjour");
     const qsizetype requests = standin.requests("deepl").size();
@@ -225,7 +226,7 @@ TEST_F(EditorOverlay, TheStripsTargetLanguageReadsOnTheScreenInEitherTheme)
             window->scene()->confirm_selection(QRectF(90, 90, 320, 120));
             window->start_screenshot_translate();
             ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
-            const PillComboBox* target = window->toolbar()->translation_panel()->target_combo;
+            const PillComboBox* target = window->toolbar()->translation().translation_panel()->target_combo;
             ASSERT_TRUE(test::wait_until([&] { return target->isVisible(); }));
             // The text's part of the pill, inside its rounded ends and short of its arrow.
             const QRect text(target->mapToGlobal(QPoint(ui_px(14), 1)),
