@@ -20,6 +20,11 @@ ToolbarMoreMenu::ToolbarMoreMenu(ToolbarContext& context, QAbstractButton* handl
     handle_->installEventFilter(this);
 }
 
+ToolbarMorePopup* ToolbarMoreMenu::more_popup() const
+{
+    return more_popup_;
+}
+
 bool ToolbarMoreMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == handle_) {

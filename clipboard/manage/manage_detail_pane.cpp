@@ -3,6 +3,7 @@
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_context.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 

@@ -3,6 +3,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/manage/content_list_item.h"
 #include "clipboard/manage/group_row_cache.h"
+#include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_item_list_model.h"
