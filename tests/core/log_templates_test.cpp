@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace velqa {
 namespace {
 
@@ -29,12 +31,25 @@ ScriptRun run_check(const QStringList& args)
     return run;
 }
 
-void write_template_file(const QTemporaryDir& root, const QString& path, const QByteArray& text)
+struct PlantedFile {
+    const char* path;
+    QByteArray text;
+};
+
+// The check run over a small tree holding just these files.
+ScriptRun run_check_on(std::initializer_list<PlantedFile> files)
 {
-    QDir().mkpath(QFileInfo(root.filePath(path)).path());
-    QFile file(root.filePath(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QTemporaryDir root;
+    if (!root.isValid())
+        return {};
+    for (const PlantedFile& planted : files) {
+        const QString path = root.filePath(QString::fromUtf8(planted.path));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(planted.text) != planted.text.size())
+            return {};
+    }
+    return run_check({"--root", root.path()});
 }
 
 TEST(LogTemplates, EveryTemplateOfTheCodeHasItsEnglishEntry)
@@ -45,21 +60,18 @@ TEST(LogTemplates, EveryTemplateOfTheCodeHasItsEnglishEntry)
 
 TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
     // Joined literals, a literal in a comment, a resource name and an entry that drops a placeholder.
-    write_template_file(root, "app/sample.cpp",
-                        "void f() {\n"
-                        "    log_info({\"已知: {name}\", {{\"name\", n}}});\n"
-                        "    log_info(\"拼接的\"\n"
-                        "             \"模板\");\n"
-                        "    // log_info(\"注释里的\");\n"
-                        "    icon(QStringLiteral(\"托盘.svg\"));\n"
-                        "    log_warning({\"丢了占位: {path}\", {{\"path\", p}}});\n"
-                        "}\n");
-    write_template_file(root, "resources/core/log_translations.json",
-                        "{\"已知: {name}\": \"Known: {name}\", \"丢了占位: {path}\": \"Lost a placeholder\"}");
-    const ScriptRun run = run_check({"--root", root.path()});
+    const ScriptRun run =
+        run_check_on({{"app/sample.cpp", "void f() {\n"
+                                         "    log_info({\"已知: {name}\", {{\"name\", n}}});\n"
+                                         "    log_info(\"拼接的\"\n"
+                                         "             \"模板\");\n"
+                                         "    // log_info(\"注释里的\");\n"
+                                         "    icon(QStringLiteral(\"托盘.svg\"));\n"
+                                         "    log_warning({\"丢了占位: {path}\", {{\"path\", p}}});\n"
+                                         "}\n"},
+                      {"resources/core/log_translations.json",
+                       "{\"已知: {name}\": \"Known: {name}\", \"丢了占位: {path}\": \"Lost a placeholder\"}"}});
     EXPECT_EQ(run.exit_code, 1);
     const QStringList lines = run.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << run.output.toStdString();
@@ -72,20 +84,16 @@ TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
 // or a piece of one between its placeholders, passes; another is named.
 TEST(LogTemplates, CheckNamesAHelperMessageNoFormReads)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    write_template_file(root, "update/updater_protocol.cpp",
-                        "constexpr const char* HELPER_MESSAGES[] = {\n"
-                        "    \"下载失败\",\n"
-                        "    \"缺少 {name}\",\n"
-                        "};\n");
-    write_template_file(root, "updater/sample.cpp",
-                        "Failure a() { return Failure{\"x\", \"下载失败\"}; }\n"
-                        "Failure b(std::string n) { return Failure{\"x\", \"缺少 \" + n}; }\n"
-                        "Failure c() { return Failure{\"x\", \"新的助手消息\"}; }\n");
-    write_template_file(root, "resources/core/log_translations.json",
-                        "{\"下载失败\": \"Download failed\", \"缺少 {name}\": \"Missing {name}\"}");
-    const ScriptRun run = run_check({"--root", root.path()});
+    const ScriptRun run =
+        run_check_on({{"update/updater_protocol.cpp", "constexpr const char* HELPER_MESSAGES[] = {\n"
+                                                      "    \"下载失败\",\n"
+                                                      "    \"缺少 {name}\",\n"
+                                                      "};\n"},
+                      {"updater/sample.cpp", "Failure a() { return Failure{\"x\", \"下载失败\"}; }\n"
+                                             "Failure b(std::string n) { return Failure{\"x\", \"缺少 \" + n}; }\n"
+                                             "Failure c() { return Failure{\"x\", \"新的助手消息\"}; }\n"},
+                      {"resources/core/log_translations.json",
+                       "{\"下载失败\": \"Download failed\", \"缺少 {name}\": \"Missing {name}\"}"}});
     EXPECT_EQ(run.exit_code, 1);
     const QStringList lines = run.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 1) << run.output.toStdString();
