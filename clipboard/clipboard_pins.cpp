@@ -146,13 +146,12 @@ bool create_pin_from_text(const QString& text, const QString& html, QWidget* par
         return true;
     }
     QPointer<QWidget> owner(parent);
-    start_text_content_job(
-        text, html, ToolSettingsManager::instance()->pin_text_formatting(), QCoreApplication::instance(),
-        [owner, position](std::unique_ptr<PinTextContent> content) {
-            const QPoint top_left = pin_top_left(content->page_size, owner.data(), position);
-            PinManager::instance()->create_text_pin(std::move(content), top_left, ToolSettingsManager::instance());
-        },
-        false);
+    start_text_content_job(text, html, ToolSettingsManager::instance()->pin_text_formatting(),
+                           QCoreApplication::instance(), [owner, position](std::unique_ptr<PinTextContent> content) {
+                               const QPoint top_left = pin_top_left(content->page_size, owner.data(), position);
+                               PinManager::instance()->create_text_pin(std::move(content), top_left,
+                                                                       ToolSettingsManager::instance());
+                           });
     return true;
 }
 

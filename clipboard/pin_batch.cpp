@@ -106,14 +106,12 @@ void PinBatch::open_card(const QStringList& files)
 void PinBatch::open_piece(int slot, const PinPiece& piece, bool formatting)
 {
     if (piece.kind == PinPiece::Text) {
-        start_text_content_job(
-            piece.value, piece.html, formatting, this,
-            [this, slot](std::unique_ptr<PinTextContent> content) {
-                PinOpened opened;
-                opened.text = std::move(content);
-                store(slot, std::move(opened));
-            },
-            false);
+        start_text_content_job(piece.value, piece.html, formatting, this,
+                               [this, slot](std::unique_ptr<PinTextContent> content) {
+                                   PinOpened opened;
+                                   opened.text = std::move(content);
+                                   store(slot, std::move(opened));
+                               });
         return;
     }
     PinBatch* self = this;

@@ -86,13 +86,8 @@ void copy_text_to_clipboard(const PinContext& context, const QString& text, cons
         data->setHtml(html);
         QGuiApplication::clipboard()->setMimeData(data);
     }
-    // The length only: what a user copies stays out of the log. Counted in place: a copy of a
-    // long text as code points would cost twice the text again.
-    qint64 count = text.size();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
-            --count;
-    log_info({"已复制钉图文字: {count} 字符", {{"count", count}}}, OUTPUT_LOG_TAG);
+    // The length only: what a user copies stays out of the log.
+    log_info({"已复制钉图文字: {count} 字符", {{"count", qint64(code_point_count(text))}}}, OUTPUT_LOG_TAG);
     context.show_indicator(velqa::tr("Text copied", OUTPUT_CONTEXT));
 }
 

@@ -203,8 +203,7 @@ void PinRecognisedText::open_text_pin()
             const QSize page = content->page_size;
             const QSize scaled(int(std::lround(page.width() * zoom)), int(std::lround(page.height() * zoom)));
             text_pins->open_text_pin(std::move(content), text_pin_position(source, available, scaled), zoom, settings);
-        },
-        false);
+        });
 }
 
 bool PinRecognisedText::filter_selection(QEvent* event)

@@ -364,12 +364,6 @@ OcrTextLayout text_view_layout(const TextPageLines& lines, double top, double vi
     return result;
 }
 
-OcrTextLayout build_text_pin_layout(const QTextDocument& document)
-{
-    const double far = std::numeric_limits<double>::max() / 4;
-    return text_view_layout(text_page_lines(document, -far, far), 0, far);
-}
-
 QImage text_pin_first_image(QImage page_top, QSize view)
 {
     if (page_top.size() == view || view.isEmpty())

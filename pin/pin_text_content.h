@@ -88,7 +88,6 @@ class PinTextContent {
     OcrTextLayout text_layout;
     // The page's first rows, TEXT_PAGE_FIRST_ROWS at most, at scale 1.
     QImage page_image;
-    QPixmap page_pixmap;
     std::shared_ptr<Source> source;
 };
 
@@ -96,7 +95,6 @@ class PinTextContent {
 QFont text_page_font();
 // Sets the page's font and wrapping and the text; true when the rich text is shown.
 bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich);
-OcrTextLayout build_text_pin_layout(const QTextDocument& document);
 // The lines reaching into page rows [top, bottom), found without walking the lines above them;
 // the document's text starts at page row TEXT_PAGE_MARGIN + shift.
 TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift = 0);

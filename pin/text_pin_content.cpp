@@ -268,7 +268,8 @@ bool TextPinContent::handle_plain_wheel(QWheelEvent* event)
 
 bool TextPinContent::handle_key(QKeyEvent* event)
 {
-    if (max_scroll() <= 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    // A thumbnail shows no page to scroll, as its wheel does not.
+    if (context_.modes.thumbnail || max_scroll() <= 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const double page = std::max(line_step(), context_.base_size.height() - line_step());
     switch (event->key()) {
@@ -354,8 +355,7 @@ void TextPinContent::relay_out()
     relayout_running_ = true;
     const bool mode = rich_wanted_;
     start_text_content_job(
-        page_->plain_text, page_->rich_text, mode, this,
-        [this, mode](std::unique_ptr<PinTextContent> content) {
+        page_->plain_text, page_->rich_text, mode, this, [this, mode](std::unique_ptr<PinTextContent> content) {
             relayout_running_ = false;
             if (context_.modes.closing)
                 return;
@@ -375,19 +375,19 @@ void TextPinContent::relay_out()
                                           context_.setting(QStringLiteral("pin_auto_shrink")).toBool());
             const QImage first = text_pin_first_image(std::move(content->page_image), view);
             content->page_image = QImage();
-            content->page_pixmap = QPixmap();
             page_ = std::move(content);
             ++generation_;
             band_.reset();
             band_pixmap_ = QPixmap();
             whole_selected_ = false;
-            scroll_ = std::clamp(scroll_, 0.0, double(std::max(0, page.height() - view.height())));
+            // The new page shows from its top, as its first picture does: an offset into the old
+            // layout names other rows in this one.
+            scroll_ = 0;
             shown_top_ = 0;
             context_.frame.replace_base_image(first);
             show_page_lines();
             place_scroll_bar();
-        },
-        true);
+        });
 }
 
 // Select All on a page that scrolls selected the whole text, of which the text layer holds only

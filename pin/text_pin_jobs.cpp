@@ -41,13 +41,11 @@ QThreadPool* text_pin_pool()
 }
 
 void start_text_content_job(const QString& plain, const QString& rich, bool want_rich, QObject* context,
-                            TextContentDone done, bool make_pixmap)
+                            TextContentDone done)
 {
     QPointer<QObject> guard(context);
-    text_pin_pool()->start([plain, rich, want_rich, make_pixmap, guard, done = std::move(done)] {
+    text_pin_pool()->start([plain, rich, want_rich, guard, done = std::move(done)] {
         auto content = std::make_unique<PinTextContent>(plain, rich, want_rich);
-        if (make_pixmap)
-            content->page_pixmap = QPixmap::fromImage(content->page_image);
         // Drawn by the page jobs and read by the window, under the page's lock: no thread's
         // events may touch it beside them.
         content->document->moveToThread(nullptr);
@@ -83,8 +81,6 @@ void start_text_page_job(const PinTextContent& content, const TextPageView& view
             return;
         const auto [top, rows] = text_page_band_rows(view, source->page_size.height());
         const double pixels_per_row = view.display.height() / double(std::max(1, view.view.height()));
-        if (source->render_request != number)
-            return;
         TextPageBand band =
             draw_text_rows(*source, top, rows, QSize(view.display.width(), int(std::lround(rows * pixels_per_row))),
                            view.device_pixel_ratio, true);

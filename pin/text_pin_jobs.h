@@ -38,7 +38,7 @@ std::pair<int, int> text_page_band_rows(const TextPageView& view, int page_heigh
 
 // done runs on the GUI thread while context lives; the laid-out document belongs to no thread.
 void start_text_content_job(const QString& plain, const QString& rich, bool want_rich, QObject* context,
-                            TextContentDone done, bool make_pixmap);
+                            TextContentDone done);
 // done runs while context lives, unless a newer render request or content came first.
 void start_text_page_job(const PinTextContent& content, const TextPageView& view, QObject* context, TextPageDone done);
 

@@ -81,9 +81,8 @@ QString long_prose()
 void warm_up()
 {
     std::unique_ptr<velqa::PinTextContent> made;
-    velqa::start_text_content_job(
-        QStringLiteral("warm up"), QString(), false, qApp,
-        [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); }, false);
+    velqa::start_text_content_job(QStringLiteral("warm up"), QString(), false, qApp,
+                                  [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); });
     run_until([&] { return made != nullptr; }, 30000);
     if (made)
         PinManager::instance()->create_text_pin(std::move(made), QPoint(40, 40), nullptr);
@@ -104,9 +103,8 @@ void measure(const QString& name, const QString& text)
     clock.start();
     {
         LoopWatch watch;
-        velqa::start_text_content_job(
-            text, QString(), false, qApp, [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); },
-            false);
+        velqa::start_text_content_job(text, QString(), false, qApp,
+                                      [&](std::unique_ptr<velqa::PinTextContent> c) { made = std::move(c); });
         run_until([&] { return made != nullptr; }, 600000);
         QElapsedTimer step;
         step.start();
@@ -209,9 +207,17 @@ int main(int argc, char** argv)
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--text")) {
         if (arguments[2] == QLatin1String("log"))
             measure(QStringLiteral("a 5 MB log"), service_log());
-        else
+        else if (arguments[2] == QLatin1String("prose"))
             measure(QStringLiteral("a 50 MB text"), long_prose());
+        else {
+            std::printf("text pins: --text takes log or prose, not %s\n", qPrintable(arguments[2]));
+            return 2;
+        }
         return 0;
+    }
+    if (arguments.size() > 1) {
+        std::printf("text pins: unknown arguments; run without any, or with --text log|prose\n");
+        return 2;
     }
     QTemporaryDir dir;
     const QString screen = dir.filePath(QStringLiteral("screen.json"));

@@ -63,9 +63,8 @@ class PinContents : public ::testing::Test {
     PinWindow* text_pin()
     {
         std::unique_ptr<PinTextContent> made;
-        start_text_content_job(
-            QStringLiteral("A line of text"), QString(), false, qApp,
-            [&](std::unique_ptr<PinTextContent> content) { made = std::move(content); }, false);
+        start_text_content_job(QStringLiteral("A line of text"), QString(), false, qApp,
+                               [&](std::unique_ptr<PinTextContent> content) { made = std::move(content); });
         EXPECT_TRUE(wait_until([&] { return made != nullptr; }));
         return made ? shown(PinManager::instance()->create_text_pin(std::move(made), {300, 300}, settings_store()))
                     : nullptr;

@@ -14,6 +14,7 @@
 #include "pin/pin_output.h"
 #include "pin/pin_recognised_text.h"
 #include "pin/pin_text_content.h"
+#include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
@@ -69,8 +70,8 @@ class TextPins : public ::testing::Test {
     static PinWindow* text_pin(const QString& plain, const QString& rich = {}, bool want_rich = false)
     {
         std::unique_ptr<PinTextContent> made;
-        start_text_content_job(
-            plain, rich, want_rich, qApp, [&](std::unique_ptr<PinTextContent> c) { made = std::move(c); }, false);
+        start_text_content_job(plain, rich, want_rich, qApp,
+                               [&](std::unique_ptr<PinTextContent> c) { made = std::move(c); });
         EXPECT_TRUE(wait_until([&] { return made != nullptr; }));
         if (!made)
             return nullptr;
@@ -288,6 +289,15 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     wheel(Qt::NoModifier, -120);
     EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll()) << "the end stays the end";
     EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0) << "a wheel past the end does not zoom";
+
+    // A thumbnail shows no page: its keys leave the page where it stood.
+    pin->parts().thumbnail->toggle();
+    ASSERT_TRUE(pin->context().modes.thumbnail);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(pin, &home);
+    EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll()) << "Home scrolled a thumbnail's page";
+    pin->parts().thumbnail->toggle();
+    ASSERT_FALSE(pin->context().modes.thumbnail);
 
     // The window shows the page's last rows, and its text layer their lines.
     const PinTextContent* content = pin->context().content->text();
