@@ -25,6 +25,7 @@
 #include "screenshot/session_companions.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
+#include "toolbar/toolbar_watermark.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -494,6 +495,7 @@ void ScreenshotWindow::release_resources()
     if (Toolbar* toolbar = std::exchange(toolbar_, nullptr)) {
         toolbar->disconnect(this);
         toolbar->panels().disconnect(this);
+        toolbar->watermark().disconnect(this);
         toolbar->panels().hide_settings_panels();
         toolbar->hide();
         toolbar->deleteLater();

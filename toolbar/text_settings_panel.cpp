@@ -11,7 +11,7 @@
 #include "toolbar/panel_controls.h"
 #include "toolbar/panel_helpers.h"
 #include "toolbar/panel_style.h"
-#include "toolbar/toolbar.h"
+#include "toolbar/toolbar_context.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
 
@@ -53,12 +53,12 @@ int stepper_size_of(const QFont& font)
 
 ToolSettings* text_settings()
 {
-    return Toolbar::settings_manager()->find_tool_settings(QStringLiteral("text"));
+    return toolbar_settings()->find_tool_settings(QStringLiteral("text"));
 }
 
 void save_text(const QVariantMap& values)
 {
-    Toolbar::settings_manager()->update_tool_settings(QStringLiteral("text"), values, true);
+    toolbar_settings()->update_tool_settings(QStringLiteral("text"), values, true);
 }
 
 } // namespace

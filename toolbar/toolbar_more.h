@@ -27,7 +27,6 @@ class ToolbarMoreMenu : public QObject {
     void set_more_menu_ids(const QStringList& ids) { more_menu_ids_ = ids; }
     const QStringList& more_menu_ids() const { return more_menu_ids_; }
     ToolbarMorePopup* more_popup() const;
-    QTimer* more_popup_timer() const { return more_popup_timer_; }
 
     void show_more_popup();
     void hide_more_popup();

@@ -46,7 +46,6 @@ class ToolbarPanels : public QObject {
     void load_panel_settings(const QString& tool_id);
     void hide_settings_panels();
     void set_item_edit_mode(bool on);
-    bool item_edit_mode() const { return item_edit_mode_; }
     void set_panels_color(const QColor& color);
     void set_panels_opacity(int opacity);
     void set_panels_stroke_width(int width);
