@@ -137,7 +137,6 @@ void ScrollCaptureWindow::teardown()
     parts_.frames->stop_watch();
     context_.scroller->stop_by_user();
     context_.frame_count = 0;
-    parts_.output->forget_result();
     parts_.stitching->shutdown();
     set_own_windows_excluded(false);
     parts_.controls->close();

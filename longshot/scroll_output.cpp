@@ -71,10 +71,11 @@ QImage ScrollOutput::export_result()
     IncrementalStitcher* stitcher = parts_.context.stitcher;
     if (stitcher == nullptr)
         return {};
-    result_image_ = stitcher->export_image();
-    if (result_image_.isNull())
+    // The export goes with this call: a long page is not held twice after it.
+    QImage whole = stitcher->export_image();
+    if (whole.isNull())
         return {};
-    QImage converted = result_image_.convertToFormat(QImage::Format_RGB888);
+    QImage converted = std::move(whole).convertToFormat(QImage::Format_RGB888);
     if (converted.isNull())
         log_debug(LogMessage("[ERROR] 复制到剪贴板失败: {e}", {{"e", QStringLiteral("MemoryError")}}), kScrollLogTag);
     return converted;

@@ -22,9 +22,6 @@ class ScrollOutput {
 
     // Takes the final frame, waits for the stitcher and returns the whole image (24-bit).
     QImage export_result();
-    // The last export of the stitched image.
-    QImage result_image() const { return result_image_; }
-    void forget_result() { result_image_ = {}; }
     // "Long Screenshot_Vertical" or "…_Horizontal", translated.
     QString result_name() const;
 
@@ -43,7 +40,6 @@ class ScrollOutput {
     void resume_after_failed_save();
 
     ScrollParts& parts_;
-    QImage result_image_;
 };
 
 } // namespace velqa
