@@ -140,6 +140,15 @@ void draw_row_line(QPainter* painter, const QRectF& rect, const QString& line, c
 ShapedRowLine shaped_row_line(const QString& line)
 {
     ShapedRowLine shaped;
+    // Every row line is shaped on each paint: one without a character an emoji needs (a
+    // selector, a keycap, a code point past the basic plane) is the line as it stands.
+    const bool may_hold_emoji = std::any_of(line.begin(), line.end(), [](QChar c) {
+        return c.isSurrogate() || c.unicode() == 0xFE0F || c.unicode() == 0x20E3;
+    });
+    if (!may_hold_emoji) {
+        shaped.text = line;
+        return shaped;
+    }
     QTextCharFormat emoji;
     emoji.setFontFamilies(emoji_font_families());
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);

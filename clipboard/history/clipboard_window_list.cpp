@@ -50,7 +50,10 @@ void ClipboardWindow::update_empty_word()
     if (!empty_word_)
         return;
     empty_word_->setGeometry(list_->viewport()->rect());
-    empty_word_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme_.colors.text_tertiary));
+    // Called for every row a page adds: a restyle only when the theme changed the colour.
+    const QString style = QStringLiteral("color: %1; background: transparent;").arg(theme_.colors.text_tertiary);
+    if (empty_word_->styleSheet() != style)
+        empty_word_->setStyleSheet(style);
     empty_word_->setVisible(list_->count() == 0);
 }
 
