@@ -264,8 +264,6 @@ TEST_F(AreaCapture, CancelInTheRecognitionWindowStopsTheWorkAndPastesNothing)
         QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
         stored.setValue(QStringLiteral("app/ocr_copy_directly"), false);
     }
-    // The program shows its controls on the accessibility bus, where the test finds them.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     NumberedPageLayout layout;
     layout.width = 1800;
     layout.height = 1000;
@@ -278,8 +276,12 @@ TEST_F(AreaCapture, CancelInTheRecognitionWindowStopsTheWorkAndPastesNothing)
     const QPoint at(40, 40);
     ShownPicture shown(page.image, at);
     ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
+    // The program shows its controls on the accessibility bus, where the test finds them; it takes
+    // the variable when it starts, and no later test of this program inherits it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     ProgramRun run({QStringLiteral("--capture=ocr"), QStringLiteral("--region"),
                     QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(layout.width).arg(layout.height)});
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     const qint64 pid = run.process.processId();
     // The engine's progress reaches the window's bar while the page is read.
     std::optional<ShownControl> bar;
@@ -315,7 +317,6 @@ TEST_F(AreaCapture, CancelInTheRecognitionWindowStopsTheWorkAndPastesNothing)
     EXPECT_FALSE(log.contains(QStringLiteral("Text recognised"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("did not end in time at exit"))) << log.toStdString();
     EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "before");
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
 }
 
 // The same refusal, on one line of the error output and with the same exit code, whether a
