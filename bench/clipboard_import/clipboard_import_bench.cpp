@@ -101,8 +101,15 @@ int main(int argc, char** argv)
             bases.clear();
             for (const std::string& base : split(argv[++i]))
                 bases.push_back(std::atoll(base.c_str()));
-        } else
-            sizes.push_back(std::atoll(arg.c_str()));
+        } else if (const long long rows = std::atoll(arg.c_str());
+                   rows > 0 && arg.find_first_not_of("0123456789") == std::string::npos)
+            sizes.push_back(rows);
+        else {
+            std::fprintf(stderr,
+                         "clipboard import: %s is no row count nor option (--roads, --modes, --kinds, --bases)\n",
+                         arg.c_str());
+            return 2;
+        }
     }
     if (sizes.empty())
         sizes = {100000, 1000000};
