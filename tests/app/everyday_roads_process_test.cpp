@@ -363,12 +363,19 @@ class EverydayRoads : public ::testing::Test {
         EXPECT_EQ(QString::fromUtf8(test::read_clipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("Tea"));
         EXPECT_TRUE(is_shown(editor->id) && test::holds_focus(driver.connection(), editor->id)) << what_was_seen();
         ASSERT_NO_FATAL_FAILURE(still_running("typing after a deletion"));
-        // Escape ends the typing, and pressed again closes the editor with the text drawn.
+        // Escape ends the typing; Ctrl+C then copies the picture, which shows what the Delete took.
         driver.tap(kEscape);
-        driver.tap(kEscape);
+        ASSERT_NO_FATAL_FAILURE(copy_elsewhere(QStringLiteral("before the picture")));
+        driver.chord({kControl}, kKeyC);
         driver.sync();
         ASSERT_TRUE(wait([&] { return !is_shown(editor->id); })) << what_was_seen();
-        ASSERT_NO_FATAL_FAILURE(still_running("Escape after the text"));
+        ASSERT_NO_FATAL_FAILURE(still_running("Escape and Ctrl+C after the text"));
+        ASSERT_NO_FATAL_FAILURE(expect_picture_copied());
+        const QImage copied = test::read_clipboard_png();
+        EXPECT_FALSE(shows_red_near(copied, kOnShapeEdge - kRegion.topLeft()))
+            << "the picked rectangle was not deleted";
+        EXPECT_TRUE(shows_red_near(copied, QPoint(kShapeTo.x(), kOnShapeEdge.y()) - kRegion.topLeft()))
+            << "the other rectangle went with it";
     }
 
     // The dialog opens with its proposed name selected in the name field: the name typed over it
