@@ -285,19 +285,20 @@ TEST_F(SaveImageDialogTest, AFailedWriteSaysWhyBesideThePath)
             << box.toStdString();
         EXPECT_TRUE(box.endsWith(QStringLiteral(".png\n") + c.reason)) << box.toStdString();
 
-        QString why;
-        const QuickSaveResult quick{[&] {
-                                        const test::ScopedWriteFault fault(c.fault);
-                                        return write_image_file(picture, target, QStringLiteral("PNG"), SaveOptions{},
-                                                                &why);
-                                    }(),
-                                    target, why};
+        // The quick save through its own road: its result carries the write's reason to the box.
+        manager.set_save_path_override(folder);
+        const QuickSaveResult quick = [&] {
+            const test::ScopedWriteFault fault(c.fault);
+            return quick_save_image(picture, manager);
+        }();
+        manager.set_save_path_override({});
         ASSERT_FALSE(quick.written);
+        ASSERT_FALSE(quick.path.isEmpty());
         answers.press("OK");
         report_quick_save(quick, nullptr);
         ASSERT_TRUE(answers.all_answered());
         EXPECT_EQ(answers.boxes().value(answers.boxes().size() - 1),
-                  "Save Failed: " + QDir::toNativeSeparators(target) + "\n" + c.reason);
+                  "Save Failed: " + QDir::toNativeSeparators(quick.path) + "\n" + c.reason);
     }
     // A write that gave no reason: the path alone.
     const QString target = in_folder(QStringLiteral("why-1.png"));
