@@ -85,8 +85,11 @@ RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, 
     text_table::register_table_metatype();
     auto* thread = new RecognizeThread(image);
     QObject::connect(thread, &RecognizeThread::recognized, context,
-                     [on_result = std::move(on_result)](QList<OcrTextLine> lines, QString status,
-                                                        text_table::Table table, OcrResult result) {
+                     [watched = QPointer<RecognizeThread>(thread), on_result = std::move(on_result)](
+                         QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
+                         // A result sent just before a cancel may still arrive after it.
+                         if (watched && watched->is_cancelled())
+                             return;
                          if (on_result)
                              on_result(std::move(lines), std::move(status), std::move(table), std::move(result));
                      });

@@ -134,8 +134,7 @@ TextRecognitionWindow::TextRecognitionWindow(const QImage& image, QWidget* paren
     thread_ = RecognizeThread::launch(
         image, this,
         [this](QList<OcrTextLine> lines, QString status, text_table::Table table, OcrResult result) {
-            if (!cancelled_)
-                apply_result(lines, status, table, result);
+            apply_result(lines, status, table, result);
         },
         [this](OcrStage stage, qint64 done, qint64 total) { show_progress(stage, done, total); });
 }
@@ -341,7 +340,7 @@ void TextRecognitionWindow::apply_initial_geometry()
 
 void TextRecognitionWindow::show_progress(OcrStage stage, qint64 done, qint64 total)
 {
-    if (cancelled_ || has_result_ || total <= 0)
+    if (has_result_ || total <= 0)
         return;
     progress_bar_->setRange(0, int(std::min<qint64>(total, 1 << 30)));
     progress_bar_->setValue(int(std::clamp<qint64>(done, 0, total)));
@@ -359,7 +358,6 @@ void TextRecognitionWindow::cancel_recognition()
     if (thread_)
         thread_->cancel();
     thread_ = nullptr;
-    cancelled_ = true;
     end_running_state();
     status_icon_->set_state(RecognitionStatusIcon::Failed);
     status_label_->setText(text_tr_window("Recognition cancelled"));

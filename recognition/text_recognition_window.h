@@ -117,7 +117,6 @@ class TextRecognitionWindow : public FrostedFramelessDialog {
     CaptionLabel* status_label_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     PushButton* cancel_button_ = nullptr;
-    bool cancelled_ = false;
     TextEdit* editor_ = nullptr;
     RecognitionCommandButton* layout_button_ = nullptr;
     RecognitionCommandButton* copy_button_ = nullptr;

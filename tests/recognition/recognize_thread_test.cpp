@@ -187,6 +187,24 @@ TEST_F(RecognizeThreadTest, CancelledOrOrphanedThreadsDeliverNothingButEnd)
     EXPECT_TRUE(RecognizeThread::live_threads().isEmpty());
 }
 
+// The result is on its way (sent, not yet delivered) when the user cancels: it is not delivered.
+TEST_F(RecognizeThreadTest, AResultSentBeforeTheCancelIsNotDeliveredAfterIt)
+{
+    RecognizeThread::set_service(
+        {[] { return true; },
+         [](const QImage&, const std::atomic<bool>*) { return OcrResult::success({line("sent", 0)}, 0.1); }, nullptr});
+    int calls = 0;
+    QObject context;
+    QPointer<RecognizeThread> thread =
+        RecognizeThread::launch(QImage(8, 8, QImage::Format_RGB888), &context,
+                                [&calls](QList<OcrTextLine>, QString, text_table::Table, OcrResult) { ++calls; });
+    // The run ends, its result queued to this thread, which has not taken its events since.
+    ASSERT_TRUE(thread->wait(10000));
+    thread->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(RecognizeThreadTest, ProgressReachesTheContextInOrderAndStopsWithTheCancel)
 {
     // The service tells two steps, waits for the test to see them, and goes on telling until it
