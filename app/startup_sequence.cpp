@@ -85,12 +85,7 @@ void keep_settings_private(const DataLocation& location)
     QDir().mkpath(location.dir);
     if (!location.in_program_folder)
         platform::make_owner_only(location.dir);
-    // The store's writer keeps the access of the file it replaces: an empty, private file from
-    // the start means the first write is private too.
-    const QString file = settings_file_path(location);
-    if (!QFileInfo::exists(file) && !platform::is_symlink(file))
-        platform::create_exclusive_file(file, {}, 0600);
-    platform::make_owner_only(file);
+    platform::keep_file_private(settings_file_path(location));
 }
 
 void migrate_settings()

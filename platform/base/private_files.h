@@ -21,6 +21,11 @@ bool is_symlink(const QString& path);
 // followed. False when path is there but could not be tightened.
 bool make_owner_only(const QString& path);
 
+// A file that is to stay its owner's alone however it is written later: an empty 0600 file
+// where none is (a writer that replaces a file keeps the access of the one it replaces), then
+// tightened to 0600. A link at path is left alone. False when it could not be tightened.
+bool keep_file_private(const QString& path);
+
 // Makes destination a new link with the same target as the link source (never followed).
 // False when source is no link or destination cannot be made.
 bool copy_symlink(const QString& source, const QString& destination);

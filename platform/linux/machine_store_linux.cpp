@@ -44,12 +44,8 @@ std::unique_ptr<QSettings> MachineStore::open_key(const QString& key_path) const
     if (file.isEmpty())
         return nullptr;
     QDir().mkpath(QFileInfo(file).absolutePath());
-    // A key holds what the settings file holds, and is the owner's alone as that file is. The
-    // store's writer keeps the access of the file it replaces, so a private file from the start
-    // keeps every later write private too.
-    if (!QFileInfo::exists(file) && !is_symlink(file))
-        create_exclusive_file(file, {}, 0600);
-    make_owner_only(file);
+    // A key holds what the settings file holds, and is the owner's alone as that file is.
+    keep_file_private(file);
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

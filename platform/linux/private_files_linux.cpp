@@ -1,6 +1,7 @@
 #include "platform/base/private_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -93,6 +94,13 @@ bool make_owner_only(const QString& path)
     }
     ::close(fd);
     return ok;
+}
+
+bool keep_file_private(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !is_symlink(path))
+        create_exclusive_file(path, {}, 0600);
+    return make_owner_only(path);
 }
 
 bool copy_symlink(const QString& source, const QString& destination)
