@@ -1,5 +1,6 @@
 #include "pin/pin_output.h"
 
+#include "core/code_points.h"
 #include "core/logger.h"
 #include "pin/pin_content.h"
 #include "pin/pin_context.h"
