@@ -1,6 +1,7 @@
 #include "clipboard/clipboard_manager.h"
 
 #include "clipboard/clipboard_data_notifier.h"
+#include "clipboard/read_cancel.h"
 #include "clipboard/store_call.h"
 #include "core/logger.h"
 #include "engine_common.h"
@@ -156,14 +157,15 @@ QList<ClipboardItem> ClipboardManager::group_items(std::optional<qint64> group_i
 QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint64 offset, qint64 limit,
                                                           const std::optional<QString>& search,
                                                           const FilterRule& filter, std::optional<qint64> from,
-                                                          std::optional<qint64> to, qint64 shown_text)
+                                                          std::optional<qint64> to, qint64 shown_text,
+                                                          const ReadCancel* cancel)
 {
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_search_group_rows(store, group_id, offset, limit, search_arg.pointer(),
-                                                 kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
-                                                 pointer_to(to), shown_text, &json, err, len);
+            return pyclipboard_search_group_rows(
+                store, group_id, offset, limit, search_arg.pointer(), kind_arg.pointer(), app_arg.pointer(),
+                pointer_to(from), pointer_to(to), shown_text, cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -171,14 +173,15 @@ QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint6
 
 QList<ClipboardItem> ClipboardManager::history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
                                                     const FilterRule& filter, std::optional<qint64> from,
-                                                    std::optional<qint64> to, bool ungrouped_only, qint64 shown_text)
+                                                    std::optional<qint64> to, bool ungrouped_only, qint64 shown_text,
+                                                    const ReadCancel* cancel)
 {
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "获取历史失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
             return pyclipboard_get_history_rows(store, offset, limit, search_arg.pointer(), kind_arg.pointer(),
                                                 app_arg.pointer(), pointer_to(from), pointer_to(to), ungrouped_only,
-                                                shown_text, &json, err, len);
+                                                shown_text, cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));

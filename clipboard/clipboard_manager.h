@@ -25,6 +25,8 @@ struct VqClipboard;
 
 namespace velqa::clipboard {
 
+class ReadCancel;
+
 // One row of the per-application statistics.
 struct SourceAppCount {
     QString app;
@@ -66,13 +68,14 @@ class ClipboardManager {
                                    const std::optional<QString>& title);
     std::optional<ClipboardItem> item(qint64 id);
     QList<ClipboardItem> group_items(std::optional<qint64> group_id, qint64 offset, qint64 limit);
+    // A page read with a cancel that is set before it ends comes back empty, logged as nothing.
     QList<ClipboardItem> search_group_items(qint64 group_id, qint64 offset, qint64 limit,
                                             const std::optional<QString>& search, const FilterRule& filter,
-                                            std::optional<qint64> from, std::optional<qint64> to,
-                                            qint64 shown_text = 0);
+                                            std::optional<qint64> from, std::optional<qint64> to, qint64 shown_text = 0,
+                                            const ReadCancel* cancel = nullptr);
     QList<ClipboardItem> history_page(qint64 offset, qint64 limit, const std::optional<QString>& search,
                                       const FilterRule& filter, std::optional<qint64> from, std::optional<qint64> to,
-                                      bool ungrouped_only, qint64 shown_text = 0);
+                                      bool ungrouped_only, qint64 shown_text = 0, const ReadCancel* cancel = nullptr);
     // The ids of group_items(group_id, 0, limit), in its order, without reading the items.
     QList<qint64> group_item_ids(std::optional<qint64> group_id, qint64 limit);
     // The items of these ids in the order given (an id no item has left out), as list rows.

@@ -39,7 +39,8 @@ std::optional<QByteArray> take_text(char* text);
 QJsonArray json_array(const std::optional<QByteArray>& text);
 
 // Runs call(store, err, err_len) on a copy of store; false without a store (no log line) and
-// false after logging failure_text with {e} when the engine reports a failure.
+// false after logging failure_text with {e} when the engine reports a failure (a cancelled read
+// is false without a log line).
 template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const char* failure_text, Call&& call);
 
 void log_failure(const char* failure_text, const QString& error);
@@ -49,9 +50,12 @@ template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const 
     if (!store)
         return false;
     std::array<char, kErrorBufferSize> err{};
-    if (call(store.get(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
+    const std::int32_t status = call(store.get(), err.data(), err.size());
+    if (status == VQ_CLIPBOARD_OK)
         return true;
-    log_failure(failure_text, error_text(err.data(), err.size()));
+    // A read its caller cancelled did what was asked of it.
+    if (status != VQ_CLIPBOARD_CANCELLED)
+        log_failure(failure_text, error_text(err.data(), err.size()));
     return false;
 }
 

@@ -1,4 +1,4 @@
-// clipboard_store_bench build <db>          writes a history of 100 000 items of 3 to 40 words
+// clipboard_store_bench build <db> [items]  writes a history of 100 000 (or items) items of 3 to 40 words
 // clipboard_store_bench search <db> <runs>  times searches: ours, instr(lower()) and the walk floor
 // clipboard_store_bench add <folder> <runs> times adds that trim at the history limit
 #include "clipboard_store.h"
@@ -57,7 +57,7 @@ double median_ms(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-int build(const std::string& path)
+int build(const std::string& path, int items)
 {
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::filesystem::remove(path + suffix);
@@ -66,11 +66,11 @@ int build(const std::string& path)
     std::mt19937 random(42);
     const auto words = vocabulary();
     cs::Transaction transaction(*db, "");
-    for (int k = 0; k < kItems; ++k) {
+    for (int k = 0; k < items; ++k) {
         cs::insert_or_refresh_item(*db, cs::new_item_record(make_text(random, words, k), "text"));
     }
     transaction.commit("");
-    std::printf("built %d items\n", kItems);
+    std::printf("built %d items\n", items);
     return 0;
 }
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "build" && argc > 2) {
-        return build(argv[2]);
+        return build(argv[2], argc > 3 ? std::stoi(argv[3]) : kItems);
     }
     if (mode == "search" && argc > 3) {
         return search(argv[2], std::stoi(argv[3]));
@@ -187,6 +187,7 @@ int main(int argc, char** argv)
     if (mode == "add" && argc > 3) {
         return add(argv[2], std::stoi(argv[3]));
     }
-    std::fprintf(stderr, "usage: clipboard_store_bench build <db> | search <db> <runs> | add <folder> <runs>\n");
+    std::fprintf(stderr,
+                 "usage: clipboard_store_bench build <db> [items] | search <db> <runs> | add <folder> <runs>\n");
     return 2;
 }

@@ -2,6 +2,10 @@
 //   clipboard_window_bench map <db> <runs>     show to mapped, beside an empty Qt tool window
 //   clipboard_window_bench search <db> <runs>  search to 38 rows painted (the 300 ms pause left
 //                                              out), beside the store's page time
+//   clipboard_window_bench type <db> <runs>    a search typed into the search box and cleared
+//                                              again: from the last key (less the 300 ms pause)
+//                                              until its rows are painted, and the longest time
+//                                              the GUI thread gave no turn meanwhile
 //   clipboard_window_bench scroll <db>         one viewport a frame with page loads, beside an
 //                                              empty list and a plain QListWidget of the same
 //                                              rows, appending pages and holding them all
@@ -12,16 +16,21 @@
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_item_delegate.h"
 #include "clipboard/history/clipboard_window.h"
+#include "clipboard/history/history_filters.h"
+#include "clipboard/history/history_search_row.h"
 #include "clipboard/item_display.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -104,6 +113,94 @@ int search(int runs)
     }
     std::printf("%-34s %10.1f ms  (target under 50 ms)\n", "search to 38 rows painted", median(window_ms));
     std::printf("%-34s %10.1f ms\n", "store's page of 38", median(store_ms));
+    return 0;
+}
+
+// The longest time between two turns of the event loop while it runs: a timer that asks for a
+// turn every 2 ms and notes how long each took to come.
+class GapMeter {
+  public:
+    GapMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        worst_ms_ = 0;
+        last_ = Clock::now();
+        timer_.start();
+    }
+    double stop()
+    {
+        note();
+        timer_.stop();
+        return worst_ms_;
+    }
+
+  private:
+    void note()
+    {
+        const auto now = Clock::now();
+        worst_ms_ = std::max(worst_ms_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    Clock::time_point last_;
+    double worst_ms_ = 0;
+};
+
+// A search typed key by key into the window's own search box (its pause hands the text over),
+// its rows painted, then the box cleared and the history back: the time from
+// the hand-over to the painted rows, from the clear to the history's rows, and the longest gap
+// of the GUI thread through all of it.
+int type(int runs)
+{
+    // The search row's pause after the last key (and after the clear), left out of the figures.
+    constexpr double kPauseMs = clipboard::SearchDelay::kDelayMs;
+    clipboard::ClipboardWindow window;
+    window.show();
+    spin_until([&] { return window.list()->count() > 0; });
+    QLineEdit* edit = window.search()->edit();
+    if (!edit) {
+        std::fprintf(stderr, "no search box\n");
+        return 1;
+    }
+    clipboard::HistoryPages& pages = window.controller()->pages();
+    const QStringList needles{QStringLiteral("data"), QStringLiteral("会议"), QStringLiteral("zqxvj"),
+                              QStringLiteral("Straße"), QStringLiteral("#1999")};
+    const qsizetype kinds = needles.size();
+    std::vector<std::vector<double>> search_ms(kinds), clear_ms(kinds), gaps(kinds);
+    GapMeter meter;
+    for (int run = 0; run < runs * kinds; ++run) {
+        const qsizetype kind = run % kinds;
+        const QString needle = needles[kind];
+        meter.start();
+        for (const QChar c : needle) {
+            edit->insert(QString(c));
+            QCoreApplication::processEvents();
+        }
+        auto start = Clock::now();
+        spin_until([&] { return pages.search_text() == needle.trimmed() && !pages.is_loading(); });
+        window.list()->viewport()->repaint();
+        search_ms[kind].push_back(ms_since(start) - kPauseMs);
+        start = Clock::now();
+        edit->clear();
+        spin_until([&] { return !pages.search_text() && !pages.is_loading() && window.list()->count() > 0; });
+        window.list()->viewport()->repaint();
+        clear_ms[kind].push_back(ms_since(start) - kPauseMs);
+        // The pages read ahead in the background settle before the next run.
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        gaps[kind].push_back(meter.stop());
+    }
+    std::printf("%-12s %14s %14s %16s  (medians of %d; gap target under 100 ms)\n", "typed", "to rows (ms)",
+                "clear (ms)", "worst gap (ms)", runs);
+    for (qsizetype kind = 0; kind < kinds; ++kind) {
+        std::printf("%-12s %14.1f %14.1f %16.1f\n", qPrintable(needles[kind]), median(search_ms[kind]),
+                    median(clear_ms[kind]), *std::max_element(gaps[kind].begin(), gaps[kind].end()));
+    }
     return 0;
 }
 
@@ -226,8 +323,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode != "map" && mode != "search" && mode != "scroll") {
-        std::fprintf(stderr, "usage: clipboard_window_bench map|search|scroll <db> [runs]\n");
+    if (mode != "map" && mode != "search" && mode != "type" && mode != "scroll") {
+        std::fprintf(stderr, "usage: clipboard_window_bench map|search|type|scroll <db> [runs]\n");
         return 2;
     }
     QTemporaryDir home;
@@ -246,5 +343,7 @@ int main(int argc, char** argv)
         return map(runs);
     if (mode == "search")
         return search(runs);
+    if (mode == "type")
+        return type(runs);
     return scroll();
 }

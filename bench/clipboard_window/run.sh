@@ -53,5 +53,16 @@ else
 fi
 echo "--- search as you type, 100 000 items (median of $runs)"
 "$build/bench/clipboard_window_bench" search "$work/history.db" "$runs" 2>/dev/null
+echo "--- a search typed and cleared, 100 000 items (medians of $runs)"
+"$build/bench/clipboard_window_bench" type "$work/history.db" "$runs" 2>/dev/null
+# A large history (BIG_ITEMS, 2 000 000 unless told; 0 leaves it out): writing it takes minutes.
+big_items=${BIG_ITEMS:-2000000}
+if [ "$big_items" -gt 0 ]; then
+    "$build/bench/clipboard_store_bench" build "$work/big.db" "$big_items" >/dev/null
+    echo "--- a search typed and cleared, $big_items items (medians of 3)"
+    "$build/bench/clipboard_window_bench" type "$work/big.db" 3 2>/dev/null
+    echo "--- the store alone, $big_items items"
+    "$build/bench/clipboard_store_bench" search "$work/big.db" 3
+fi
 echo "--- scrolling one viewport a frame with page loads"
 "$build/bench/clipboard_window_bench" scroll "$work/history.db" 2>/dev/null

@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/controller_context.h"
+#include "clipboard/read_cancel.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 
@@ -22,7 +23,13 @@ constexpr double kLoadPercentage = 90.0;
 
 } // namespace
 
-HistoryPages::HistoryPages(ControllerContext& context) : context_(context) {}
+HistoryPages::HistoryPages(ControllerContext& context) : context_(context), cancel_(std::make_shared<ReadCancel>()) {}
+
+HistoryPages::~HistoryPages()
+{
+    // A search still walking the history for this window ends with it.
+    cancel_->set();
+}
 
 std::optional<FilterRule> HistoryPages::current_filter_rule() const
 {
@@ -76,15 +83,22 @@ PageQuery HistoryPages::page_query(qint64 offset, qint64 limit) const
     return query;
 }
 
-QList<ClipboardItem> HistoryPages::next_page()
+QFuture<QList<ClipboardItem>> HistoryPages::next_page(const PageQuery& query)
 {
-    const PageQuery query = page_query(context_.rows.offset(), kPageSize);
     // A page read ahead is taken only when it is the one asked for now: a changed filter, or a
     // row the list gained or lost since (which moves the offset), reads it afresh.
     if (!ahead_.isEmpty() && ahead_.front().query == query)
-        return ahead_.takeFirst().rows.result();
+        return ahead_.takeFirst().rows;
     ahead_.clear();
-    return read_page(*context_.store, query);
+    if (query.search)
+        return read_on_worker(query);
+    return QtFuture::makeReadyFuture(read_page(*context_.store, query, cancel_.get()));
+}
+
+QFuture<QList<ClipboardItem>> HistoryPages::read_on_worker(const PageQuery& query) const
+{
+    ClipboardManager* manager = context_.store;
+    return QtConcurrent::run([manager, query, cancel = cancel_] { return read_page(*manager, query, cancel.get()); });
 }
 
 void HistoryPages::read_ahead()
@@ -99,11 +113,10 @@ void HistoryPages::read_ahead()
     const PageQuery next = page_query(offset, kPageSize);
     if (!ahead_.isEmpty() && !(ahead_.front().query == next))
         ahead_.clear();
-    ClipboardManager* manager = context_.store;
     for (qsizetype page = ahead_.size(); page < kPagesAhead; ++page) {
         PageAhead ahead{next, {}};
         ahead.query.offset = offset + page * kPageSize;
-        ahead.rows = QtConcurrent::run([manager, query = ahead.query] { return read_page(*manager, query); });
+        ahead.rows = read_on_worker(ahead.query);
         ahead_.push_back(std::move(ahead));
     }
 }
@@ -115,8 +128,27 @@ void HistoryPages::load_more()
         return;
     loading_ = true;
     emit loading_state_changed(true);
+    const PageQuery query = page_query(rows.offset(), kPageSize);
+    QFuture<QList<ClipboardItem>> page = next_page(query);
+    // The rest walk an index and take a few milliseconds even read ahead: taken on the spot, as
+    // the callers that scroll and then read the rows expect.
+    if (!query.search || page.isFinished()) {
+        finish_load(page.result());
+        return;
+    }
+    waiting_ = true;
+    page.then(this, [this, generation = view_generation_](const QList<ClipboardItem>& rows_read) {
+        if (generation != view_generation_)
+            return;
+        waiting_ = false;
+        finish_load(rows_read);
+    });
+}
+
+void HistoryPages::finish_load(const QList<ClipboardItem>& page)
+{
+    LoadedRows& rows = context_.rows;
     const bool first_page = rows.offset() == 0;
-    const QList<ClipboardItem> page = next_page();
     log_info(LogMessage("加载完成 - 获取到 {count} 条记录", {{QStringLiteral("count"), page.size()}}), kPagesTag);
     rows.append_page(page, kPageSize);
     emit data_loaded(page, first_page);
@@ -131,15 +163,29 @@ void HistoryPages::load_more()
     }
 }
 
+void HistoryPages::drop_reads()
+{
+    cancel_->set();
+    cancel_ = std::make_shared<ReadCancel>();
+    ++view_generation_;
+    ahead_.clear();
+}
+
 void HistoryPages::reload()
 {
-    if (loading_) {
+    // A search page still reading belongs to the view before: it is dropped, not waited for. Any
+    // other load runs on the GUI thread, so a reload asked from inside it waits for its end.
+    if (loading_ && !waiting_) {
         reload_pending_ = true;
         log_debug(LogMessage("⏸️ 正在加载中，标记待重新加载"), kPagesTag);
         return;
     }
+    drop_reads();
+    if (std::exchange(waiting_, false)) {
+        loading_ = false;
+        emit loading_state_changed(false);
+    }
     context_.rows.clear();
-    ahead_.clear();
     reload_pending_ = false;
     last_scroll_value_ = 0;
     load_more();

@@ -5,8 +5,11 @@
 // ClipboardController over its context.
 //
 // Threads: the GUI thread, but for the next pages, which are read ahead on workers once a page is
-// in (and taken only while each is still the page asked for). loading_ and reload_pending_ keep a
-// signal handler from starting a second query while one runs.
+// in (and taken only while each is still the page asked for), and for the pages of a search, which
+// may walk every row of a large history: those are read on a worker and come in when read, so the
+// window answers meanwhile. A change of the view cancels the reads of the one before (their pages
+// are never shown). loading_ and reload_pending_ keep a signal handler from starting a second
+// query while one runs.
 
 #include "clipboard/clipboard_item.h"
 #include "clipboard/history/date_range.h"
@@ -16,11 +19,13 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace velqa::clipboard {
 
 class ControllerContext;
+class ReadCancel;
 
 class HistoryPages : public QObject {
     Q_OBJECT
@@ -29,6 +34,7 @@ class HistoryPages : public QObject {
     static constexpr int kPageSize = 38;
 
     explicit HistoryPages(ControllerContext& context);
+    ~HistoryPages() override;
 
     void reload();
     void load_more();
@@ -64,12 +70,22 @@ class HistoryPages : public QObject {
 
   private:
     PageQuery page_query(qint64 offset, qint64 limit) const;
-    // The page at the rows' offset, the one read ahead when it still is that page.
-    QList<ClipboardItem> next_page();
+    // The page at the rows' offset: the one read ahead when it still is that page, else a read on
+    // a worker for a search and on the spot for the rest (their queries walk an index).
+    QFuture<QList<ClipboardItem>> next_page(const PageQuery& query);
+    QFuture<QList<ClipboardItem>> read_on_worker(const PageQuery& query) const;
+    // The page in: the rows, the signals, and the next pages read ahead (or the reload asked for).
+    void finish_load(const QList<ClipboardItem>& page);
     // Keeps the pages after the rows' offset reading, kPagesAhead of them.
     void read_ahead();
+    // What was read or reading for the view before a change of it is not wanted any more.
+    void drop_reads();
 
     ControllerContext& context_;
+    // The reads of the view shown; set and replaced when the view changes.
+    std::shared_ptr<ReadCancel> cancel_;
+    // Counts the views, so that a page that comes in for an earlier one is dropped.
+    quint64 view_generation_ = 0;
     struct PageAhead {
         PageQuery query;
         QFuture<QList<ClipboardItem>> rows;
@@ -79,6 +95,8 @@ class HistoryPages : public QObject {
     static constexpr int kPagesAhead = 3;
     QList<PageAhead> ahead_;
     bool loading_ = false;
+    // The page loading is a search's, read on a worker.
+    bool waiting_ = false;
     int last_scroll_value_ = 0;
     bool reload_pending_ = false;
 };

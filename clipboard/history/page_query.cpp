@@ -12,13 +12,13 @@ bool PageQuery::operator==(const PageQuery& other) const
            hide_grouped == other.hide_grouped;
 }
 
-QList<ClipboardItem> read_page(ClipboardManager& manager, const PageQuery& query)
+QList<ClipboardItem> read_page(ClipboardManager& manager, const PageQuery& query, const ReadCancel* cancel)
 {
     if (query.group)
         return manager.search_group_items(*query.group, query.offset, query.limit, query.search, query.rule, query.from,
-                                          query.to, kRowTextLength);
+                                          query.to, kRowTextLength, cancel);
     return manager.history_page(query.offset, query.limit, query.search, query.rule, query.from, query.to,
-                                query.hide_grouped, kRowTextLength);
+                                query.hide_grouped, kRowTextLength, cancel);
 }
 
 } // namespace velqa::clipboard

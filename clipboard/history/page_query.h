@@ -12,6 +12,7 @@
 namespace velqa::clipboard {
 
 class ClipboardManager;
+class ReadCancel;
 
 struct PageQuery {
     qint64 offset = 0;
@@ -27,6 +28,7 @@ struct PageQuery {
 };
 
 // The page's rows (texts cut to what a row shows); the store facade may be called from any thread.
-QList<ClipboardItem> read_page(ClipboardManager& manager, const PageQuery& query);
+// Empty once cancel (which may be null) is set.
+QList<ClipboardItem> read_page(ClipboardManager& manager, const PageQuery& query, const ReadCancel* cancel = nullptr);
 
 } // namespace velqa::clipboard

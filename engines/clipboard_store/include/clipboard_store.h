@@ -37,10 +37,11 @@ typedef struct VqClipboard VqClipboard;
 
 enum {
     VQ_CLIPBOARD_OK = ENGINE_OK,
-    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                    /* the database, the decoder or the file system failed */
-    VQ_CLIPBOARD_INVALID_ARGUMENT = ENGINE_FIRST_OWN_CODE,  /* null handle, or a required text null or not UTF-8 */
-    VQ_CLIPBOARD_REFUSED = ENGINE_FIRST_OWN_CODE + 1,       /* the request breaks a rule of the store */
-    VQ_CLIPBOARD_INTERNAL_FAULT = ENGINE_FIRST_OWN_CODE + 2 /* a fault inside the engine, contained and reported */
+    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                     /* the database, the decoder or the file system failed */
+    VQ_CLIPBOARD_INVALID_ARGUMENT = ENGINE_FIRST_OWN_CODE,   /* null handle, or a required text null or not UTF-8 */
+    VQ_CLIPBOARD_REFUSED = ENGINE_FIRST_OWN_CODE + 1,        /* the request breaks a rule of the store */
+    VQ_CLIPBOARD_INTERNAL_FAULT = ENGINE_FIRST_OWN_CODE + 2, /* a fault inside the engine, contained and reported */
+    VQ_CLIPBOARD_CANCELLED = ENGINE_FIRST_OWN_CODE + 3       /* a read whose cancel was set before it ended */
 };
 
 /* Opening and closing. The path is used as a plain file name (never as an SQLite URI; a path
@@ -91,17 +92,25 @@ int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, 
 int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_id, int64_t offset, int64_t limit,
                                        char** out_json, char* err, size_t err_len);
 
+/* A cancel for reads that may run long (a search walks every row it does not match): set from any
+ * thread, it ends a read that is given it, waiting or running, with VQ_CLIPBOARD_CANCELLED within
+ * a few thousand rows, and every later read given it at once. Set stays set; free accepts null. */
+typedef struct VqClipboardReadCancel VqClipboardReadCancel;
+VqClipboardReadCancel* pyclipboard_read_cancel_new(void);
+void pyclipboard_read_cancel_set(VqClipboardReadCancel* cancel);
+void pyclipboard_read_cancel_free(VqClipboardReadCancel* cancel);
+
 /* The same pages as rows of a list: with content_limit above 0, a text item's content and HTML
  * are cut to their first content_limit code points and a record so cut has the member
- * "content_cut": true (the whole item comes from pyclipboard_get_item). */
+ * "content_cut": true (the whole item comes from pyclipboard_get_item). cancel may be null. */
 int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
                                      const char* kind, const char* app, const int64_t* created_from,
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
-                                     char** out_json, char* err, size_t err_len);
+                                     const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
 int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
                                       const char* search, const char* kind, const char* app,
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
-                                      char** out_json, char* err, size_t err_len);
+                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
 /* The ids of pyclipboard_get_items_by_group's items from offset 0, in its order, into the caller's
  * out_ids of capacity slots; out_count: how many were written (at most capacity). */
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,

@@ -15,6 +15,7 @@
 #include "item_edits.h"
 #include "item_store.h"
 #include "multi_paste.h"
+#include "read_cancel.h"
 #include "store_error.h"
 #include "store_handle.h"
 #include "store_schema.h"
@@ -100,6 +101,8 @@ std::int32_t status_of_kind(cs::FailureKind kind)
         return VQ_CLIPBOARD_INVALID_ARGUMENT;
     case cs::FailureKind::refused:
         return VQ_CLIPBOARD_REFUSED;
+    case cs::FailureKind::cancelled:
+        return VQ_CLIPBOARD_CANCELLED;
     case cs::FailureKind::failed:
         break;
     }
@@ -206,6 +209,23 @@ template <class Read> int32_t rows_call(VqClipboard* store, char** out_json, cha
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] { hand_out(out_json, page_json(reading(store, read))); });
+    });
+}
+
+// rows_call for a read its caller may cancel: a cancel set while it waited for the reader ends it
+// before it reads, one set while it runs ends its statement.
+template <class Read>
+int32_t cancellable_rows_call(VqClipboard* store, const VqClipboardReadCancel* cancel, char** out_json, char* err,
+                              size_t err_len, Read&& read)
+{
+    return rows_call(store, out_json, err, err_len, [&](cs::Connection& db) {
+        const cs::CancelWatch watch(db, cancel);
+        try {
+            return read(db);
+        } catch (const cs::StoreError&) {
+            watch.throw_if_cancelled();
+            throw;
+        }
     });
 }
 
@@ -462,12 +482,35 @@ int32_t pyclipboard_get_image(VqClipboard* store, const char* image_id, uint8_t*
     });
 }
 
+VqClipboardReadCancel* pyclipboard_read_cancel_new(void)
+{
+    return engine::guarded<VqClipboardReadCancel*>(nullptr, [] { return new VqClipboardReadCancel; });
+}
+
+void pyclipboard_read_cancel_set(VqClipboardReadCancel* cancel)
+{
+    engine::guarded(0, [&] {
+        if (cancel) {
+            cancel->set.store(true, std::memory_order_relaxed);
+        }
+        return 0;
+    });
+}
+
+void pyclipboard_read_cancel_free(VqClipboardReadCancel* cancel)
+{
+    engine::guarded(0, [&] {
+        delete cancel;
+        return 0;
+    });
+}
+
 int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
                                      const char* kind, const char* app, const int64_t* created_from,
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
-                                     char** out_json, char* err, size_t err_len)
+                                     const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
-    return rows_call(store, out_json, err, err_len, [&](cs::Connection& db) {
+    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
         cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
         request.shown_text = content_limit;
         return cs::history_page(db, request, hide_grouped);
@@ -479,15 +522,15 @@ int32_t pyclipboard_get_history(VqClipboard* store, int64_t offset, int64_t limi
                                 bool hide_grouped, char** out_json, char* err, size_t err_len)
 {
     return pyclipboard_get_history_rows(store, offset, limit, search, kind, app, created_from, created_before,
-                                        hide_grouped, 0, out_json, err, err_len);
+                                        hide_grouped, 0, nullptr, out_json, err, err_len);
 }
 
 int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
                                       const char* search, const char* kind, const char* app,
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
-                                      char** out_json, char* err, size_t err_len)
+                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
-    return rows_call(store, out_json, err, err_len, [&](cs::Connection& db) {
+    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
         cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
         request.shown_text = content_limit;
         return cs::group_search_page(db, group_id, request);
@@ -500,7 +543,7 @@ int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, 
                                           char* err, size_t err_len)
 {
     return pyclipboard_search_group_rows(store, group_id, offset, limit, search, kind, app, created_from,
-                                         created_before, 0, out_json, err, err_len);
+                                         created_before, 0, nullptr, out_json, err, err_len);
 }
 
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,

@@ -11,6 +11,7 @@ enum class FailureKind {
     invalid_argument, // a handle or a required argument is missing or not UTF-8
     failed,           // the database, the decoder or the file system reported an error
     refused,          // the request breaks one of the store's own rules
+    cancelled,        // a read's cancel was set before it ended
 };
 
 class StoreError : public std::runtime_error {

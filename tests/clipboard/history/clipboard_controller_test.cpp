@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -33,6 +34,12 @@ class Controller : public velqa::test::ManagerTest {
             ASSERT_TRUE(manager().add_item(QStringLiteral("%1 %2").arg(prefix).arg(k), "text", std::nullopt));
     }
 
+    // A search's pages are read on a worker: the one loading comes in.
+    bool settled()
+    {
+        return wait_until([&] { return !controller.pages().is_loading(); });
+    }
+
     ClipboardController controller{&manager()};
 };
 
@@ -53,6 +60,34 @@ TEST_F(Controller, PagesOf38UntilAShortOne)
     EXPECT_FALSE(controller.rows().has_more());
     controller.pages().load_more();
     EXPECT_EQ(loaded.size(), 2) << "no query after a short page";
+}
+
+// A search reads its pages on a worker. One typed over a search still reading drops it: its rows
+// never reach the list, and what the list shows is the search typed last; a controller that goes
+// while its search reads leaves nothing behind that would touch it.
+TEST_F(Controller, ASearchTypedOverOneStillReadingShowsOnlyTheLast)
+{
+    add(150, "alpha");
+    add(3, "beta");
+    QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
+    controller.pages().set_search_text("alpha");
+    controller.pages().set_search_text("beta");
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(loaded.isEmpty());
+    EXPECT_EQ(loaded.back()[0].value<QList<ClipboardItem>>().size(), 3);
+    ASSERT_EQ(controller.rows().items().size(), 3);
+    for (const ClipboardItem& item : controller.rows().items())
+        EXPECT_TRUE(item.content.startsWith(QStringLiteral("beta"))) << item.content.toStdString();
+    controller.pages().set_search_text({});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(controller.rows().items().size(), ClipboardController::kPageSize);
+
+    {
+        ClipboardController gone{&manager()};
+        gone.pages().set_search_text("alpha");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(Controller, ScrollingNearTheEndLoadsTheNextPage)
@@ -129,9 +164,11 @@ TEST_F(Controller, FiltersReloadOnlyWhenTheyChange)
         SCOPED_TRACE(k);
         loaded.clear();
         steps[k].first();
+        ASSERT_TRUE(settled());
         EXPECT_EQ(loaded.size(), steps[k].second);
     }
     controller.pages().set_search_text("plain 3");
+    ASSERT_TRUE(settled());
     EXPECT_EQ(controller.rows().items().size(), 1);
     controller.pages().set_search_text({});
     controller.pages().set_kind_filter(QStringLiteral("url"));
@@ -249,12 +286,14 @@ TEST_F(Controller, NewItemsUnderASearchOrWhileHiddenDoNotGoIn)
 {
     add(3, "plain");
     controller.pages().set_search_text("plain");
+    ASSERT_TRUE(settled());
     QSignalSpy inserted(&controller.rows(), &LoadedRows::item_inserted);
     QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
     const auto id = manager().add_item("plain new", "text", std::nullopt);
     controller.pages().handle_new_item(false, manager().item(*id));
     EXPECT_EQ(loaded.size(), 0);
     controller.pages().handle_new_item(true, manager().item(*id));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(inserted.size(), 0);
     EXPECT_EQ(loaded.size(), 1) << "the view reloads instead";
     EXPECT_FALSE(controller.pages().insert_new_item(controller.rows().items().front())) << "already loaded";
@@ -310,6 +349,7 @@ TEST_F(Controller, ALongTextIsHeldByWhatItsRowShowsAndReadWholeWhenAskedFor)
     controller.pages().reload();
     check_rows();
     controller.pages().set_search_text(QStringLiteral("needle at the end"));
+    ASSERT_TRUE(settled());
     ASSERT_EQ(controller.rows().items().size(), 1);
     check_rows();
 
@@ -364,7 +404,9 @@ TEST_F(Controller, APageReadAheadIsTakenOnlyWhileItIsStillTheNextPage)
               QList<qint64>{*fresh} + history.mid(1, 2 * ClipboardController::kPageSize));
 
     controller.pages().set_search_text(QStringLiteral("row 11"));
+    ASSERT_TRUE(settled());
     controller.pages().load_more();
+    ASSERT_TRUE(settled());
     const QList<qint64> found =
         ids_of(manager().history_page(0, 1000, QStringLiteral("row 11"), {}, std::nullopt, std::nullopt, false));
     EXPECT_EQ(ids_of(controller.rows().items()), found);

@@ -3,6 +3,7 @@
 #include "clipboard/history/clipboard_controller.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "ui/ui_scale_manager.h"
+#include "wait_until.h"
 
 #include <QSignalSpy>
 
@@ -17,6 +18,7 @@ using velqa::clipboard::ClipboardItem;
 using velqa::clipboard::HistoryEdits;
 using velqa::clipboard::HistoryPages;
 using velqa::clipboard::LoadedRows;
+using velqa::test::wait_until;
 
 class ControllerEdits : public velqa::test::ManagerTest {
   protected:
@@ -127,9 +129,10 @@ TEST_F(ControllerEdits, MovingInsideTheShownGroupSwapsRowsOrReloadsUnderASearch)
     EXPECT_EQ(manager().group_items(g, 0, 10)[0].id, before[1]) << "the store took the new order";
 
     controller.pages().set_search_text("match");
+    ASSERT_TRUE(wait_until([&] { return !controller.pages().is_loading(); }));
     QSignalSpy loaded(&controller.pages(), &HistoryPages::data_loaded);
     ASSERT_TRUE(controller.edits().move_item_in_group(before[0], g, -1));
-    EXPECT_EQ(loaded.size(), 1) << "under a search the view reloads";
+    EXPECT_TRUE(wait_until([&] { return loaded.size() == 1; })) << "under a search the view reloads";
 }
 
 TEST_F(ControllerEdits, GroupsMoveWithinTheirOrder)

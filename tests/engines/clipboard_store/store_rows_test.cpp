@@ -16,7 +16,7 @@ class StoreRows : public ::testing::Test {
         char* json = nullptr;
         char err[1024] = {};
         EXPECT_EQ(pyclipboard_get_history_rows(store.get(), 0, limit, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               false, kShown, &json, err, sizeof err),
+                                               false, kShown, nullptr, &json, err, sizeof err),
                   VQ_CLIPBOARD_OK)
             << err;
         return take(json);
@@ -137,6 +137,37 @@ TEST_F(StoreRows, AGroupGivesItsIdsInItsOrderAndRowsComeInTheOrderAsked)
         return pyclipboard_get_item_rows(store.get(), nullptr, 2, kShown, nullptr, e, len);
     });
     EXPECT_EQ(failure.status, VQ_CLIPBOARD_INVALID_ARGUMENT);
+}
+
+// A page read given a cancel: one set before it ends the read with its own status and hands out
+// nothing, one not set reads the page as without one (a cancel set mid-walk: read_cancel_test).
+TEST_F(StoreRows, ACancelledPageReadEndsWithItsStatusAndHandsOutNothing)
+{
+    store.add("needle one");
+    store.add("needle two");
+    const std::unique_ptr<VqClipboardReadCancel, decltype(&pyclipboard_read_cancel_free)> cancel(
+        pyclipboard_read_cancel_new(), pyclipboard_read_cancel_free);
+    ASSERT_NE(cancel, nullptr);
+    const auto read = [&](bool grouped, char** json, char* err, size_t len) {
+        const int64_t group = 0;
+        return grouped ? pyclipboard_search_group_rows(store.get(), group, 0, 38, "needle", nullptr, nullptr, nullptr,
+                                                       nullptr, kShown, cancel.get(), json, err, len)
+                       : pyclipboard_get_history_rows(store.get(), 0, 38, "needle", nullptr, nullptr, nullptr, nullptr,
+                                                      false, kShown, cancel.get(), json, err, len);
+    };
+    char* json = nullptr;
+    char err[1024] = {};
+    ASSERT_EQ(read(false, &json, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    EXPECT_EQ(ids_of(take(json)).size(), 2u);
+    pyclipboard_read_cancel_set(cancel.get());
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "a group's search" : "the history's search");
+        json = nullptr;
+        EXPECT_EQ(read(grouped, &json, err, sizeof err), VQ_CLIPBOARD_CANCELLED);
+        EXPECT_EQ(json, nullptr);
+    }
+    pyclipboard_read_cancel_set(nullptr);
+    pyclipboard_read_cancel_free(nullptr);
 }
 
 // A file made before the group order had its index gains it when opened, and a group's ids are
