@@ -84,7 +84,7 @@ QList<test::GalleryShot> render_all()
     }
     {
         // The link card right after Open link, the desktop having taken the link.
-        set_link_opener([](const QUrl&, const std::function<void(const QString&)>& done) { done({}); });
+        set_link_opener([](const QUrl&, const std::function<void(const platform::LinkFailure&)>& done) { done({}); });
         BarcodeResultWindow window(page, decode_barcodes(page));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         for (CodeCard* card : window.cards()) {
