@@ -3,6 +3,7 @@
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
 #include "platform/base/private_files.h"
+#include "update/updater_cache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,11 @@ ModelDownloads* ModelDownloads::instance()
                 &ModelDownloads::on_about_to_quit);
     }
     return current.data();
+}
+
+bool ModelDownloads::available()
+{
+    return updater_helper_embedded();
 }
 
 bool ModelDownloads::start(const QString& id)
