@@ -98,8 +98,8 @@ TEST_F(Dialog, RequestsCarryTrimmedTextAndBothCodesAndEnterLoading)
     ASSERT_GE(requests.count(), 1);
     EXPECT_EQ(requests[0], (QVariantList{"Hello world", "auto", "ZH"}));
     EXPECT_TRUE(dialog->target_edit->property("loading").toBool());
-    EXPECT_FALSE(dialog->translate_button->isEnabled());
-    EXPECT_EQ(dialog->translate_button->text(), "Translating...");
+    EXPECT_TRUE(dialog->translate_button->isEnabled()) << "it gives the wait up";
+    EXPECT_EQ(dialog->translate_button->text(), "Cancel");
 
     // Copying while loading copies what the box shows.
     dialog->copy_target_button->click();
