@@ -255,6 +255,10 @@ TEST_F(Dialog, PicturesLightAndDarkAtTwoScales)
             dialog->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             shots.push_back({QStringLiteral("%1, %2 %").arg(mode).arg(percent), dialog->grab().toImage()});
+            // Waiting for the next answer: the seconds counted, the button to cancel.
+            dialog->start_loading();
+            EXPECT_TRUE(test::wait_until([&] { return dialog->target_edit->toPlainText().endsWith(" s"); }, 5000));
+            shots.push_back({QStringLiteral("%1, %2 %, waiting").arg(mode).arg(percent), dialog->grab().toImage()});
             delete dialog;
         }
     }
