@@ -1,5 +1,6 @@
 #include "ocr/download/model_downloads.h"
 
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
 #include "platform/base/private_files.h"
@@ -57,7 +58,7 @@ ModelDownloads* ModelDownloads::instance()
 
 bool ModelDownloads::available()
 {
-    return updater_helper_embedded();
+    return model_downloads_offered() && updater_helper_embedded();
 }
 
 bool ModelDownloads::start(const QString& id)
