@@ -50,6 +50,7 @@ void install_ocr_model_hooks()
         QObject::connect(&models, &PpocrModelDialog::models_changed, parent, [changed] { changed(); });
         models.exec();
     };
+    hooks.downloads_available = [] { return ModelDownloads::available(); };
     hooks.watch_installed_models = [](QObject* context, std::function<void()> changed) {
         QObject::connect(ModelDownloads::instance(), &ModelDownloads::models_changed, context,
                          [changed] { changed(); });

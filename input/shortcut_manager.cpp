@@ -456,7 +456,7 @@ bool ShortcutManager::filter_key(QObject* watched, QEvent* event)
     if (!widget)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (leave_key_to_text_input(key))
+    if (leave_key_to_text_input(key, watched))
         return false;
     return try_handlers(widget->window(), "handle_key", [key](ShortcutHandler* handler) {
         const QString name = handler->name(); // the key may close the handler's window

@@ -113,7 +113,7 @@ QHash<int, QPoint> cursor_move_keys(const QString& mode)
     return keys;
 }
 
-bool leave_key_to_text_input(const QKeyEvent* event)
+bool leave_key_to_text_input(const QKeyEvent* event, const QObject* receiver)
 {
     static const QSet<int> offered_keys = [] {
         QSet<int> keys = {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab};
@@ -131,7 +131,8 @@ bool leave_key_to_text_input(const QKeyEvent* event)
         return true;
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
         return true;
-    if (auto* view = qobject_cast<QGraphicsView*>(focus); view && view->scene()) {
+    auto* view = qobject_cast<QGraphicsView*>(focus);
+    if (view && view == receiver && view->scene()) {
         auto* item = dynamic_cast<QGraphicsTextItem*>(view->scene()->focusItem());
         if (item && item->hasFocus() && (int(item->textInteractionFlags()) & 0x13) != 0)
             return true;

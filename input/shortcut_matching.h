@@ -34,6 +34,9 @@ bool event_is_auto_repeat(const QEvent* event);
 bool is_mouse_event(const QInputEvent* event);
 // mode: the setting "inapp/inapp_cursor_move_mode" ("both", "wasd" or "arrows").
 QHash<int, QPoint> cursor_move_keys(const QString& mode);
-bool leave_key_to_text_input(const QKeyEvent* event);
+// Whether a key on its way to receiver belongs to the text field that has the focus. A text
+// annotation being typed into keeps only the keys it takes: one it passes on (its view's parents
+// receive it) goes to the window's keys, so Ctrl+S saves while a text is typed.
+bool leave_key_to_text_input(const QKeyEvent* event, const QObject* receiver);
 
 } // namespace velqa

@@ -15,6 +15,14 @@
 
 namespace velqa::platform {
 
+// Why a link did not open: reason is one short line in the system's words; output is what the
+// handler wrote to its error output, which may be long and is for the log.
+struct LinkFailure {
+    QString reason;
+    QString output;
+    bool empty() const { return reason.isEmpty(); }
+};
+
 class FileShell {
   public:
     virtual ~FileShell() = default;
@@ -29,9 +37,8 @@ class FileShell {
     virtual QImage file_icon(const QString& path, int size) = 0;
 
     // Hands a web address to the desktop's handler for its scheme. done runs once, on the calling
-    // (GUI) thread: with an empty text when the handler took the address, else with what went
-    // wrong in the system's words.
-    virtual void open_link(const QUrl& url, std::function<void(const QString& failure)> done) = 0;
+    // (GUI) thread: with an empty failure when the handler took the address.
+    virtual void open_link(const QUrl& url, std::function<void(const LinkFailure& failure)> done) = 0;
 };
 
 // The absolute parent folder of each path, mapped to its files (absolute, in the given order).

@@ -36,7 +36,7 @@ QString tr_card(const char* text)
     return tr(text, "BarcodeResultWindow");
 }
 
-void open_with_platform(const QUrl& url, std::function<void(const QString& failure)> done)
+void open_with_platform(const QUrl& url, std::function<void(const platform::LinkFailure& failure)> done)
 {
     platform::integration().file_shell()->open_link(url, std::move(done));
 }
@@ -47,16 +47,30 @@ LinkOpener& link_opener()
     return opener;
 }
 
+// One box at a time, however often Open link fails: a click while it shows brings it forward with
+// the latest reason. It holds the short reason, wrapped to the message's width; what the handler
+// wrote went to the log.
+void show_link_failure(QWidget* parent, const QString& reason)
+{
+    static QPointer<StandardDialog> shown;
+    if (shown) {
+        shown->text_label->setText(reason);
+        shown->raise();
+        return;
+    }
+    shown = StandardDialog::showNonModal(parent, tr_card("Could not open the link"), reason, false, Qt::PlainText);
+}
+
 // The desktop takes the link over and may take a moment to show a browser: the button says that
 // the link went there once the handler took it, or the user learns why nothing could open it.
 void open_code_link(PrimaryPushButton* button, const QUrl& url)
 {
-    link_opener()(url, [guarded = QPointer<PrimaryPushButton>(button)](const QString& failure) {
-        if (!failure.isEmpty()) {
-            log_warning(LogMessage("扫码结果的链接无法打开: {reason}", {{"reason", failure}}), "Barcode");
-            // The reason is the system's and may be long: a message holds it whole.
-            StandardDialog::showNonModal(guarded ? guarded->window() : nullptr, tr_card("Could not open the link"),
-                                         failure, true);
+    link_opener()(url, [guarded = QPointer<PrimaryPushButton>(button)](const platform::LinkFailure& failure) {
+        if (!failure.empty()) {
+            log_warning(LogMessage("扫码结果的链接无法打开: {reason}; 输出: {output}",
+                                   {{"reason", failure.reason}, {"output", failure.output}}),
+                        "Barcode");
+            show_link_failure(guarded ? guarded->window() : nullptr, failure.reason);
             return;
         }
         if (!guarded)

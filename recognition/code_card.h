@@ -5,6 +5,7 @@
 // toast. The card reports when the pointer enters and leaves it and carries the
 // "active" property its style sheet draws a theme-coloured border for. GUI thread only.
 
+#include "platform/file_shell.h"
 #include "recognition/barcode_reader.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/text_edit.h"
@@ -63,10 +64,10 @@ class CodeCard : public SimpleCardWidget {
 
 void style_code_text(QTextEdit* field);
 
-// How Open link hands a web address to the desktop: done gets an empty text when something took
-// it, else what went wrong. The platform's link handler unless replaced (tests script it); an
-// empty one restores that.
-using LinkOpener = std::function<void(const QUrl& url, std::function<void(const QString& failure)> done)>;
+// How Open link hands a web address to the desktop: done gets an empty failure when something
+// took it. The platform's link handler unless replaced (tests script it); an empty one restores
+// that.
+using LinkOpener = std::function<void(const QUrl& url, std::function<void(const platform::LinkFailure& failure)> done)>;
 void set_link_opener(LinkOpener opener);
 
 } // namespace velqa

@@ -55,6 +55,14 @@ QString InAppKeyEditors::name_of(const QString& id)
     return QStringLiteral("inapp_") + id;
 }
 
+QString InAppKeyEditors::setting_of_name(const QString& name) const
+{
+    for (const InAppEditor& entry : entries_)
+        if (name_of(entry.id) == name)
+            return entry.id;
+    return {};
+}
+
 const QWidget* InAppKeyEditors::anchor() const
 {
     return anchor_;

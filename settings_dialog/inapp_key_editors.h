@@ -38,6 +38,8 @@ class InAppKeyEditors : public SettingsPage {
     void snapshot(QVariantMap& values) const override;
     QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) override;
     void reset(const ToolSettingsManager& store) override;
+    // The shortcut id of an editor's name.
+    QString setting_of_name(const QString& name) const override;
 
   private:
     QStringList stored_bindings(const ToolSettingsManager& store) const;

@@ -28,6 +28,20 @@ namespace {
 
 const QString kTag = QStringLiteral("Settings");
 
+// What the log calls a name a save wrote: the setting it stands for, where a control or a part
+// names it otherwise ("_dialog_scale_combo" writes "dialog_scale_percent").
+QString setting_name(const std::vector<SaveWriter>& writers, const QString& name)
+{
+    for (const SaveWriter& writer : writers) {
+        if (writer.binding && writer.binding->name == name && !writer.binding->key.isEmpty())
+            return writer.binding->key;
+        if (writer.part)
+            if (const QString setting = writer.part->setting_of_name(name); !setting.isEmpty())
+                return setting;
+    }
+    return name;
+}
+
 } // namespace
 
 void SettingsDialog::save_all(QSet<QString>& changed)
@@ -37,7 +51,8 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     QString language_to_switch_to;
     const SaveContext context{*settings, this, language_changed, dialog_scale_changed, language_to_switch_to};
-    for (const SaveWriter& writer : save_writers(*context_)) {
+    const std::vector<SaveWriter> writers = save_writers(*context_);
+    for (const SaveWriter& writer : writers) {
         if (writer.part) {
             // What a part refuses or finds unchanged reaches no later write and is not reported.
             if (writer.part->anchor())
@@ -61,7 +76,9 @@ void SettingsDialog::save_all(QSet<QString>& changed)
 
     applied_keys = changed;
     if (!changed.isEmpty()) {
-        QStringList names(changed.begin(), changed.end());
+        QStringList names;
+        for (const QString& name : changed)
+            names.append(setting_name(writers, name));
         std::sort(names.begin(), names.end());
         log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
     }

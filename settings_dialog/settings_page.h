@@ -34,6 +34,9 @@ class SettingsPage {
     virtual QSet<QString> apply(ToolSettingsManager& store, const QSet<QString>& changed) = 0;
     // Shows the defaults; the save that follows writes what now differs.
     virtual void reset(const ToolSettingsManager& store) = 0;
+    // The setting that one of its names stands for, as the log names what a save wrote; the
+    // empty text for a name that is not its own or that is the setting's name already.
+    virtual QString setting_of_name(const QString&) const { return {}; }
 };
 
 } // namespace velqa

@@ -42,9 +42,10 @@ void Toolbar::withhold_buttons(const QStringList& ids)
 QMap<QString, QIcon> Toolbar::layout_dialog_icons() const
 {
     // The dialog shows each icon on a white tile in either theme: the icons keep their dark ink.
+    // The "more" button is no row of the dialog and has no artwork of its own.
     QMap<QString, QIcon> icons;
-    for (const QString& id : button_ids_)
-        icons.insert(id, load_svg_icon(resource_path(icon_paths_.value(id)), 0, 0));
+    for (auto it = icon_paths_.constBegin(); it != icon_paths_.constEnd(); ++it)
+        icons.insert(it.key(), load_svg_icon(resource_path(it.value()), 0, 0));
     return icons;
 }
 

@@ -111,10 +111,12 @@ void TranslateButton::set_palette(const DashboardPalette* palette)
 
 void TranslateButton::set_loading(bool loading)
 {
+    // While the answer is awaited the button gives the wait up.
     label_ = velqa::tr("Translate", kContext);
-    setText(loading ? velqa::tr("Translating...", kContext) : label_);
-    setToolTip(velqa::tr("Translate text", kContext));
-    setAccessibleName(velqa::tr("Translate text", kContext));
+    setText(loading ? velqa::tr("Cancel", kContext) : label_);
+    const QString tip = loading ? velqa::tr("Cancel the translation", kContext) : velqa::tr("Translate text", kContext);
+    setToolTip(tip);
+    setAccessibleName(tip);
     update();
 }
 

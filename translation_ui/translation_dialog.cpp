@@ -192,10 +192,16 @@ void TranslationDialog::build_ui()
             return target_edit->toPlainText().trimmed();
         },
         [this] { return result_lang_; });
-    ellipsis_ = new EllipsisAnimator(this, [this](const QString& frame) { target_edit->setPlainText(frame); });
+    ellipsis_ =
+        new EllipsisAnimator(this, [this](const QString& frame) { target_edit->setPlainText(waiting_text(frame)); });
 
     connect(source_edit, &SourceEdit::translate_shortcut, this, &TranslationDialog::request_translation);
-    connect(translate_button, &QAbstractButton::clicked, this, &TranslationDialog::request_translation);
+    connect(translate_button, &QAbstractButton::clicked, this, [this] {
+        if (loading_)
+            cancel_translation();
+        else
+            request_translation();
+    });
     connect(copy_source_button, &QAbstractButton::clicked, this,
             [this] { copy_text(source_edit->toPlainText(), "Copied original text"); });
     connect(copy_target_button, &QAbstractButton::clicked, this,
@@ -351,17 +357,40 @@ void TranslationDialog::request_translation()
 void TranslationDialog::start_loading()
 {
     target_speech->stop();
+    loading_ = true;
+    waited_.start();
     set_state_properties(false, true);
     target_edit->setPlainText(t("Translating..."));
     ellipsis_->start();
-    translate_button->setEnabled(false);
     translate_button->set_loading(true);
     target_speech->refresh();
+}
+
+QString TranslationDialog::waiting_text(const QString& frame) const
+{
+    const qint64 seconds = waited_.isValid() ? waited_.elapsed() / 1000 : 0;
+    if (seconds < 1)
+        return frame;
+    return frame + QStringLiteral("  ") + t("%1 s").arg(seconds);
+}
+
+void TranslationDialog::cancel_translation()
+{
+    if (!loading_)
+        return;
+    loading_ = false;
+    ellipsis_->stop();
+    set_state_properties(false, false);
+    target_edit->setPlainText(translation_);
+    translate_button->set_loading(false);
+    target_speech->refresh();
+    emit cancel_requested();
 }
 
 void TranslationDialog::show_translation(const QString& translation, const QString& detected)
 {
     target_speech->stop();
+    loading_ = false;
     ellipsis_->stop();
     set_state_properties(false, false);
     target_edit->setPlainText(translation);
@@ -372,7 +401,6 @@ void TranslationDialog::show_translation(const QString& translation, const QStri
         detected_for_text_ = source_edit->toPlainText();
         select_language(source_combo, detected, QStringLiteral("auto"));
     }
-    translate_button->setEnabled(true);
     translate_button->set_loading(false);
     source_speech->refresh();
     target_speech->refresh();
@@ -381,11 +409,11 @@ void TranslationDialog::show_translation(const QString& translation, const QStri
 void TranslationDialog::show_error(const QString& message)
 {
     target_speech->stop();
+    loading_ = false;
     ellipsis_->stop();
     error_message_ = message;
     set_state_properties(true, false);
     target_edit->setPlainText(t("Translation failed:") + ' ' + message);
-    translate_button->setEnabled(true);
     translate_button->set_loading(false);
     target_speech->refresh();
 }
@@ -540,12 +568,12 @@ void TranslationDialog::retranslate()
     source_speech->refresh();
     target_speech->refresh();
     source_combo->setItemText(0, t("Auto Detect"));
-    translate_button->set_loading(!translate_button->isEnabled());
+    translate_button->set_loading(loading_);
     update_char_count();
     if (!backend_configured_)
         backend_badge->setText(t("Engine not configured"));
     if (target_edit->property("loading").toBool())
-        target_edit->setPlainText(t("Translating..."));
+        target_edit->setPlainText(waiting_text(t("Translating...")));
     else if (target_edit->property("error").toBool() && error_message_)
         target_edit->setPlainText(t("Translation failed:") + ' ' + *error_message_);
 }

@@ -3,10 +3,13 @@
 // the translation side by side, read-aloud and copy buttons, a character count, the engine
 // badge and the "Translate" button. It does not translate: it asks through
 // translate_requested and the translation manager answers through start_loading,
-// show_translation, show_error or apply_result. GUI thread; deletes itself when closed.
+// show_translation, show_error or apply_result. While it waits it counts the seconds and its
+// button reads "Cancel", which gives the wait up through cancel_requested. GUI thread; deletes
+// itself when closed.
 
 #include "ui/kit/frameless_window.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 
 #include <optional>
@@ -70,6 +73,8 @@ class TranslationDialog : public FramelessWindow {
 
   signals:
     void translate_requested(const QString& text, const QString& source_lang, const QString& target_lang);
+    // The user gave up the translation being waited for; the window shows what it showed before.
+    void cancel_requested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +89,9 @@ class TranslationDialog : public FramelessWindow {
     QLayout* build_bottom_bar();
     void retranslate();
     void request_translation();
+    void cancel_translation();
+    // The waiting text: the animated word and, after the first second, the seconds waited.
+    QString waiting_text(const QString& frame) const;
     void swap_languages();
     void save_target_language();
     void set_on_top(bool checked);
@@ -108,6 +116,8 @@ class TranslationDialog : public FramelessWindow {
     bool backend_configured_ = false;
     std::optional<QString> error_message_;
     EllipsisAnimator* ellipsis_ = nullptr;
+    bool loading_ = false;
+    QElapsedTimer waited_;
     QString result_lang_;
     QString detected_for_text_;
 };

@@ -235,6 +235,10 @@ void TranslationManager::show_dialog(const QString& text, std::optional<QPoint> 
     dialog_->apply_theme(theme_mode());
     connect(dialog_, &QObject::destroyed, this, &TranslationManager::on_dialog_destroyed);
     connect(dialog_, &TranslationDialog::translate_requested, this, &TranslationManager::on_dialog_translate);
+    connect(dialog_, &TranslationDialog::cancel_requested, this, [this] {
+        log_info("翻译已由用户取消", kTranslationManagerTag);
+        cancel_current();
+    });
     dialog_->set_backend(backend_name(), is_backend_configured());
     dialog_->show();
 }

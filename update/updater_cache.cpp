@@ -255,7 +255,7 @@ bool write_helper_copy(const QString& target)
 
 QString stage_updater_helper()
 {
-    if (!QFile::exists(QString::fromLatin1(UPDATER_RESOURCE)))
+    if (!updater_helper_embedded())
         fail(QStringLiteral("This build has no updater helper; configure with -DVELQA_UPDATES=ON"));
     const QString folder = QDir(updater_cache_dir(QStringLiteral("helpers"))).filePath(new_update_identifier());
     if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
@@ -317,9 +317,14 @@ void remove_request_file(const QString& path)
     }
 }
 
+bool updater_helper_embedded()
+{
+    return QFile::exists(QString::fromLatin1(UPDATER_RESOURCE));
+}
+
 bool updates_supported()
 {
-    return !is_packaged_app() && QFile::exists(QString::fromLatin1(UPDATER_RESOURCE));
+    return !is_packaged_app() && updater_helper_embedded();
 }
 
 } // namespace velqa

@@ -35,6 +35,9 @@ void remove_cache_folder(const QString& path);
 void remove_helper_copy(const QString& helper_path);
 void remove_request_file(const QString& path);
 
+// The update helper is built into this program (-DVELQA_UPDATES=ON): without it nothing is
+// downloaded, neither a release nor an OCR model.
+bool updater_helper_embedded();
 // One-click updating is offered: not a packaged installation and the helper is embedded.
 bool updates_supported();
 

@@ -1,9 +1,11 @@
 #include "welcome/wizard_theme.h"
 
+#include "core/global_constants.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/ui_theme_manager.h"
 #include "ui/ui_theme_tokens.h"
+#include "welcome/word_keeping.h"
 
 namespace velqa {
 namespace {
@@ -44,7 +46,7 @@ QString normalize_product_name(QString text)
 
 QString welcome_tr(const char* source)
 {
-    return velqa::tr(source, "WelcomeWizard");
+    return keep_words_together(velqa::tr(source, "WelcomeWizard"), current_language_code());
 }
 
 WizardTheme WizardTheme::current()

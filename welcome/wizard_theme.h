@@ -12,7 +12,8 @@ inline const QString product_display_name = QStringLiteral("Velqa");
 
 // Every written form of the product name replaced by the display name.
 QString normalize_product_name(QString text);
-// The wizard's own texts: Chinese sources in the context "WelcomeWizard".
+// The wizard's own texts: Chinese sources in the context "WelcomeWizard", Japanese and Korean
+// ones with their words kept whole across line breaks.
 QString welcome_tr(const char* source);
 
 struct WizardTheme {

@@ -67,8 +67,11 @@ void InAppKeyEdit::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
     const int key = event->key();
+    // Escape is never a binding: it ends the recording and leaves the key the field had, as a
+    // global hotkey field does; the clear button and Backspace empty it.
     if (key == Qt::Key_Escape) {
-        setText(QString());
+        restore_abandoned_chord(saved_text_);
+        clearFocus();
         return;
     }
     const QStringList mods = inapp_modifier_labels(modifiers_after(event));

@@ -1,6 +1,7 @@
 #pragma once
 // The editor of an in-app key binding or middle-click binding ("ctrl+z", "shift+mousemiddle").
-// Keys are recorded by pressing them; Escape clears. GUI thread only.
+// Keys are recorded by pressing them while the field has the focus; Escape ends the recording
+// and keeps the key it had, Backspace clears. GUI thread only.
 
 #include "input/editors/key_chip_line_edit.h"
 

@@ -1,8 +1,10 @@
 #include "ocr/download/model_downloads.h"
 
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
 #include "platform/base/private_files.h"
+#include "update/updater_cache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +54,11 @@ ModelDownloads* ModelDownloads::instance()
                 &ModelDownloads::on_about_to_quit);
     }
     return current.data();
+}
+
+bool ModelDownloads::available()
+{
+    return model_downloads_offered() && updater_helper_embedded();
 }
 
 bool ModelDownloads::start(const QString& id)

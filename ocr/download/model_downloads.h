@@ -20,6 +20,9 @@ class ModelDownloads : public QObject {
 
     // Created on first use as a child of the application, its exit clean-up tied to aboutToQuit.
     static ModelDownloads* instance();
+    // Whether this build can download a model at all: its download hosts are configured, so the
+    // catalogue offers a model, and the update helper that runs the downloads is embedded.
+    static bool available();
 
     // False, changing nothing, while a download runs, after the exit began, or for an id the
     // catalogue lacks.

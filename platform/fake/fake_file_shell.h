@@ -22,7 +22,7 @@ class FakeFileShell final : public FileShell {
         return icon.isNull() ? icon : icon.scaled(size, size);
     }
 
-    void open_link(const QUrl& url, std::function<void(const QString& failure)> done) override
+    void open_link(const QUrl& url, std::function<void(const LinkFailure& failure)> done) override
     {
         opened.push_back(url);
         done(link_failure);
@@ -35,7 +35,7 @@ class FakeFileShell final : public FileShell {
     std::vector<Reveal> revealed;
     QHash<QString, QImage> icons;
     std::vector<QUrl> opened;
-    QString link_failure; // empty: every link is taken
+    LinkFailure link_failure; // empty: every link is taken
 };
 
 } // namespace velqa::platform

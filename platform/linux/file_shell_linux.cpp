@@ -60,27 +60,25 @@ void show_items(const QString& folder, const QStringList& files)
 // has taken the link by then.
 constexpr int kHandlerStillRunningMs = 5000;
 
-// What xdg-open's exit code means, as its manual says, and what it wrote to its error output.
-QString xdg_open_failure(int code, const QString& said)
+// What xdg-open's exit code means, as its manual says.
+QString xdg_open_failure(int code)
 {
     static const char* const meanings[] = {"error in the command line", "the file does not exist",
                                            "a tool it needs was not found", "the action failed"};
     QString failure = QStringLiteral("xdg-open ended with code %1").arg(code);
     if (code >= 1 && code <= 4)
         failure += QStringLiteral(" (%1)").arg(QLatin1String(meanings[code - 1]));
-    if (!said.isEmpty())
-        failure += QStringLiteral(": ") + said;
     return failure;
 }
 
-void open_with_xdg_open(const QUrl& url, std::function<void(const QString& failure)> done)
+void open_with_xdg_open(const QUrl& url, std::function<void(const LinkFailure& failure)> done)
 {
     // Without a parent: a handler still running when the program ends is the user's, not killed
     // with the process object.
     auto* process = new QProcess;
     process->setStandardOutputFile(QProcess::nullDevice());
     auto answered = std::make_shared<bool>(false);
-    auto answer = [done = std::move(done), answered](const QString& failure) {
+    auto answer = [done = std::move(done), answered](const LinkFailure& failure) {
         if (*answered)
             return;
         *answered = true;
@@ -89,18 +87,18 @@ void open_with_xdg_open(const QUrl& url, std::function<void(const QString& failu
     QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
         const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
         if (status != QProcess::NormalExit)
-            answer(QStringLiteral("xdg-open was ended by a signal"));
+            answer({QStringLiteral("xdg-open was ended by a signal"), said});
         else
-            answer(code == 0 ? QString() : xdg_open_failure(code, said));
+            answer(code == 0 ? LinkFailure{} : LinkFailure{xdg_open_failure(code), said});
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        answer(QStringLiteral("xdg-open could not be started: %1").arg(process->errorString()));
+        answer({QStringLiteral("xdg-open could not be started: %1").arg(process->errorString()), {}});
         process->deleteLater();
     });
-    QTimer::singleShot(kHandlerStillRunningMs, process, [answer] { answer(QString()); });
+    QTimer::singleShot(kHandlerStillRunningMs, process, [answer] { answer({}); });
     process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
@@ -142,7 +140,7 @@ class LinuxFileShell final : public FileShell {
         return icon.pixmap(QSize(size, size)).toImage();
     }
 
-    void open_link(const QUrl& url, std::function<void(const QString& failure)> done) override
+    void open_link(const QUrl& url, std::function<void(const LinkFailure& failure)> done) override
     {
         open_with_xdg_open(url, std::move(done));
     }

@@ -22,4 +22,6 @@ pkg_check_modules(VELQA_ATSPI REQUIRED atspi-2)
 pkg_check_modules(VELQA_ESPEAK REQUIRED espeak-ng)
 set(VELQA_PLATFORM_LINUX_INCLUDES ${VELQA_ESPEAK_INCLUDE_DIRS} ${VELQA_ATSPI_INCLUDE_DIRS})
 find_package(OpenSSL REQUIRED)
-set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB OpenSSL::Crypto Qt6::Network)
+# Word breaking with the system's dictionaries (word_breaks_linux.cpp).
+pkg_check_modules(VELQA_ICU REQUIRED IMPORTED_TARGET icu-uc)
+set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB PkgConfig::VELQA_ICU OpenSSL::Crypto Qt6::Network)

@@ -240,7 +240,8 @@ void fill_ocr_engine_combo(QComboBox* combo, const QString& engine, const QStrin
         if (!entry.enabled && items)
             items->item(combo->count() - 1)->setEnabled(false);
     }
-    if (ocr_model_hooks().open_model_dialog) {
+    const OcrModelHooks& hooks = ocr_model_hooks();
+    if (hooks.open_model_dialog && hooks.downloads_available && hooks.downloads_available()) {
         combo->insertSeparator(combo->count());
         combo->addItem(settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Download more models...")), kManageModels);
     }

@@ -42,6 +42,8 @@ struct OcrModelHooks {
         std::function<void(const QString& id, const std::function<void(const QString&)>& status)> removed,
         std::function<void()> changed)>
         open_model_dialog;
+    // Whether this build can download models; without it the engine list offers no download.
+    std::function<bool()> downloads_available;
     // Calls changed, with context as receiver, whenever the installed models change.
     std::function<void(QObject* context, std::function<void()> changed)> watch_installed_models;
 };

@@ -1,9 +1,14 @@
 // The annotation toolbar: where it places itself from the saved position, its own buttons'
-// check marks, and its exclusion from captures.
+// check marks, the icons its Customize Toolbar shows, and its exclusion from captures.
 #include "annotation_fixture.h"
 
 #include "annotation/annotation_toolbar.h"
 #include "platform/window_system.h"
+#include "settings/tool_settings_manager.h"
+#include "tests/support/log_capture.h"
+#include "toolbar/toolbar_layout_dialog.h"
+#include "toolbar/toolbar_layout_text.h"
+#include "toolbar/toolbar_layouts.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QAbstractButton>
@@ -112,6 +117,23 @@ TEST_F(ToolbarTest, OwnButtonsReportClicksAndLeaveTheCheckMarkToTheController)
     bar.set_mode_buttons(false, true);
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(bar.button("annotation_hide")->isChecked());
+}
+
+// Customize Toolbar shows every button of live drawing with its icon, and none fails to render.
+TEST_F(ToolbarTest, CustomizeToolbarShowsEveryButtonsIcon)
+{
+    AnnotationToolbar bar(nullptr);
+    velqa::test::LogCapture log;
+    const QMap<QString, QIcon> icons = bar.layout_dialog_icons();
+    ToolbarLayoutDialog dialog(load_toolbar_layout(ToolSettingsManager::instance(), annotation_toolbar_definition()),
+                               icons, nullptr, annotation_toolbar_definition());
+    for (const QString& id : annotation_toolbar_definition().ids) {
+        SCOPED_TRACE(id.toStdString());
+        if (!annotation_toolbar_definition().fixed.contains(id)) {
+            EXPECT_FALSE(icons.value(id).isNull());
+        }
+    }
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Icon rendering failed"))) << log.text().toStdString();
 }
 
 TEST_F(ToolbarTest, CaptureExclusionFollowsTheSetting)

@@ -4,7 +4,8 @@
 // language switch, by the window's own save or from elsewhere, makes
 // the window anew in the new language at the page the user had (shown again only when it was
 // shown), and an imported screenshot hotkey is held at once, so its chord pressed on the desktop
-// starts a capture.
+// starts a capture; the OCR engine list offers to download more models only where the build
+// downloads.
 //
 // The application controller takes over the application object, so this test makes its own.
 #include "app/capture_triggers.h"
@@ -16,6 +17,7 @@
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/theme/clipboard_theme.h"
 #include "core/global_constants.h"
+#include "ocr/download/model_downloads.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "screenshot/screenshot_window.h"
@@ -432,6 +434,26 @@ HistoryAndSettings open_history_and_clipboard_page()
     dialog->build_page(2);
     opened.dialog = dialog;
     return opened;
+}
+
+// The test build names no download hosts, as a build without downloads: its engine list offers
+// none, while a build that downloads offers "Download more models...".
+TEST(SettingsWindowApp, TheOcrEngineListOffersDownloadsOnlyWhereTheBuildDownloads)
+{
+    MainApp& app = *the_app;
+    app.context().settings_window->show();
+    SettingsDialog* dialog = app.context().settings_window->window();
+    ASSERT_TRUE(wait_until([&] { return exposed(dialog); }));
+    dialog->build_page(1);
+    QComboBox* engines = dialog->page_context()->combo_control(QStringLiteral("ocr_engine_combo"));
+    ASSERT_NE(engines, nullptr);
+    EXPECT_EQ(engines->findData(QStringLiteral("manage_models")) >= 0, ModelDownloads::available());
+    EXPECT_EQ(engines->findText(QStringLiteral("Download more models...")) >= 0, ModelDownloads::available());
+    if (!ModelDownloads::available()) {
+        EXPECT_NE(dialog->page_context()->named_control(QStringLiteral("ocr_manage_models_btn")), nullptr)
+            << "the model manager stays: a model of one's own is added there";
+    }
+    dialog->hide();
 }
 
 TEST(SettingsWindowApp, ASaveReachesTheOpenClipboardWindow)

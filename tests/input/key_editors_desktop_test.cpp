@@ -447,7 +447,12 @@ TEST(InAppKeyEdit, RecordsKeysAndMiddleClicks)
         const char* after;
     };
     const Case cases[] = {
-        {"escape clears", true, "ctrl+z", {press(Qt::Key_Escape, Qt::ShiftModifier)}, ""},
+        {"escape keeps the key", true, "ctrl+z", {press(Qt::Key_Escape, Qt::ShiftModifier)}, "ctrl+z"},
+        {"escape puts back the key under held modifiers",
+         true,
+         "ctrl+z",
+         {press(Qt::Key_Control), press(Qt::Key_Escape, Qt::ControlModifier)},
+         "ctrl+z"},
         {"backspace clears", true, "ctrl+z", {press(Qt::Key_Backspace)}, ""},
         {"tab is recorded", true, "", {press(Qt::Key_Tab)}, "tab"},
         {"a bare letter", true, "", {press(Qt::Key_T, Qt::ShiftModifier)}, "shift+t"},
@@ -557,6 +562,55 @@ TEST(HotkeyEditorOnX11, RecordsRealKeyPresses)
     x.sync();
     ASSERT_TRUE(test::wait_until([&] { return shown.size() >= 2; }));
     EXPECT_EQ(shown, (QStringList{"ctrl+", "ctrl+shift+c"}));
+}
+
+// Escape in an in-app key field ends the recording and keeps its key: the next key pressed binds
+// nothing.
+TEST(InAppKeyEditOnX11, EscapeEndsTheRecordingAndKeepsTheKey)
+{
+    constexpr std::uint32_t kEscape = 0xff1b, kControl = 0xffe3, kX = 0x78;
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    Desk desk;
+    auto* inapp = new InAppKeyEdit(&desk.top);
+    desk.top.layout()->addWidget(inapp);
+    desk.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.top));
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> held; // before the Escape
+    };
+    const Case cases[] = {{"escape", {}}, {"escape with ctrl held", {kControl}}};
+    // Every press of X the application delivers, to whichever widget.
+    struct XPresses : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_X)
+                ++count;
+            return false;
+        }
+    } x_presses;
+    qApp->installEventFilter(&x_presses);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inapp->setText("enter");
+        inapp->setFocus();
+        ASSERT_TRUE(test::wait_until([&] { return inapp->hasFocus(); }));
+        for (std::uint32_t modifier : c.held)
+            x.key(modifier, true);
+        x.tap(kEscape);
+        for (std::uint32_t modifier : c.held)
+            x.key(modifier, false);
+        x.sync();
+        EXPECT_TRUE(test::wait_until([&] { return !inapp->hasFocus(); })) << "the recording ended";
+        EXPECT_EQ(inapp->text(), "enter");
+        const int seen = x_presses.count;
+        x.tap(kX);
+        x.sync();
+        ASSERT_TRUE(test::wait_until([&] { return x_presses.count > seen; })) << "the X press came";
+        EXPECT_EQ(inapp->text(), "enter") << "a key after Escape binds nothing";
+    }
 }
 
 // Shift gives these keys another symbol on the test desktop's US layout; the field names the key,

@@ -3,6 +3,7 @@
 // the runtime placed through the engine library, the runtime that follows a model, and the exit
 // during a download.
 #include "ocr/download/model_downloads.h"
+#include "ocr/model_download.h"
 #include "ocr/model_locations.h"
 #include "ocr/onnx_runtime_version.h"
 #include "tests/support/print_qstring.h"
@@ -58,6 +59,19 @@ class ModelDownloadsTest : public ::testing::Test {
     Sandbox sandbox_;
     QTemporaryDir models_;
 };
+
+// A build downloads a model only with its download hosts configured and the helper embedded (the
+// test build embeds it): without hosts nothing offers a download.
+TEST_F(ModelDownloadsTest, DownloadsAreAvailableOnlyWithConfiguredHosts)
+{
+    for (const bool hosts : {false, true}) {
+        SCOPED_TRACE(hosts);
+        set_download_hosts_configured_override(hosts);
+        EXPECT_EQ(ModelDownloads::available(), hosts);
+    }
+    set_download_hosts_configured_override({});
+    EXPECT_EQ(ModelDownloads::available(), model_downloads_offered());
+}
 
 TEST_F(ModelDownloadsTest, StartsOnlyWhatTheCatalogueHolds)
 {

@@ -134,19 +134,21 @@ TEST_F(FileShellTest, ALinkTheHandlerFailsOnIsReportedWithTheReason)
 {
     const struct {
         int exit_code;
-        const char* failure; // empty: taken
+        const char* reason; // empty: taken
+        const char* output;
     } cases[] = {
-        {0, ""},
-        {4, "xdg-open ended with code 4 (the action failed): no method available for opening"},
+        {0, "", ""},
+        {4, "xdg-open ended with code 4 (the action failed)", "no method available for opening"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exit_code);
         const LinkHandler handler(c.exit_code);
-        std::optional<QString> answer;
+        std::optional<LinkFailure> answer;
         make_file_shell()->open_link(QUrl(QStringLiteral("https://example.org/a?b=1")),
-                                     [&](const QString& failure) { answer = failure; });
+                                     [&](const LinkFailure& failure) { answer = failure; });
         ASSERT_TRUE(test::wait_until([&] { return answer.has_value(); }, 10000));
-        EXPECT_EQ(*answer, QString::fromLatin1(c.failure));
+        EXPECT_EQ(answer->reason, QString::fromLatin1(c.reason));
+        EXPECT_EQ(answer->output, QString::fromLatin1(c.output));
         EXPECT_EQ(handler.opened(), QStringLiteral("https://example.org/a?b=1"));
     }
 }

@@ -1,7 +1,7 @@
 // Renders the barcode result window (three codes with one card hovered, the link card after Open
-// link, a row of linear codes, a page of seventeen codes in rows at its size and at half of it,
-// and no code found) in the light and the dark theme at 100 % and 150 %, one picture each:
-// barcode_gallery <folder>.
+// link, the box when the link could not be opened, a row of linear codes, a page of seventeen
+// codes in rows at its size and at half of it, and no code found) in the light and the dark theme
+// at 100 % and 150 %, one picture each: barcode_gallery <folder>.
 #include "../ui/memory_kit_settings.h"
 
 #include "recognition/barcode_result_window.h"
@@ -84,7 +84,7 @@ QList<test::GalleryShot> render_all()
     }
     {
         // The link card right after Open link, the desktop having taken the link.
-        set_link_opener([](const QUrl&, const std::function<void(const QString&)>& done) { done({}); });
+        set_link_opener([](const QUrl&, const std::function<void(const platform::LinkFailure&)>& done) { done({}); });
         BarcodeResultWindow window(page, decode_barcodes(page));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         for (CodeCard* card : window.cards()) {
@@ -92,6 +92,27 @@ QList<test::GalleryShot> render_all()
                 card->link_button()->click();
         }
         shots.append({QStringLiteral("Open link clicked"), grab_shown(&window)});
+        set_link_opener({});
+    }
+    {
+        // Open link when nothing takes it: the box with the short reason; the handler's long
+        // report went to the log.
+        set_link_opener([](const QUrl&, const std::function<void(const platform::LinkFailure&)>& done) {
+            done({QStringLiteral("xdg-open ended with code 3 (a tool it needs was not found)"),
+                  QStringLiteral("/usr/bin/xdg-open: 882: www-browser: not found ").repeated(40)});
+        });
+        BarcodeResultWindow window(page, decode_barcodes(page));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        for (CodeCard* card : window.cards()) {
+            if (card->link_button())
+                card->link_button()->click();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->windowTitle() == QLatin1String("Could not open the link")) {
+                shots.append({QStringLiteral("The link could not be opened"), grab_shown(top)});
+                top->close();
+            }
+        }
         set_link_opener({});
     }
     {

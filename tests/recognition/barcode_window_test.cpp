@@ -231,43 +231,67 @@ TEST_F(BarcodeWindowTest, CopyButtonCopiesAndSaysSoForAWhile)
 
 TEST_F(BarcodeWindowTest, OpenLinkSaysWhetherTheDesktopTookTheLink)
 {
+    const auto failure_boxes = [] {
+        QList<StandardDialog*> boxes;
+        for (StandardDialog* box : visible_top_levels<StandardDialog>())
+            if (box->windowTitle() == QLatin1String("Could not open the link"))
+                boxes << box;
+        return boxes;
+    };
+    // A handler that found no browser writes a long report on its error output, lines of paths
+    // with no space to wrap at.
+    const QString output = QStringLiteral("/usr/bin/xdg-open: 882: www-browser: not found ").repeated(60) +
+                           QStringLiteral("/nothing/to/break/at/").repeated(40);
     struct Case {
         const char* name;
-        const char* failure; // what the handler answered; empty when it took the link
+        const char* reason; // what the handler answered; empty when it took the link
     };
     for (const Case c :
          {Case{"taken", ""}, Case{"nothing opens it", "xdg-open ended with code 4 (the action failed)"}}) {
         SCOPED_TRACE(c.name);
+        const platform::LinkFailure failure =
+            std::string(c.reason).empty() ? platform::LinkFailure{} : platform::LinkFailure{c.reason, output};
         QList<QUrl> opened;
-        set_link_opener([&](const QUrl& url, std::function<void(const QString&)> done) {
+        set_link_opener([&](const QUrl& url, std::function<void(const platform::LinkFailure&)> done) {
             opened << url;
-            done(QString::fromLatin1(c.failure));
+            done(failure);
         });
+        test::LogCapture log;
         auto window = open(blank(100, 100), {code(" https://example.org/a ", {0, 0, 50, 50})});
         PrimaryPushButton* link = window->cards()[0]->link_button();
         ASSERT_NE(link, nullptr);
         link->click();
-        set_link_opener({});
         EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/a"))}));
-        if (std::string(c.failure).empty()) {
+        if (failure.empty()) {
+            set_link_opener({});
             EXPECT_EQ(link->text(), QLatin1String("Opened"));
             EXPECT_TRUE(wait_until([&] { return link->text() == QLatin1String("Open link"); }, 5000));
+            EXPECT_TRUE(failure_boxes().isEmpty());
             continue;
         }
         EXPECT_EQ(link->text(), QLatin1String("Open link"));
-        // The message names the reason whole, under the failure as its title.
-        const QString reason = QString::fromLatin1(c.failure);
-        EXPECT_TRUE(wait_until([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->windowTitle() == QLatin1String("Could not open the link"))
-                    for (const QLabel* label : top->findChildren<QLabel*>())
-                        if (label->text() == reason)
-                            return true;
-            return false;
-        }));
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == QLatin1String("Could not open the link"))
-                top->close();
+        // One box of a message's width with the short reason; the handler's report is in the log.
+        ASSERT_TRUE(wait_until([&] { return failure_boxes().size() == 1; }));
+        StandardDialog* box = failure_boxes()[0];
+        EXPECT_EQ(box->text_label->text(), failure.reason);
+        EXPECT_TRUE(box->text_label->isVisible());
+        EXPECT_LE(box->width(), dialog_px(600));
+        for (const QWidget* part : box->findChildren<QWidget*>()) {
+            if (part->isVisible() && part->property("text").isValid()) {
+                EXPECT_FALSE(part->property("text").toString().contains(QLatin1String("www-browser")));
+            }
+        }
+        EXPECT_TRUE(log.text().contains(output)) << "the handler's report goes to the log";
+
+        // Clicked again while the box shows: still the one box.
+        link->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened.size(), 2);
+        EXPECT_EQ(failure_boxes().size(), 1);
+        set_link_opener({});
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(failure_boxes().isEmpty());
     }
 }
 

@@ -2,7 +2,8 @@
 // it lies over both monitors, shows the frozen picture pixel for pixel, a drag selects, a double click copies exactly
 // the selected pixels (read back by another client), a right click closes, the keyboard goes back to the window that
 // had it, typing into a text annotation keeps every letter, Shift and Esc included, and the window kept between
-// sessions shows each session's own picture with nothing left of the one before.
+// sessions shows each session's own picture with nothing left of the one before; Ctrl+S and Ctrl+Shift+S save while a
+// text is typed, the text committed first.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/commands/command_undo_stack.h"
@@ -13,6 +14,7 @@
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
+#include "tests/screenshot/save_dialog_answer.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -20,9 +22,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QGraphicsTextItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -92,7 +96,43 @@ class EditorOnDesktop : public ::testing::Test {
         input.sync();
     }
 
+    // Opens the editor, selects a region, chooses the text tool by its letter and clicks inside the
+    // selection: the text the click made, being typed into (null when it did not open).
+    QGraphicsTextItem* open_a_text()
+    {
+        open();
+        const QRect first = QGuiApplication::screens()[0]->geometry();
+        from = first.topLeft() + QPoint(100, 100);
+        drag(from, from + QPoint(400, 250));
+        SelectionModel* model = window->scene()->selection_model();
+        if (!wait_until([&] { return model->is_confirmed(); }))
+            return nullptr;
+        input.tap(XK_t);
+        input.sync();
+        if (!wait_until([&] { return window->scene()->tool_controller()->current_tool_id() == "text"; }))
+            return nullptr;
+        input.move_to(from.x() + 60, from.y() + 60);
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        if (!wait_until([&] { return window->view()->editing_text_item() != nullptr; }))
+            return nullptr;
+        return window->view()->editing_text_item();
+    }
+
+    void type_test(QGraphicsTextItem* text)
+    {
+        input.key(XK_Shift_L, true);
+        input.tap(XK_t);
+        input.key(XK_Shift_L, false);
+        for (const std::uint32_t letter : {XK_e, XK_s, XK_t})
+            input.tap(letter);
+        input.sync();
+        wait_until([&] { return text->toPlainText() == QStringLiteral("Test"); });
+    }
+
     X11Driver input;
+    QPoint from;
     QRect desktop;
     QImage picture;
     QPointer<ScreenshotWindow> window;
@@ -188,32 +228,10 @@ TEST_F(EditorOnDesktop, RightClickClosesAndTheKeyboardGoesBack)
 
 TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheText)
 {
-    open();
-    const QRect first = QGuiApplication::screens()[0]->geometry();
-    const QPoint from = first.topLeft() + QPoint(100, 100);
-    drag(from, from + QPoint(400, 250));
-    SelectionModel* model = window->scene()->selection_model();
-    ASSERT_TRUE(wait_until([&] { return model->is_confirmed(); }));
-
-    // The text tool by its letter, then its click inside the selection opens the text.
-    input.tap(XK_t);
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return window->scene()->tool_controller()->current_tool_id() == "text"; }));
-    input.move_to(from.x() + 60, from.y() + 60);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() != nullptr; }));
-    QGraphicsTextItem* text = window->view()->editing_text_item();
-
-    input.key(XK_Shift_L, true);
-    input.tap(XK_t);
-    input.key(XK_Shift_L, false);
-    for (const std::uint32_t letter : {XK_e, XK_s, XK_t})
-        input.tap(letter);
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return text->toPlainText() == QStringLiteral("Test"); }))
-        << text->toPlainText().toStdString();
+    QGraphicsTextItem* text = open_a_text();
+    ASSERT_NE(text, nullptr);
+    type_test(text);
+    ASSERT_EQ(text->toPlainText(), QStringLiteral("Test"));
     EXPECT_EQ(ended->count(), 0) << "shift+t and t went to the text";
 
     input.tap(XK_Escape);
@@ -224,6 +242,48 @@ TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheTex
     input.tap(XK_Escape);
     input.sync();
     EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
+}
+
+// The saving keys save while a text is typed, as the toolbar's save button does: the text is
+// committed first and is in the picture.
+TEST_F(EditorOnDesktop, SavingKeysSaveWhileATextIsTypedWithTheTextCommitted)
+{
+    QTemporaryDir folder;
+    ToolSettingsManager* settings = settings_store();
+    settings->set_save_path_override(folder.path());
+
+    // Ctrl+S: the save dialog opens over the editor; cancelled, it leaves the text committed.
+    {
+        QGraphicsTextItem* text = open_a_text();
+        ASSERT_NE(text, nullptr);
+        type_test(text);
+        SaveDialogAnswer cancel([](SaveImageDialog* dialog) { dialog->reject(); });
+        input.chord({XK_Control_L}, XK_s);
+        ASSERT_TRUE(wait_until([&] { return cancel.opened == 1; })) << "Ctrl+S opened no save dialog";
+        EXPECT_TRUE(wait_until([&] { return window->view()->editing_text_item() == nullptr; }));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("Test"));
+        EXPECT_EQ(text->textInteractionFlags(), Qt::NoTextInteraction) << "the text was committed";
+        EXPECT_EQ(window->scene()->undo_stack()->count(), 1) << "its Add Item step";
+        EXPECT_EQ(ended->count(), 0) << "a cancelled save ends nothing";
+        delete window.data();
+    }
+
+    // Ctrl+Shift+S: the quick save writes the picture with the text and ends the capture.
+    {
+        QGraphicsTextItem* text = open_a_text();
+        ASSERT_NE(text, nullptr);
+        type_test(text);
+        const QRect selected = window->scene()->selection_model()->rect().toRect().translated(-desktop.topLeft());
+        input.chord({XK_Control_L, XK_Shift_L}, XK_s);
+        ASSERT_TRUE(wait_until([&] { return ended->count() == 1; })) << "Ctrl+Shift+S did not save";
+        ASSERT_TRUE(wait_until([&] { return !QDir(folder.path()).entryList(QDir::Files).isEmpty(); }, 10000));
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        const QImage saved = QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), selected.size());
+        EXPECT_NE(saved, picture.copy(selected)) << "the text is in the saved picture";
+    }
+    settings->set_save_path_override(QString());
 }
 
 // One window for every session, as the resident keeps it: the second session shows its own

@@ -26,6 +26,7 @@
 #include "tests/save/copies_saved_into.h"
 #include "tests/save/save_test_support.h"
 #include "tests/screenshot/position_picture.h"
+#include "tests/screenshot/save_dialog_answer.h"
 #include "tests/support/wait_until.h"
 #include "toolbar/toolbar.h"
 #include "ui/kit/buttons.h"
@@ -401,33 +402,6 @@ TEST_F(Session, QuickSaveWritesTheExportIntoTheSaveFolderAndCloses)
               position_picture({300, 200}).copy(12, 8, 40, 20));
     EXPECT_EQ(last_capture_region(), QRect(12, 8, 40, 20));
 }
-
-// Hands the next save dialog that opens to answer, from the event loop of its exec; a dialog
-// nobody answers in time is cancelled so that the test fails instead of hanging.
-class SaveDialogAnswer : public QObject {
-  public:
-    explicit SaveDialogAnswer(std::function<void(SaveImageDialog*)> answer) : answer_(std::move(answer))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<SaveImageDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (++ticks_ > 1000 && QApplication::activeModalWidget())
-                    QApplication::activeModalWidget()->close();
-                return;
-            }
-            timer_.stop();
-            ++opened;
-            answer_(dialog);
-        });
-        timer_.start(10);
-    }
-    int opened = 0;
-
-  private:
-    std::function<void(SaveImageDialog*)> answer_;
-    QTimer timer_;
-    int ticks_ = 0;
-};
 
 TEST_F(Session, ACancelledSaveDialogKeepsTheEditorAsItWasAndOnlyAWrittenFileEndsIt)
 {

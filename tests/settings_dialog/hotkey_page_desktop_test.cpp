@@ -1,6 +1,8 @@
 // The hotkey page against the X11 hotkey service on the test desktop: a chord typed into a slot
 // and saved is stored in the form the service grabs, so the chord pressed by XTest runs the
-// function, and a slot left empty grabs nothing.
+// function, and a slot left empty grabs nothing; Escape in an in-app key field ends its recording
+// and keeps its key.
+#include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/support/wait_until.h"
@@ -11,6 +13,9 @@
 #include "platform/global_hotkeys.h"
 
 #include "tests/support/print_qstring.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,45 @@ TEST_F(HotkeyPageDesktop, AChordSavedInASlotRunsItsFunctionWhenPressed)
     press_ctrl_alt('b');
     ASSERT_TRUE(wait_until([&] { return barrier == 1; }));
     EXPECT_EQ(screenshots, 1);
+}
+
+// Escape pressed in the In-App key field of the thumbnail ends its recording: the key it had
+// stays, and the next key pressed binds nothing.
+TEST_F(HotkeyPageDesktop, EscapeInAnInAppKeyFieldKeepsItsKey)
+{
+    ASSERT_TRUE(driver.ok());
+    settings->set_value(QStringLiteral("inapp_thumbnail"), QStringLiteral("enter"));
+    SettingsDialog& d = make_dialog();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return d.isVisible() && d.isActiveWindow(); }));
+    QLineEdit* field = inapp_editor(d.page_context(), QStringLiteral("inapp_thumbnail"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("enter"));
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wait_until([&] { return field->hasFocus(); }));
+
+    // Every press of X the application delivers, to whichever widget.
+    struct XPresses : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_X)
+                ++count;
+            return false;
+        }
+    } x_presses;
+    qApp->installEventFilter(&x_presses);
+    driver.tap(0xff1b); // Escape
+    driver.sync();
+    EXPECT_TRUE(wait_until([&] { return !field->hasFocus(); })) << "the recording ended";
+    driver.tap('x');
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return x_presses.count > 0; }));
+    EXPECT_EQ(field->text(), QStringLiteral("enter"));
+    EXPECT_TRUE(d.isVisible()) << "Escape in the field leaves the window open";
+    d.flush_pending_save();
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_thumbnail")), QStringLiteral("enter"));
 }
 
 } // namespace

@@ -291,7 +291,8 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
     ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("INFO"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[Settings]"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_combo"))) << lines[0].toStdString();
+    // The log names the setting written, not its control.
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_days"))) << lines[0].toStdString();
 }
 
 TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)

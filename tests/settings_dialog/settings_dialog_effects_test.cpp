@@ -1012,6 +1012,32 @@ TEST_F(OcrGroup, ChoosingAModelSavesEngineAndModel)
     EXPECT_TRUE(dialog->applied_names().contains(QStringLiteral("ocr_engine_combo")));
 }
 
+// The engine list offers to download more models only where this build downloads; the model
+// manager, which also adds a model of one's own, stays either way.
+TEST_F(OcrGroup, DownloadMoreModelsIsOfferedOnlyWhereTheBuildDownloads)
+{
+    const struct {
+        const char* name;
+        std::function<bool()> downloads_available;
+        bool offered;
+    } cases[] = {
+        {"the helper is built in", [] { return true; }, true},
+        {"built without the helper", [] { return false; }, false},
+        {"nothing says", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ocr_model_hooks().open_model_dialog = [](QWidget*, auto, auto) {};
+        ocr_model_hooks().downloads_available = c.downloads_available;
+        make_dialog();
+        dialog->build_page(kScreenshot);
+        show_state(false, true, {model("f", "Fast", "fast")});
+        EXPECT_EQ(items().contains(QStringLiteral("Download more models...|manage_models|1")), c.offered)
+            << items().join(QStringLiteral(", ")).toStdString();
+        EXPECT_NE(control("ocr_manage_models_btn"), nullptr);
+    }
+}
+
 TEST_F(OcrGroup, DeletingTheChosenModelFallsBackToAuto)
 {
     settings->set_ocr_engine(QStringLiteral("ppocr_rust"));

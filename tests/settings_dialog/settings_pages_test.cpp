@@ -585,6 +585,19 @@ TEST_F(InAppShortcuts, ConflictsStayWithinAWindowScope)
     EXPECT_EQ(inapp_key_label(QStringLiteral("inapp_nowhere")), QStringLiteral("inapp_nowhere"));
 }
 
+// The save's log line names the key's setting, not its editor.
+TEST_F(InAppShortcuts, TheSaveLogNamesTheKeysSetting)
+{
+    dialog_on(kHotkeys);
+    LogCapture log;
+    type_key("inapp_confirm", "ctrl+shift+k");
+    dialog->flush_pending_save();
+    EXPECT_EQ(stored(QStringLiteral("inapp/inapp_confirm")).toString(), QStringLiteral("ctrl+shift+k"));
+    const QStringList lines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("Settings saved:"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: inapp_confirm"))) << lines[0].toStdString();
+}
+
 TEST_F(InAppShortcuts, AKeyTakenByAGlobalHotkeyIsMarkedButKept)
 {
     dialog_on(kHotkeys);

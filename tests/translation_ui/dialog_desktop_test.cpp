@@ -98,8 +98,8 @@ TEST_F(Dialog, RequestsCarryTrimmedTextAndBothCodesAndEnterLoading)
     ASSERT_GE(requests.count(), 1);
     EXPECT_EQ(requests[0], (QVariantList{"Hello world", "auto", "ZH"}));
     EXPECT_TRUE(dialog->target_edit->property("loading").toBool());
-    EXPECT_FALSE(dialog->translate_button->isEnabled());
-    EXPECT_EQ(dialog->translate_button->text(), "Translating...");
+    EXPECT_TRUE(dialog->translate_button->isEnabled()) << "it gives the wait up";
+    EXPECT_EQ(dialog->translate_button->text(), "Cancel");
 
     // Copying while loading copies what the box shows.
     dialog->copy_target_button->click();
@@ -255,6 +255,10 @@ TEST_F(Dialog, PicturesLightAndDarkAtTwoScales)
             dialog->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             shots.push_back({QStringLiteral("%1, %2 %").arg(mode).arg(percent), dialog->grab().toImage()});
+            // Waiting for the next answer: the seconds counted, the button to cancel.
+            dialog->start_loading();
+            EXPECT_TRUE(test::wait_until([&] { return dialog->target_edit->toPlainText().endsWith(" s"); }, 5000));
+            shots.push_back({QStringLiteral("%1, %2 %, waiting").arg(mode).arg(percent), dialog->grab().toImage()});
             delete dialog;
         }
     }

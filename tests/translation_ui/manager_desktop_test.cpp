@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -278,6 +279,39 @@ TEST_F(Manager, AnEmptyModelsFolderSaysThatNoModelIsInstalled)
     EXPECT_TRUE(manager.dialog()->source_edit->placeholderText().startsWith("No PP-OCR model is installed."))
         << manager.dialog()->source_edit->placeholderText().toStdString();
     EXPECT_EQ(standin.requests("deepl").size(), 0);
+}
+
+// A translation that keeps the window waiting counts the seconds, and its Cancel gives the request
+// up: the window shows what it showed before and no answer reaches it later.
+TEST_F(Manager, AWaitCountsTheSecondsAndCancelGivesTheRequestUp)
+{
+    standin.set_mode("deepl", "hold", 30);
+    manager.translate_text("Hello world");
+    ASSERT_TRUE(manager.dialog());
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    TranslationDialog* dialog = manager.dialog();
+    EXPECT_EQ(dialog->translate_button->text(), "Cancel");
+    ASSERT_TRUE(test::wait_until([&] { return shown().contains(QStringLiteral(" s")); }, 5000))
+        << shown().toStdString();
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("Translating"))) << shown().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Translating\\.* +[1-9][0-9]* s$")).match(shown()).hasMatch())
+        << shown().toStdString();
+
+    QSignalSpy finished(&manager, &TranslationManager::translation_finished);
+    dialog->translate_button->click();
+    EXPECT_FALSE(dialog->target_edit->property("loading").toBool());
+    EXPECT_EQ(dialog->translate_button->text(), "Translate");
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+    EXPECT_TRUE(test::wait_until([&] { return !standin.wait_in_flight(1, 0); }, 20000)) << "the request was given up";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+    EXPECT_EQ(finished.count(), 0);
+    standin.set_mode("deepl", "ok");
+
+    // The next Translate runs as ever.
+    dialog->translate_button->click();
+    EXPECT_TRUE(test::wait_until([&] { return shown() == QString::fromUtf8("你好，世界"); }, 20000))
+        << shown().toStdString();
 }
 
 TEST_F(Manager, QuitDuringAHungRequestEndsWithinTheWorkerBudget)

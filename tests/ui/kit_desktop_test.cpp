@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace velqa {
@@ -485,7 +487,8 @@ TEST_F(Buttons, EachKindTakesTheNativeLookUntilASheetCanReachIt)
     // Painted by the kit's own frame even under the application's style sheet.
     primary.resize(120, 40);
     const QImage image = primary.grab().toImage();
-    EXPECT_EQ(image.pixelColor(10, 20).name(QColor::HexRgb), QColor("#6F8FAB").name(QColor::HexRgb));
+    EXPECT_EQ(image.pixelColor(10, 20).name(QColor::HexRgb),
+              QColor(UIThemeTokens::light().accent_fill).name(QColor::HexRgb));
     QSignalSpy clicked(&link, &QPushButton::clicked);
     link.click(); // an empty address opens nothing
     EXPECT_EQ(clicked.count(), 1);
@@ -550,9 +553,9 @@ TEST_F(Buttons, StateColoursFollowTheTable)
         {&standard, H, t.control_fill_hover, t.text_primary},
         {&standard, P, t.control_fill_pressed, t.text_secondary},
         {&standard, 0, t.control_fill_pressed, t.text_disabled},
-        {&primary, E, "#6F8FAB", "#FFFFFF"},
-        {&primary, H, "#627F99", "#FFFFFF"},
-        {&primary, P, "#526D85", "rgba(255, 255, 255, 0.78)"},
+        {&primary, E, t.accent_fill, "#FFFFFF"},
+        {&primary, H, t.accent_fill_hover, "#FFFFFF"},
+        {&primary, P, t.accent_fill_pressed, "rgba(255, 255, 255, 0.78)"},
         {&primary, 0, "#687D8F", "rgba(255, 255, 255, 0.84)"},
         {&transparent, E, "transparent", t.text_secondary},
         {&transparent, H, t.subtle_fill_hover, t.text_primary},
@@ -566,6 +569,36 @@ TEST_F(Buttons, StateColoursFollowTheTable)
         EXPECT_EQ(c.button->state_text_color(c.state).rgb(), parse_color(c.text).rgb());
     }
     EXPECT_EQ(standard.state_frame_colors(0).bottom_stroke_color, parse_color(t.control_stroke));
+}
+
+// The WCAG contrast of text over an opaque fill, the text's alpha blended in.
+double contrast_over(const QColor& text, const QColor& fill)
+{
+    const auto blend = [&](double t, double f) { return text.alphaF() * t + (1 - text.alphaF()) * f; };
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double over = luminance(blend(text.redF(), fill.redF()), blend(text.greenF(), fill.greenF()),
+                                  blend(text.blueF(), fill.blueF()));
+    const double under = luminance(fill.redF(), fill.greenF(), fill.blueF());
+    return (std::max(over, under) + 0.05) / (std::min(over, under) + 0.05);
+}
+
+// A primary button's label reads at 4.5:1 or more at rest, hovered and pressed, in both themes.
+TEST_F(Buttons, PrimaryButtonTextReadsOnItsFillInBothThemes)
+{
+    constexpr int E = QStyle::State_Enabled;
+    const int states[] = {E, E | QStyle::State_MouseOver, E | QStyle::State_Sunken | QStyle::State_MouseOver};
+    for (const char* mode : {"light", "dark"}) {
+        UIThemeManager::instance()->set_mode(mode, false);
+        PrimaryPushButton yes("Yes");
+        for (int state : states) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(state));
+            EXPECT_GE(contrast_over(yes.state_text_color(state), yes.state_frame_colors(state).fill_color), 4.5);
+        }
+    }
+    UIThemeManager::instance()->set_mode("light", false);
 }
 
 TEST_F(Buttons, HoverGlidesAndLeavingHalfwayStartsFromWhatIsShown)

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -124,6 +125,50 @@ TEST_F(Bases, AThemeSwitchRecoloursPageAndCards)
         EXPECT_TRUE(row->styleSheet().contains(QStringLiteral("#333333")) ||
                     row->styleSheet().contains(WizardTheme::current().accent_tint));
     EXPECT_TRUE(page.clipboard_row->styleSheet().contains(QStringLiteral("#333333")));
+}
+
+// Japanese wraps between words: at no width that holds a word does a line of the welcome
+// subtitle end inside one of its words ("文字" and "認識", "クリップ" and "ボード"), and the text
+// reads as its translation. Chinese keeps its breaks between characters.
+TEST_F(Bases, JapaneseTextsWrapBetweenWordsOnly)
+{
+    const char* source = "截图、文字识别、钉图、录屏、屏幕标注、剪贴板和翻译，一站搞定";
+    const QString joiner(QChar(0x2060));
+    set_language(QStringLiteral("ja"));
+    const QString shown = welcome_tr(source);
+    const QString translation = tr(source, "WelcomeWizard");
+    set_language(QStringLiteral("zh"));
+    EXPECT_EQ(QString(shown).remove(joiner), translation);
+    EXPECT_FALSE(welcome_tr(source).contains(joiner));
+    const QStringList words = {QStringLiteral("文字"), QStringLiteral("認識"), QStringLiteral("クリップ"),
+                               QStringLiteral("ボード"), QStringLiteral("ひとつ")};
+    for (const QString& word : words)
+        ASSERT_TRUE(translation.contains(word)) << word.toStdString();
+
+    QLabel label;
+    set_welcome_text_style(&label, QStringLiteral("muted"), 13, 400);
+    label.ensurePolished();
+    QStringList cuts;
+    // From the width of the widest word of the text up: a narrower line cuts a word anyway.
+    for (int width = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("スクリーンショット、")); width <= 700;
+         width += 4) {
+        QTextLayout layout(shown, label.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 1; i < layout.lineCount(); ++i) {
+            const qsizetype at = QString(shown.left(layout.lineAt(i).textStart())).remove(joiner).size();
+            for (const QString& word : words)
+                for (qsizetype k = translation.indexOf(word); k >= 0; k = translation.indexOf(word, k + 1))
+                    if (at > k && at < k + word.size())
+                        cuts << QStringLiteral("%1 at %2 px").arg(word).arg(width);
+        }
+    }
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(Bases, APageWithoutSubtitleHasOnlyItsTitle)

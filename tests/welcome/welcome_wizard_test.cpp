@@ -298,8 +298,12 @@ TEST_F(Wizard, HintsNameTheSettingsPagesAsTheSettingsWindowCallsThemInEveryLangu
         const auto* hotkeys = wizard.findChild<QLabel*>(QStringLiteral("WizardHotkeyHint"));
         const auto* mouse = wizard.findChild<QLabel*>(QStringLiteral("WizardMouseHint"));
         ASSERT_TRUE(hotkeys && mouse);
-        EXPECT_TRUE(hotkeys->text().contains(tr("Shortcuts", "SettingsDialog"))) << hotkeys->text().toStdString();
-        EXPECT_TRUE(mouse->text().contains(tr("Mouse Shortcuts", "SettingsDialog"))) << mouse->text().toStdString();
+        // As read: the word joiners that keep Japanese and Korean words whole draw nothing.
+        const QString joiner(QChar(0x2060));
+        const QString hotkeys_read = QString(hotkeys->text()).remove(joiner);
+        const QString mouse_read = QString(mouse->text()).remove(joiner);
+        EXPECT_TRUE(hotkeys_read.contains(tr("Shortcuts", "SettingsDialog"))) << hotkeys_read.toStdString();
+        EXPECT_TRUE(mouse_read.contains(tr("Mouse Shortcuts", "SettingsDialog"))) << mouse_read.toStdString();
     }
     set_language(QStringLiteral("zh"));
 }

@@ -174,14 +174,16 @@ ControlFrameColors PushButton::state_frame_colors(int state) const
     const UIThemeTokens& t = theme_tokens();
     const Look look = look_of(state);
     const auto c = [](const QString& text) { return parse_color(text); };
+    // White text needs the deeper accent fills to read (4.5:1 and more); the lighter accent is
+    // for strokes and marks.
     if (kind_ == Primary) {
         switch (look) {
         case Look::Pressed:
-            return {c(kit_accent_pressed), c(kit_accent_pressed), c(kit_accent_pressed), 1};
+            return {c(t.accent_fill_pressed), c(t.accent_fill_pressed), c(t.accent_fill_pressed), 1};
         case Look::Hover:
-            return {c(kit_accent_hover), c(kit_accent_hover), c(kit_accent_pressed), 1};
+            return {c(t.accent_fill_hover), c(t.accent_fill_hover), c(t.accent_fill_pressed), 1};
         case Look::Rest:
-            return {c(kit_accent), c(kit_accent), c(kit_accent_pressed), 1};
+            return {c(t.accent_fill), c(t.accent_fill), c(t.accent_fill_pressed), 1};
         case Look::Disabled:
             return {c(QStringLiteral("#687D8F")), c(QStringLiteral("#687D8F")), c(QStringLiteral("#687D8F")), 1};
         }
@@ -318,14 +320,16 @@ PrimaryPushButton::PrimaryPushButton(const QString& text, QWidget* parent, IconA
 
 QString PrimaryPushButton::apply_style() const
 {
-    return button_sheet(this, QString::number(widget_px(this, 18)), QStringLiteral("white"), kit_accent,
-                        QStringLiteral("1px solid %1; border-bottom-color: %2").arg(kit_accent, kit_accent_pressed),
-                        QStringLiteral("600 ")) +
+    const UIThemeTokens& t = theme_tokens();
+    return button_sheet(
+               this, QString::number(widget_px(this, 18)), QStringLiteral("white"), t.accent_fill,
+               QStringLiteral("1px solid %1; border-bottom-color: %2").arg(t.accent_fill, t.accent_fill_pressed),
+               QStringLiteral("600 ")) +
            QStringLiteral(
                "QPushButton:hover { background: %1; border-color: %1; border-bottom-color: %2; }"
                "QPushButton:pressed { background: %2; border-color: %2; color: rgba(255,255,255,.78); }"
                "QPushButton:disabled { color: rgba(255,255,255,.84); background: #687D8F; border-color: #687D8F; }")
-               .arg(kit_accent_hover, kit_accent_pressed);
+               .arg(t.accent_fill_hover, t.accent_fill_pressed);
 }
 
 TransparentPushButton::TransparentPushButton(const QString& text, QWidget* parent, IconArg icon)
