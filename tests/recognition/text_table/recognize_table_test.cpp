@@ -3,10 +3,11 @@
 // title is text and no table, and a cancelled run delivers nothing; on 3840x2160 screens of a
 // text column in three paragraphs beside a ruled 13 x 5 table or an indented code block, the
 // column reads before what stands beside it, the table is found in its own column with its
-// figures in ASCII and the code keeps its indentation.
+// figures in ASCII, the code keeps its indentation and the paragraphs a blank line between them.
 #include "bench/ocr_columns/text_error.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
+#include "recognition/ocr_text_format.h"
 #include "recognition/recognize_thread.h"
 #include "recognition/text_table/table_export.h"
 
@@ -147,6 +148,23 @@ bool has_full_width_ascii(const QString& text)
                        [](QChar c) { return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E; });
 }
 
+// The column's three paragraphs, as the formatted text parts them: in both layouts that keep
+// lines apart, exactly two blank lines stand in the column, one before each later paragraph.
+void expect_paragraphs_kept(const QList<OcrTextLine>& lines, const test::MixedColumnPage& page)
+{
+    for (const char* mode : {"auto", "multiline"}) {
+        SCOPED_TRACE(mode);
+        const QString text = format_ocr_plain_text(lines, QString::fromLatin1(mode), false, QStringLiteral("keep"));
+        const QStringList parts = text.split(QStringLiteral("\n\n"));
+        ASSERT_GE(parts.size(), 3) << text.toStdString();
+        for (int p = 0; p < 3; ++p) {
+            const QString expected = bench::squeezed(page.paragraphs[p]);
+            const QString read = bench::squeezed(parts[p]).left(expected.size());
+            EXPECT_LT(bench::character_error(read, expected), MAX_CHARACTER_ERROR) << parts[p].toStdString();
+        }
+    }
+}
+
 TEST_F(RecognizeTable, ATableBesideATextColumnIsFoundInItsColumnAfterTheColumnsText)
 {
     ASSERT_TRUE(ready) << "PP-OCR models in build/models";
@@ -168,6 +186,7 @@ TEST_F(RecognizeTable, ATableBesideATextColumnIsFoundInItsColumnAfterTheColumnsT
             same += cells[r][c] == page.cells[r][c] ? 1 : 0;
     EXPECT_GE(same, 13 * 5 - 2) << text_table::table_tsv(read.table).toStdString();
     EXPECT_FALSE(has_full_width_ascii(joined(read.lines)));
+    expect_paragraphs_kept(read.lines, page);
 }
 
 TEST_F(RecognizeTable, ACodeBlockBesideATextColumnKeepsItsIndentation)
@@ -196,6 +215,7 @@ TEST_F(RecognizeTable, ACodeBlockBesideATextColumnKeepsItsIndentation)
         }
         EXPECT_EQ(indentation(row->text), indentation(code)) << row->text.toStdString();
     }
+    expect_paragraphs_kept(read.lines, page);
 }
 
 } // namespace recognize_table_test
