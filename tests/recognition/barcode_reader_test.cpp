@@ -450,6 +450,24 @@ TEST(BarcodeDecode, ReadsAPageOfCodesInRowsAtItsSizeAndAtHalf)
     }
 }
 
+// Eighteen codes drawn by zxing-cpp's writer 12 pixels apart, closer than the margins that set
+// regions apart: at its size every code once, in reading order, the two Data Matrix and two
+// Aztec symbols among them; at half its size the matrix symbols all, with the linear codes whose
+// bars stay readable (dmtxread reads both Data Matrix symbols on the same pixels).
+TEST(BarcodeDecode, ReadsACrowdedPageWithItsMatrixSymbolsAtItsSizeAndAtHalf)
+{
+    QStringList in_order;
+    const QImage page = test::crowded_codes_page(&in_order);
+    ASSERT_FALSE(page.isNull()) << "ZXingWriter";
+    EXPECT_EQ(texts(decode_barcodes(page)), in_order);
+    const QStringList read = texts(decode_barcodes(test::resized(page, 0.5)));
+    EXPECT_EQ(read.size(), QSet<QString>(read.begin(), read.end()).size()) << read.join(u'|').toStdString();
+    for (const char* text :
+         {"https://example.org/crowded", "velqa matrix one", "velqa aztec one", "velqa pdf one", "velqa matrix two",
+          "96385074", "velqa aztec two", "second crowded qr", "A40156B", "12345678", "velqa pdf two", "01234565"})
+        EXPECT_TRUE(read.contains(QLatin1String(text))) << "lacks " << text << ": " << read.join(u'|').toStdString();
+}
+
 // Linear codes side by side whose bars differ in height: the reader's band across each lies at
 // its own height, yet they are one row, read from left to right.
 TEST(BarcodeDecode, NumbersARowOfLinearCodesFromLeftToRight)
