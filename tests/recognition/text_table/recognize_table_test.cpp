@@ -3,7 +3,8 @@
 // title is text and no table, and a cancelled run delivers nothing; on 3840x2160 screens of a
 // text column in three paragraphs beside a ruled 13 x 5 table or an indented code block, the
 // column reads before what stands beside it, the table is found in its own column with its
-// figures in ASCII, the code keeps its indentation and the paragraphs a blank line between them.
+// figures in ASCII, the code keeps its indentation and the paragraphs a blank line between them;
+// lone digits in wide cells read as the ASCII digits shown.
 #include "bench/ocr_columns/text_error.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,6 +189,36 @@ TEST_F(RecognizeTable, ATableBesideATextColumnIsFoundInItsColumnAfterTheColumnsT
     EXPECT_GE(same, 13 * 5 - 2) << text_table::table_tsv(read.table).toStdString();
     EXPECT_FALSE(has_full_width_ascii(joined(read.lines)));
     expect_paragraphs_kept(read.lines, page);
+}
+
+// Lone digits in wide ruled cells, where the model's dictionary offers their full-width forms
+// and it picks some of them ("５", "２"): the lines give them back as the ASCII digits shown.
+TEST_F(RecognizeTable, LoneDigitsInWideCellsReadAsTheirAsciiDigits)
+{
+    ASSERT_TRUE(ready);
+    const QStringList digits = {"3", "7", "1", "9", "0", "5", "2", "8", "4", "6"};
+    for (const char* family : {"DejaVu Sans Mono", "Noto Sans CJK SC"}) {
+        for (const int pixel_size : {20, 28}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(pixel_size));
+            QImage image(2100, 140, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QFont font{QString::fromLatin1(family)};
+            font.setPixelSize(pixel_size);
+            painter.setFont(font);
+            painter.setPen(QPen(Qt::black, 2));
+            for (qsizetype c = 0; c < digits.size(); ++c) {
+                const QRect cell(20 + int(c) * 200, 40, 200, 60);
+                painter.drawRect(cell);
+                painter.drawText(cell.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, digits[c]);
+            }
+            painter.end();
+            const QString read = joined(recognise(image).lines);
+            EXPECT_FALSE(has_full_width_ascii(read)) << read.toStdString();
+            // The detector may pass over a digit or two; those it reads are the ones shown.
+            EXPECT_LE(bench::character_error(bench::squeezed(read), digits.join(QString())), 0.2) << read.toStdString();
+        }
+    }
 }
 
 TEST_F(RecognizeTable, ACodeBlockBesideATextColumnKeepsItsIndentation)
