@@ -398,6 +398,9 @@ Pass plain_pass(QImage grey)
 // code shrunk to a pixel a module (a page of codes at 50 %) is smoothed into bars that twice
 // their size still blurs together.
 constexpr int kSmallRegion = 320;
+// What is left beside codes read is code material, not text: codes packed together at 50 % are
+// one leftover as wide as a row of them, read enlarged up to a square this long a side.
+constexpr int kSmallLeftover = 640;
 constexpr int kEnlargements[] = {2, 3};
 // Copies are halved down to a quarter of the picture, while their shorter side keeps this many
 // pixels.
@@ -469,6 +472,12 @@ std::vector<QRect> read_packed_codes(const Pass& plain, Symbols& symbols, const 
 // coarse. Each copy's reads, too, paint over what they find and read again.
 void read_more(Pass& plain, std::vector<QRect> left, Symbols& symbols, const ReaderHints& hints)
 {
+    const auto small = [&plain](const QRect& area) {
+        const bool beside_codes =
+            std::find(plain.leftovers.begin(), plain.leftovers.end(), area) != plain.leftovers.end();
+        const qint64 side = beside_codes ? kSmallLeftover : kSmallRegion;
+        return qint64(area.width()) * area.height() <= side * side;
+    };
     std::vector<std::unique_ptr<Pass>> passes;
     const auto keep = [&passes](CodeSheet sheet, const std::vector<QRect>& areas) {
         return passes.emplace_back(std::make_unique<Pass>(pass_over(std::move(sheet), areas))).get();
@@ -483,9 +492,8 @@ void read_more(Pass& plain, std::vector<QRect> left, Symbols& symbols, const Rea
                 dark.push_back(area);
             if (look.coarse)
                 coarse.push_back(area);
-            const bool small = qint64(area.width()) * area.height() <= qint64(kSmallRegion) * kSmallRegion;
             for (const int times : kEnlargements) {
-                if (factor != 1 || !look.soft || !small)
+                if (factor != 1 || !look.soft || !small(area))
                     break;
                 CodeSheet enlarged = enlarged_sheet(*level, area, times);
                 const QRect whole = enlarged.grey.rect();
