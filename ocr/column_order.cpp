@@ -164,17 +164,111 @@ qsizetype column_of(const QRectF& r, const QList<double>& gutters)
     return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < centre; });
 }
 
-// Whether every column between the gutters holds running text (the boxes across a gutter aside).
-bool columns_of_running_text(const QList<QRectF>& boxes, const QList<double>& gutters)
+// A column that is not running text pairs up with the running text beside it when nearly every
+// line of each stands at the height of a line of the other: a form's labels beside their values,
+// a table's cells. A table or a code block beside a text column has its own pitch and its own
+// count of lines, so most of the text's lines have nothing at their height.
+constexpr double ROW_PAIR_TOLERANCE_HEIGHTS = 0.3;
+constexpr double MIN_PAIRED_SHARE = 0.7;
+
+QList<QList<QRectF>> boxes_by_column(const QList<QRectF>& boxes, const QList<double>& gutters)
 {
     QList<QList<QRectF>> columns(gutters.size() + 1);
     for (const QRectF& r : boxes)
         if (!spans_a_gutter(r, gutters))
             columns[column_of(r, gutters)].push_back(r);
+    return columns;
+}
+
+// The share of a's boxes with a box of b whose middle lies at about the same height.
+double paired_share(const QList<QRectF>& a, const QList<QRectF>& b, double tolerance)
+{
+    if (a.isEmpty())
+        return 0;
+    QList<double> middles;
+    for (const QRectF& r : b)
+        middles.push_back(r.center().y());
+    std::sort(middles.begin(), middles.end());
+    const auto paired = std::count_if(a.begin(), a.end(), [&](const QRectF& r) {
+        const auto at = std::lower_bound(middles.begin(), middles.end(), r.center().y() - tolerance);
+        return at != middles.end() && *at <= r.center().y() + tolerance;
+    });
+    return double(paired) / double(a.size());
+}
+
+bool rows_pair_up(const QList<QRectF>& a, const QList<QRectF>& b, double line_height)
+{
+    const double tolerance = ROW_PAIR_TOLERANCE_HEIGHTS * line_height;
+    return paired_share(a, b, tolerance) >= MIN_PAIRED_SHARE && paired_share(b, a, tolerance) >= MIN_PAIRED_SHARE;
+}
+
+// The columns between the gutters gathered into regions that read on their own: each column of
+// running text is one, and neighbouring columns that are not (a table's, a form's, a code
+// block's) read across as one, as does such a column with the running text beside it when their
+// rows pair up. The region of each column, left to right.
+QList<int> column_regions(const QList<QRectF>& boxes, const QList<double>& gutters)
+{
+    const QList<QList<QRectF>> columns = boxes_by_column(boxes, gutters);
+    const double height = median_height(boxes);
+    QList<bool> running;
+    for (const QList<QRectF>& column : columns)
+        running.push_back(!column.isEmpty() && reads_as_running_text(column, height));
+    QList<int> region{0};
+    for (qsizetype c = 1; c < columns.size(); ++c) {
+        const bool joins = (!running[c - 1] && !running[c]) ||
+                           (running[c - 1] != running[c] && rows_pair_up(columns[c - 1], columns[c], height));
+        region.push_back(region.back() + (joins ? 0 : 1));
+    }
+    return region;
+}
+
+// The region a box reads in, or -1 for one that runs across regions (a title over the page).
+int region_of(const QRectF& r, const QList<double>& gutters, const QList<int>& regions)
+{
+    const auto column_at = [&](double x) {
+        return std::count_if(gutters.begin(), gutters.end(), [&](double c) { return c < x; });
+    };
+    const int first = regions[column_at(r.left())];
+    const int last = regions[column_at(r.right())];
+    return first == last ? first : -1;
+}
+
+// Whether every column between the gutters holds running text (the boxes across a gutter aside).
+bool columns_of_running_text(const QList<QRectF>& boxes, const QList<double>& gutters)
+{
+    const QList<QList<QRectF>> columns = boxes_by_column(boxes, gutters);
     const double height = median_height(boxes);
     return std::all_of(columns.begin(), columns.end(), [&](const QList<QRectF>& column) {
         return column.isEmpty() || reads_as_running_text(column, height);
     });
+}
+
+// The boxes (their indexes, in reading order) in sections: each region's boxes between two boxes
+// that run across regions, or one such box alone. One region: the whole page, row by row.
+QList<QList<qsizetype>> region_sections(const QList<QRectF>& boxes, const QList<qsizetype>& order,
+                                        const QList<double>& gutters)
+{
+    const QList<int> regions = column_regions(boxes, gutters);
+    if (regions.back() == 0)
+        return {order};
+    QList<QList<qsizetype>> sections;
+    for (qsizetype at = 0; at < order.size();) {
+        if (region_of(boxes[order[at]], gutters, regions) < 0) {
+            sections.push_back({order[at++]});
+            continue;
+        }
+        QList<QList<qsizetype>> stretch(regions.back() + 1);
+        for (; at < order.size(); ++at) {
+            const int region = region_of(boxes[order[at]], gutters, regions);
+            if (region < 0)
+                break;
+            stretch[region].push_back(order[at]);
+        }
+        for (QList<qsizetype>& region : stretch)
+            if (!region.isEmpty())
+                sections.push_back(std::move(region));
+    }
+    return sections;
 }
 
 } // namespace column_order_rules
@@ -239,9 +333,9 @@ QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, bool tables_
     const QList<double> gutters = column_gutters(boxes);
     if (gutters.isEmpty())
         return {order};
+    if (tables_read_across)
+        return region_sections(boxes, order, gutters);
     const auto spans_gutter = [&](qsizetype i) { return spans_a_gutter(boxes[i], gutters); };
-    if (tables_read_across && !columns_of_running_text(boxes, gutters))
-        return {order};
     QList<QList<qsizetype>> sections;
     for (qsizetype at = 0; at < order.size();) {
         if (spans_gutter(order[at])) {
@@ -256,6 +350,22 @@ QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, bool tables_
                 sections.push_back(std::move(column));
     }
     return sections;
+}
+
+QList<QList<qsizetype>> reading_regions(const QList<QRectF>& boxes)
+{
+    using namespace column_order_rules;
+    const QList<double> gutters = column_gutters(boxes);
+    if (gutters.isEmpty())
+        return {};
+    const QList<int> regions = column_regions(boxes, gutters);
+    if (regions.back() == 0)
+        return {};
+    QList<QList<qsizetype>> out(regions.back() + 1);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        if (const int r = region_of(boxes[i], gutters, regions); r >= 0)
+            out[r].push_back(i);
+    return out;
 }
 
 } // namespace velqa

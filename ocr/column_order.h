@@ -17,9 +17,14 @@ QList<double> column_gutters(const QList<QRectF>& boxes);
 // The boxes (their indexes) in reading order, as sections: each holds the boxes of one column
 // between two boxes that cross a gutter, or one crossing box alone. Without gutters: one
 // section, top to bottom and left to right. Inside a section: top to bottom, then left to right.
-// tables_read_across: when a column is not running text (reads_as_running_text), the page is a
-// table or a form and is read as having no columns, row by row.
+// tables_read_across: columns that are not running text (reads_as_running_text), a table's, a
+// form's or a code block's, read across as one region, row by row, as does such a column with
+// the running text beside it when their rows pair up (a form's labels and values); each column of
+// running text stays a region of its own. A page of one region reads row by row.
 QList<QList<qsizetype>> column_sections(const QList<QRectF>& boxes, bool tables_read_across = false);
+// The regions of tables_read_across, left to right, each with its boxes (their indexes,
+// ascending), a box that runs across regions in none; nothing for a page of one region.
+QList<QList<qsizetype>> reading_regions(const QList<QRectF>& boxes);
 
 // Whether the line boxes of one column are running text: most lines several words long and,
 // wrapped at the column's edge, nearly filling it; a table's cells and a form's labels are not.

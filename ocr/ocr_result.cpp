@@ -60,6 +60,64 @@ QList<OcrTextLine> rows_of(QList<OcrTextLine> segments, double tolerance)
     return rows;
 }
 
+// A code block: a column that is not running text, set in monospaced print (its lines' advances
+// agree), with lines indented by whole characters. The detected boxes start a fraction of a
+// character before or after the ink, so an indentation is rounded to whole characters.
+constexpr double MIN_INDENT_CHARS = 1.5;
+constexpr double ADVANCE_SLACK = 0.1;
+constexpr double MIN_MONOSPACED_SHARE = 0.8;
+constexpr qsizetype MIN_CODE_ROWS = 3;
+constexpr qsizetype MIN_MEASURED_CODE_POINTS = 4;
+
+// The advance of one character of monospaced print, from the rows long enough to measure it;
+// none when the rows' advances disagree (proportional print, a table's rows with their gaps).
+double monospaced_advance(const QList<OcrTextLine>& rows)
+{
+    QList<double> advances;
+    for (const OcrTextLine& row : rows)
+        if (const qsizetype n = code_point_count(row.text); n >= MIN_MEASURED_CODE_POINTS)
+            advances.push_back((row.right - row.left) / double(n));
+    if (advances.size() < MIN_CODE_ROWS)
+        return 0;
+    std::sort(advances.begin(), advances.end());
+    const double typical = advances[advances.size() / 2];
+    const auto agreeing = std::count_if(advances.begin(), advances.end(),
+                                        [&](double a) { return std::abs(a - typical) <= ADVANCE_SLACK * typical; });
+    return double(agreeing) >= MIN_MONOSPACED_SHARE * double(advances.size()) ? typical : 0;
+}
+
+// The rows of one section with their indentation written out as spaces when they are a code
+// block's; running text and tables are left as they are.
+void keep_code_indentation(QList<OcrTextLine>& rows, double line_height)
+{
+    if (rows.size() < MIN_CODE_ROWS)
+        return;
+    QList<QRectF> boxes;
+    for (const OcrTextLine& row : rows)
+        boxes.append(QRectF(QPointF(row.left, row.top), QPointF(row.right, row.bottom)));
+    if (reads_as_running_text(boxes, line_height))
+        return;
+    const double advance = monospaced_advance(rows);
+    if (advance <= 0)
+        return;
+    double margin = rows.front().left;
+    for (const OcrTextLine& row : rows)
+        margin = std::min(margin, row.left);
+    QList<int> indents;
+    for (const OcrTextLine& row : rows) {
+        const double chars = (row.left - margin) / advance;
+        indents.append(chars >= MIN_INDENT_CHARS ? int(std::lround(chars)) : 0);
+    }
+    if (std::count_if(indents.begin(), indents.end(), [](int n) { return n > 0; }) < 2)
+        return;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        OcrTextLine& row = rows[i];
+        row.preformatted = true;
+        row.text.prepend(QString(indents[i], QLatin1Char(' ')));
+        row.sources = QList<OcrCharSource>(indents[i], OcrCharSource{}) + row.sources;
+    }
+}
+
 } // namespace
 
 OcrResult OcrResult::success(QList<OcrLine> lines, double seconds)
@@ -169,15 +227,15 @@ QList<OcrTextLine> ocr_text_lines(const OcrResult& result)
     QList<QRectF> boxes;
     for (const OcrTextLine& s : segments)
         boxes.append(QRectF(QPointF(s.left, s.top), QPointF(s.right, s.bottom)));
-    const QList<QList<qsizetype>> sections = column_sections(boxes, true);
-    if (sections.size() == 1)
-        return rows_of(std::move(segments), tolerance);
+    const double line_height = height_sum / double(segments.size());
     QList<OcrTextLine> rows;
-    for (const QList<qsizetype>& section : sections) {
+    for (const QList<qsizetype>& section : column_sections(boxes, true)) {
         QList<OcrTextLine> members;
         for (const qsizetype i : section)
             members.append(segments[i]);
-        rows += rows_of(std::move(members), tolerance);
+        QList<OcrTextLine> section_rows = rows_of(std::move(members), tolerance);
+        keep_code_indentation(section_rows, line_height);
+        rows += section_rows;
     }
     return rows;
 }

@@ -77,6 +77,9 @@ struct OcrTextLine {
     double top = 0;
     double bottom = 0;
     QList<OcrCharSource> sources; // one per code point of text
+    // A line of a code block: its text opens with its indentation (spaces without a source), and
+    // it is never joined to the lines around it.
+    bool preformatted = false;
 };
 
 // A rotation about the image origin that makes the typical horizontal line level.

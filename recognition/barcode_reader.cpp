@@ -209,6 +209,7 @@ struct Area {
     bool linear = true;
     double qr_side = 0; // the largest of the QR codes found there last, in sheet pixels
     bool once = false;
+    bool leftover = false; // what is left of an area where codes were read
 };
 
 // The library pairs up at most a few hundred sets of three alike finder patterns per image, so in
@@ -272,6 +273,7 @@ struct Finds {
 Area area_left(const QRect& left, const Finds& finds)
 {
     Area area{left};
+    area.leftover = true;
     area.linear = finds.linear;
     area.matrix = finds.matrix;
     area.qr_side = finds.qr_side;
@@ -288,11 +290,12 @@ struct Pass {
     std::unique_ptr<CodeSheet> sheet;
     std::vector<Area> areas;        // to read in the next round
     std::vector<QRect> unexplained; // what is left of areas whose reads found nothing more
+    std::vector<QRect> leftovers;   // those of them left of areas where codes were read
 };
 
 Pass pass_over(CodeSheet sheet, const std::vector<QRect>& areas)
 {
-    Pass pass{std::make_unique<CodeSheet>(std::move(sheet)), {}, {}};
+    Pass pass{std::make_unique<CodeSheet>(std::move(sheet)), {}, {}, {}};
     for (const QRect& rect : areas)
         pass.areas.push_back({rect});
     return pass;
@@ -352,16 +355,20 @@ void read_passes(const std::vector<Pass*>& passes, Symbols& symbols, const Reade
                 continue;
             if (!finds[group].painted) {
                 pass->unexplained.push_back(area->rect);
+                if (area->leftover)
+                    pass->leftovers.push_back(area->rect);
                 continue;
             }
             std::vector<Area>& to_read =
                 next[std::size_t(std::find(passes.begin(), passes.end(), pass) - passes.begin())];
             for (const QRect& left : code_regions(pass->sheet->grey, pass->sheet->page, area->rect)) {
                 const Area again = area_left(left, finds[group]);
-                if (again.matrix || again.linear)
+                if (again.matrix || again.linear) {
                     to_read.push_back(again);
-                else
+                } else {
                     pass->unexplained.push_back(left);
+                    pass->leftovers.push_back(left);
+                }
             }
         }
         for (std::size_t p = 0; p < passes.size(); ++p)
@@ -391,6 +398,9 @@ Pass plain_pass(QImage grey)
 // code shrunk to a pixel a module (a page of codes at 50 %) is smoothed into bars that twice
 // their size still blurs together.
 constexpr int kSmallRegion = 320;
+// What is left beside codes read is code material, not text: codes packed together at 50 % are
+// one leftover as wide as a row of them, read enlarged up to a square this long a side.
+constexpr int kSmallLeftover = 640;
 constexpr int kEnlargements[] = {2, 3};
 // Copies are halved down to a quarter of the picture, while their shorter side keeps this many
 // pixels.
@@ -411,18 +421,68 @@ std::vector<QRect> halved_areas(const CodeSheet& half, const std::vector<QRect>&
     return held;
 }
 
+// Codes packed closer than the gap that sets regions apart share a region, and the library finds
+// only one Data Matrix or Aztec symbol in a read, and only near its middle, while a region's
+// leftovers are read again only for the kind of code found there last: a matrix symbol among
+// linear codes may never be read alone. Where the plain reading left marks unexplained beside
+// codes it read, they are parted again at any blank cell between them and each piece is read for
+// matrix symbols; the pieces still unexplained go to the reads beyond the plain one beside the
+// areas they came from (a small piece enlarged: a matrix symbol shrunk to a few pixels a module).
+// Regions where nothing was read (text on a screen) are not parted: their words would make
+// hundreds of pieces.
+constexpr int kPackedGap = 0;
+// A piece that can hold a matrix symbol: no thinner than a small symbol at two pixels a module
+// (with the margins the regions are grown by), and not a line of words, far wider than high.
+constexpr int kMinMatrixPiece = 24 + 2 * kRegionMargin;
+constexpr double kMaxMatrixAspect = 2.5;
+
+bool may_hold_matrix_symbol(const QRect& piece)
+{
+    const int shorter = std::min(piece.width(), piece.height());
+    const int longer = std::max(piece.width(), piece.height());
+    return shorter >= kMinMatrixPiece && longer <= kMaxMatrixAspect * shorter;
+}
+
+std::vector<QRect> read_packed_codes(const Pass& plain, Symbols& symbols, const ReaderHints& hints)
+{
+    std::vector<QRect> pieces;
+    for (const QRect& area : plain.leftovers) {
+        for (const QRect& piece : code_regions(plain.sheet->grey, plain.sheet->page, area, kPackedGap))
+            if (may_hold_matrix_symbol(piece))
+                pieces.push_back(piece);
+    }
+    std::vector<QRect> left = plain.unexplained;
+    if (pieces.empty())
+        return left;
+    Pass packed{std::make_unique<CodeSheet>(*plain.sheet), {}, {}, {}};
+    for (const QRect& piece : pieces)
+        packed.areas.push_back({piece, true, false, 0, false});
+    read_passes({&packed}, symbols, hints);
+    // The areas as the plain reading left them (a linear code whole) and, where they were parted,
+    // their pieces still unexplained (a matrix symbol alone).
+    for (const QRect& piece : packed.unexplained)
+        if (std::find(left.begin(), left.end(), piece) == left.end())
+            left.push_back(piece);
+    return left;
+}
+
 // Reads beyond the plain one, only where the plain reading left marks unexplained and only those
 // that can find something there: the grey levels inverted where the marks stand on dark ground,
 // a soft small region enlarged, and copies halved, with what is left of them, where the marks are
 // coarse. Each copy's reads, too, paint over what they find and read again.
-void read_more(Pass& plain, Symbols& symbols, const ReaderHints& hints)
+void read_more(Pass& plain, std::vector<QRect> left, Symbols& symbols, const ReaderHints& hints)
 {
+    const auto small = [&plain](const QRect& area) {
+        const bool beside_codes =
+            std::find(plain.leftovers.begin(), plain.leftovers.end(), area) != plain.leftovers.end();
+        const qint64 side = beside_codes ? kSmallLeftover : kSmallRegion;
+        return qint64(area.width()) * area.height() <= side * side;
+    };
     std::vector<std::unique_ptr<Pass>> passes;
     const auto keep = [&passes](CodeSheet sheet, const std::vector<QRect>& areas) {
         return passes.emplace_back(std::make_unique<Pass>(pass_over(std::move(sheet), areas))).get();
     };
     const CodeSheet* level = plain.sheet.get();
-    std::vector<QRect> left = plain.unexplained;
     for (int factor = 1; !left.empty() && symbols.kept.size() < kMaxCodes; factor *= 2) {
         std::vector<Pass*> round;
         std::vector<QRect> dark, coarse;
@@ -432,9 +492,8 @@ void read_more(Pass& plain, Symbols& symbols, const ReaderHints& hints)
                 dark.push_back(area);
             if (look.coarse)
                 coarse.push_back(area);
-            const bool small = qint64(area.width()) * area.height() <= qint64(kSmallRegion) * kSmallRegion;
             for (const int times : kEnlargements) {
-                if (factor != 1 || !look.soft || !small)
+                if (factor != 1 || !look.soft || !small(area))
                     break;
                 CodeSheet enlarged = enlarged_sheet(*level, area, times);
                 const QRect whole = enlarged.grey.rect();
@@ -518,7 +577,7 @@ std::vector<BarcodeResult> decode(QImage grey)
     Symbols symbols;
     Pass plain = plain_pass(std::move(grey));
     read_passes({&plain}, symbols, hints);
-    read_more(plain, symbols, hints);
+    read_more(plain, read_packed_codes(plain, symbols, hints), symbols, hints);
     std::vector<BarcodeResult> codes;
     std::vector<QRectF> places;
     for (Placed& symbol : symbols.kept) {

@@ -88,9 +88,9 @@ int root_of(std::vector<int>& parent, int i)
 // direction, so that ink cells at most the gap apart touch, then split into touching groups
 // (stretches of a row that touch one in the row above, corners included). Groups come in the
 // order of their first cell, row by row.
-std::vector<QRect> cell_groups(const CellGrid& grid)
+std::vector<QRect> cell_groups(const CellGrid& grid, int gap)
 {
-    const int reach = ((kRegionGap + kCell - 1) / kCell + 1) / 2;
+    const int reach = ((gap + kCell - 1) / kCell + 1) / 2;
     const std::vector<unsigned char> grown = spread(spread(grid.ink, grid.width, grid.height, 1, grid.width, reach),
                                                     grid.height, grid.width, grid.width, 1, reach);
     std::vector<Run> runs;
@@ -182,12 +182,17 @@ std::vector<QRect> code_regions(const QImage& grey)
 
 std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within)
 {
+    return code_regions(grey, page, within, kRegionGap);
+}
+
+std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within, int gap)
+{
     const QRect area = within & grey.rect();
     if (area.isEmpty())
         return {};
     const CellGrid grid = ink_cells(grey, page, area);
     std::vector<QRect> regions;
-    for (const QRect& cells : cell_groups(grid)) {
+    for (const QRect& cells : cell_groups(grid, gap)) {
         const QRect pixels =
             QRect(cells.left() * kCell, cells.top() * kCell, cells.width() * kCell, cells.height() * kCell)
                 .translated(area.topLeft());

@@ -20,7 +20,9 @@ namespace velqa {
 std::vector<QRect> code_regions(const QImage& grey);
 
 // The same within one area of the picture, with the page's grey level given: the regions that are
-// left of an area once the codes read in it are painted over.
+// left of an area once the codes read in it are painted over. `gap`: marks closer than this join
+// one region (0: only marks in touching cells).
+std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within, int gap);
 std::vector<QRect> code_regions(const QImage& grey, int page, const QRect& within);
 
 inline constexpr int kRegionGap = 24;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace velqa {
 
@@ -50,10 +51,57 @@ double median_height(const QList<OcrTextLine>& lines)
     return median == 0 ? 1 : median;
 }
 
+// Between the lines of a paragraph stands their usual gap; between paragraphs a blank line makes
+// it about a line height wider. A gap this share of the median height above the usual one parts
+// two paragraphs.
+constexpr double PARAGRAPH_GAP_HEIGHTS = 0.5;
+// The gaps that measure the usual one: the next line below the previous, not far below.
+constexpr double MAX_MEASURED_GAP_HEIGHTS = 3.0;
+// The usual gap is the narrowest of the gaps this many lines before and after: a table's rows
+// set wide apart keep their own gaps, which part no paragraphs.
+constexpr qsizetype GAP_NEIGHBOURS = 3;
+
+// The gap before each line (none for the first, none where the line does not stand a little below
+// the one before it, as the next column's first line goes back up, and none beside a line without
+// a height to measure it by).
+class LineGaps {
+  public:
+    LineGaps(const QList<OcrTextLine>& lines, double median) : median_(median), gaps_(std::size_t(lines.size()))
+    {
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const double gap = lines[i].top - lines[i - 1].bottom;
+            const bool measurable = lines[i].bottom > lines[i].top && lines[i - 1].bottom > lines[i - 1].top;
+            if (measurable && lines[i].top > lines[i - 1].top + median / 2 && gap <= MAX_MEASURED_GAP_HEIGHTS * median)
+                gaps_[std::size_t(i)] = gap;
+        }
+    }
+
+    // Whether a blank line stands before line i: its gap is clearly wider than its neighbours'.
+    bool blank_line_before(qsizetype i) const
+    {
+        const auto& gap = gaps_[std::size_t(i)];
+        if (!gap)
+            return false;
+        std::optional<double> usual;
+        const qsizetype first = std::max<qsizetype>(1, i - GAP_NEIGHBOURS);
+        const qsizetype last = std::min<qsizetype>(qsizetype(gaps_.size()) - 1, i + GAP_NEIGHBOURS);
+        for (qsizetype j = first; j <= last; ++j)
+            if (const auto& other = gaps_[std::size_t(j)]; j != i && other)
+                usual = usual ? std::min(*usual, *other) : *other;
+        return usual && *gap > std::max(*usual, 0.0) + PARAGRAPH_GAP_HEIGHTS * median_;
+    }
+
+  private:
+    double median_;
+    std::vector<std::optional<double>> gaps_;
+};
+
 // Whether line continues the paragraph of previous, the line before it in the input.
 bool continues_paragraph(const OcrTextLine& previous, const OcrTextLine& line, double median, double leftmost,
                          double rightmost)
 {
+    if (previous.preformatted || line.preformatted)
+        return false;
     if (rightmost - median / 2 > previous.right)
         return false;
     if (line.left > leftmost + median / 2)
@@ -72,14 +120,33 @@ TextRun join_paragraphs(const QList<OcrTextLine>& lines)
         leftmost = std::min(leftmost, line.left);
         rightmost = std::max(rightmost, line.right);
     }
+    const LineGaps gaps(lines, median);
     TextRun run = text_run_from_line(lines.front());
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (continues_paragraph(lines[i - 1], lines[i], median, leftmost, rightmost)) {
+        if (gaps.blank_line_before(i)) {
+            append(run, U'\n', kInserted);
+            append(run, U'\n', kInserted);
+            append_run(run, text_run_from_line(lines[i]));
+        } else if (continues_paragraph(lines[i - 1], lines[i], median, leftmost, rightmost)) {
             run = join_text_runs(std::move(run), text_run_from_line(lines[i]));
         } else {
             append(run, U'\n', kInserted);
             append_run(run, text_run_from_line(lines[i]));
         }
+    }
+    return run;
+}
+
+// Every line on its own, with a blank line where the page parts its paragraphs.
+TextRun join_lines_kept(const QList<OcrTextLine>& lines)
+{
+    const LineGaps gaps(lines, median_height(lines));
+    TextRun run = text_run_from_line(lines.front());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        append(run, U'\n', kInserted);
+        if (gaps.blank_line_before(i))
+            append(run, U'\n', kInserted);
+        append_run(run, text_run_from_line(lines[i]));
     }
     return run;
 }
@@ -187,14 +254,8 @@ TextRun join_ocr_lines(const QList<OcrTextLine>& lines, const QString& layout_mo
 {
     if (lines.isEmpty())
         return {};
-    if (layout_mode == QLatin1String("multiline")) {
-        TextRun run = text_run_from_line(lines.front());
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            append(run, U'\n', kInserted);
-            append_run(run, text_run_from_line(lines[i]));
-        }
-        return run;
-    }
+    if (layout_mode == QLatin1String("multiline"))
+        return join_lines_kept(lines);
     if (layout_mode == QLatin1String("single_line")) {
         TextRun run = text_run_from_line(lines.front());
         for (qsizetype i = 1; i < lines.size(); ++i)

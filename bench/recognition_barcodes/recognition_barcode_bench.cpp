@@ -7,6 +7,7 @@
 //   recognition_barcode_bench images <dir>
 //   recognition_barcode_bench decode <dir> <repeats>
 #include "recognition/barcode_reader.h"
+#include "tests/recognition/rendered_codes.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -87,12 +88,41 @@ ZXing::DecodeHints same_hints()
     return hints;
 }
 
+// Eighteen codes of zxing-cpp's writer 12 pixels apart, at their size and at half.
+constexpr int kCrowdedPercents[] = {100, 50};
+
+QString crowded_file(const QString& dir, int percent)
+{
+    return QDir(dir).filePath(QStringLiteral("crowded_%1.png").arg(percent));
+}
+
 int images(const QString& dir)
 {
     QDir().mkpath(dir);
     for (int count : kCounts)
         if (!capture_with_codes(count).save(file_for(dir, count)))
             return 1;
+    const QImage crowded = velqa::test::crowded_codes_page();
+    if (crowded.isNull())
+        return 1;
+    for (const int percent : kCrowdedPercents)
+        if (!velqa::test::resized(crowded, percent / 100.0).save(crowded_file(dir, percent)))
+            return 1;
+    return 0;
+}
+
+// The crowded page's codes velqa reads, and the time of the reading.
+int crowded(const QString& dir, int repeats)
+{
+    std::printf("crowded page\tdecode_barcodes_ms\tvelqa_found\n");
+    for (const int percent : kCrowdedPercents) {
+        const QImage image(crowded_file(dir, percent));
+        if (image.isNull())
+            return 1;
+        std::size_t found = 0;
+        const double ms = best_ms(repeats, [&] { found = decode_barcodes(image).size(); });
+        std::printf("%d %%\t%.1f\t%zu\n", percent, ms, found);
+    }
     return 0;
 }
 
@@ -128,6 +158,9 @@ int main(int argc, char** argv)
         return images(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("decode"))
         return decode(args[2], std::max(1, args[3].toInt()));
-    std::fprintf(stderr, "usage: recognition_barcode_bench images <dir> | decode <dir> <repeats>\n");
+    if (args.size() >= 4 && args[1] == QLatin1String("crowded"))
+        return crowded(args[2], std::max(1, args[3].toInt()));
+    std::fprintf(stderr,
+                 "usage: recognition_barcode_bench images <dir> | decode <dir> <repeats> | crowded <dir> <repeats>\n");
     return 2;
 }

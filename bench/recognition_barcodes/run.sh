@@ -3,6 +3,7 @@
 # beside one Grayscale8 conversion (the floor) and the reader library's own pass, then
 # ZXingReader (the library's reader program, same options: its defaults) and zbarimg on the same
 # files, each timed as one process per file (PNG load included, like load_and_decode_ms).
+# Then a crowded page of eighteen codes at 100 and 50 % beside ZXingReader, zbarimg and dmtxread.
 #   bench/recognition_barcodes/run.sh [repeats]   (VELQA_BENCH_BUILD: the build folder, default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,3 +37,17 @@ for n in 1 10 50; do
     printf '%s\t%s\t%s\t%s\t%s\n' "$n" "$(best_ms ZXingReader "$file")" "$zx_found" \
         "$(best_ms zbarimg -q "$file")" "$zb_found"
 done
+
+# The crowded page of eighteen codes (two Data Matrix, two Aztec, two QR, two PDF417, ten linear)
+# 12 pixels apart, at 100 and 50 %: what velqa reads beside ZXingReader, zbarimg and dmtxread
+# (Data Matrix only), each on the same PNG.
+"$build/bench/recognition_barcode_bench" crowded "$work" "$repeats"
+printf 'crowded page\tZXingReader_found\tzbarimg_found\tdmtxread_found\n'
+for percent in 100 50; do
+    file="$work/crowded_$percent.png"
+    zx_found=$(ZXingReader -1 "$file" 2>/dev/null | grep -vc 'No barcode found' || true)
+    zb_found=$(zbarimg -q "$file" 2>/dev/null | grep -c ':' || true)
+    dm_found=$(timeout 120 dmtxread -n "$file" 2>/dev/null | grep -c . || true)
+    printf '%s %%\t%s\t%s\t%s\n' "$percent" "$zx_found" "$zb_found" "$dm_found"
+done
+

@@ -123,15 +123,52 @@ Table build(Builder& b)
 
 } // namespace detail
 
-Table build_table(const QImage& image, const QList<SourceLine>& lines, const TableModels& models)
+namespace {
+
+Table build_from(const QImage& image, const QList<SourceLine>& lines, const TableModels& models)
 {
-    if (lines.isEmpty())
-        return Table();
     detail::Builder builder;
     builder.image = image.copy();
     builder.models = &models;
     detail::prepare_boxes(builder, lines);
     return detail::build(builder);
+}
+
+// The lines of each region that reads on its own (a column of running text, a table's columns),
+// a line that runs across regions in none; nothing for a page of one region.
+QList<QList<SourceLine>> lines_by_region(const QList<SourceLine>& lines)
+{
+    QList<QRectF> boxes;
+    for (const SourceLine& line : lines)
+        boxes.push_back(QRectF(QPointF(line.left, line.top), QPointF(line.right, line.bottom)));
+    QList<QList<SourceLine>> out;
+    for (const QList<qsizetype>& region : reading_regions(boxes)) {
+        out.push_back({});
+        for (const qsizetype i : region)
+            out.back().push_back(lines[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+// A table stands in its own column: the lines of a text column beside it, at the same heights,
+// would otherwise become rows and columns of it. On a page of several regions the table is the
+// largest one a region holds.
+Table build_table(const QImage& image, const QList<SourceLine>& lines, const TableModels& models)
+{
+    if (lines.isEmpty())
+        return Table();
+    const QList<QList<SourceLine>> regions = lines_by_region(lines);
+    if (regions.isEmpty())
+        return build_from(image, lines, models);
+    Table best;
+    for (const QList<SourceLine>& region : regions) {
+        Table table = build_from(image, region, models);
+        if (table.looks_like_table() && (!best.looks_like_table() || table.cells.size() > best.cells.size()))
+            best = std::move(table);
+    }
+    return best;
 }
 
 Table build_table(const QImage& image, const QList<SourceLine>& lines)

@@ -206,6 +206,61 @@ TEST(OcrTextLines, NarrowTextColumnsKeepTheirColumnsWhileTablesAndFormsReadAcros
               (QStringList{"Name value 0", "Address value 1", "Phone value 2", "E-mail address value 3"}));
 }
 
+TEST(OcrTextLines, ATableBesideATextColumnReadsAfterTheColumnRowByRow)
+{
+    // Twelve lines of running text at a 30 px pitch and, beside them, a table of four rows at its
+    // own 50 px pitch whose rows stand at the height of a text line now and then.
+    QList<OcrLine> lines;
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+        lines.append(line(QString("text %1").arg(i), box(0, i * 30, 480 + 20 * (i % 2), 20)));
+        expected.append(QString("text %1").arg(i));
+    }
+    for (int r = 0; r < 4; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 3; ++c) {
+            cells.append(QString("t%1%2").arg(r).arg(c));
+            lines.append(line(cells.back(), box(600 + c * 160, 5 + r * 50, 90, 20)));
+        }
+        expected.append(cells.join(' '));
+    }
+    EXPECT_EQ(texts(ocr_text_lines(result_of(lines))), expected);
+}
+
+TEST(OcrTextLines, ACodeBlockKeepsItsIndentationAndProseKeepsItsLines)
+{
+    // Monospaced print of 10 px a character: the indentation is whole characters.
+    struct Code {
+        int indent;
+        const char* text;
+    };
+    const Code code[] = {{0, "int f()"}, {0, "{"}, {4, "int a = 1;"}, {4, "if (a) {"},
+                         {8, "a += 2;"}, {4, "}"}, {4, "return a;"},  {0, "}"}};
+    QList<OcrLine> lines;
+    QStringList expected;
+    for (int i = 0; i < 8; ++i) {
+        const QString text = QString::fromLatin1(code[i].text);
+        lines.append(line(text, box(100 + code[i].indent * 10, i * 30, text.size() * 10, 20)));
+        expected.append(QString(code[i].indent, QLatin1Char(' ')) + text);
+    }
+    const QList<OcrTextLine> rows = ocr_text_lines(result_of(lines));
+    EXPECT_EQ(texts(rows), expected);
+    for (const OcrTextLine& row : rows) {
+        EXPECT_TRUE(row.preformatted);
+        EXPECT_EQ(row.sources.size(), row.text.size());
+    }
+
+    // Running text whose paragraphs open indented keeps its lines as read.
+    QList<OcrLine> prose;
+    for (int i = 0; i < 8; ++i)
+        prose.append(
+            line(QString("prose line %1").arg(i), box(i % 4 == 0 ? 40 : 0, i * 30, i % 4 == 0 ? 460 : 500, 20)));
+    for (const OcrTextLine& row : ocr_text_lines(result_of(prose))) {
+        EXPECT_TRUE(row.text.startsWith(QLatin1String("prose"))) << row.text.toStdString();
+        EXPECT_FALSE(row.preformatted);
+    }
+}
+
 TEST(OcrDeskew, UsesTheUpperMedianOfQualifyingAngles)
 {
     const double a = 0.1, b = 0.2;

@@ -450,6 +450,24 @@ TEST(BarcodeDecode, ReadsAPageOfCodesInRowsAtItsSizeAndAtHalf)
     }
 }
 
+// Eighteen codes drawn by zxing-cpp's writer 12 pixels apart, closer than the margins that set
+// regions apart: at its size every code once, in reading order, the two Data Matrix and two
+// Aztec symbols among them; at half its size, each once, the matrix symbols all (dmtxread reads
+// both Data Matrix symbols on the same pixels) and every linear code zbarimg reads there.
+TEST(BarcodeDecode, ReadsACrowdedPageWithItsMatrixSymbolsAtItsSizeAndAtHalf)
+{
+    QStringList in_order;
+    const QImage page = test::crowded_codes_page(&in_order);
+    ASSERT_FALSE(page.isNull()) << "ZXingWriter";
+    EXPECT_EQ(texts(decode_barcodes(page)), in_order);
+    const QStringList read = texts(decode_barcodes(test::resized(page, 0.5)));
+    EXPECT_EQ(read.size(), QSet<QString>(read.begin(), read.end()).size()) << read.join(u'|').toStdString();
+    for (const char* text : {"https://example.org/crowded", "velqa matrix one", "velqa aztec one", "velqa pdf one",
+                             "velqa matrix two", "96385074", "velqa aztec two", "second crowded qr", "A40156B",
+                             "12345678", "velqa pdf two", "01234565", "5901234123457", "036000291452", "VELQA93"})
+        EXPECT_TRUE(read.contains(QLatin1String(text))) << "lacks " << text << ": " << read.join(u'|').toStdString();
+}
+
 // Linear codes side by side whose bars differ in height: the reader's band across each lies at
 // its own height, yet they are one row, read from left to right.
 TEST(BarcodeDecode, NumbersARowOfLinearCodesFromLeftToRight)
@@ -521,6 +539,11 @@ TEST(LinearExtent, GrowsAlongTheBarsToTheirEnds)
     painter.end();
     const QImage lying = upright.transformed(QTransform().rotate(90));
     const QRect upright_bars(20, 20, 160, 50);
+    // Bars shrunk and enlarged smoothly: their ends are a line of half their darkness, and the
+    // reader may give the band along it.
+    QImage soft = upright.copy();
+    for (int x = 0; x < soft.width(); ++x)
+        soft.scanLine(19)[x] = uchar(255 - (255 - soft.scanLine(20)[x]) / 2);
     const QRect lying_bars = QTransform().rotate(90).mapRect(upright_bars).translated(lying.width(), 0);
     struct Case {
         const char* name;
@@ -531,6 +554,7 @@ TEST(LinearExtent, GrowsAlongTheBarsToTheirEnds)
     const Case cases[] = {
         {"upright", upright, QRect(20, 40, 160, 2), upright_bars},
         {"lying", lying, QRect(lying_bars.left() + 20, lying_bars.top(), 2, lying_bars.height()), lying_bars},
+        {"along a soft end", soft, QRect(20, 19, 160, 1), QRect(20, 19, 160, 51)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linear_code_extent(c.grey, c.band, c.grey.rect()), c.bars) << c.name;

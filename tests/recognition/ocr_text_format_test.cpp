@@ -41,6 +41,30 @@ QList<OcrTextLine> pair(const char* a, const char* b, double b_left = 0, double 
     return {row(a, 0, 0, 0, a_right, 20), row(b, 1, b_left, b_top, 100, b_top + 20)};
 }
 
+// Rows of height 20 filling 0..100, one at each top.
+QList<OcrTextLine> rows_at(const QList<const char*>& texts, const QList<double>& tops)
+{
+    QList<OcrTextLine> rows;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        rows << row(texts[i], int(i), 0, tops[i], 100, tops[i] + 20);
+    return rows;
+}
+
+// Three paragraphs of two lines 24 px apart, a blank line's 24 px more between paragraphs.
+QList<OcrTextLine> three_paragraphs()
+{
+    return rows_at({"a1", "a2.", "b1", "b2.", "c1", "c2"}, {0, 24, 72, 96, 144, 168});
+}
+
+// Two code lines that would join as running text.
+QList<OcrTextLine> code_lines()
+{
+    QList<OcrTextLine> lines = pair("call(a,", "    b);");
+    for (OcrTextLine& line : lines)
+        line.preformatted = true;
+    return lines;
+}
+
 struct FormatCase {
     const char* name;
     QList<OcrTextLine> lines;
@@ -84,6 +108,16 @@ TEST(OcrTextFormat, LayoutsSpacesAndPunctuation)
          false,
          "keep",
          "a b\nc"},
+        {"paragraphs keep a blank line between them", three_paragraphs(), "auto", false, "keep",
+         "a1 a2.\n\nb1 b2.\n\nc1 c2"},
+        {"kept lines keep the blank lines too", three_paragraphs(), "multiline", false, "keep",
+         "a1\na2.\n\nb1\nb2.\n\nc1\nc2"},
+        {"one line keeps none", three_paragraphs(), "single_line", false, "keep", "a1 a2. b1 b2. c1 c2"},
+        {"rows set evenly wide apart part no paragraphs", rows_at({"r1", "r2", "r3", "r4"}, {0, 44, 88, 132}),
+         "multiline", false, "keep", "r1\nr2\nr3\nr4"},
+        {"the next column's first line is no paragraph gap", rows_at({"x1", "x2", "y1", "y2"}, {0, 24, 0, 24}),
+         "multiline", false, "keep", "x1\nx2\ny1\ny2"},
+        {"code lines are never joined", code_lines(), "auto", false, "keep", "call(a,\n    b);"},
         {"spaces between CJK go", {row("中 文  字", 0)}, "multiline", true, "keep", "中文字"},
         {"spaces between words stay", {row("two  words", 0)}, "multiline", true, "keep", "two  words"},
         {"a space between CJK and Latin goes", {row("中 A", 0), row("B 文", 1)}, "multiline", true, "keep", "中A\nB文"},

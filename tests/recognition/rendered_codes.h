@@ -175,6 +175,55 @@ inline QImage zxing_written(const char* format, const char* data, QSize size)
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
+// Eighteen codes drawn by zxing-cpp's writer, six to a row in three rows, 12 pixels apart: two QR
+// codes, two Data Matrix and two Aztec symbols, two PDF417 and ten linear codes. `in_order` gets
+// their texts in reading order. Null when the writer is missing.
+inline QImage crowded_codes_page(QStringList* in_order = nullptr)
+{
+    struct Written {
+        const char* format;
+        const char* data;
+        const char* text; // what is read, when not the data
+        QSize size;
+    };
+    const QSize matrix(120, 120), linear(330, 100), stacked(300, 120);
+    const std::vector<std::vector<Written>> rows = {
+        {{"QRCode", "https://example.org/crowded", nullptr, matrix},
+         {"DataMatrix", "velqa matrix one", nullptr, matrix},
+         {"Code128", "VELQA-128", nullptr, linear},
+         {"Aztec", "velqa aztec one", nullptr, matrix},
+         {"EAN-13", "590123412345", "5901234123457", linear},
+         {"PDF417", "velqa pdf one", nullptr, stacked}},
+        {{"Code39", "VELQA39", nullptr, linear},
+         {"DataMatrix", "velqa matrix two", nullptr, matrix},
+         {"EAN-8", "9638507", "96385074", linear},
+         {"Aztec", "velqa aztec two", nullptr, matrix},
+         {"UPC-A", "03600029145", "036000291452", linear},
+         {"QRCode", "second crowded qr", nullptr, matrix}},
+        {{"Code93", "VELQA93", nullptr, linear},
+         {"Codabar", "A40156B", nullptr, linear},
+         {"ITF", "12345678", nullptr, linear},
+         {"PDF417", "velqa pdf two", nullptr, stacked},
+         {"UPC-E", "0123456", "01234565", linear},
+         {"Code128", "LAST-18", nullptr, linear}},
+    };
+    std::vector<CodeRow> page;
+    QStringList texts;
+    for (const std::vector<Written>& written : rows) {
+        CodeRow row{{}, std::vector<int>(written.size() - 1, 12)};
+        for (const Written& w : written) {
+            row.pictures.push_back(zxing_written(w.format, w.data, w.size));
+            if (row.pictures.back().isNull())
+                return {};
+            texts << QString::fromUtf8(w.text ? w.text : w.data);
+        }
+        page.push_back(std::move(row));
+    }
+    if (in_order)
+        *in_order = texts;
+    return rows_page(page, 12, 12);
+}
+
 // The picture at a share of its size: shrunk smoothly, as a screen shows a picture made
 // smaller, or enlarged with crisp edges, each pixel repeated.
 inline QImage resized(const QImage& picture, double share)

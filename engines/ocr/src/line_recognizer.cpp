@@ -1,6 +1,7 @@
 #include "line_recognizer.h"
 
 #include "utf8.h"
+#include "width_forms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,7 +279,7 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     RecognizedLine line;
     line.box = box;
     line.chars = char_spans(decoded.groups, w, h);
-    line.text = std::move(decoded.text);
+    line.text = narrow_stray_full_width(decoded.text);
     line.score = decoded.score;
     line.vertical = crop.vertical;
     return line;

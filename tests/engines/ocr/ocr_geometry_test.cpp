@@ -1,8 +1,10 @@
-// Box geometry, CTC decoding, character spans and the detection stages that need no model.
+// Box geometry, CTC decoding, character spans, the full-width forms a line keeps and the
+// detection stages that need no model.
 #include "box_geometry.h"
 #include "line_recognizer.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
+#include "width_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,28 @@ TEST(CtcDecoding, SpansCapWidthAtCropHeightAndSplitMultiCodePointClasses)
     EXPECT_GE(spans[0].end, 0.10f);
     EXPECT_LE(spans[1].start, 0.12f);
     EXPECT_GE(spans[0].start, 0.0f);
+}
+
+TEST(WidthForms, FullWidthAsciiStaysOnlyBesideCjkText)
+{
+    struct Case {
+        const char* read;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"３", "3"},                              // a table cell's lone digit
+        {"North０1 1.３ 17", "North01 1.3 17"},   // digits among ASCII
+        {"Ｑ３ （ｄｒａｆｔ）", "Q3 (draft)"},    // letters and brackets apart from CJK
+        {"季度报告：本季度", "季度报告：本季度"}, // CJK punctuation between ideographs
+        {"价格： 12", "价格： 12"},               // after CJK, white space between
+        {"第３章", "第３章"},                     // a digit set full-width in CJK text
+        {"（注）", "（注）"},                     // brackets around an ideograph
+        {"かな！ ok！", "かな！ ok!"},            // the run after the kana keeps, the other goes
+        {"plain text, 2024", "plain text, 2024"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(narrow_stray_full_width(c.read), std::string(c.kept)) << c.read;
 }
 
 TEST(LineCrop, TurnsCropsAtOneAndAHalfTimesTallerThanWide)
