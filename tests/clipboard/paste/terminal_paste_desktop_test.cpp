@@ -11,6 +11,7 @@
 #include "platform/foreground_windows.h"
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/clipboard/paste/bash_terminal.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -20,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,21 +41,6 @@ constexpr int kWaitMs = 10000;
 const char kRefused[] = "holds control characters a terminal would act on";
 const char kRefusedChinese[] = "要粘贴的内容含有终端会执行的控制字符";
 
-// got: its arguments, each as the shell read it (or "missing:" and it when no such file exists),
-// NUL after each. Ctrl+T: the line editor's content as it stands into "line"; Ctrl+O: the line
-// cleared. Each prompt counts itself in "prompts".
-QByteArray shell_setup(bool bracketed)
-{
-    QByteArray rc = "PS1='$ '\nunset HISTFILE\n";
-    rc += bracketed ? "bind 'set enable-bracketed-paste on'\n" : "bind 'set enable-bracketed-paste off'\n";
-    rc += "got() { for f; do [ -e \"$f\" ] || f=\"missing:$f\"; printf '%s\\0' \"$f\"; done > received.part;"
-          " mv received.part received; }\n"
-          "bind -x '\"\\C-t\": printf %s \"$READLINE_LINE\" > line.part; mv line.part line'\n"
-          "bind -x '\"\\C-o\": READLINE_LINE=; READLINE_POINT=0'\n"
-          "PROMPT_COMMAND='prompts=$((prompts + 1)); echo $prompts > prompts'\n";
-    return rc;
-}
-
 class TerminalPasteDesktop : public test::ManagerTest {
   protected:
     void SetUp() override
@@ -71,87 +56,38 @@ class TerminalPasteDesktop : public test::ManagerTest {
         if (controller)
             controller->on_window_hidden();
         controller.reset();
-        if (xterm.state() != QProcess::NotRunning) {
-            xterm.kill();
-            xterm.waitForFinished(5000);
-        }
+        terminal.reset();
         test::ManagerTest::TearDown();
     }
 
     QString in_home(const QString& name) const { return home.filePath(name); }
 
-    QByteArray read(const QString& name) const
-    {
-        QFile file(in_home(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // bash in an xterm in front, the history's controller following it as its paste target.
     void start_shell(bool bracketed)
     {
-        QFile rc(in_home(QStringLiteral("rc")));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write(shell_setup(bracketed));
-        rc.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("INPUTRC"), QStringLiteral("/dev/null"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        xterm.setProcessEnvironment(environment);
-        xterm.setWorkingDirectory(home.path());
         const QString title = QStringLiteral("shell xterm %1").arg(bracketed ? "on" : "off");
-        xterm.start(QStringLiteral("xterm"), {"-T", title, "-geometry", "100x12+60+60", "-e", "bash", "--noprofile",
-                                              "--rcfile", rc.fileName(), "-i"});
-        const WindowHandle terminal = driver.window_titled(title);
-        ASSERT_NE(terminal, 0u);
+        terminal = std::make_unique<test::BashTerminal>(driver, home.path(), title, bracketed);
+        ASSERT_TRUE(terminal->ready());
         auto service = platform::integration().foreground_windows();
-        ASSERT_TRUE(wait_until([&] { return service->foreground() == terminal; }, kWaitMs));
-        ASSERT_TRUE(wait_until([&] { return !read(QStringLiteral("prompts")).isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(wait_until([&] { return service->foreground() == terminal->window(); }, kWaitMs));
         controller = std::make_unique<ClipboardController>(&manager());
         controller->on_window_shown();
     }
 
-    void type(const char* keys)
+    void stop_shell()
     {
-        for (const char* key = keys; *key; ++key)
-            driver.tap(std::uint32_t(static_cast<unsigned char>(*key)));
-        driver.sync();
-    }
-
-    // What the line editor holds once it holds more than before: the pasted text has arrived.
-    std::optional<QByteArray> line_after(const QByteArray& before)
-    {
-        std::optional<QByteArray> line;
-        const bool arrived = wait_until(
-            [&] {
-                QFile::remove(in_home(QStringLiteral("line")));
-                driver.chord({XK_Control_L}, XK_t);
-                driver.sync();
-                if (!wait_until([&] { return QFile::exists(in_home(QStringLiteral("line"))); }, kWaitMs))
-                    return false;
-                line = read(QStringLiteral("line"));
-                return *line != before;
-            },
-            kWaitMs);
-        return arrived ? line : std::nullopt;
+        controller->on_window_hidden();
+        controller.reset();
+        terminal.reset();
     }
 
     // The words a paste typed after "got ", as the shell read them once Return ran the line.
     std::optional<QByteArray> words_got(const std::function<bool()>& paste)
     {
-        QFile::remove(in_home(QStringLiteral("received")));
-        const QByteArray prompts = read(QStringLiteral("prompts"));
-        type("got ");
-        if (!paste() || !line_after("got "))
+        terminal->type("got ");
+        if (!paste() || !terminal->line_after("got "))
             return std::nullopt;
-        driver.tap(XK_Return);
-        driver.sync();
-        if (!wait_until([&] { return QFile::exists(in_home(QStringLiteral("received"))); }, kWaitMs))
-            return std::nullopt;
-        // The next paste goes to a line editor that is reading again.
-        wait_until([&] { return read(QStringLiteral("prompts")) != prompts; }, kWaitMs);
-        return read(QStringLiteral("received"));
+        return terminal->run_got();
     }
 
     // The line editor's content after a paste of text, then cleared.
@@ -159,9 +95,8 @@ class TerminalPasteDesktop : public test::ManagerTest {
     {
         if (!paste())
             return std::nullopt;
-        const std::optional<QByteArray> line = line_after("");
-        driver.chord({XK_Control_L}, XK_o);
-        driver.sync();
+        const std::optional<QByteArray> line = terminal->line_after("");
+        terminal->clear_line();
         return line;
     }
 
@@ -177,11 +112,7 @@ class TerminalPasteDesktop : public test::ManagerTest {
             },
             kWaitMs))
             << log.text().toStdString();
-        QFile::remove(in_home(QStringLiteral("line")));
-        driver.chord({XK_Control_L}, XK_t);
-        driver.sync();
-        ASSERT_TRUE(wait_until([&] { return QFile::exists(in_home(QStringLiteral("line"))); }, kWaitMs));
-        EXPECT_EQ(read(QStringLiteral("line")), QByteArray());
+        EXPECT_EQ(terminal->line(), QByteArray());
     }
 
     // A file item of real files under "names".
@@ -205,16 +136,9 @@ class TerminalPasteDesktop : public test::ManagerTest {
         return line;
     }
 
-    // The marker files a hostile item's commands would have made.
-    QStringList markers() const
-    {
-        return QDir(home.path()).entryList({QStringLiteral("pwned*")}, QDir::Files) +
-               QDir(in_home(QStringLiteral("names"))).entryList({QStringLiteral("pwned*")}, QDir::Files);
-    }
-
     QTemporaryDir home;
-    QProcess xterm;
     test::X11Driver driver;
+    std::unique_ptr<test::BashTerminal> terminal;
     SystemClipboardLink link{platform::integration().clipboard()};
     std::unique_ptr<ClipboardController> controller;
 };
@@ -334,11 +258,8 @@ TEST_F(TerminalPasteDesktop, NothingCopiedRunsACommandInAShell)
             ASSERT_NO_FATAL_FAILURE(expect_refused(road.paste));
         }
 
-        EXPECT_EQ(markers(), QStringList());
-        controller->on_window_hidden();
-        controller.reset();
-        xterm.kill();
-        xterm.waitForFinished(5000);
+        EXPECT_EQ(terminal->markers(), QStringList());
+        stop_shell();
     }
 }
 
