@@ -487,7 +487,9 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         // The file is the second row.
         terminal.type("got ");
         ASSERT_NO_FATAL_FAILURE(pick(kKey2));
-        ASSERT_TRUE(terminal.line_after("got ")) << state();
+        const bool arrived = terminal.line_after("got ").has_value();
+        EXPECT_EQ(terminal.markers(), QStringList());
+        ASSERT_TRUE(arrived) << state();
         EXPECT_EQ(terminal.run_got(), name.toUtf8() + '\0');
 
         // The text, the first row: the log and the word to the user, and an empty line.
