@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <X11/keysym.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace velqa::test {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace velqa::clipboard;
 
 namespace shell_quoted_test {

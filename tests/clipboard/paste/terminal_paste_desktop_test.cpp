@@ -29,6 +29,7 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace velqa;
