@@ -128,8 +128,7 @@ SelectionPaste selection_paste_text(const QMimeData* data)
     // A lone carriage return ends a line in a terminal as much as a line feed does.
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // A text beside the files that only spells them out (file managers and viewers offer one)
-    // gives way to the paths.
-    // A name may hold a line end itself: then only the whole list spells it.
+    // gives way to the paths: line by line, or as a whole where a name holds a line end itself.
     const QStringList lines = text.split(QLatin1Char('\n'));
     const bool text_lists_files =
         paths.join(QLatin1Char('\n')) == (text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text) ||
