@@ -185,6 +185,54 @@ void delete_page_document(QTextDocument* document)
         delete document;
 }
 
+// The page rows from top drawn into image (white already), the page filling its width; the
+// document's text starts at page row TEXT_PAGE_MARGIN + shift. Only the blocks in those rows are
+// drawn.
+void paint_text_rows(const QTextDocument& document, int page_width, QImage& image, double top, double shift)
+{
+    // Scaled by the painter itself: an image's device pixel ratio below 1 is not applied when
+    // painting, which drew a page shown smaller than its size at full size, cut off.
+    QPainter painter(&image);
+    const double fill = image.width() / double(std::max(1, page_width));
+    painter.scale(fill, fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = -1;
+    context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
+    // The layout skips the blocks outside the clip: a window over a long page draws its rows.
+    const double rows = image.height() / fill;
+    context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page_width, rows);
+    document.documentLayout()->draw(&painter, context);
+}
+
+// A document of a plain page's blocks reaching into page rows [top, top + rows), each as the
+// page laid it out: plain blocks break their lines alone, so at the page's width they break as
+// they do on the page. Returns where its text starts on the page, less the margin.
+double plain_rows_document(const PinTextContent::Source& source, double top, double rows, QTextDocument& own)
+{
+    QString text;
+    double shift = 0;
+    {
+        const std::lock_guard held(source.lock);
+        const QTextDocument& whole = *source.document;
+        QTextBlock block = first_block_reaching(whole, top);
+        if (block.isValid())
+            shift = whole.documentLayout()->blockBoundingRect(block).top();
+        for (bool first = true; block.isValid(); block = block.next(), first = false) {
+            if (page_block_bounds(whole, block).top() >= top + rows)
+                break;
+            if (!first)
+                text += QLatin1Char('\n');
+            text += block.text();
+        }
+    }
+    set_text_document_content(own, text, QString());
+    own.setTextWidth(source.layout_width);
+    return shift;
+}
+
 } // namespace
 
 QFont text_page_font()
@@ -276,27 +324,10 @@ TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int r
     double shift = 0;
     if (!source.html.isEmpty()) {
         set_text_document_content(own, source.plain_text, source.html);
+        own.setTextWidth(source.layout_width);
     } else {
-        // The blocks in the rows, each as the page laid it out: plain blocks break their lines
-        // alone, so at the page's width they break as they do on the page.
-        QString text;
-        {
-            const std::lock_guard held(source.lock);
-            const QTextDocument& whole = *source.document;
-            QTextBlock block = first_block_reaching(whole, top);
-            if (block.isValid())
-                shift = whole.documentLayout()->blockBoundingRect(block).top();
-            for (bool first = true; block.isValid(); block = block.next(), first = false) {
-                if (page_block_bounds(whole, block).top() >= top + rows)
-                    break;
-                if (!first)
-                    text += QLatin1Char('\n');
-                text += block.text();
-            }
-        }
-        set_text_document_content(own, text, QString());
+        shift = plain_rows_document(source, top, rows, own);
     }
-    own.setTextWidth(source.layout_width);
     band.image = render_text_page(own, page, target, scale, top, shift);
     if (with_lines)
         band.lines = text_page_lines(own, top, top + rows, shift);
@@ -383,27 +414,51 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
     const int height = std::max(1, int(std::lround(target.height() * scale)));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    {
-        // The page fills the image's width. Scaled by the painter itself: an image's device
-        // pixel ratio below 1 is not applied when painting, which drew a page shown smaller
-        // than its size at full size, cut off.
-        QPainter painter(&image);
-        const double fill = width / double(std::max(1, page.width()));
-        painter.scale(fill, fill);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.cursorPosition = -1;
-        context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
-        // The layout skips the blocks outside the clip: a window over a long page draws its rows.
-        const double rows = height / fill;
-        context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page.width(), rows);
-        document.documentLayout()->draw(&painter, context);
-    }
+    paint_text_rows(document, page.width(), image, top, shift);
     image.setDevicePixelRatio(scale);
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
+}
+
+QSize whole_text_page_pixels(QSize page, double scale)
+{
+    const auto side = [scale](int logical) { return std::max<qint64>(1, std::llround(logical * scale)); };
+    const qint64 height = side(page.height());
+    return QSize(int(side(page.width())), int(std::min<qint64>(height, std::numeric_limits<int>::max())));
+}
+
+QImage render_whole_text_page(const PinTextContent::Source& source, double scale)
+{
+    const QSize pixels = whole_text_page_pixels(source.page_size, scale);
+    QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (whole.isNull())
+        return {};
+    whole.fill(Qt::white);
+    const int page_width = source.page_size.width();
+    const double fill = pixels.width() / double(std::max(1, page_width));
+    // A rich page is laid out once, whole, as its page jobs lay it out; a plain page band by band.
+    std::optional<QTextDocument> rich;
+    if (!source.html.isEmpty()) {
+        rich.emplace();
+        set_text_document_content(*rich, source.plain_text, source.html);
+        rich->setTextWidth(source.layout_width);
+    }
+    for (int first = 0; first < pixels.height(); first += TEXT_PAGE_OUTPUT_BAND_PIXELS) {
+        const int band_pixels = std::min(TEXT_PAGE_OUTPUT_BAND_PIXELS, pixels.height() - first);
+        // The band's rows of the whole picture, drawn in place.
+        QImage band(whole.scanLine(first), pixels.width(), band_pixels, whole.bytesPerLine(), whole.format());
+        const double top = first / fill;
+        if (rich) {
+            paint_text_rows(*rich, page_width, band, top, 0);
+        } else {
+            QTextDocument own;
+            const double shift = plain_rows_document(source, top, band_pixels / fill + 1, own);
+            paint_text_rows(own, page_width, band, top, shift);
+        }
+    }
+    whole.setDevicePixelRatio(scale);
+    whole.reinterpretAsFormat(QImage::Format_RGB32);
+    return whole;
 }
 
 } // namespace velqa
