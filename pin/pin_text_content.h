@@ -60,11 +60,17 @@ class PinTextContent {
         std::atomic<std::uint64_t> render_request{0};
         // The width the page's text is laid out at.
         double layout_width = 0;
-        // The laid-out page, read (its blocks' text and places, never drawn) by the page jobs and
-        // the window, one at a time, under lock. It belongs to no thread, so no timer of its
-        // layout runs beside them. Its lines were shaped with the fonts of the thread that laid it
-        // out, which no other thread may use: the rows a job draws are laid out again there.
+        // A rich page laid out, read (its blocks' text and places, never drawn) by the page jobs
+        // and the window, one at a time, under lock; none for a plain page. It belongs to no
+        // thread, so no timer of its layout runs beside them. Its lines were shaped with the fonts
+        // of the thread that laid it out, which no other thread may use: the rows a job draws
+        // are laid out again there.
         std::shared_ptr<QTextDocument> document;
+        // A plain page is held as its text alone: where each block starts in plain_text, and the
+        // block tops on the page (less the margin), with one more for the text's end. The rows
+        // drawn are laid out again from them.
+        std::vector<qsizetype> block_starts;
+        std::vector<double> block_tops;
         mutable std::mutex lock;
     };
 
@@ -84,6 +90,7 @@ class PinTextContent {
     QString plain_text;
     QString rich_text;
     bool is_rich = false;
+    // A rich page's laid-out document; none for a plain page (see Source).
     std::shared_ptr<QTextDocument> document;
     QSize page_size;
     // The lines of the first rows (all of a page no taller), in page coordinates.
