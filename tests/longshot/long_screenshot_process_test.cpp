@@ -1,8 +1,9 @@
 // The long screenshot of the command line as a user finishes it, with the default settings and no
 // velqa running: the session over a shown picture ends through its "Finish and save" button, the
 // picture is copied and written as a file (into the folder the command line names, else the
-// automatic save folder), and the start returns 0 only once that file is there; a folder that
-// cannot be made ends the start failing with the reason.
+// automatic save folder), and the start returns 0 only once that file is there; a plain area with
+// nothing scrolled gives one frame's picture; a folder that cannot be made ends the start failing
+// with the reason.
 #include "tests/app/program_run.h"
 #include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_reader.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -56,47 +58,24 @@ QStringList files_under(const QString& folder)
     return files;
 }
 
-// Starts the program with the accessibility bus on, where the test finds its controls; the
-// variable is the start's own, no later start inherits it.
-std::unique_ptr<ProgramRun> start_program(const QStringList& args)
-{
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    auto run = std::make_unique<ProgramRun>(args, QProcess::SeparateChannels);
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    return run;
-}
-
-// Clicks the session's "Finish and save" once it shows.
-::testing::AssertionResult click_finish(ProgramRun& run)
-{
-    std::optional<ShownControl> finish;
-    if (!wait_until(
-            [&] {
-                return bool(finish = shown_control(run.process.processId(), QStringLiteral("push button"),
-                                                   QStringLiteral("Finish and save")));
-            },
-            30000))
-        return ::testing::AssertionFailure() << "no \"Finish and save\" button";
-    X11Driver driver;
-    if (!driver.ok())
-        return ::testing::AssertionFailure() << "no test desktop";
-    driver.move_to(finish->rect.center().x(), finish->rect.center().y());
-    driver.sync();
-    driver.button(1, true);
-    driver.button(1, false);
-    driver.sync();
-    return ::testing::AssertionSuccess();
-}
-
 class LongScreenshotProcess : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        // The session's debug lines say when it has taken its first frame.
+        QSettings(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("app/log_level"), QStringLiteral("DEBUG"));
         shown.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                              Qt::X11BypassWindowManagerHint);
-        shown.setPixmap(QPixmap::fromImage(picture));
         shown.setGeometry(PICTURE_AREA);
         shown.show();
+        show(block_picture(PICTURE_AREA.size()));
+    }
+    // Shows the picture over the area the start captures, until the desktop shows it.
+    void show(const QImage& shown_picture)
+    {
+        picture = shown_picture;
+        shown.setPixmap(QPixmap::fromImage(picture));
         ASSERT_TRUE(wait_until(
             [&] {
                 const QImage on_screen =
@@ -109,6 +88,40 @@ class LongScreenshotProcess : public ::testing::Test {
             10000));
     }
     QString log_text() const { return sandbox_log_text(sandbox.path()); }
+    // Starts the program with the accessibility bus on, where the test finds its controls; the
+    // variable is the start's own, no later start inherits it.
+    std::unique_ptr<ProgramRun> start_program(const QStringList& args)
+    {
+        first_frames_before_ = log_text().count(FIRST_FRAME);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        auto run = std::make_unique<ProgramRun>(args, QProcess::SeparateChannels);
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        return run;
+    }
+    // Clicks the session's "Finish and save" once it shows and the session has taken its first
+    // frame, so that the finish adds its own frame to it.
+    ::testing::AssertionResult click_finish(ProgramRun& run) const
+    {
+        if (!wait_until([&] { return log_text().count(FIRST_FRAME) > first_frames_before_; }, 30000))
+            return ::testing::AssertionFailure() << "no first frame";
+        std::optional<ShownControl> finish;
+        if (!wait_until(
+                [&] {
+                    return bool(finish = shown_control(run.process.processId(), QStringLiteral("push button"),
+                                                       QStringLiteral("Finish and save")));
+                },
+                30000))
+            return ::testing::AssertionFailure() << "no \"Finish and save\" button";
+        X11Driver driver;
+        if (!driver.ok())
+            return ::testing::AssertionFailure() << "no test desktop";
+        driver.move_to(finish->rect.center().x(), finish->rect.center().y());
+        driver.sync();
+        driver.button(1, true);
+        driver.button(1, false);
+        driver.sync();
+        return ::testing::AssertionSuccess();
+    }
     QStringList arguments(const std::optional<QString>& save_folder) const
     {
         QStringList args{QStringLiteral("--capture=long_screenshot"), QStringLiteral("--region"),
@@ -123,8 +136,13 @@ class LongScreenshotProcess : public ::testing::Test {
     }
 
     Sandbox sandbox;
-    const QImage picture = block_picture(PICTURE_AREA.size());
+    QImage picture;
     QLabel shown;
+
+  private:
+    // The session's debug line once it has taken its first frame.
+    const QString FIRST_FRAME = QStringLiteral("First frame taken");
+    qsizetype first_frames_before_ = 0;
 };
 
 TEST_F(LongScreenshotProcess, FinishingCopiesAndWritesTheFileBeforeTheStartReturns)
@@ -159,6 +177,24 @@ TEST_F(LongScreenshotProcess, FinishingCopiesAndWritesTheFileBeforeTheStartRetur
         EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
         ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
     }
+}
+
+// A plain area has nothing to match: its frames with nothing scrolled make one frame's picture.
+TEST_F(LongScreenshotProcess, APlainAreaWithNothingScrolledGivesOneFrame)
+{
+    QImage plain(PICTURE_AREA.size(), QImage::Format_RGB32);
+    plain.fill(QColor(236, 236, 236));
+    show(plain);
+    const QString folder = sandbox.path() + QStringLiteral("/plain");
+    const std::unique_ptr<ProgramRun> started = start_program(arguments(folder));
+    ASSERT_TRUE(click_finish(*started)) << log_text().toStdString();
+    EXPECT_EQ(started->finish(30000), 0) << log_text().toStdString();
+    const QStringList written = files_under(folder);
+    ASSERT_EQ(written.size(), 1) << log_text().toStdString();
+    const QImage saved = QImage(written.first()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.size(), plain.size());
+    EXPECT_EQ(saved, plain);
+    ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
 }
 
 // The folder's place is a file: nothing can be written, and the start says so and fails.
