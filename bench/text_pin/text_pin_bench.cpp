@@ -76,6 +76,29 @@ QString long_prose()
     return text;
 }
 
+// Lines as a long listing or data dump has them: some 90 bytes each, numbered, so that no two are
+// alike; 500,000 of them are some 45 MB.
+QString numbered_lines(int count)
+{
+    QString text;
+    text.reserve(qsizetype(count) * 92);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1 | record %2 of the export, field values alpha beta gamma delta epsilon zeta\n")
+                    .arg(i, 7, 10, QLatin1Char('0'))
+                    .arg(i * 7919 % 1000003, 7, 10, QLatin1Char('0'));
+    return text;
+}
+
+// The pin's own peak: what the process reached, until its copy was on the clipboard, above what it
+// held before the pin (the text), against the text's size as the pin holds it (UTF-16).
+void print_pin_peak(std::uint64_t before, std::uint64_t peak, const QString& text)
+{
+    const double above = peak > before ? mib(peak - before) : 0;
+    const double utf16 = mib(std::uint64_t(text.size()) * 2);
+    std::printf("  pin's peak above the rest %.0f MiB = %.2f x the text's UTF-16 size (%.0f MiB)\n", above,
+                above / utf16, utf16);
+}
+
 // A first pin of a short text, so that what the process loads once for its first window and
 // page (styles, fonts) is not counted as the long text's.
 void warm_up()
@@ -176,6 +199,8 @@ void measure(const QString& name, const QString& text)
     QGuiApplication::clipboard()->clear();
     page->copy_plain_text();
     run_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 30000);
+    // Before the comparison's own copies of the text.
+    const std::uint64_t pin_peak = velqa::platform::peak_resident_set_bytes();
     const bool identical = QGuiApplication::clipboard()->text().toUtf8() == text.toUtf8();
 
     const velqa::PinTextContent* content = pin->context().content->text();
@@ -189,8 +214,16 @@ void measure(const QString& name, const QString& text)
         content->page_size.width(), content->page_size.height(), to_pin,
         mib(velqa::platform::peak_resident_set_bytes()), mib(before), pinning_gap, pin_step, zoom_gap, zoom_step,
         scroll_gap, scroll_step, largest_drawn.width(), largest_drawn.height(), identical ? "yes" : "NO");
+    print_pin_peak(before, pin_peak, text);
     PinManager::instance()->close_all();
     run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+}
+
+// "lines<count>": that many numbered lines; 0 for any other name.
+int numbered_line_count(const QString& name)
+{
+    const QLatin1StringView prefix("lines");
+    return name.startsWith(prefix) ? name.mid(prefix.size()).toInt() : 0;
 }
 
 const char* const SCREEN_SWITCH = "--screen";
@@ -209,14 +242,16 @@ int main(int argc, char** argv)
             measure(QStringLiteral("a 5 MB log"), service_log());
         else if (arguments[2] == QLatin1String("prose"))
             measure(QStringLiteral("a 50 MB text"), long_prose());
+        else if (const int lines = numbered_line_count(arguments[2]); lines > 0)
+            measure(QStringLiteral("%1 numbered lines").arg(lines), numbered_lines(lines));
         else {
-            std::printf("text pins: --text takes log or prose, not %s\n", qPrintable(arguments[2]));
+            std::printf("text pins: --text takes log, prose or lines<count>, not %s\n", qPrintable(arguments[2]));
             return 2;
         }
         return 0;
     }
     if (arguments.size() > 1) {
-        std::printf("text pins: unknown arguments; run without any, or with --text log|prose\n");
+        std::printf("text pins: unknown arguments; run without any, or with --text log|prose|lines<count>\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -228,7 +263,7 @@ int main(int argc, char** argv)
     }
     file.close();
     // Each text in a process of its own, so that one's peak is not the other's.
-    for (const char* text : {"log", "prose"}) {
+    for (const char* text : {"log", "prose", "lines2000", "lines60000", "lines500000"}) {
         const QByteArray figures = velqa::bench::run_self(
             {QString::fromLatin1(SCREEN_SWITCH), screen, QStringLiteral("--text"), QString::fromLatin1(text)});
         if (figures.isEmpty())
