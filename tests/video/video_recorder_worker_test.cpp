@@ -271,11 +271,11 @@ TEST_F(VideoRecorderWorker, SystemAudioRecordsWhatTheOutputPlays)
     EXPECT_LT(energy_share_at(middle, 1500.0, 48000.0), 0.05);
 }
 
-// A first recording meets an output that rendered its sound ahead; the server then reports that
-// backlog as latency for a while, which must not tear holes into the track. What the output
-// rendered before the recording opened its monitor never reaches it: the tone may begin late,
-// but once it sounds it sounds to the end.
-TEST_F(VideoRecorderWorker, AFirstRecordingKeepsTheToneWholeOnceItSounds)
+// A first recording meets an output that rendered its sound ahead, whose monitor hands nothing
+// over until that block has played out (up to two seconds); the server then reports that backlog
+// as latency for a while, which must not tear holes into the track. The recording begins once
+// the sound reaches it: the tone sounds from its first 50 ms to the end.
+TEST_F(VideoRecorderWorker, AFirstRecordingHearsTheToneFromItsStart)
 {
     const Tone tone(Output::rendered_ahead);
     ASSERT_TRUE(tone.playing()) << "the test desktop's sound server did not take the tone";
@@ -283,13 +283,16 @@ TEST_F(VideoRecorderWorker, AFirstRecordingKeepsTheToneWholeOnceItSounds)
     QStringList options = options_for(output);
     options[options.indexOf("--audio") + 1] = "system";
     Worker worker(options);
-    ASSERT_TRUE(worker.wait_for("progress", 5000)) << worker.error_output().toStdString();
+    ASSERT_TRUE(worker.wait_for("progress", 3000)) << worker.error_output().toStdString();
     worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
     ASSERT_EQ(worker.finish(), 0);
 
-    const Silences found = silences_after_first_sound(decoded_audio(output));
+    const std::vector<std::int16_t> samples = decoded_audio(output);
+    const Silences found = silences_after_first_sound(samples);
     ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
-    EXPECT_LT(found.sound_from, 2.5) << "the tone began later than the output's two seconds ahead";
+    const double whole = velqa::test::rms_between(samples, 0.0, double(samples.size()) / 48000.0);
+    EXPECT_GT(velqa::test::rms_between(samples, 0.0, 0.05), whole / 2)
+        << "the tone began at " << found.sound_from << " s";
     for (const auto& [from, to] : found.stretches)
         ADD_FAILURE() << "silent from " << from << " s to " << to << " s";
 }
