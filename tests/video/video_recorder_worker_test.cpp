@@ -46,7 +46,9 @@ class VideoRecorderWorker : public ::testing::Test {
     QTemporaryDir folder_;
 };
 
-TEST_F(VideoRecorderWorker, StopCommandCompletesAConstantRateFileOfTheRecordedTime)
+// The test desktop's plain background stands still: the file costs what its changes cost, far
+// below the requested 4 Mbit/s that a constant rate would pad it up to.
+TEST_F(VideoRecorderWorker, StopCommandCompletesAFileOfTheRecordedTimeWhoseSizeFollowsThePicture)
 {
     const QString output = path("desktop.mp4");
     Worker worker(options_for(output));
@@ -87,7 +89,7 @@ TEST_F(VideoRecorderWorker, StopCommandCompletesAConstantRateFileOfTheRecordedTi
     ASSERT_GE(probe.keys.size(), 3u);
     for (std::size_t i = 0; i < probe.keys.size(); ++i)
         EXPECT_EQ(probe.keys[i], static_cast<int>(i) * 60);
-    EXPECT_NEAR(video.value("bit_rate").toString().toDouble(), 4'000'000.0, 400'000.0);
+    EXPECT_LT(video.value("bit_rate").toString().toDouble(), 1'000'000.0);
 }
 
 TEST_F(VideoRecorderWorker, EachCaptureChoiceReadsTheScreenItsOwnWay)
