@@ -1,5 +1,6 @@
 // The worker process as the controller drives it, on the test desktop: a recording stopped by
-// command and read back by ffprobe, a cancel, the command-line errors and the command-channel
+// command and read back by ffprobe (its size following the picture, held to the rate on a busy
+// one), a cancel, the command-line errors and the command-channel
 // errors, each ending in its event lines and exit code; the sound of the system output, also on
 // an output that rendered ahead as a first recording finds it.
 #include "tests/support/media_probe.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -90,6 +92,39 @@ TEST_F(VideoRecorderWorker, StopCommandCompletesAFileOfTheRecordedTimeWhoseSizeF
     for (std::size_t i = 0; i < probe.keys.size(); ++i)
         EXPECT_EQ(probe.keys[i], static_cast<int>(i) * 60);
     EXPECT_LT(video.value("bit_rate").toString().toDouble(), 1'000'000.0);
+}
+
+// A picture that changes everywhere all the time would take several times 500 kbit/s at the
+// encoder's quality: the requested rate holds it, give or take the one second its buffer lends.
+TEST_F(VideoRecorderWorker, ABusyPictureIsHeldToTheRequestedBitRate)
+{
+    QProcess picture;
+    picture.start("ffplay", {"-loglevel", "quiet", "-noborder", "-left", "0", "-top", "0", "-x", "640", "-y", "480",
+                             "-window_title", "velqa-busy-picture", "-f", "lavfi",
+                             "testsrc2=size=640x480:rate=30,noise=alls=60:allf=t"});
+    const auto stop_picture = qScopeGuard([&] {
+        picture.kill();
+        picture.waitForFinished(10000);
+    });
+    ASSERT_TRUE(wait_until(
+        [] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^velqa-busy-picture$"});
+            return search.waitForFinished(10000) && search.exitCode() == 0;
+        },
+        20000))
+        << "the moving picture did not show";
+    const QString output = path("busy.mp4");
+    Worker worker(options_for(output, {"--bitrate", "500000"}));
+    ASSERT_TRUE(worker.wait_for("progress", 4000)) << worker.error_output().toStdString();
+    worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
+    ASSERT_EQ(worker.finish(), 0) << worker.error_output().toStdString();
+
+    const velqa::test::MediaProbe probe = velqa::test::probe_media(output);
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    const double rate = velqa::test::stream_of_type(probe, "video").value("bit_rate").toString().toDouble();
+    EXPECT_GT(rate, 250'000.0) << "the picture cannot have been moving";
+    EXPECT_LT(rate, 500'000.0 * 1.5);
 }
 
 TEST_F(VideoRecorderWorker, EachCaptureChoiceReadsTheScreenItsOwnWay)
