@@ -289,9 +289,7 @@ bool PlaybackController::export_gif(const QString& path, bool copy_to_clipboard)
     request.width = 0;
     request.trim_start = start;
     request.trim_end = end;
-    // The speed is how the recording is watched, not what it is: the file keeps the recorded
-    // pace, whatever the preview plays at.
-    request.speed = 1.0;
+    request.speed = speed_;
     if (show_cursor_ && store) {
         request.cursor_sprites = rasterize_cursor_sprites(1.0);
         std::vector<FrameCursor> cursors;

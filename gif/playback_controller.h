@@ -2,8 +2,7 @@
 // The playback of a stopped recording: a black preview window over the recorded region, the
 // recorded cursor above it and the playback toolbar beside it. Applies speed, seek, trim and the
 // cursor choice, and ends in an export to a chosen file, a copy (export to a fresh file in the
-// save folder, then that file on the clipboard), a re-record or a close. The speed is the
-// preview's only: an export keeps the recorded pace.
+// save folder, then that file on the clipboard), a re-record or a close.
 
 #include "gif/frame_data.h"
 
