@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace velqa::clipboard {
 
@@ -58,6 +59,9 @@ PinBatch::PinBatch(const QStringList& card_files, const QList<PinPiece>& pieces,
       card_max_size_(card_max_size), origin_(origin),
       first_view_(pin_first_view(origin, ToolSettingsManager::instance())), quiet_(quiet), empty_message_(empty_message)
 {
+    // A question answered while this batch is under way answers it too, whether or not its small
+    // pieces have come up yet: they were sent before the answer.
+    connect(&SmallPinQuestion::instance(), &SmallPinQuestion::answered, this, &PinBatch::take_answer);
     pool_.setThreadPriority(QThread::LowPriority);
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     slots_.resize(pieces_.size() + (has_card_ ? 1 : 0));
@@ -168,14 +172,17 @@ bool PinBatch::waits_for_open_question(const PinOpened& opened)
     if (small_asked_ || !size || !is_pin_too_small(*size) || !question.is_open())
         return false;
     waiting_ = true;
-    connect(&question, &SmallPinQuestion::answered, this, [this](bool yes) {
-        disconnect(&SmallPinQuestion::instance(), &SmallPinQuestion::answered, this, nullptr);
-        small_answer_ = yes;
-        small_asked_ = true;
-        waiting_ = false;
-        schedule();
-    });
     return true;
+}
+
+void PinBatch::take_answer(bool yes)
+{
+    if (small_asked_)
+        return;
+    small_answer_ = yes;
+    small_asked_ = true;
+    if (std::exchange(waiting_, false))
+        schedule();
 }
 
 bool PinBatch::size_passes(QSize size)

@@ -1,8 +1,9 @@
 #pragma once
 // The one "Pin Too Small" question of the pin batches under way. A batch asks it at its first
-// small piece; a batch that meets a small piece while that question is open (the pins of a file
-// manager that starts the program once per file arrive as several batches, and one may form while
-// the question waits) takes that answer instead of asking again. GUI thread.
+// small piece; every batch under way when it is answered takes that answer instead of asking
+// again, the one that meets a small piece while the question is open waiting for it (the pins of
+// a file manager that starts the program once per file arrive as several batches, and one may
+// form while the question waits). GUI thread.
 
 #include <QObject>
 #include <QSize>

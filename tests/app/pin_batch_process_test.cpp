@@ -31,6 +31,8 @@ constexpr std::uint32_t kPinBatchReturn = 0xff0d;
 constexpr int kPinBatchPictures = 1000;
 // Fewer than ask whether so many may open: the small question is the only one they meet.
 constexpr int kPinBatchLaterPictures = 10;
+// A thousand pin windows take a while to open on a machine of two cores.
+constexpr int kPinBatchLimitMs = 300000;
 
 class PinBatchProcess : public ::testing::Test {
   protected:
@@ -150,7 +152,7 @@ TEST_F(PinBatchProcess, ManyTinyPicturesAskOnceAndTheAnswerTakesThemAll)
                 count_other_questions();
                 return log_text().count(QStringLiteral("Pin batch finished")) >= batches_before + batches;
             },
-            120000))
+            kPinBatchLimitMs))
             << pins_made() - pins_before << " pins made";
         EXPECT_EQ(asked_again, 0) << "asked again";
         EXPECT_EQ(pins_made(), pins_before + (c.yes ? kPinBatchPictures + c.later_pictures : 0));
