@@ -28,10 +28,12 @@ using test::ProgramRun;
 using test::wait_until;
 
 constexpr std::uint32_t kPinBatchReturn = 0xff0d;
-constexpr int kPinBatchPictures = 1000;
+// Past the count that asks whether so many may open (16), so both questions meet, and few enough
+// that the windows the yes opens do not make the test's time.
+constexpr int kPinBatchPictures = 60;
 // Fewer than ask whether so many may open: the small question is the only one they meet.
 constexpr int kPinBatchLaterPictures = 10;
-// A thousand pin windows take a while to open on a machine of two cores.
+// The pin windows take a while to open on a machine of two cores.
 constexpr int kPinBatchLimitMs = 300000;
 
 class PinBatchProcess : public ::testing::Test {
