@@ -2,15 +2,22 @@
 // process of its own: a 5 MB log (78,252 lines) and a 50 MB text of wrapped paragraphs. For each:
 // the time from asking for the pin to its first rows drawn, the peak resident memory, the GUI
 // thread's longest gap while the page is laid out, zoomed by wheel steps and scrolled (wheel
-// notches, End and Home), and whether a copy of the pin is the pinned text byte for byte.
+// notches, End and Home), and whether a copy of the pin is the pinned text byte for byte. With
+// --clipboard, on the desktop of $DISPLAY: 200 MB on the clipboard (xclip's copy) read back by
+// xclip (the bare transfer), read by the pin's clipboard reader, and pinned with the hotkey's road
+// (read, laid out, shown), with the GUI thread's longest gap and whether the pin's copy is the text.
 #include "bench/support/loop_watch.h"
 #include "bench/support/self_process.h"
+#include "clipboard/clipboard_pin_read.h"
+#include "clipboard/system_clipboard_pin.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
 #include "pin/pin_window.h"
 #include "pin/text_pin_content.h"
 #include "pin/text_pin_jobs.h"
 #include "platform/base/process_memory.h"
+#include "platform/integration.h"
+#include "settings/tool_settings_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +25,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -193,6 +202,110 @@ void measure(const QString& name, const QString& text)
     run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
 }
 
+// The text on the clipboard as another program holds it: xclip, which reads all of it and then
+// serves it from the background.
+bool copy_with_xclip(const QByteArray& bytes)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    for (qsizetype at = 0; at < bytes.size(); at += 1 << 20) {
+        xclip.write(bytes.constData() + at, std::min<qsizetype>(1 << 20, bytes.size() - at));
+        xclip.waitForBytesWritten(-1);
+    }
+    xclip.closeWriteChannel();
+    return xclip.waitForFinished(-1) && xclip.exitCode() == 0;
+}
+
+// xclip reading the clipboard's text to nowhere: the transfer alone.
+double bare_transfer_ms()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    xclip.waitForFinished(-1);
+    return clock.elapsed();
+}
+
+void measure_clipboard()
+{
+    QTemporaryDir home;
+    QSettings store(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    velqa::ToolSettingsManager* settings = velqa::ToolSettingsManager::instance(&store);
+    settings->set_value(QStringLiteral("clipboard_enabled"), false);
+    const QByteArray text = [] {
+        QString prose = long_prose();
+        while (prose.size() < 200'000'000)
+            prose += prose.left(200'000'000 - prose.size());
+        return prose.toUtf8();
+    }();
+    if (!copy_with_xclip(text)) {
+        std::printf("text pin from the clipboard: xclip could not take the clipboard\n");
+        return;
+    }
+    const double bare = bare_transfer_ms();
+
+    // The reader alone, as the pin runs it.
+    double read_ms = 0;
+    double read_gap = 0;
+    bool read_whole = false;
+    {
+        LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        velqa::clipboard::ClipboardPinRead read(velqa::platform::integration().clipboard(), {false, true, false});
+        std::optional<velqa::clipboard::ClipboardPinOffer> offer;
+        QObject::connect(&read, &velqa::clipboard::ClipboardPinRead::finished,
+                         [&](const velqa::clipboard::ClipboardPinOffer& o) { offer = o; });
+        run_until([&] { return offer.has_value(); }, 600000);
+        read_ms = clock.elapsed();
+        read_gap = watch.longest_ms();
+        read_whole = offer && offer->text.toUtf8() == text;
+    }
+
+    warm_up();
+    const std::uint64_t before = velqa::platform::resident_set_bytes();
+    double to_pin = 0;
+    double pin_gap = 0;
+    PinWindow* pin = nullptr;
+    {
+        LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        velqa::clipboard::SystemClipboardPin::start_or_cancel(QPoint(500, 40));
+        run_until(
+            [&] {
+                const QList<PinWindow*> pins = PinManager::instance()->live_pins();
+                pin = pins.isEmpty() ? nullptr : pins.front();
+                TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
+                return page && page->drawn_band() != nullptr;
+            },
+            900000);
+        to_pin = clock.elapsed();
+        pin_gap = watch.longest_ms();
+    }
+    TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
+    bool identical = false;
+    if (page) {
+        QGuiApplication::clipboard()->clear();
+        page->copy_plain_text();
+        run_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 60000);
+        identical = QGuiApplication::clipboard()->text().toUtf8() == text;
+    }
+    std::printf("text pin from the clipboard (%.1f MB): bare transfer (xclip -o) %.0f ms | the pin's read %.0f ms "
+                "(whole %s, GUI longest gap %.1f ms) | hotkey to pin %.0f ms (GUI longest gap %.1f ms) | "
+                "peak RSS %.0f MiB (%.0f MiB before the pin) | copy byte-identical %s\n",
+                text.size() / 1e6, bare, read_ms, read_whole ? "yes" : "NO", read_gap, page ? to_pin : -1.0, pin_gap,
+                mib(velqa::platform::peak_resident_set_bytes()), mib(before), identical ? "yes" : "NO");
+    PinManager::instance()->close_all();
+    run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+}
+
 const char* const SCREEN_SWITCH = "--screen";
 const char SCREEN[] = R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920, "height": 1080,
     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
@@ -201,6 +314,12 @@ const char SCREEN[] = R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--clipboard") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        measure_clipboard();
+        return 0;
+    }
     velqa::bench::choose_offscreen_platform(argc, argv, SCREEN_SWITCH);
     QApplication app(argc, argv);
     const QStringList arguments = velqa::bench::arguments_past_screen(SCREEN_SWITCH);
@@ -216,7 +335,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (arguments.size() > 1) {
-        std::printf("text pins: unknown arguments; run without any, or with --text log|prose\n");
+        std::printf("text pins: unknown arguments; run without any, with --text log|prose or --clipboard\n");
         return 2;
     }
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include <xcb/res.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -106,9 +107,10 @@ class LinuxClipboardWatch::Impl {
     }
 
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
-                                                  ClipboardWatchClock::time_point deadline)
+                                                  ClipboardWatchClock::time_point deadline,
+                                                  ClipboardReadProgress* progress)
     {
-        return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline);
+        return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline, progress);
     }
 
     xcb_window_t owner_window()
@@ -245,7 +247,8 @@ class LinuxClipboardWatch::Impl {
     }
 
     std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit,
-                                                       ClipboardWatchClock::time_point deadline)
+                                                       ClipboardWatchClock::time_point deadline,
+                                                       ClipboardReadProgress* progress = nullptr)
     {
         xcb_connection_t* c = connection_.get();
         replace_abandoned_window();
@@ -272,17 +275,35 @@ class LinuxClipboardWatch::Impl {
         type_ = first->type;
         if (first->type != incr_) {
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(first.get()));
+            if (progress) {
+                progress->announced = length + first->bytes_after;
+            }
             if (first->bytes_after > 0 || length > limit) {
                 return std::nullopt;
             }
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(first.get()));
+            if (progress) {
+                progress->received = length;
+            }
             return std::vector<std::uint8_t>(data, data + length);
         }
+        // The owner names the least it will send; more than the limit is refused before it comes.
+        if (xcb_get_property_value_length(first.get()) >= 4) {
+            const std::uint32_t announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
+            if (progress) {
+                progress->announced = announced;
+            }
+            if (announced > limit) {
+                abandoned_ = true;
+                return std::nullopt;
+            }
+        }
         pending_.clear();
-        return read_incr(limit, deadline);
+        return read_incr(limit, deadline, progress);
     }
 
-    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline)
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline,
+                                                       ClipboardReadProgress* progress)
     {
         std::vector<std::uint8_t> bytes;
         xcb_flush(connection_.get());
@@ -315,10 +336,16 @@ class LinuxClipboardWatch::Impl {
             type_ = chunk->type;
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(chunk.get()));
             if (bytes.size() + length > limit) {
+                if (progress) {
+                    progress->announced = std::max<std::uint64_t>(progress->announced, bytes.size() + length);
+                }
                 abandoned_ = true;
                 return std::nullopt;
             }
             bytes.insert(bytes.end(), data, data + length);
+            if (progress) {
+                progress->received = bytes.size();
+            }
         }
     }
 
@@ -407,7 +434,13 @@ std::vector<std::string> LinuxClipboardWatch::targets(Deadline deadline)
 std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read(const std::string& target, std::size_t limit,
                                                                    Deadline deadline)
 {
-    return impl_->read(target, limit, deadline);
+    return impl_->read(target, limit, deadline, nullptr);
+}
+std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read_counted(const std::string& target, std::size_t limit,
+                                                                           Deadline deadline,
+                                                                           ClipboardReadProgress& progress)
+{
+    return impl_->read(target, limit, deadline, &progress);
 }
 std::uint32_t LinuxClipboardWatch::owner_window()
 {
