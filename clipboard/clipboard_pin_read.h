@@ -24,8 +24,10 @@ struct ClipboardReadProgress;
 
 namespace velqa::clipboard {
 
-// The largest text a pin takes from the clipboard, in bytes as the clipboard sends it (UTF-8).
-inline constexpr std::uint64_t kPinTextBytes = 256ull << 20;
+// The largest text a pin takes from the clipboard, in bytes as the clipboard sends it (UTF-8): a
+// text pin lays its page out whole, 50 MB in half a minute and more than twice the size in far
+// longer than twice the time; the history holds texts of about this size too.
+inline constexpr std::uint64_t kPinTextBytes = 64ull << 20;
 
 // Which of the clipboard's contents the pin may take.
 struct ClipboardPinKinds {

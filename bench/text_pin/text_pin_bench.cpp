@@ -3,9 +3,10 @@
 // the time from asking for the pin to its first rows drawn, the peak resident memory, the GUI
 // thread's longest gap while the page is laid out, zoomed by wheel steps and scrolled (wheel
 // notches, End and Home), and whether a copy of the pin is the pinned text byte for byte. With
-// --clipboard, on the desktop of $DISPLAY: 200 MB on the clipboard (xclip's copy) read back by
-// xclip (the bare transfer), read by the pin's clipboard reader, and pinned with the hotkey's road
-// (read, laid out, shown), with the GUI thread's longest gap and whether the pin's copy is the text.
+// --clipboard, on the desktop of $DISPLAY: 50 MB and 200 MB on the clipboard (xclip's copy), each
+// read back by xclip (the bare transfer), read by the pin's clipboard reader, and pinned with the
+// hotkey's road (read, laid out, shown; or refused past the bound), with the GUI thread's longest
+// gap and whether the pin's copy is the text.
 #include "bench/support/loop_watch.h"
 #include "bench/support/self_process.h"
 #include "clipboard/clipboard_pin_read.h"
@@ -18,6 +19,7 @@
 #include "platform/base/process_memory.h"
 #include "platform/integration.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/kit/toast.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -232,17 +235,27 @@ double bare_transfer_ms()
     return clock.elapsed();
 }
 
-void measure_clipboard()
+// The shown text of the newest toast, the pin's outcome when it made no pin.
+QString toast_text()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* toast = qobject_cast<velqa::Toast*>(widget); toast && toast->isVisible())
+            return toast->shown_text();
+    return {};
+}
+
+void measure_clipboard(qsizetype bytes)
 {
     QTemporaryDir home;
     QSettings store(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     velqa::ToolSettingsManager* settings = velqa::ToolSettingsManager::instance(&store);
     settings->set_value(QStringLiteral("clipboard_enabled"), false);
-    const QByteArray text = [] {
-        QString prose = long_prose();
-        while (prose.size() < 200'000'000)
-            prose += prose.left(200'000'000 - prose.size());
-        return prose.toUtf8();
+    const QByteArray text = [bytes] {
+        QByteArray prose = long_prose().toUtf8();
+        while (prose.size() < bytes)
+            prose += prose.left(bytes - prose.size());
+        prose.truncate(bytes);
+        return prose;
     }();
     if (!copy_with_xclip(text)) {
         std::printf("text pin from the clipboard: xclip could not take the clipboard\n");
@@ -253,7 +266,7 @@ void measure_clipboard()
     // The reader alone, as the pin runs it.
     double read_ms = 0;
     double read_gap = 0;
-    bool read_whole = false;
+    QString read_outcome = QStringLiteral("nothing");
     {
         LoopWatch watch;
         QElapsedTimer clock;
@@ -265,14 +278,19 @@ void measure_clipboard()
         run_until([&] { return offer.has_value(); }, 600000);
         read_ms = clock.elapsed();
         read_gap = watch.longest_ms();
-        read_whole = offer && offer->text.toUtf8() == text;
+        if (offer && offer->kind == velqa::clipboard::ClipboardPinOffer::Text)
+            read_outcome =
+                offer->text.toUtf8() == text ? QStringLiteral("the whole text") : QStringLiteral("NOT the text");
+        else if (offer && offer->kind == velqa::clipboard::ClipboardPinOffer::TextTooLarge)
+            read_outcome = QStringLiteral("a refusal");
     }
 
     warm_up();
     const std::uint64_t before = velqa::platform::resident_set_bytes();
-    double to_pin = 0;
+    double to_end = 0;
     double pin_gap = 0;
     PinWindow* pin = nullptr;
+    QString told;
     {
         LoopWatch watch;
         QElapsedTimer clock;
@@ -283,25 +301,28 @@ void measure_clipboard()
                 const QList<PinWindow*> pins = PinManager::instance()->live_pins();
                 pin = pins.isEmpty() ? nullptr : pins.front();
                 TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
-                return page && page->drawn_band() != nullptr;
+                return (page && page->drawn_band() != nullptr) || !velqa::clipboard::SystemClipboardPin::running();
             },
             900000);
-        to_pin = clock.elapsed();
+        to_end = clock.elapsed();
         pin_gap = watch.longest_ms();
+        told = toast_text();
     }
     TextPinContent* page = pin ? pin->context().content->text_page() : nullptr;
-    bool identical = false;
+    QString outcome = QStringLiteral("no pin, \"%1\"").arg(told);
     if (page) {
         QGuiApplication::clipboard()->clear();
         page->copy_plain_text();
         run_until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 60000);
-        identical = QGuiApplication::clipboard()->text().toUtf8() == text;
+        outcome = QGuiApplication::clipboard()->text().toUtf8() == text ? QStringLiteral("pinned, copy byte-identical")
+                                                                        : QStringLiteral("pinned, copy DIFFERS");
     }
-    std::printf("text pin from the clipboard (%.1f MB): bare transfer (xclip -o) %.0f ms | the pin's read %.0f ms "
-                "(whole %s, GUI longest gap %.1f ms) | hotkey to pin %.0f ms (GUI longest gap %.1f ms) | "
-                "peak RSS %.0f MiB (%.0f MiB before the pin) | copy byte-identical %s\n",
-                text.size() / 1e6, bare, read_ms, read_whole ? "yes" : "NO", read_gap, page ? to_pin : -1.0, pin_gap,
-                mib(velqa::platform::peak_resident_set_bytes()), mib(before), identical ? "yes" : "NO");
+    std::printf("text pin from the clipboard (%.1f MB): bare transfer (xclip -o) %.0f ms | the pin's read %.0f ms, "
+                "%s (GUI longest gap %.1f ms) | hotkey to its outcome %.0f ms (GUI longest gap %.1f ms): %s | "
+                "peak RSS %.0f MiB (%.0f MiB before the pin)\n",
+                text.size() / 1e6, bare, read_ms, qPrintable(read_outcome), read_gap, to_end, pin_gap,
+                qPrintable(outcome), mib(velqa::platform::peak_resident_set_bytes()), mib(before));
+    std::fflush(stdout);
     PinManager::instance()->close_all();
     run_until([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
 }
@@ -314,10 +335,22 @@ const char SCREEN[] = R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--clipboard") == 0) {
+    if (argc == 3 && std::strcmp(argv[1], "--clipboard-megabytes") == 0) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
-        measure_clipboard();
+        measure_clipboard(qsizetype(std::atoll(argv[2])) * 1'000'000);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--clipboard") == 0) {
+        QCoreApplication app(argc, argv);
+        // Each size in a process of its own, beside its own xclip.
+        for (const char* megabytes : {"50", "200"}) {
+            const QByteArray figures =
+                velqa::bench::run_self({QStringLiteral("--clipboard-megabytes"), QString::fromLatin1(megabytes)});
+            if (figures.isEmpty())
+                std::printf("text pin from the clipboard of %s MB: the measuring process failed\n", megabytes);
+            std::fwrite(figures.constData(), 1, static_cast<std::size_t>(figures.size()), stdout);
+        }
         return 0;
     }
     velqa::bench::choose_offscreen_platform(argc, argv, SCREEN_SWITCH);

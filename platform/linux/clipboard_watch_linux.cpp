@@ -287,25 +287,24 @@ class LinuxClipboardWatch::Impl {
             }
             return std::vector<std::uint8_t>(data, data + length);
         }
-        // The owner names the least it will send; more than the limit is refused before it comes.
-        if (xcb_get_property_value_length(first.get()) >= 4) {
-            const std::uint32_t announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
-            if (progress) {
-                progress->announced = announced;
-            }
-            if (announced > limit) {
-                abandoned_ = true;
-                return std::nullopt;
-            }
+        // The owner names the least it will send.
+        if (xcb_get_property_value_length(first.get()) >= 4 && progress) {
+            progress->announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
         }
         pending_.clear();
         return read_incr(limit, deadline, progress);
     }
 
+    // The parts of an incremental transfer until its empty last one. Data past the limit is not
+    // kept, but still taken to its end: an owner that serves one reader at a time waits for every
+    // part to be taken before it answers anyone else, so a transfer left half-way would leave the
+    // clipboard unreadable until another program takes it.
     std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline,
                                                        ClipboardReadProgress* progress)
     {
         std::vector<std::uint8_t> bytes;
+        std::uint64_t received = 0;
+        bool too_large = progress && progress->announced > limit;
         xcb_flush(connection_.get());
         while (true) {
             auto notice = wait_for(
@@ -321,7 +320,7 @@ class LinuxClipboardWatch::Impl {
                 abandoned_ = true;
                 return std::nullopt;
             }
-            auto chunk = take_property(limit);
+            auto chunk = take_property(too_large ? std::size_t(64) << 20 : limit);
             if (!chunk) {
                 return std::nullopt;
             }
@@ -331,21 +330,24 @@ class LinuxClipboardWatch::Impl {
             }
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(chunk.get()));
             if (length == 0) {
+                if (too_large) {
+                    return std::nullopt;
+                }
                 return bytes;
+            }
+            received += length;
+            if (progress) {
+                progress->received = received;
+                progress->announced = std::max<std::uint64_t>(progress->announced, received);
+            }
+            if (too_large || received > limit) {
+                too_large = true;
+                bytes = {};
+                continue;
             }
             type_ = chunk->type;
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(chunk.get()));
-            if (bytes.size() + length > limit) {
-                if (progress) {
-                    progress->announced = std::max<std::uint64_t>(progress->announced, bytes.size() + length);
-                }
-                abandoned_ = true;
-                return std::nullopt;
-            }
             bytes.insert(bytes.end(), data, data + length);
-            if (progress) {
-                progress->received = bytes.size();
-            }
         }
     }
 

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QtEndian>
 
 #include <array>
 #include <functional>
+#include <future>
 
 namespace velqa {
 namespace {
@@ -30,7 +32,7 @@ using test::wait_until;
 
 constexpr std::uint32_t kPinKeyC = 0x63;
 // The pin's bound on a text from the clipboard.
-constexpr qsizetype kBoundBytes = qsizetype(256) << 20;
+constexpr qsizetype kBoundBytes = qsizetype(64) << 20;
 
 // Lines of a log, some bytes of them.
 QByteArray log_lines(qsizetype bytes, const char* line_end = "\n")
@@ -77,15 +79,22 @@ QByteArray png_header(std::uint32_t width, std::uint32_t height)
            png_chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + png_chunk("IEND", {});
 }
 
-// Waits for done while the owner answers the readers.
+// Waits for done while the owner answers the readers without a pause: a look at the program's
+// windows (its accessibility tree, the server's window list) takes its time, and a reader gives
+// up on an owner that keeps it waiting, so each look runs on a thread of its own meanwhile.
 bool serve_until(ClipboardOwner& owner, const std::function<bool()>& done, int limit_ms)
 {
-    return wait_until(
-        [&] {
+    const QDeadlineTimer deadline(limit_ms);
+    while (true) {
+        std::future<bool> look = std::async(std::launch::async, done);
+        while (look.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
             owner.serve();
-            return done();
-        },
-        limit_ms);
+        if (look.get())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        owner.serve();
+    }
 }
 
 class ClipboardPinProcess : public ::testing::Test, public test::ResidentWalk {
@@ -224,7 +233,7 @@ TEST_F(ClipboardPinProcess, TooLargeATextOrPictureIsRefusedWithItsSize)
     const std::array<Case, 2> cases = {{
         {"a text past the bound",
          {{"UTF8_STRING", QByteArray(kBoundBytes + (qsizetype(4) << 20), 'x')}},
-         QStringLiteral("Text too large to pin: 260 MB (at most 256 MB)")},
+         QStringLiteral("Text too large to pin: 68 MB (at most 64 MB)")},
         {"a picture of 30000 x 30000 pixels",
          {{"image/png", png_header(30000, 30000)}},
          QStringLiteral("Picture too large to pin: 30000 × 30000 px (at most 134 MP)")},

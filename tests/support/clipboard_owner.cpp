@@ -109,6 +109,7 @@ void ClipboardOwner::send_next_parts()
         ++parts_sent_;
     }
     std::erase_if(transfers_, [](const Transfer& transfer) { return transfer.done; });
+    sending_ = !transfers_.empty();
     xcb_flush(connection_);
 }
 
@@ -139,6 +140,7 @@ void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
             const auto size = std::uint32_t(found->bytes.size());
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, incr_, 32, 1, &size);
             transfers_.push_back({request.requestor, property, found->type, found->bytes});
+            sending_ = true;
             ++served_;
         } else {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, found->type, 8,

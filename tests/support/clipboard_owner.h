@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <utility>
@@ -40,9 +41,10 @@ class ClipboardOwner {
     void send_in_parts(std::size_t part_bytes) { part_bytes_ = part_bytes; }
     // The least time between two parts of one transfer.
     void pace(std::chrono::milliseconds pace) { pace_ = pace; }
-    // The parts sent of the transfers so far; whether one is still going.
+    // The parts sent of the transfers so far; whether one is still going. Any thread may ask,
+    // while one serves.
     int parts_sent() const { return parts_sent_; }
-    bool sending() const { return !transfers_.empty(); }
+    bool sending() const { return sending_; }
 
   private:
     struct Offered {
@@ -76,7 +78,8 @@ class ClipboardOwner {
     std::chrono::milliseconds pace_{0};
     bool owns_ = false;
     int served_ = 0;
-    int parts_sent_ = 0;
+    std::atomic<int> parts_sent_{0};
+    std::atomic<bool> sending_{false};
     xcb_atom_t clipboard_ = 0, targets_ = 0, timestamp_ = 0, incr_ = 0;
 };
 
