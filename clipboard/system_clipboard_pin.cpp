@@ -33,7 +33,7 @@ QString too_large(const ClipboardPinOffer& offer)
         return velqa::tr("Text too large to pin: %1 MB (at most %2 MB)", "MainApp")
             .arg(megabytes(offer.bytes), megabytes(kPinTextBytes));
     if (offer.pixels.isValid())
-        return velqa::tr("Picture too large to pin: %1 × %2 px (at most %3 MP)", "MainApp")
+        return velqa::tr("Picture too large to pin: %1 × %2 (at most %3 MP)", "MainApp")
             .arg(offer.pixels.width())
             .arg(offer.pixels.height())
             .arg(pin_image_bytes() / 4 / 1'000'000);
@@ -86,12 +86,12 @@ void SystemClipboardPin::show_progress()
 {
     QString text;
     if (laying_out_ > 0) {
-        text = velqa::tr("Laying out %1 MB of text. Press again to cancel", "MainApp").arg(megabytes(laying_out_));
+        text = velqa::tr("Laying out %1 MB of text; press again to cancel", "MainApp").arg(megabytes(laying_out_));
     } else if (read_ && read_->announced() > read_->received()) {
-        text = velqa::tr("Reading the clipboard: %1 of %2 MB. Press again to cancel", "MainApp")
+        text = velqa::tr("Reading %1 of %2 MB; press again to cancel", "MainApp")
                    .arg(megabytes(read_->received()), megabytes(read_->announced()));
     } else {
-        text = velqa::tr("Reading the clipboard: %1 MB. Press again to cancel", "MainApp")
+        text = velqa::tr("Reading %1 MB; press again to cancel", "MainApp")
                    .arg(megabytes(read_ ? read_->received() : 0));
     }
     if (!note_)

@@ -236,7 +236,7 @@ TEST_F(ClipboardPinProcess, TooLargeATextOrPictureIsRefusedWithItsSize)
          QStringLiteral("Text too large to pin: 68 MB (at most 64 MB)")},
         {"a picture of 30000 x 30000 pixels",
          {{"image/png", png_header(30000, 30000)}},
-         QStringLiteral("Picture too large to pin: 30000 × 30000 px (at most 134 MP)")},
+         QStringLiteral("Picture too large to pin: 30000 × 30000 (at most 134 MP)")},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
