@@ -91,8 +91,8 @@ void SystemClipboardPin::show_progress()
         text = velqa::tr("Reading %1 of %2 MB; press again to cancel", "MainApp")
                    .arg(megabytes(read_->received()), megabytes(read_->announced()));
     } else {
-        text = velqa::tr("Reading %1 MB; press again to cancel", "MainApp")
-                   .arg(megabytes(read_ ? read_->received() : 0));
+        text =
+            velqa::tr("Reading %1 MB; press again to cancel", "MainApp").arg(megabytes(read_ ? read_->received() : 0));
     }
     if (!note_)
         note_ = new Toast(text);
