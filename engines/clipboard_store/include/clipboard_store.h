@@ -254,6 +254,9 @@ typedef struct VqSystemClipboard {
  * watching at its start and writes fail). The user data and the functions stay valid until the
  * listener has stopped and a later call has replaced them. */
 void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard);
+/* Whether the listener takes a copy's text from this offered target (UTF8_STRING, text/plain and
+ * their kin): it reads the first such target in the owner's order that gives any bytes, as UTF-8. */
+bool pyclipboard_is_text_target(const char* target);
 
 /* The clipboard listener: one per process, on a thread of its own. The callback runs on that
  * thread with each stored item's JSON (valid during the call) and may call any store function,

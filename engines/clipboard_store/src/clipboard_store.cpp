@@ -2,6 +2,7 @@
 #include "clipboard_store.h"
 
 #include "clipboard_listener.h"
+#include "clipboard_mime.h"
 #include "clipboard_paste.h"
 #include "engine_frame.hpp"
 #include "engine_json.hpp"
@@ -978,6 +979,11 @@ void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard)
         cs::set_system_clipboard(clipboard ? std::optional(*clipboard) : std::nullopt);
         return 0;
     });
+}
+
+bool pyclipboard_is_text_target(const char* target)
+{
+    return engine::guarded(false, [&] { return target && cs::format_name_of_target(target) == "CF_UNICODETEXT"; });
 }
 
 bool pyclipboard_parse_color(const char* text, uint8_t* out)
