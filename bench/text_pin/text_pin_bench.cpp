@@ -403,7 +403,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (arguments.size() > 1) {
-        std::printf("text pins: unknown arguments; run without any, with --text log|prose|lines<count> or --clipboard\n");
+        std::printf(
+            "text pins: unknown arguments; run without any, with --text log|prose|lines<count> or --clipboard\n");
         return 2;
     }
     QTemporaryDir dir;
