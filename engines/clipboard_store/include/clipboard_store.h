@@ -146,7 +146,8 @@ typedef struct VqClipboardImportRow {
 /* How the rows of an import ended: added as new items; merged into an untitled item that already
  * held their text (the history's or another group's, moved into the row's group, or one an
  * earlier row placed there); skipped because their group takes no such text; present, their
- * group already holding an item of their text and title, left as it is. */
+ * group already holding an item of their text and title, left as it is. Added and merged count
+ * the items still stored when the import ends: one the user deleted meanwhile is not counted. */
 typedef struct VqClipboardImportCounts {
     int64_t added;
     int64_t merged;

@@ -405,11 +405,9 @@ void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit)
         if (limit < 1) {
             return 0;
         }
-        // A write in progress (an import) would hold the caller; the next save trims instead.
-        std::unique_lock lock(store->database->lock, std::try_to_lock);
-        if (!lock.owns_lock()) {
-            return 0;
-        }
+        // Trimmed now even beside an import, whose steps are short and leave the history alone:
+        // a limit the user lowered must not wait for the next copy, nor for the import's end.
+        std::lock_guard lock(store->database->lock);
         cs::Connection& db = *store->database->connection;
         try {
             const std::vector<std::string> image_ids = cs::trim_history(db, limit);
