@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "core/logger.h"
+#include "platform/base/process_memory.h"
 
 #include <QFileInfo>
 
@@ -134,6 +135,9 @@ void CsvImportTask::run()
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());
     }
+    // A file of a million rows passes through a few hundred megabytes of text, records and rows,
+    // all freed by now; the heap would keep them from the system for as long as the program runs.
+    platform::release_free_heap();
     emit finished();
 }
 
