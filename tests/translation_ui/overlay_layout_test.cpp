@@ -266,7 +266,7 @@ TEST(OverlayPagePlan, ParagraphsOfOneSourceSizeShareTheSmallestSizeEachFitsAt)
     }
 }
 
-TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
+TEST(OverlayPagePlan, RolesAreTheBlocksOfOneSourceSizeWhereverTheyStand)
 {
     // One-line blocks in wide boxes: the source size follows the box height (about 0.73 of it).
     const auto blocks_of_heights = [](const QList<double>& heights) {
@@ -286,7 +286,8 @@ TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
     const Case cases[] = {
         {"one size", {30.6, 30.6, 30.6}, {0, 0, 0}},
         {"a pixel apart", {30.6, 32, 30.6}, {0, 0, 0}},
-        {"a heading between", {30.6, 30.6, 48.4, 30.6}, {0, 0, 2, 3}},
+        {"a heading between", {30.6, 30.6, 48.4, 30.6}, {0, 0, 2, 0}},
+        {"two sizes taking turns", {30.6, 48.4, 30.6, 48.4}, {0, 1, 0, 1}},
         {"two headings together", {48.4, 48.4, 30.6}, {0, 0, 2}},
         // Two pixels apart each, but the third is too far from the first.
         {"sizes drifting apart", {30.6, 33.4, 36.1, 38.8}, {0, 0, 2, 2}},
@@ -297,7 +298,7 @@ TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
     }
     QList<OverlayTextBlock> with_tilted = blocks_of_heights({30.6, 30.6, 30.6});
     with_tilted[1].oriented = OrientedTextGeometry{};
-    EXPECT_EQ(overlay_size_runs(with_tilted), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(overlay_size_runs(with_tilted), (QList<int>{0, 1, 0}));
     EXPECT_TRUE(overlay_size_runs({}).isEmpty());
 }
 
