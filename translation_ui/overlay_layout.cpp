@@ -753,6 +753,7 @@ void OverlayPlanCache::clear()
     surroundings.clear();
     measures.clear();
     size_runs.clear();
+    source_sizes.clear();
 }
 
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,

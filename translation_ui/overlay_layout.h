@@ -50,7 +50,8 @@ struct OverlayPlanCache {
     };
     QHash<int, Surroundings> surroundings; // by block index
     overlay_layout::TextMeasures measures;
-    QList<int> size_runs; // overlay_size_runs of the blocks, once known
+    QList<int> size_runs;    // overlay_size_runs of the blocks, once known
+    QList<int> source_sizes; // each block's source pixel size, once known
     void clear();
 };
 

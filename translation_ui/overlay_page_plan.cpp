@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velqa {
 
@@ -25,14 +26,58 @@ QList<QRectF> rects_of(const std::optional<OverlayPaintedBlock>& plan)
     return plan ? painted_block_rects(*plan) : QList<QRectF>();
 }
 
-QList<int> runs_of(const QList<OverlayTextBlock>& blocks, OverlayPlanCache* cache)
+// Each block's source size; 0 for a tilted or vertical block.
+QList<int> source_sizes(const QList<OverlayTextBlock>& blocks)
 {
-    if (cache && cache->size_runs.size() == blocks.size())
-        return cache->size_runs;
-    QList<int> runs = overlay_size_runs(blocks);
-    if (cache)
-        cache->size_runs = runs;
+    QList<int> sizes;
+    sizes.reserve(blocks.size());
+    for (const OverlayTextBlock& block : blocks)
+        sizes << (block.oriented ? 0 : overlay_layout::source_pixel_size(overlay_layout::with_line_boxes(block)));
+    return sizes;
+}
+
+QList<int> runs_from(const QList<OverlayTextBlock>& blocks, const QList<int>& sizes)
+{
+    // A role's source sizes stay within one size of each other; a block joins the first role it
+    // keeps so, wherever on the page that role's other blocks stand.
+    struct Range {
+        int first, low, high;
+    };
+    QList<Range> roles;
+    QList<int> runs(blocks.size());
+    for (int i = 0; i < int(blocks.size()); ++i) {
+        runs[i] = i;
+        if (blocks[i].oriented)
+            continue;
+        const int px = sizes[i];
+        bool joined = false;
+        for (Range& role : roles) {
+            if (!one_size(std::min(role.low, px), std::max(role.high, px)))
+                continue;
+            runs[i] = role.first;
+            role.low = std::min(role.low, px);
+            role.high = std::max(role.high, px);
+            joined = true;
+            break;
+        }
+        if (!joined)
+            roles.push_back({i, px, px});
+    }
     return runs;
+}
+
+// The source sizes and the roles, measured once per block list when there is a cache.
+std::pair<QList<int>, QList<int>> sizes_and_runs(const QList<OverlayTextBlock>& blocks, OverlayPlanCache* cache)
+{
+    if (cache && cache->size_runs.size() == blocks.size() && cache->source_sizes.size() == blocks.size())
+        return {cache->source_sizes, cache->size_runs};
+    QList<int> sizes = source_sizes(blocks);
+    QList<int> runs = runs_from(blocks, sizes);
+    if (cache) {
+        cache->source_sizes = sizes;
+        cache->size_runs = runs;
+    }
+    return {sizes, runs};
 }
 
 class PagePlan {
@@ -40,13 +85,10 @@ class PagePlan {
     PagePlan(const QImage& image, const QList<OverlayTextBlock>& blocks, const QString& language, Plans& painted,
              OverlayPlanCache* cache)
         : image_(image), blocks_(with_measured_sizes(image, blocks, cache)), language_(language), painted_(painted),
-          cache_(cache), runs_(runs_of(blocks_, cache)), ceilings_(blocks.size(), overlay_layout::MAX_PIXEL_SIZE),
+          cache_(cache), sizes_and_runs_(sizes_and_runs(blocks_, cache)), runs_(sizes_and_runs_.second),
+          source_px_(sizes_and_runs_.first), ceilings_(blocks.size(), overlay_layout::MAX_PIXEL_SIZE),
           floors_(blocks.size(), 0), floor_failed_(blocks.size(), false), made_with_(blocks.size(), -1)
     {
-        for (int i = 0; i < int(blocks_.size()); ++i)
-            source_px_ << (blocks_[i].oriented
-                               ? 0
-                               : overlay_layout::source_pixel_size(overlay_layout::with_line_boxes(blocks_[i])));
     }
 
     void run(int first)
@@ -173,44 +215,20 @@ class PagePlan {
     const QString& language_;
     Plans& painted_;
     OverlayPlanCache* cache_;
+    const std::pair<QList<int>, QList<int>> sizes_and_runs_;
     const QList<int> runs_;
-    QList<int> source_px_;
-    QList<int> ceilings_;      // by the first block of a role
-    QList<int> floors_;        // by the first block of a role; 0: none
-    QList<bool> floor_failed_; // by the first block of a role
-    QList<int> made_with_;     // the limits each block's plan was made with in this call
+    const QList<int> source_px_; // by block; 0 for a tilted or vertical one
+    QList<int> ceilings_;        // by the first block of a role
+    QList<int> floors_;          // by the first block of a role; 0: none
+    QList<bool> floor_failed_;   // by the first block of a role
+    QList<int> made_with_;       // the limits each block's plan was made with in this call
 };
 
 } // namespace
 
 QList<int> overlay_size_runs(const QList<OverlayTextBlock>& blocks)
 {
-    // A role's source sizes stay within one size of each other; a block joins the first role it
-    // keeps so, wherever on the page that role's other blocks stand.
-    struct Range {
-        int first, low, high;
-    };
-    QList<Range> roles;
-    QList<int> runs(blocks.size());
-    for (int i = 0; i < int(blocks.size()); ++i) {
-        runs[i] = i;
-        if (blocks[i].oriented)
-            continue;
-        const int px = overlay_layout::source_pixel_size(overlay_layout::with_line_boxes(blocks[i]));
-        bool joined = false;
-        for (Range& role : roles) {
-            if (!one_size(std::min(role.low, px), std::max(role.high, px)))
-                continue;
-            runs[i] = role.first;
-            role.low = std::min(role.low, px);
-            role.high = std::max(role.high, px);
-            joined = true;
-            break;
-        }
-        if (!joined)
-            roles.push_back({i, px, px});
-    }
-    return runs;
+    return runs_from(blocks, source_sizes(blocks));
 }
 
 void plan_overlay_blocks(const QImage& image, const QList<OverlayTextBlock>& blocks, const QString& target_language,
