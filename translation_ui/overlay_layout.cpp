@@ -484,23 +484,47 @@ constexpr double BOLD_STROKE_SHARE = 0.12;
 constexpr int FEWEST_STROKES = 6;
 
 // How far a pixel lies from the background towards the text colour, 0 to 1.
-double ink_share(QRgb pixel, const QColor& background, const double v[3], double len2)
+class InkScale {
+  public:
+    InkScale(const QColor& background, const QColor& text_color)
+    {
+        if (!background.isValid() || !text_color.isValid())
+            return;
+        background_[0] = background.red();
+        background_[1] = background.green();
+        background_[2] = background.blue();
+        v_[0] = text_color.red() - background_[0];
+        v_[1] = text_color.green() - background_[1];
+        v_[2] = text_color.blue() - background_[2];
+        len2_ = double(v_[0] * v_[0] + v_[1] * v_[1] + v_[2] * v_[2]);
+    }
+    // False when the two colours are one: nothing tells ink from paper.
+    bool usable() const { return len2_ >= 1; }
+    double share(QRgb pixel) const
+    {
+        const int dot = (qRed(pixel) - background_[0]) * v_[0] + (qGreen(pixel) - background_[1]) * v_[1] +
+                        (qBlue(pixel) - background_[2]) * v_[2];
+        return std::clamp(dot / len2_, 0.0, 1.0);
+    }
+
+  private:
+    int background_[3] = {0, 0, 0};
+    int v_[3] = {0, 0, 0};
+    double len2_ = 0;
+};
+
+// One pixel of a row: read straight from the row for 32-bit images, as screenshots are.
+QRgb pixel_at(const QImage& image, const uchar* row, int x, int y)
 {
-    const double p[3] = {double(qRed(pixel) - background.red()), double(qGreen(pixel) - background.green()),
-                         double(qBlue(pixel) - background.blue())};
-    return std::clamp((p[0] * v[0] + p[1] * v[1] + p[2] * v[2]) / len2, 0.0, 1.0);
+    return row ? reinterpret_cast<const QRgb*>(row)[x] : image.pixel(x, y);
 }
 
-// The direction from the background to the text colour and its squared length; 0 when the two
-// are one colour.
-double ink_direction(const QColor& background, const QColor& text_color, double v[3])
+const uchar* row_of(const QImage& image, int y)
 {
-    if (!background.isValid() || !text_color.isValid())
-        return 0;
-    v[0] = text_color.red() - background.red();
-    v[1] = text_color.green() - background.green();
-    v[2] = text_color.blue() - background.blue();
-    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied
+               ? image.constScanLine(y)
+               : nullptr;
 }
 
 } // namespace
@@ -508,9 +532,8 @@ double ink_direction(const QColor& background, const QColor& text_color, double 
 double measure_pixel_size(const QImage& image, const OverlayTextBlock& block, const QColor& background,
                           const QColor& text_color)
 {
-    double v[3];
-    const double len2 = ink_direction(background, text_color, v);
-    if (image.isNull() || len2 < 1 || block.oriented)
+    const InkScale ink(background, text_color);
+    if (image.isNull() || !ink.usable() || block.oriented)
         return 0;
     const QStringList lines = block.source_lines.isEmpty() ? block.text.split(u'\n') : block.source_lines;
     const QFontMetricsF metrics(reference_font());
@@ -529,8 +552,9 @@ double measure_pixel_size(const QImage& image, const OverlayTextBlock& block, co
         int top = -1, bottom = -1, run_top = -1;
         for (int y = box.top(); y <= box.bottom() + 1; ++y) {
             bool inked = false;
+            const uchar* row = y <= box.bottom() ? row_of(image, y) : nullptr;
             for (int x = box.left(); y <= box.bottom() && x <= box.right() && !inked; ++x)
-                inked = ink_share(image.pixel(x, y), background, v, len2) >= 0.5;
+                inked = ink.share(pixel_at(image, row, x, y)) >= 0.5;
             if (inked && run_top < 0)
                 run_top = y;
             if (!inked && run_top >= 0) {
@@ -556,10 +580,9 @@ bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QCo
 {
     if (image.isNull() || block.oriented)
         return false;
-    double v[3];
-    const double len2 = ink_direction(background, text_color, v);
+    const InkScale ink(background, text_color);
     const double px = estimate_pixel_size(block);
-    if (len2 < 1 || px < 6)
+    if (!ink.usable() || px < 6)
         return false;
     // Rows across the middle of each line, where lowercase letters stand upright: the ink of a
     // stroke summed over its pixels is its width, antialiased edges counted by their share.
@@ -570,10 +593,11 @@ bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QCo
             continue;
         for (int y = line.top() + line.height() * 5 / 10; y <= line.top() + line.height() * 7 / 10; ++y) {
             double width = 0;
+            const uchar* row = row_of(image, y);
             for (int x = line.left(); x <= line.right() + 1; ++x) {
-                const double ink = x <= line.right() ? ink_share(image.pixel(x, y), background, v, len2) : 0;
-                if (ink > 0.1) {
-                    width += ink;
+                const double share = x <= line.right() ? ink.share(pixel_at(image, row, x, y)) : 0;
+                if (share > 0.1) {
+                    width += share;
                 } else if (width > 0) {
                     widths.push_back(width);
                     width = 0;
