@@ -116,28 +116,6 @@ bool may_hold_emoji(QStringView line)
                        [](QChar c) { return c.isSurrogate() || c.unicode() == 0xFE0F || c.unicode() == 0x20E3; });
 }
 
-// The ranges of a line's emoji graphemes (selectors and all) in the emoji font: a paragraph is
-// wrapped with them, so that its lines are as wide as they are drawn.
-QList<QTextLayout::FormatRange> emoji_ranges(const QString& line)
-{
-    QList<QTextLayout::FormatRange> ranges;
-    if (!may_hold_emoji(line))
-        return ranges;
-    QTextCharFormat emoji;
-    emoji.setFontFamilies(emoji_font_families());
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    qsizetype start = 0;
-    for (qsizetype end = graphemes.toNextBoundary(); end > 0; start = end, end = graphemes.toNextBoundary()) {
-        if (!is_emoji_grapheme(QStringView(line).mid(start, end - start)))
-            continue;
-        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start)
-            ranges.last().length += int(end - start);
-        else
-            ranges.append({int(start), int(end - start), emoji});
-    }
-    return ranges;
-}
-
 // One line laid out as the row draws it.
 class ShapedLayout {
   public:
@@ -208,6 +186,26 @@ void draw_row_line(QPainter* painter, const QRectF& rect, const QString& line, c
 }
 
 } // namespace
+
+QList<QTextLayout::FormatRange> emoji_ranges(const QString& line)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    if (!may_hold_emoji(line))
+        return ranges;
+    QTextCharFormat emoji;
+    emoji.setFontFamilies(emoji_font_families());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; start = end, end = graphemes.toNextBoundary()) {
+        if (!is_emoji_grapheme(QStringView(line).mid(start, end - start)))
+            continue;
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start)
+            ranges.last().length += int(end - start);
+        else
+            ranges.append({int(start), int(end - start), emoji});
+    }
+    return ranges;
+}
 
 QString elided_row_line(const QString& line, const QFont& font, int width, bool cut)
 {

@@ -33,6 +33,10 @@ struct ShapedRowLine {
 };
 ShapedRowLine shaped_row_line(const QString& line);
 
+// The ranges of a line's emoji graphemes (selectors and all) in the emoji font: a paragraph is
+// wrapped with them, so that its lines are as wide as they are drawn.
+QList<QTextLayout::FormatRange> emoji_ranges(const QString& line);
+
 // The line cut to width as the row draws it, with "…" where it is cut (always when cut is true:
 // the text goes on past it), between whole graphemes.
 QString elided_row_line(const QString& line, const QFont& font, int width, bool cut);

@@ -4,6 +4,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/theme/clipboard_theme.h"
+#include "tests/clipboard/history/coloured_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -399,13 +400,7 @@ TEST_F(DelegateTest, AKeycapIsDrawnAsOneColouredEmoji)
         ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, false, QString(), 1);
         fill({delegate_text_item(1, text)});
         const QImage image = paint_rows(delegate, list, 300);
-        int coloured = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-            }
-        return coloured;
+        return velqa::test::coloured_pixels(image);
     };
     EXPECT_GT(coloured_pixels(keycap), 0);
     EXPECT_EQ(coloured_pixels(QStringLiteral("1")), 0);
@@ -423,8 +418,7 @@ TEST_F(DelegateTest, EmojiAtTheRowsEndAreElidedWhole)
         const qreal dpr = image.devicePixelRatio();
         for (int px = int(x * dpr); px < int((x + 1) * dpr); ++px)
             for (int py = int(top * dpr); py < int(bottom * dpr); ++py) {
-                const QColor c = image.pixelColor(px, py);
-                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40)
+                if (velqa::test::is_coloured(image.pixelColor(px, py)))
                     return true;
             }
         return false;

@@ -4,6 +4,7 @@
 
 #include "clipboard/history/preview_image_source.h"
 #include "core/global_constants.h"
+#include "tests/clipboard/history/coloured_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
@@ -135,14 +136,8 @@ TEST_F(PreviewTest, KeycapsAndEmojiShowInColour)
         ask(make_item(3, "text", text), 0);
         EXPECT_TRUE(opens());
         const QImage image = text_view()->grab().toImage();
-        int coloured = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-            }
         popup->hide_preview();
-        return coloured;
+        return velqa::test::coloured_pixels(image);
     };
     for (const QString& keycap : {QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("#\uFE0F\u20E3"),
                                   QStringLiteral("*\uFE0F\u20E3"), QStringLiteral("1\u20E3")}) {
