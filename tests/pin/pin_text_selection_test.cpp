@@ -290,6 +290,26 @@ QImage settled_pixels(const QWidget& window)
     return now;
 }
 
+// Counts the paints a widget gets while it watches.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* watched) : watched_(watched) { watched_->installEventFilter(this); }
+    ~PaintCount() override { watched_->removeEventFilter(this); }
+    int paints() const { return paints_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+  private:
+    QWidget* watched_;
+    int paints_ = 0;
+};
+
 // Where two pictures of one size differ.
 QRect changed_between(const QImage& a, const QImage& b)
 {
@@ -319,6 +339,13 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
         ASSERT_TRUE(wait_until([&] { return pin->context().modes.thumbnail && pin->geometry() != shown; }));
         pin->parts().thumbnail->toggle();
         ASSERT_TRUE(wait_until([&] { return !pin->context().modes.thumbnail && pin->geometry() == shown; }));
+        {
+            // The window has its size back before its view is drawn at it; on a busy machine two
+            // pictures of the screen can agree while the thumbnail's drawing still stands there.
+            const PaintCount painted(pin->context().view->viewport());
+            pin->context().view->viewport()->update();
+            ASSERT_TRUE(wait_until([&] { return painted.paints() > 0; }));
+        }
         ASSERT_TRUE(selection->is_enabled());
         selection->clear_selection();
         const auto [block, first] = find_word(QStringLiteral("World"));
