@@ -1,10 +1,14 @@
 // The Qt-free loader under the OCR engine and the platform's library loader: a system library by
-// its file name resolves its exports, a missing one fails with the system's reason.
+// its file name resolves its exports, a missing one fails with the system's reason, and a loaded
+// library's read-only pages leave the resident set and come back on use, its written data kept.
 #include "platform/base/shared_library.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 
 namespace velqa::platform::base {
 namespace {
@@ -35,6 +39,63 @@ TEST(NativeLibrary, AMissingLibraryFailsWithTheSystemsReason)
         EXPECT_FALSE(load_native_library(c.path, error));
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
+}
+
+// How many of the pages of [data, data + size) are mapped in the process, from the present bit of
+// each page's entry in /proc/self/pagemap.
+std::size_t mapped_pages(const void* data, std::size_t size)
+{
+    constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
+    constexpr std::size_t kPage = 4096;
+    // Unbuffered: each read is of one entry at its own place.
+    std::ifstream pagemap;
+    pagemap.rdbuf()->pubsetbuf(nullptr, 0);
+    pagemap.open("/proc/self/pagemap", std::ios::binary);
+    std::size_t mapped = 0;
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / kPage;
+    for (std::uintptr_t page = first; page < first + size / kPage; ++page) {
+        std::uint64_t entry = 0;
+        pagemap.seekg(static_cast<std::streamoff>(page * sizeof entry));
+        pagemap.read(reinterpret_cast<char*>(&entry), sizeof entry);
+        EXPECT_TRUE(pagemap) << "pagemap unreadable";
+        if (entry & kPresent)
+            ++mapped;
+    }
+    return mapped;
+}
+
+TEST(NativeLibrary, ReleasedFilePagesComeBackOnUseAndWrittenDataStays)
+{
+    std::string error;
+    const std::optional<NativeLibrary> lib = load_native_library(PAGED_TEST_LIBRARY, error);
+    ASSERT_TRUE(lib) << error;
+    const std::uint8_t* (*table)(std::size_t*) = nullptr;
+    std::uint64_t (*sum)() = nullptr;
+    const char* (*name)(int) = nullptr;
+    void (*set_value)(int) = nullptr;
+    int (*value)() = nullptr;
+    ASSERT_TRUE(lib->resolve_into("paged_table", table) && lib->resolve_into("paged_table_sum", sum) &&
+                lib->resolve_into("paged_name", name) && lib->resolve_into("paged_set_value", set_value) &&
+                lib->resolve_into("paged_value", value));
+    std::size_t size = 0;
+    const std::uint8_t* data = table(&size);
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        expected += (i * 7 + 3) & 0xff;
+    const std::size_t pages = size / 4096;
+
+    ASSERT_EQ(sum(), expected);
+    ASSERT_EQ(mapped_pages(data, size), pages);
+    set_value(4242);
+
+    lib->release_file_pages();
+    EXPECT_EQ(mapped_pages(data, size), 0u);
+    // The loader's writes stay: the value the program set, the relocated pointer table.
+    EXPECT_EQ(value(), 4242);
+    EXPECT_STREQ(name(1), "second");
+    // The constant data comes back from the file as it was.
+    EXPECT_EQ(sum(), expected);
+    EXPECT_EQ(mapped_pages(data, size), pages);
 }
 
 } // namespace
