@@ -2,13 +2,12 @@
 // its file name resolves its exports, a missing one fails with the system's reason, and a loaded
 // library's read-only pages leave the resident set and come back on use, its written data kept.
 #include "platform/base/shared_library.h"
+#include "tests/support/mapped_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 
 namespace velqa::platform::base {
 namespace {
@@ -41,29 +40,6 @@ TEST(NativeLibrary, AMissingLibraryFailsWithTheSystemsReason)
     }
 }
 
-// How many of the pages of [data, data + size) are mapped in the process, from the present bit of
-// each page's entry in /proc/self/pagemap.
-std::size_t mapped_pages(const void* data, std::size_t size)
-{
-    constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
-    constexpr std::size_t kPage = 4096;
-    // Unbuffered: each read is of one entry at its own place.
-    std::ifstream pagemap;
-    pagemap.rdbuf()->pubsetbuf(nullptr, 0);
-    pagemap.open("/proc/self/pagemap", std::ios::binary);
-    std::size_t mapped = 0;
-    const auto first = reinterpret_cast<std::uintptr_t>(data) / kPage;
-    for (std::uintptr_t page = first; page < first + size / kPage; ++page) {
-        std::uint64_t entry = 0;
-        pagemap.seekg(static_cast<std::streamoff>(page * sizeof entry));
-        pagemap.read(reinterpret_cast<char*>(&entry), sizeof entry);
-        EXPECT_TRUE(pagemap) << "pagemap unreadable";
-        if (entry & kPresent)
-            ++mapped;
-    }
-    return mapped;
-}
-
 TEST(NativeLibrary, ReleasedFilePagesComeBackOnUseAndWrittenDataStays)
 {
     std::string error;
@@ -82,20 +58,20 @@ TEST(NativeLibrary, ReleasedFilePagesComeBackOnUseAndWrittenDataStays)
     std::uint64_t expected = 0;
     for (std::size_t i = 0; i < size; ++i)
         expected += (i * 7 + 3) & 0xff;
-    const std::size_t pages = size / 4096;
+    const long pages = static_cast<long>(size / velqa::test::kMappedPageSize);
 
     ASSERT_EQ(sum(), expected);
-    ASSERT_EQ(mapped_pages(data, size), pages);
+    ASSERT_EQ(velqa::test::mapped_pages(data, size), pages);
     set_value(4242);
 
     lib->release_file_pages();
-    EXPECT_EQ(mapped_pages(data, size), 0u);
+    EXPECT_EQ(velqa::test::mapped_pages(data, size), 0);
     // The loader's writes stay: the value the program set, the relocated pointer table.
     EXPECT_EQ(value(), 4242);
     EXPECT_STREQ(name(1), "second");
     // The constant data comes back from the file as it was.
     EXPECT_EQ(sum(), expected);
-    EXPECT_EQ(mapped_pages(data, size), pages);
+    EXPECT_EQ(velqa::test::mapped_pages(data, size), pages);
 }
 
 } // namespace
