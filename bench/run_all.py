@@ -37,6 +37,7 @@ BENCHMARKS = {
     "ocr_screens": [str(ROOT / "bench/ocr_columns/run_screens.sh"), str(BUILD)],
     "in_place_translation": [str(BUILD / "bench/in_place_translation_bench")],
     "startup": [str(ROOT / "bench/startup/run.sh"), str(BUILD)],
+    "resident_memory": [str(ROOT / "bench/resident_memory/run.sh"), str(BUILD)],
     "manage_dialog": [str(BUILD / "bench/manage_dialog_bench")],
     "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
     "clipboard_big_item": [str(BUILD / "bench/clipboard_big_item_bench")],
@@ -263,6 +264,18 @@ def idle_rss(out):
     return mb(velqa), peer, floor, None if velqa is None or copyq is None else velqa <= 1.5 * copyq
 
 
+def resident_at_rest(out):
+    # A row: the program, then RSS and PSS (MB) at rest, then the further columns.
+    def row(name):
+        match = re.search(r"^" + re.escape(name) + r"\s+([0-9.-]+)\s+([0-9.-]+)\s", out, re.MULTILINE)
+        return (float(match.group(1)), float(match.group(2))) if match else (None, None)
+
+    velqa, copyq, floor = row("velqa"), row("copyq"), row("velqa-no-ocr")
+    mb = lambda v: "-" if v[0] is None else "RSS %.1f MB, PSS %.1f MB" % v
+    met = None if velqa[0] is None or copyq[0] is None else velqa[0] <= 1.5 * copyq[0]
+    return mb(velqa), "copyq " + mb(copyq), "no OCR preload " + mb(floor), met
+
+
 def manage_open(out):
     # A row: items, dialog ms, list ms, floor ms, ratio, store read, ids read. The target is the
     # list's (emptied, filled and painted as the floor is); the dialog's figure adds the forms.
@@ -330,6 +343,7 @@ FIGURES = [
     ("in-place translation flush, 200 paragraphs", "in_place_translation", "within the 33 ms interval",
      overlay_flush),
     ("idle RSS after a later start", "startup", "<= 1.5x copyq", idle_rss),
+    ("resident at rest after the warm-ups", "resident_memory", "RSS <= 1.5x copyq", resident_at_rest),
     ("manage dialog opens a group", "manage_dialog", "within 2x the floor", manage_open),
     ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
     ("history window shown, 20 MB text on page 1", "clipboard_big_item", "within 2x without it", big_item),

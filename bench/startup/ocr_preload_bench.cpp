@@ -3,8 +3,10 @@
 //   ocr_preload_bench <models folder> <image.png>...
 // Prints the resident memory before, right after the preload and once the engine's idle trim has
 // run (anonymous and file-backed, from /proc/self/smaps_rollup), the preload's time, then per
-// image the first recognition after the preload and a later one. The first recognition is the
-// one the preload exists for: it must stay close to a later one.
+// image the first recognition after the preload and a later one, with the page faults each took
+// (the idle engine gives back its runtime's code pages, which the first recognition maps again
+// from the file cache). The first recognition is the one the preload exists for: it must stay
+// close to a later one.
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
 #include "platform/base/process_memory.h"
@@ -13,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +64,13 @@ Resident resident_mb()
 void print(const char* when, const Resident& r)
 {
     std::printf("%-34s %8.1f MB  (anonymous %.1f, file-backed %.1f)\n", when, r.rss, r.anonymous, r.file);
+}
+
+long minor_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 template <typename F> double time_ms(F&& f)
@@ -113,13 +124,16 @@ int main(int argc, char** argv)
         }
         captures.append(source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
-    std::printf("%-22s %12s %10s\n", "image", "first ms", "later ms");
+    std::printf("%-22s %12s %10s %14s %14s\n", "image", "first ms", "later ms", "first faults", "later faults");
     for (qsizetype i = 0; i < captures.size(); ++i) {
         // Each image's first recognition in a process of its own would be the figure; here only the
         // first image's is after the preload alone, the others follow it.
+        const long before_first = minor_faults();
         const double first = time_ms([&] { service.run_recognition(captures[i], nullptr); });
+        const long before_later = minor_faults();
         const double later = time_ms([&] { service.run_recognition(captures[i], nullptr); });
-        std::printf("%-22s %12.1f %10.1f\n", qPrintable(QFileInfo(args[i]).completeBaseName()), first, later);
+        std::printf("%-22s %12.1f %10.1f %14ld %14ld\n", qPrintable(QFileInfo(args[i]).completeBaseName()), first,
+                    later, before_later - before_first, minor_faults() - before_later);
     }
     print("after the recognitions", resident_mb());
     return 0;

@@ -22,6 +22,12 @@ class NativeLibrary {
         slot = reinterpret_cast<F>(resolve(name));
         return slot != nullptr;
     }
+    // Drops the library's pages of its file's own read-only contents (code and constant data)
+    // from the process's resident set. They stay in the system's file cache, so the next call
+    // that runs them maps them again without reading the disk; pages the loader has written
+    // (relocated data) are kept. For a library whose set-up runs far more of its code than its
+    // later calls do. Any thread; nothing happens where the system cannot do it.
+    void release_file_pages() const;
 
   private:
     friend std::optional<NativeLibrary> load_native_library(const std::string& path, std::string& error);

@@ -141,7 +141,7 @@ void OrtRuntime::load(const std::string& path)
     const auto* table = static_cast<const void* const*>(base->GetApi(kApiVersion));
     if (!table)
         throw fail(path + ": 不支持接口版本 " + std::to_string(kApiVersion));
-    g_runtime = new OrtRuntime(bind_table(table));
+    g_runtime = new OrtRuntime(bind_table(table), *lib);
 }
 
 RuntimeCall::RuntimeCall(const OrtRuntime& rt) : gate_(rt.gate_), entered_(gate_.enter())

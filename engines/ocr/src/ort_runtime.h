@@ -6,6 +6,7 @@
 // Every call into it goes through a RuntimeCall, so that the exit can close it (RuntimeGate).
 #pragma once
 
+#include "platform/base/shared_library.h"
 #include "runtime_gate.h"
 
 #include <chrono>
@@ -101,6 +102,11 @@ class OrtRuntime {
     // Wall time during which at least one session of the process was inside a run: runs that
     // overlap on several threads count once (the inference share of a recognition's latency).
     std::chrono::nanoseconds inference_wall_time();
+    // Drops the runtime's code and constant data from the resident set. Loading a model runs far
+    // more of the library (model parsing, graph rewriting, kernel set-up) than a run does, and a
+    // loaded, idle engine needs none of it; a later run maps back from the file cache the pages
+    // it uses, without reading the disk.
+    void release_code_pages() const { library_.release_file_pages(); }
 
     // Throws OcrError(prefix + the runtime's message) and releases status when it is not null.
     // Called inside a RuntimeCall.
@@ -114,7 +120,8 @@ class OrtRuntime {
     OrtRuntime& operator=(const OrtRuntime&) = delete;
 
   private:
-    explicit OrtRuntime(const ort::Api& api) : api_(api) {} // its library is never unloaded
+    // Its library is never unloaded.
+    OrtRuntime(const ort::Api& api, platform::base::NativeLibrary library) : api_(api), library_(library) {}
     friend class OrtSession;
     friend class OrtTensor;
     friend class RuntimeCall;
@@ -122,6 +129,7 @@ class OrtRuntime {
     void run_ended();
 
     ort::Api api_;
+    platform::base::NativeLibrary library_;
     mutable RuntimeGate gate_;
     std::mutex clock_lock_;
     int active_runs_ = 0;                              // under clock_lock_

@@ -9,6 +9,7 @@
 #include "model_manifest.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
+#include "ort_runtime.h"
 #include "utf8.h"
 
 #include <chrono>
@@ -115,6 +116,15 @@ template <class T> T* allocate_array(size_t count)
 // recognition of a burst (a capture read, then its pin) to find the buffers still there.
 constexpr std::chrono::seconds kIdleTrimDelay{3};
 
+// What an idle engine gives back: the arena's run buffers, and the runtime's code that loading
+// and running the models paged in.
+void release_idle_memory(EngineState& state)
+{
+    release_arena_memory(state);
+    if (const OrtRuntime* rt = OrtRuntime::loaded())
+        rt->release_code_pages();
+}
+
 // Runs on the engine's trimming thread; a fault breaks the engine as it would a recognition.
 void trim_when_idle(PpocrEngine& engine)
 {
@@ -122,7 +132,7 @@ void trim_when_idle(PpocrEngine& engine)
     if (engine.broken || !engine.state)
         return;
     try {
-        release_arena_memory(*engine.state);
+        release_idle_memory(*engine.state);
     } catch (...) {
         engine.broken = true;
     }
@@ -187,8 +197,9 @@ PpocrEngine* ppocr_engine_new(const char* det_model_path, const char* rec_model_
         auto engine = std::make_unique<PpocrEngine>();
         engine->state = ppocr_create_engine(det, rec, dict);
         // The load's own model runs leave their buffers in the arena, which a first recognition
-        // outgrows anyway: an engine loaded ahead of its first use holds only the models.
-        release_arena_memory(*engine->state);
+        // outgrows anyway, and the load's code is not run again: an engine loaded ahead of its
+        // first use holds only the models.
+        release_idle_memory(*engine->state);
         PpocrEngine* raw = engine.get();
         engine->trim = std::make_unique<IdleTrim>(kIdleTrimDelay, [raw] { trim_when_idle(*raw); });
         return engine.release();
