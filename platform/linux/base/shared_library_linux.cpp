@@ -45,6 +45,17 @@ int find_read_only_segments(dl_phdr_info* info, size_t, void* data)
     return 1;
 }
 
+// Whether the loader had to write into the library's code to relocate it: those pages then differ
+// from the file and must stay.
+bool has_text_relocations(const link_map* map)
+{
+    for (const ElfW(Dyn)* entry = map->l_ld; entry != nullptr && entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL) != 0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void* NativeLibrary::resolve(const char* name) const
@@ -55,7 +66,7 @@ void* NativeLibrary::resolve(const char* name) const
 void NativeLibrary::release_file_pages() const
 {
     link_map* map = nullptr;
-    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || has_text_relocations(map))
         return;
     LibrarySegments segments{map->l_addr, {}};
     dl_iterate_phdr(find_read_only_segments, &segments);
