@@ -4,7 +4,6 @@
 #include "longshot/auto_scroller.h"
 #include "longshot/floating_toolbar.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_frame_source.h"
 #include "longshot/scroll_preview_card.h"
 
@@ -12,44 +11,43 @@
 
 namespace velqa {
 
-ScrollAutoScroll::ScrollAutoScroll(ScrollParts& parts) : parts_(parts)
+ScrollAutoScroll::ScrollAutoScroll(ScrollContext& context, ScrollFrameSource& frames, ScrollPreviewCard& preview)
+    : context_(context), frames_(frames), preview_(preview)
 {
-    ScrollContext& context = parts_.context;
-    auto* scroller = new AutoScroller([this](auto done) { parts_.frames->request_capture(std::move(done)); },
-                                      &send_wheel, {}, &context.window);
-    context.scroller = scroller;
-    QObject::connect(scroller, &AutoScroller::stopped, &context.window,
+    auto* scroller = new AutoScroller([this](auto done) { frames_.request_capture(std::move(done)); }, &send_wheel, {},
+                                      &context_.window);
+    context_.scroller = scroller;
+    QObject::connect(scroller, &AutoScroller::stopped, &context_.window,
                      [this](const QString& reason) { on_stopped(reason); });
 }
 
 void ScrollAutoScroll::toggle()
 {
-    ScrollContext& context = parts_.context;
-    if (context.busy()) {
-        context.toolbar->set_auto_scroll_active(false);
+    if (context_.busy()) {
+        context_.toolbar->set_auto_scroll_active(false);
         return;
     }
-    if (context.scroller->is_running()) {
-        context.scroller->stop(QStringLiteral("user"));
+    if (context_.scroller->is_running()) {
+        context_.scroller->stop(QStringLiteral("user"));
         return;
     }
-    const QRect& rect = context.capture_rect;
+    const QRect& rect = context_.capture_rect;
     const QPoint centre((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
     if (wheel_needs_focus())
         focus_window_at(centre.x(), centre.y());
-    context.scroller->start(centre, context.horizontal());
-    context.toolbar->set_auto_scroll_active(true);
-    context.window.update();
+    context_.scroller->start(centre, context_.horizontal());
+    context_.toolbar->set_auto_scroll_active(true);
+    context_.window.update();
     log_debug(LogMessage("▶️ 开始自动滚动"), kScrollLogTag);
 }
 
 void ScrollAutoScroll::on_stopped(const QString& reason)
 {
     if (reason == QLatin1String("failed"))
-        parts_.preview->show_pending_hint();
-    if (parts_.context.toolbar != nullptr)
-        parts_.context.toolbar->set_auto_scroll_active(false);
-    parts_.context.window.update();
+        preview_.show_pending_hint();
+    if (context_.toolbar != nullptr)
+        context_.toolbar->set_auto_scroll_active(false);
+    context_.window.update();
     log_debug(LogMessage("⏹️ 自动滚动已停止: {reason}", {{"reason", reason}}), kScrollLogTag);
 }
 

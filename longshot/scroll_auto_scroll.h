@@ -7,11 +7,14 @@
 
 namespace velqa {
 
-struct ScrollParts;
+class ScrollContext;
+class ScrollFrameSource;
+class ScrollPreviewCard;
 
 class ScrollAutoScroll {
   public:
-    explicit ScrollAutoScroll(ScrollParts& parts);
+    // Makes the scroller; it asks `frames` for a frame after each step.
+    ScrollAutoScroll(ScrollContext& context, ScrollFrameSource& frames, ScrollPreviewCard& preview);
 
     // The toolbar's button: starts automatic scrolling, or stops it.
     void toggle();
@@ -19,7 +22,9 @@ class ScrollAutoScroll {
   private:
     void on_stopped(const QString& reason);
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollFrameSource& frames_;
+    ScrollPreviewCard& preview_;
 };
 
 } // namespace velqa

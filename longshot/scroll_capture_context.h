@@ -1,13 +1,17 @@
 #pragma once
 // What the parts of a scrolling capture share. The window owns one and hands it by reference to
-// every part it makes, so that no part sees the window: the window itself as the parent of the
-// parts' widgets and the owner of their jobs; the store; the captured rectangle, the scroll
-// direction and the revision the stitcher's answers must carry; the stitcher, the toolbar and the
-// automatic scrolling the parts made; and the session's modes, each answered here once. What a
-// part asks the window itself to do goes through ScrollFrame. GUI thread.
+// every part it makes, beside the few parts that part calls, so that no part sees the window or
+// the other parts: the window itself as the parent of the parts' widgets and the owner of their
+// jobs; the store; the captured rectangle, the scroll direction and the revision the stitcher's
+// answers must carry; the stitcher, the toolbar and the automatic scrolling the parts made; and
+// the session's modes, each answered here once. What a part asks the window itself to do goes
+// through ScrollFrame. GUI thread.
 
 #include <QRect>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -24,23 +28,41 @@ inline const QString kScrollLogTag = QStringLiteral("LongStitch");
 // The width of the border drawn around the captured rectangle; only the border takes the mouse.
 inline constexpr int kScrollBorder = 3;
 
+// The actions a mouse binding may name: "copy", "save", "quick_save", "pin", "close".
+bool scroll_action_runs(const QString& id);
+
+// How a session ends: with its result handed on, or without one.
+struct ScrollResult {
+    // The session ends without a result.
+    static ScrollResult cancelled() { return {}; }
+    // The session ends with its result; `hand_on` runs once the session's windows have gone,
+    // before the window says it finished (nothing for a result already handed on, a written file).
+    static ScrollResult handed_on(std::function<void()> hand_on = {})
+    {
+        ScrollResult result;
+        result.kept = true;
+        result.hand_on = std::move(hand_on);
+        return result;
+    }
+
+    bool kept = false;
+    std::function<void()> hand_on;
+};
+
 // What a part asks the window itself: the action of a mouse binding, the stop of every motion,
 // its size and its end.
 class ScrollFrame {
   public:
-    // "copy", "save", "quick_save", "pin", "close"; other ids do nothing.
+    // One of the actions scroll_action_runs() names; other ids do nothing.
     virtual void handle_action(const QString& id) = 0;
     // Every motion stops (an edge drag, automatic scrolling, a frame waiting for the page to
     // settle) and the final frame is taken, so that the result is what the user saw.
     virtual void stop_and_capture() = 0;
     // The border, and the content inside it, around `rect` (the captured one or a drag's).
     virtual void follow_rect(const QRect& rect) = 0;
-    // Nothing is taken, stitched or shown any more: the stitcher goes and the companions close.
-    virtual void teardown() = 0;
-    // The session ends with its result handed on (torn down first by the part that hands it on).
-    virtual void close_finished() = 0;
-    // The session ends without a result.
-    virtual void cancel() = 0;
+    // The one end of every session: nothing is taken, stitched or shown any more (the stitcher
+    // goes, the companions close), the result is handed on, and the window closes.
+    virtual void finish(const ScrollResult& result) = 0;
 
   protected:
     ~ScrollFrame() = default;

@@ -36,19 +36,9 @@ constexpr int kFirstFrameDelayMs = 100;
 } // namespace
 
 ScrollCaptureWindow::ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings)
-    : QWidget(parent), context_(*this, settings, *this, rect), parts_(context_)
+    : QWidget(parent), context_(*this, settings, *this, rect)
 {
-    parts_.stitching = std::make_unique<ScrollStitchDriver>(parts_);
-    parts_.auto_scroll = std::make_unique<ScrollAutoScroll>(parts_);
-    parts_.frames = std::make_unique<ScrollFrameSource>(parts_);
-    set_up_window();
-    parts_.edges = std::make_unique<ScrollEdgeExtension>(parts_);
-    parts_.input = std::make_unique<ScrollGlobalInput>(parts_);
-    parts_.output = std::make_unique<ScrollOutput>(parts_);
-    parts_.hand_over = std::make_unique<ScrollHandOver>(parts_);
-    parts_.controls = std::make_unique<ScrollControls>(parts_);
-    parts_.preview = std::make_unique<ScrollPreviewCard>(parts_);
-    parts_.placement = std::make_unique<ScrollWindowPlacement>(parts_);
+    make_parts();
 }
 
 ScrollCaptureWindow::~ScrollCaptureWindow()
@@ -74,34 +64,81 @@ void ScrollCaptureWindow::set_up_window()
     layout->addWidget(content_);
 }
 
+// Each part takes the parts it calls, all made before it; the preview card, which most of them
+// tell, is made first and shows once the toolbar it is placed beside is there.
+void ScrollCaptureWindow::make_parts()
+{
+    preview_ = std::make_unique<ScrollPreviewCard>(context_);
+    stitching_ = std::make_unique<ScrollStitchDriver>(context_, *preview_);
+    frames_ = std::make_unique<ScrollFrameSource>(context_);
+    auto_scroll_ = std::make_unique<ScrollAutoScroll>(context_, *frames_, *preview_);
+    set_up_window();
+    placement_ = std::make_unique<ScrollWindowPlacement>(context_, *preview_);
+    input_ = std::make_unique<ScrollGlobalInput>(context_, *preview_);
+    edges_ = std::make_unique<ScrollEdgeExtension>(context_, *stitching_, *frames_, *input_, *placement_, *preview_);
+    output_ = std::make_unique<ScrollOutput>(context_, *frames_, *input_, *preview_);
+    hand_over_ = std::make_unique<ScrollHandOver>(context_, *output_, *preview_);
+    controls_ = std::make_unique<ScrollControls>(context_);
+    connect_toolbar();
+    preview_->open();
+}
+
+void ScrollCaptureWindow::connect_toolbar()
+{
+    FloatingToolbar* toolbar = context_.toolbar;
+    connect(toolbar, &FloatingToolbar::direction_changed, this, [this] { turn_direction(); });
+    connect(toolbar, &FloatingToolbar::auto_scroll_clicked, this, [this] { auto_scroll_->toggle(); });
+    connect(toolbar, &FloatingToolbar::crop_requested, this, [this](const QString& side) { stitching_->crop(side); });
+    connect(toolbar, &FloatingToolbar::save_clicked, this, [this] { output_->save_with_dialog(); });
+    connect(toolbar, &FloatingToolbar::pin_clicked, this, [this] { hand_over_->pin_result(); });
+    connect(toolbar, &FloatingToolbar::ocr_clicked, this, [this] { hand_over_->recognize_text(); });
+    connect(toolbar, &FloatingToolbar::translate_clicked, this, [this] { hand_over_->translate(); });
+    connect(toolbar, &FloatingToolbar::finish_clicked, this, [this] { output_->finish(); });
+    connect(toolbar, &FloatingToolbar::cancel_clicked, this, [this] { cancel(); });
+}
+
 ScrollOutput& ScrollCaptureWindow::output() const
 {
-    return *parts_.output;
+    return *output_;
 }
 
 ScrollHandOver& ScrollCaptureWindow::hand_over() const
 {
-    return *parts_.hand_over;
+    return *hand_over_;
 }
 
 ScrollAutoScroll& ScrollCaptureWindow::auto_scroll() const
 {
-    return *parts_.auto_scroll;
+    return *auto_scroll_;
 }
 
 void ScrollCaptureWindow::handle_action(const QString& id)
 {
-    parts_.output->run(id);
+    if (id == QLatin1String("copy"))
+        output_->finish();
+    else if (id == QLatin1String("save"))
+        output_->save_with_dialog();
+    else if (id == QLatin1String("quick_save"))
+        output_->quick_save();
+    else if (id == QLatin1String("pin"))
+        hand_over_->pin_result();
+    else if (id == QLatin1String("close"))
+        cancel();
+}
+
+void ScrollCaptureWindow::cancel()
+{
+    finish(ScrollResult::cancelled());
 }
 
 // ---- what the parts ask ------------------------------------------------------------------------
 
 void ScrollCaptureWindow::stop_and_capture()
 {
-    parts_.edges->cancel(true);
+    edges_->cancel(true);
     context_.scroller->stop(QStringLiteral("user"));
     context_.scroller->capture_now();
-    parts_.frames->take_final_frame();
+    frames_->take_final_frame();
 }
 
 void ScrollCaptureWindow::follow_rect(const QRect& rect)
@@ -111,19 +148,49 @@ void ScrollCaptureWindow::follow_rect(const QRect& rect)
     setGeometry(rect.adjusted(-kBorder, -kBorder, kBorder, kBorder));
 }
 
-void ScrollCaptureWindow::close_finished()
+void ScrollCaptureWindow::finish(const ScrollResult& result)
 {
+    if (!result.kept) {
+        log_info(LogMessage("[ERROR] 取消长截图"), kScrollLogTag);
+        context_.frame_count = 0;
+        teardown();
+        emit cancelled();
+        close();
+        return;
+    }
+    // A written file ends a frozen session: the teardown finds nothing held by the save.
+    context_.modes.saving = false;
+    teardown();
+    hide();
+    if (result.hand_on)
+        result.hand_on();
     emit finished();
     close();
 }
 
-void ScrollCaptureWindow::cancel()
+void ScrollCaptureWindow::turn_direction()
 {
-    log_info(LogMessage("[ERROR] 取消长截图"), kScrollLogTag);
+    edges_->cancel(true);
+    context_.scroller->stop(QStringLiteral("user"));
+    ++context_.revision;
+    preview_->keep_hint_until(-1);
+    context_.base_rect = context_.capture_rect;
+    context_.direction = context_.horizontal() ? QStringLiteral("vertical") : QStringLiteral("horizontal");
+    context_.toolbar->set_direction(context_.direction);
+    const bool horizontal = context_.horizontal();
+    log_debug(LogMessage(horizontal ? "🔄 切换到横向截图模式" : "🔄 切换到竖向截图模式"), kScrollLogTag);
+    stitching_->restart_for_direction();
+    context_.scroller->reset_direction();
     context_.frame_count = 0;
-    teardown();
-    emit cancelled();
-    close();
+    preview_->reset();
+    context_.can_extend_start = false;
+    context_.can_extend_end = false;
+    frames_->capture_now();
+    preview_->refresh();
+    if (horizontal)
+        input_->start_key_watch();
+    else
+        input_->stop_key_watch();
 }
 
 void ScrollCaptureWindow::teardown()
@@ -131,19 +198,25 @@ void ScrollCaptureWindow::teardown()
     if (context_.modes.torn_down)
         return;
     context_.modes.torn_down = true;
-    parts_.input->stop_watching_windows();
-    parts_.edges->cancel(false);
+    input_->stop_watching_windows();
+    edges_->cancel(false);
     ++context_.revision;
-    parts_.frames->stop_watch();
+    frames_->stop_watch();
     context_.scroller->stop_by_user();
     context_.frame_count = 0;
-    parts_.stitching->shutdown();
+    stitching_->shutdown();
     set_own_windows_excluded(false);
-    parts_.controls->close();
-    parts_.preview->close();
-    parts_.frames->stop();
-    parts_.placement->stop();
-    parts_.input->disconnect_hub();
+    controls_->close();
+    preview_->close();
+    frames_->stop();
+    placement_->stop();
+    input_->disconnect_hub();
+}
+
+void ScrollCaptureWindow::place_companions()
+{
+    preview_->place();
+    controls_->place();
 }
 
 // ---- window ------------------------------------------------------------------------------------
@@ -163,8 +236,8 @@ void ScrollCaptureWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     apply_input_region();
     set_own_windows_excluded(true);
-    parts_.placement->on_shown();
-    QTimer::singleShot(kFirstFrameDelayMs, this, [this] { parts_.frames->take_first_frame(); });
+    placement_->on_shown();
+    QTimer::singleShot(kFirstFrameDelayMs, this, [this] { frames_->take_first_frame(); });
 }
 
 void ScrollCaptureWindow::closeEvent(QCloseEvent* event)
@@ -176,37 +249,37 @@ void ScrollCaptureWindow::closeEvent(QCloseEvent* event)
 void ScrollCaptureWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    parts_.placement->place_companions();
+    place_companions();
 }
 
 void ScrollCaptureWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     apply_input_region();
-    parts_.placement->place_companions();
+    place_companions();
 }
 
 void ScrollCaptureWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (!parts_.edges->press(event))
+    if (!edges_->press(event))
         QWidget::mousePressEvent(event);
 }
 
 void ScrollCaptureWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!parts_.edges->move(event))
+    if (!edges_->move(event))
         QWidget::mouseMoveEvent(event);
 }
 
 void ScrollCaptureWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!parts_.edges->release(event))
+    if (!edges_->release(event))
         QWidget::mouseReleaseEvent(event);
 }
 
 void ScrollCaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!parts_.edges->key(event))
+    if (!edges_->key(event))
         QWidget::keyPressEvent(event);
 }
 
@@ -223,7 +296,7 @@ void ScrollCaptureWindow::apply_input_region()
 void ScrollCaptureWindow::set_own_windows_excluded(bool excluded)
 {
     for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(context_.toolbar),
-                            static_cast<QWidget*>(parts_.preview->panel())})
+                            static_cast<QWidget*>(preview_->panel())})
         if (widget != nullptr && widget->testAttribute(Qt::WA_WState_Created))
             set_window_excluded_from_capture(widget->winId(), excluded);
 }

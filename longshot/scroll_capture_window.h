@@ -4,14 +4,15 @@
 // moved (the user's own scrolling, or automatic scrolling), stitched on the stitcher's thread,
 // with a live preview and a floating toolbar beside it, finished like a screenshot.
 //
-// The window is a frame over parts (longshot/scroll_capture_parts.h): it owns the context they
-// share, makes them in order, answers what they ask of it (ScrollFrame) and hands its own
-// events on to them.
+// The window is a frame over parts: it owns the context they share, makes each part over the
+// parts it calls, made before it, wires the toolbar's buttons to the parts that act, answers what
+// the parts ask of it (ScrollFrame) and hands its own events on to them.
 
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 
 #include <QWidget>
+
+#include <memory>
 
 namespace velqa {
 
@@ -19,8 +20,15 @@ class AutoScroller;
 class FloatingToolbar;
 class IncrementalStitcher;
 class ScrollAutoScroll;
+class ScrollControls;
+class ScrollEdgeExtension;
+class ScrollFrameSource;
+class ScrollGlobalInput;
 class ScrollHandOver;
 class ScrollOutput;
+class ScrollPreviewCard;
+class ScrollStitchDriver;
+class ScrollWindowPlacement;
 class ToolSettingsManager;
 
 class ScrollCaptureWindow : public QWidget, public ScrollFrame {
@@ -32,9 +40,10 @@ class ScrollCaptureWindow : public QWidget, public ScrollFrame {
     ScrollCaptureWindow(const QRect& rect, QWidget* parent, ToolSettingsManager* settings);
     ~ScrollCaptureWindow() override;
 
-    // "copy", "save", "quick_save", "pin", "close"; other ids do nothing.
+    // One of the actions scroll_action_runs() names; other ids do nothing.
     void handle_action(const QString& id) override;
-    void cancel() override;
+    // The session ends without a result.
+    void cancel();
 
     QRect capture_rect() const { return context_.capture_rect; }
     QString direction() const { return context_.direction; }
@@ -65,16 +74,32 @@ class ScrollCaptureWindow : public QWidget, public ScrollFrame {
   private:
     void stop_and_capture() override;
     void follow_rect(const QRect& rect) override;
-    void teardown() override;
-    void close_finished() override;
+    void finish(const ScrollResult& result) override;
+    // Nothing is taken, stitched or shown any more: the stitcher goes and the companions close.
+    void teardown();
+    void make_parts();
+    void connect_toolbar();
+    // The session turned to the other scroll direction, stitched again from a new first frame.
+    void turn_direction();
+    void place_companions();
     void set_up_window();
     void apply_input_region();
     void set_own_windows_excluded(bool excluded);
 
     ScrollContext context_;
     QWidget* content_ = nullptr;
-    // The last member: the parts go first, while the context is still there.
-    ScrollParts parts_;
+    // The parts, in the order they are made, each over the ones before it that it calls; they go
+    // in the reverse order, while the context is still there.
+    std::unique_ptr<ScrollPreviewCard> preview_;
+    std::unique_ptr<ScrollStitchDriver> stitching_;
+    std::unique_ptr<ScrollFrameSource> frames_;
+    std::unique_ptr<ScrollAutoScroll> auto_scroll_;
+    std::unique_ptr<ScrollWindowPlacement> placement_;
+    std::unique_ptr<ScrollGlobalInput> input_;
+    std::unique_ptr<ScrollEdgeExtension> edges_;
+    std::unique_ptr<ScrollOutput> output_;
+    std::unique_ptr<ScrollHandOver> hand_over_;
+    std::unique_ptr<ScrollControls> controls_;
 };
 
 // Opens the one scrolling capture over `rect` (clipped to the virtual desktop); null when less

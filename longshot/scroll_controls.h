@@ -1,16 +1,15 @@
 #pragma once
-// The floating toolbar of a scrolling capture, beside the window: its buttons reach the parts that
-// act, its size text follows the stitched image, and its direction button turns the session to
-// the other scroll direction, starting the stitching again from a new first frame. GUI thread.
+// The floating toolbar of a scrolling capture, made, kept beside the window and closed; the
+// window connects its buttons to the parts that act. GUI thread.
 
 namespace velqa {
 
-struct ScrollParts;
+class ScrollContext;
 
 class ScrollControls {
   public:
     // Makes the toolbar, placed and shown.
-    explicit ScrollControls(ScrollParts& parts);
+    explicit ScrollControls(ScrollContext& context);
     // The toolbar, a child of the window, outlives the part: it no longer places itself.
     ~ScrollControls();
     ScrollControls(const ScrollControls&) = delete;
@@ -20,10 +19,7 @@ class ScrollControls {
     void close();
 
   private:
-    void connect_buttons();
-    void turn_direction();
-
-    ScrollParts& parts_;
+    ScrollContext& context_;
 };
 
 } // namespace velqa

@@ -3,7 +3,6 @@
 #include "longshot/auto_scroller.h"
 #include "longshot/incremental_stitcher.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_frame_source.h"
 #include "longshot/scroll_global_input.h"
 #include "longshot/scroll_preview_card.h"
@@ -20,23 +19,30 @@
 
 namespace velqa {
 
-ScrollEdgeExtension::ScrollEdgeExtension(ScrollParts& parts) : parts_(parts) {}
+ScrollEdgeExtension::ScrollEdgeExtension(ScrollContext& context, ScrollStitchDriver& stitching,
+                                         ScrollFrameSource& frames, ScrollGlobalInput& input,
+                                         ScrollWindowPlacement& placement, ScrollPreviewCard& preview)
+    : context_(context), stitching_(stitching), frames_(frames), input_(input), placement_(placement), preview_(preview)
+{
+    QObject::connect(
+        context_.stitcher, &IncrementalStitcher::extension_ready, &context_.window,
+        [this](quint64 token, bool ok) { on_extension_ready(token, ok); }, Qt::QueuedConnection);
+}
 
 int ScrollEdgeExtension::hit_edge(QPoint local) const
 {
-    const ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || context.modes.extension_pending)
+    if (context_.stitcher == nullptr || context_.modes.extension_pending)
         return 0;
-    if (context.horizontal()) {
-        if (context.can_extend_start && local.x() < kScrollBorder)
+    if (context_.horizontal()) {
+        if (context_.can_extend_start && local.x() < kScrollBorder)
             return Qt::LeftEdge;
-        if (context.can_extend_end && local.x() >= context.window.width() - kScrollBorder)
+        if (context_.can_extend_end && local.x() >= context_.window.width() - kScrollBorder)
             return Qt::RightEdge;
         return 0;
     }
-    if (context.can_extend_start && local.y() < kScrollBorder)
+    if (context_.can_extend_start && local.y() < kScrollBorder)
         return Qt::TopEdge;
-    if (context.can_extend_end && local.y() >= context.window.height() - kScrollBorder)
+    if (context_.can_extend_end && local.y() >= context_.window.height() - kScrollBorder)
         return Qt::BottomEdge;
     return 0;
 }
@@ -46,38 +52,37 @@ bool ScrollEdgeExtension::press(QMouseEvent* event)
     const int edge = event->button() == Qt::LeftButton ? hit_edge(event->position().toPoint()) : 0;
     if (edge == 0)
         return false;
-    ScrollContext& context = parts_.context;
     drag_edge_ = edge;
-    context.modes.dragging_edge = true;
-    parts_.input->update_mouse_capture();
+    context_.modes.dragging_edge = true;
+    input_.update_mouse_capture();
     press_pos_ = event->globalPosition().toPoint();
-    drag_start_rect_ = context.capture_rect;
-    candidate_rect_ = context.capture_rect;
-    context.scroller->stop_by_user();
-    parts_.frames->stop_watch();
-    parts_.frames->drop_requests();
-    parts_.placement->stop();
-    context.window.setFocus();
-    context.window.grabMouse();
+    drag_start_rect_ = context_.capture_rect;
+    candidate_rect_ = context_.capture_rect;
+    context_.scroller->stop_by_user();
+    frames_.stop_watch();
+    frames_.drop_requests();
+    placement_.stop();
+    context_.window.setFocus();
+    context_.window.grabMouse();
     event->accept();
     return true;
 }
 
 bool ScrollEdgeExtension::move(QMouseEvent* event)
 {
-    if (parts_.context.modes.dragging_edge) {
+    if (context_.modes.dragging_edge) {
         update_rect(event->globalPosition().toPoint());
         return true;
     }
     const bool edge = hit_edge(event->position().toPoint()) != 0;
-    const bool horizontal = parts_.context.horizontal();
-    parts_.context.window.setCursor(!edge ? Qt::ArrowCursor : horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    const bool horizontal = context_.horizontal();
+    context_.window.setCursor(!edge ? Qt::ArrowCursor : horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
     return false;
 }
 
 bool ScrollEdgeExtension::release(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !parts_.context.modes.dragging_edge)
+    if (event->button() != Qt::LeftButton || !context_.modes.dragging_edge)
         return false;
     finish_drag(event->globalPosition().toPoint());
     event->accept();
@@ -86,7 +91,7 @@ bool ScrollEdgeExtension::release(QMouseEvent* event)
 
 bool ScrollEdgeExtension::key(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape || !parts_.context.busy())
+    if (event->key() != Qt::Key_Escape || !context_.busy())
         return false;
     cancel(true);
     event->accept();
@@ -117,72 +122,69 @@ void ScrollEdgeExtension::update_rect(QPoint global)
         break;
     }
     candidate_rect_ = rect;
-    parts_.context.frame.follow_rect(rect);
+    context_.frame.follow_rect(rect);
 }
 
 void ScrollEdgeExtension::finish_drag(QPoint global)
 {
-    ScrollContext& context = parts_.context;
     update_rect(global);
-    context.modes.dragging_edge = false;
-    context.window.releaseMouse();
-    context.modes.extension_pending = true;
+    context_.modes.dragging_edge = false;
+    context_.window.releaseMouse();
+    context_.modes.extension_pending = true;
     ++token_;
-    if (candidate_rect_ == context.capture_rect) {
+    if (candidate_rect_ == context_.capture_rect) {
         cancel(true);
         return;
     }
-    const std::optional<CapturedFrame> frame = parts_.frames->grab(candidate_rect_);
+    const std::optional<CapturedFrame> frame = frames_.grab(candidate_rect_);
     if (!frame) {
         cancel(true);
         show_failure();
         return;
     }
-    context.stitcher->prepare_extension(parts_.frames->stitch_frame(*frame, candidate_rect_), token_);
+    context_.stitcher->prepare_extension(frames_.stitch_frame(*frame, candidate_rect_), token_);
 }
 
 void ScrollEdgeExtension::on_extension_ready(quint64 token, bool ok)
 {
-    ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || !context.modes.extension_pending || token != token_)
+    if (context_.stitcher == nullptr || !context_.modes.extension_pending || token != token_)
         return;
-    const FrameResult result = ok ? context.stitcher->commit_extension(token, context.revision + 1) : FrameResult{};
+    const FrameResult result = ok ? context_.stitcher->commit_extension(token, context_.revision + 1) : FrameResult{};
     if (!result.ok) {
         cancel(true);
         show_failure();
         return;
     }
-    ++context.revision;
-    context.modes.extension_pending = false;
-    context.capture_rect = candidate_rect_;
-    context.frame.follow_rect(context.capture_rect);
-    parts_.frames->renew_watch();
-    parts_.stitching->on_frame_done(result);
-    parts_.frames->start_watch();
-    parts_.input->update_mouse_capture();
+    ++context_.revision;
+    context_.modes.extension_pending = false;
+    context_.capture_rect = candidate_rect_;
+    context_.frame.follow_rect(context_.capture_rect);
+    frames_.renew_watch();
+    stitching_.on_frame_done(result);
+    frames_.start_watch();
+    input_.update_mouse_capture();
 }
 
 void ScrollEdgeExtension::cancel(bool restart_watch)
 {
-    ScrollContext& context = parts_.context;
-    if (!context.busy())
+    if (!context_.busy())
         return;
-    if (QWidget::mouseGrabber() == &context.window)
-        context.window.releaseMouse();
-    if (context.stitcher != nullptr)
-        context.stitcher->discard_extension(token_);
+    if (QWidget::mouseGrabber() == &context_.window)
+        context_.window.releaseMouse();
+    if (context_.stitcher != nullptr)
+        context_.stitcher->discard_extension(token_);
     ++token_;
-    context.modes.dragging_edge = false;
-    context.modes.extension_pending = false;
-    context.frame.follow_rect(context.capture_rect);
-    if (restart_watch && context.stitcher != nullptr)
-        parts_.frames->start_watch();
-    parts_.input->update_mouse_capture();
+    context_.modes.dragging_edge = false;
+    context_.modes.extension_pending = false;
+    context_.frame.follow_rect(context_.capture_rect);
+    if (restart_watch && context_.stitcher != nullptr)
+        frames_.start_watch();
+    input_.update_mouse_capture();
 }
 
 void ScrollEdgeExtension::show_failure() const
 {
-    parts_.preview->show_hint(tr("Couldn't extend. Keep the page still.", "ScrollCaptureWindow"));
+    preview_.show_hint(tr("Couldn't extend. Keep the page still.", "ScrollCaptureWindow"));
 }
 
 } // namespace velqa

@@ -13,11 +13,19 @@ class QMouseEvent;
 
 namespace velqa {
 
-struct ScrollParts;
+class ScrollContext;
+class ScrollFrameSource;
+class ScrollGlobalInput;
+class ScrollPreviewCard;
+class ScrollStitchDriver;
+class ScrollWindowPlacement;
 
 class ScrollEdgeExtension {
   public:
-    explicit ScrollEdgeExtension(ScrollParts& parts);
+    // Takes the stitcher's answers to a dragged-out strip. A drag stops the frames, the mouse
+    // capture and the placement check; a joined strip is the stitcher's next answer.
+    ScrollEdgeExtension(ScrollContext& context, ScrollStitchDriver& stitching, ScrollFrameSource& frames,
+                        ScrollGlobalInput& input, ScrollWindowPlacement& placement, ScrollPreviewCard& preview);
 
     // The window's own mouse and key events; false when the event is none of the drag's.
     bool press(QMouseEvent* event);
@@ -36,7 +44,12 @@ class ScrollEdgeExtension {
     void finish_drag(QPoint global);
     void show_failure() const;
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollStitchDriver& stitching_;
+    ScrollFrameSource& frames_;
+    ScrollGlobalInput& input_;
+    ScrollWindowPlacement& placement_;
+    ScrollPreviewCard& preview_;
     QRect drag_start_rect_;
     QRect candidate_rect_;
     QPoint press_pos_;

@@ -5,7 +5,6 @@
 #include "longshot/change_watch.h"
 #include "longshot/incremental_stitcher.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "platform/integration.h"
 #include "platform/screen_grabber.h"
 
@@ -40,12 +39,12 @@ bool featureless(const CapturedFrame& frame, bool horizontal)
 
 } // namespace
 
-ScrollFrameSource::ScrollFrameSource(ScrollParts& parts)
-    : parts_(parts), grabber_(platform::integration().screen_grabber())
+ScrollFrameSource::ScrollFrameSource(ScrollContext& context)
+    : context_(context), grabber_(platform::integration().screen_grabber())
 {
     renew_watch();
     settle_timer_.setSingleShot(true);
-    QObject::connect(&settle_timer_, &QTimer::timeout, &parts_.context.window, [this] { on_settle_tick(); });
+    QObject::connect(&settle_timer_, &QTimer::timeout, &context_.window, [this] { on_settle_tick(); });
 }
 
 ScrollFrameSource::~ScrollFrameSource() = default;
@@ -53,9 +52,9 @@ ScrollFrameSource::~ScrollFrameSource() = default;
 void ScrollFrameSource::renew_watch()
 {
     delete watch_;
-    watch_ = new ChangeWatch(parts_.context.capture_rect, {}, &parts_.context.window);
+    watch_ = new ChangeWatch(context_.capture_rect, {}, &context_.window);
     QObject::connect(
-        watch_, &ChangeWatch::changed, &parts_.context.window, [this] { on_region_changed(); }, Qt::QueuedConnection);
+        watch_, &ChangeWatch::changed, &context_.window, [this] { on_region_changed(); }, Qt::QueuedConnection);
 }
 
 void ScrollFrameSource::start_watch()
@@ -97,35 +96,32 @@ std::optional<CapturedFrame> ScrollFrameSource::grab(const QRect& rect)
 
 StitchFrame ScrollFrameSource::stitch_frame(const CapturedFrame& frame, const QRect& grabbed) const
 {
-    const ScrollContext& context = parts_.context;
     StitchFrame stitch;
     stitch.pixels = frame.pixels;
     stitch.width = frame.width;
     stitch.height = frame.height;
-    stitch.id = context.frame_count;
-    stitch.direction = context.direction;
-    const QRect& base = context.base_rect;
-    const bool horizontal = context.horizontal();
+    stitch.id = context_.frame_count;
+    stitch.direction = context_.direction;
+    const QRect& base = context_.base_rect;
+    const bool horizontal = context_.horizontal();
     stitch.top_margin = horizontal ? base.left() - grabbed.left() : base.top() - grabbed.top();
     stitch.bottom_margin = horizontal ? grabbed.right() - base.right() : grabbed.bottom() - base.bottom();
-    stitch.revision = context.revision;
+    stitch.revision = context_.revision;
     return stitch;
 }
 
 int ScrollFrameSource::submit(const CapturedFrame& frame)
 {
-    ScrollContext& context = parts_.context;
-    ++context.frame_count;
-    context.stitcher->submit(stitch_frame(frame, context.capture_rect));
-    return context.frame_count;
+    ++context_.frame_count;
+    context_.stitcher->submit(stitch_frame(frame, context_.capture_rect));
+    return context_.frame_count;
 }
 
 std::optional<int> ScrollFrameSource::capture_now()
 {
-    const ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || context.busy())
+    if (context_.stitcher == nullptr || context_.busy())
         return std::nullopt;
-    const std::optional<CapturedFrame> frame = grab(context.capture_rect);
+    const std::optional<CapturedFrame> frame = grab(context_.capture_rect);
     if (!frame)
         return std::nullopt;
     return submit(*frame);
@@ -135,14 +131,13 @@ void ScrollFrameSource::take_first_frame()
 {
     log_debug(LogMessage("🎬 截取初始截图（第1张）..."), kScrollLogTag);
     capture_now();
-    log_debug(LogMessage("   初始截图完成，当前共 {count} 张", {{"count", parts_.context.frame_count}}), kScrollLogTag);
+    log_debug(LogMessage("   初始截图完成，当前共 {count} 张", {{"count", context_.frame_count}}), kScrollLogTag);
     start_watch();
 }
 
 void ScrollFrameSource::on_region_changed()
 {
-    const ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || context.scroller->is_running() || context.busy())
+    if (context_.stitcher == nullptr || context_.scroller->is_running() || context_.busy())
         return;
     capture_now();
 }
@@ -152,7 +147,7 @@ void ScrollFrameSource::request_capture(CaptureDone done)
     requests_.push_back(std::move(done));
     if (settle_timer_.isActive())
         return;
-    settle_previous_ = grab(parts_.context.capture_rect);
+    settle_previous_ = grab(context_.capture_rect);
     if (!settle_previous_) {
         answer_requests(std::nullopt);
         return;
@@ -163,8 +158,7 @@ void ScrollFrameSource::request_capture(CaptureDone done)
 
 void ScrollFrameSource::on_settle_tick()
 {
-    const ScrollContext& context = parts_.context;
-    const std::optional<CapturedFrame> frame = grab(context.capture_rect);
+    const std::optional<CapturedFrame> frame = grab(context_.capture_rect);
     ++settle_grabs_;
     if (!frame) {
         settle_previous_.reset();
@@ -172,14 +166,14 @@ void ScrollFrameSource::on_settle_tick()
         return;
     }
     const bool same = settle_previous_ && settle_previous_->pixels == frame->pixels;
-    const bool settled = same && !featureless(*frame, context.horizontal());
+    const bool settled = same && !featureless(*frame, context_.horizontal());
     if (!settled && settle_grabs_ < kSettleGrabs) {
         settle_previous_ = frame;
         settle_timer_.start(kSettleMs);
         return;
     }
     settle_previous_.reset();
-    answer_requests(context.stitcher ? std::optional<int>(submit(*frame)) : std::nullopt);
+    answer_requests(context_.stitcher ? std::optional<int>(submit(*frame)) : std::nullopt);
 }
 
 void ScrollFrameSource::answer_requests(std::optional<int> id)

@@ -23,7 +23,7 @@ class ScreenGrabber;
 namespace velqa {
 
 class ChangeWatch;
-struct ScrollParts;
+class ScrollContext;
 
 // One grab: BGRA rows of exactly width x 4 bytes.
 struct CapturedFrame {
@@ -36,7 +36,7 @@ class ScrollFrameSource {
   public:
     using CaptureDone = std::function<void(std::optional<int>)>;
 
-    explicit ScrollFrameSource(ScrollParts& parts);
+    explicit ScrollFrameSource(ScrollContext& context);
     ~ScrollFrameSource();
     ScrollFrameSource(const ScrollFrameSource&) = delete;
     ScrollFrameSource& operator=(const ScrollFrameSource&) = delete;
@@ -67,7 +67,7 @@ class ScrollFrameSource {
     void on_settle_tick();
     void answer_requests(std::optional<int> id);
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
     std::shared_ptr<platform::ScreenGrabber> grabber_;
     // A child of the window.
     ChangeWatch* watch_ = nullptr;

@@ -6,8 +6,6 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
-#include "longshot/scroll_output.h"
 #include "longshot/scroll_preview_card.h"
 #include "settings/tool_settings_manager.h"
 
@@ -38,9 +36,10 @@ QString next_mouse_capture_id()
 
 } // namespace
 
-ScrollGlobalInput::ScrollGlobalInput(ScrollParts& parts) : parts_(parts), mouse_capture_id_(next_mouse_capture_id())
+ScrollGlobalInput::ScrollGlobalInput(ScrollContext& context, ScrollPreviewCard& preview)
+    : context_(context), preview_(preview), mouse_capture_id_(next_mouse_capture_id())
 {
-    const QRect& rect = parts_.context.capture_rect;
+    const QRect& rect = context_.capture_rect;
     if (QWidget* under = QApplication::widgetAt((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2))
         origin_window_ = under->window();
     connect_hub();
@@ -82,13 +81,12 @@ void ScrollGlobalInput::disconnect_hub()
 QString ScrollGlobalInput::action_binding(const QString& id) const
 {
     // Actions this window cannot run yet get no binding, so no click is ever taken for them.
-    return ScrollOutput::runs(id) ? ToolSettingsManager::mouse_long_binding(parts_.context.settings, id) : QString();
+    return scroll_action_runs(id) ? ToolSettingsManager::mouse_long_binding(context_.settings, id) : QString();
 }
 
 bool ScrollGlobalInput::mouse_capture_wanted() const
 {
-    const ScrollContext& context = parts_.context;
-    return context.stitcher != nullptr && context.window.isVisible() && !context.busy() &&
+    return context_.stitcher != nullptr && context_.window.isVisible() && !context_.busy() &&
            QApplication::activeModalWidget() == nullptr;
 }
 
@@ -96,9 +94,9 @@ bool ScrollGlobalInput::mouse_capture_wanted() const
 std::vector<InputHubRect> ScrollGlobalInput::mouse_capture_exclusions() const
 {
     std::vector<InputHubRect> excluded;
-    const QWidget* window = &parts_.context.window;
-    const QWidget* toolbar = parts_.context.toolbar;
-    const PreviewPanel* preview = parts_.preview ? parts_.preview->panel() : nullptr;
+    const QWidget* window = &context_.window;
+    const QWidget* toolbar = context_.toolbar;
+    const PreviewPanel* preview = preview_.panel();
     const QWidget* active = QApplication::activeWindow();
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget == window || widget == origin_window_.data() || !widget->isVisible())
@@ -123,8 +121,8 @@ void ScrollGlobalInput::update_mouse_capture()
         InputHubBindings bindings =
             ScrollMouseBindings::usable_bindings([this](const QString& id) { return action_binding(id); });
         if (!bindings.empty())
-            capture = InputHubMouseCapture{hub_rect(parts_.context.capture_rect), mouse_capture_exclusions(),
-                                           std::move(bindings)};
+            capture =
+                InputHubMouseCapture{hub_rect(context_.capture_rect), mouse_capture_exclusions(), std::move(bindings)};
     }
     if (!capture)
         mouse_bindings_.clear();
@@ -166,11 +164,11 @@ void ScrollGlobalInput::on_mouse_captured(const QString& id, const QStringList& 
 {
     if (id != mouse_capture_id_ || !mouse_capture_wanted())
         return;
-    const std::optional<QString> action = mouse_bindings_.on_report(
-        MouseReport{button, pressed, QPoint(x, y), modifiers, time}, parts_.context.capture_rect,
-        [this](const QString& binding_id) { return action_binding(binding_id); });
+    const std::optional<QString> action =
+        mouse_bindings_.on_report(MouseReport{button, pressed, QPoint(x, y), modifiers, time}, context_.capture_rect,
+                                  [this](const QString& binding_id) { return action_binding(binding_id); });
     if (action)
-        parts_.context.frame.handle_action(*action);
+        context_.frame.handle_action(*action);
 }
 
 void ScrollGlobalInput::start_key_watch()
@@ -194,7 +192,7 @@ void ScrollGlobalInput::stop_key_watch()
 // then takes the frame.
 void ScrollGlobalInput::on_key(const QString& watcher, int vk, bool pressed)
 {
-    if (parts_.context.busy() || watcher != kKeyWatcher || !parts_.context.horizontal())
+    if (context_.busy() || watcher != kKeyWatcher || !context_.horizontal())
         return;
     if (vk != int(kLeftShift) && vk != int(kRightShift))
         return;

@@ -20,14 +20,16 @@ class QWidget;
 namespace velqa {
 
 class InputHub;
-struct ScrollParts;
+class ScrollContext;
+class ScrollPreviewCard;
 
 class ScrollGlobalInput : public QObject {
     Q_OBJECT
 
   public:
-    // Connects to the hub and watches the application's window events.
-    explicit ScrollGlobalInput(ScrollParts& parts);
+    // Connects to the hub and watches the application's window events; the preview card's card
+    // stays clickable.
+    ScrollGlobalInput(ScrollContext& context, ScrollPreviewCard& preview);
     ~ScrollGlobalInput() override;
 
     void update_mouse_capture();
@@ -51,7 +53,8 @@ class ScrollGlobalInput : public QObject {
                            int y, qulonglong time);
     void on_key(const QString& watcher, int vk, bool pressed);
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollPreviewCard& preview_;
     QPointer<InputHub> hub_;
     std::vector<QMetaObject::Connection> connections_;
     QString mouse_capture_id_;

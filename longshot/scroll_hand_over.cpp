@@ -2,7 +2,6 @@
 
 #include "core/logger.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_output.h"
 #include "longshot/scroll_preview_card.h"
 #include "recognition/recognition_toast.h"
@@ -18,17 +17,20 @@
 
 namespace velqa {
 
-ScrollHandOver::ScrollHandOver(ScrollParts& parts) : parts_(parts) {}
+ScrollHandOver::ScrollHandOver(ScrollContext& context, ScrollOutput& output, ScrollPreviewCard& preview)
+    : context_(context), output_(output), preview_(preview)
+{
+}
 
 void ScrollHandOver::pin_result()
 {
     log_debug(LogMessage("钉图长截图结果..."), kScrollLogTag);
-    parts_.context.frame.stop_and_capture();
-    if (!parts_.context.settings) {
+    context_.frame.stop_and_capture();
+    if (!context_.settings) {
         log_debug(LogMessage("[ERROR] config_manager 未设置，无法创建钉图"), kScrollLogTag);
         return;
     }
-    const QImage image = parts_.output->export_result();
+    const QImage image = output_.export_result();
     if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，无法钉图"), kScrollLogTag);
         return;
@@ -38,25 +40,23 @@ void ScrollHandOver::pin_result()
 
 void ScrollHandOver::recognize_text()
 {
-    ScrollContext& context = parts_.context;
-    context.frame.stop_and_capture();
-    const QImage image = parts_.output->export_result();
+    context_.frame.stop_and_capture();
+    const QImage image = output_.export_result();
     if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，无法识别文字"), kScrollLogTag);
         return;
     }
-    context.frame.teardown();
-    context.window.hide();
-    if (context.settings && context.settings->ocr_copy_directly())
-        start_text_recognition(image);
-    else
-        open_text_recognition_window(image, context.capture_rect);
-    context.frame.close_finished();
+    context_.frame.finish(ScrollResult::handed_on([image, settings = context_.settings, area = context_.capture_rect] {
+        if (settings && settings->ocr_copy_directly())
+            start_text_recognition(image);
+        else
+            open_text_recognition_window(image, area);
+    }));
 }
 
 void ScrollHandOver::translate()
 {
-    ToolSettingsManager* settings = parts_.context.settings;
+    ToolSettingsManager* settings = context_.settings;
     if (!settings || settings->screenshot_translate_mode() == QLatin1String("compare"))
         translate_result();
     else
@@ -65,11 +65,11 @@ void ScrollHandOver::translate()
 
 QImage ScrollHandOver::export_for_translation()
 {
-    parts_.context.frame.stop_and_capture();
-    const QImage image = parts_.output->export_result();
+    context_.frame.stop_and_capture();
+    const QImage image = output_.export_result();
     if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，无法翻译"), kScrollLogTag);
-        parts_.preview->show_hint(tr("Nothing to translate yet", "ScrollCaptureWindow"));
+        preview_.show_hint(tr("Nothing to translate yet", "ScrollCaptureWindow"));
     }
     return image;
 }
@@ -90,19 +90,15 @@ void ScrollHandOver::translate_result()
     const QImage image = export_for_translation();
     if (image.isNull())
         return;
-    ScrollContext& context = parts_.context;
-    const QVariantMap options = context.settings ? context.settings->translation_options() : QVariantMap();
-    context.frame.teardown();
-    context.window.hide();
-    TranslationManager::instance()->translate_image(QPixmap::fromImage(image), options);
-    context.frame.close_finished();
+    const QVariantMap options = context_.settings ? context_.settings->translation_options() : QVariantMap();
+    context_.frame.finish(ScrollResult::handed_on(
+        [image, options] { TranslationManager::instance()->translate_image(QPixmap::fromImage(image), options); }));
 }
 
 bool ScrollHandOver::create_pin(const QImage& image, bool translate_in_place)
 {
-    ScrollContext& context = parts_.context;
     // Centred on the captured area, even where that lies off-screen.
-    const QRect area = context.capture_rect;
+    const QRect area = context_.capture_rect;
     const QPoint position((area.left() + area.right()) / 2 - image.width() / 2,
                           (area.top() + area.bottom()) / 2 - image.height() / 2);
     PinHandOver pin;
@@ -115,11 +111,9 @@ bool ScrollHandOver::create_pin(const QImage& image, bool translate_in_place)
     }
     log_debug(LogMessage("钉图已创建，位置: ({pin_x}, {pin_y})", {{"pin_x", position.x()}, {"pin_y", position.y()}}),
               kScrollLogTag);
-    context.frame.teardown();
-    context.window.hide();
     // Not copied; saved only when the settings save pins.
-    deliver_capture(image, context.settings, false, QStringLiteral("pin"));
-    context.frame.close_finished();
+    context_.frame.finish(ScrollResult::handed_on(
+        [image, settings = context_.settings] { deliver_capture(image, settings, false, QStringLiteral("pin")); }));
     return true;
 }
 

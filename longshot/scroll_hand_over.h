@@ -1,17 +1,21 @@
 #pragma once
 // The result of a scrolling capture handed to another window: a pin centred on the captured area
 // (the session goes on when none is made), the text recognition, or the translation, in its
-// window or painted over a pin. Each takes the final frame first. GUI thread.
+// window or painted over a pin. Each takes the final frame first and ends the session through
+// ScrollFrame::finish. GUI thread.
 
 #include <QImage>
 
 namespace velqa {
 
-struct ScrollParts;
+class ScrollContext;
+class ScrollOutput;
+class ScrollPreviewCard;
 
 class ScrollHandOver {
   public:
-    explicit ScrollHandOver(ScrollParts& parts);
+    // The result is `output`'s export; "nothing to translate" shows on the preview card.
+    ScrollHandOver(ScrollContext& context, ScrollOutput& output, ScrollPreviewCard& preview);
 
     void pin_result();
     // Ends the session and recognises the result, to the clipboard or into the recognition window.
@@ -29,7 +33,9 @@ class ScrollHandOver {
     QImage export_for_translation();
     bool create_pin(const QImage& image, bool translate_in_place = false);
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollOutput& output_;
+    ScrollPreviewCard& preview_;
 };
 
 } // namespace velqa

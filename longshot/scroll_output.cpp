@@ -4,10 +4,8 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/incremental_stitcher.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_frame_source.h"
 #include "longshot/scroll_global_input.h"
-#include "longshot/scroll_hand_over.h"
 #include "longshot/scroll_preview_card.h"
 #include "save/file_naming.h"
 #include "save/image_delivery.h"
@@ -39,36 +37,20 @@ QString tw(const char* text)
 
 } // namespace
 
-ScrollOutput::ScrollOutput(ScrollParts& parts) : parts_(parts) {}
-
-bool ScrollOutput::runs(const QString& id)
+ScrollOutput::ScrollOutput(ScrollContext& context, ScrollFrameSource& frames, ScrollGlobalInput& input,
+                           ScrollPreviewCard& preview)
+    : context_(context), frames_(frames), input_(input), preview_(preview)
 {
-    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("quick_save") ||
-           id == QLatin1String("pin") || id == QLatin1String("close");
-}
-
-void ScrollOutput::run(const QString& id)
-{
-    if (id == QLatin1String("copy"))
-        finish();
-    else if (id == QLatin1String("save"))
-        save_with_dialog();
-    else if (id == QLatin1String("quick_save"))
-        quick_save();
-    else if (id == QLatin1String("pin"))
-        parts_.hand_over->pin_result();
-    else if (id == QLatin1String("close"))
-        parts_.context.frame.cancel();
 }
 
 QString ScrollOutput::result_name() const
 {
-    return tw("Long Screenshot") + QLatin1Char('_') + (parts_.context.horizontal() ? tw("Horizontal") : tw("Vertical"));
+    return tw("Long Screenshot") + QLatin1Char('_') + (context_.horizontal() ? tw("Horizontal") : tw("Vertical"));
 }
 
 QImage ScrollOutput::export_result()
 {
-    IncrementalStitcher* stitcher = parts_.context.stitcher;
+    IncrementalStitcher* stitcher = context_.stitcher;
     if (stitcher == nullptr)
         return {};
     // The export goes with this call: a long page is not held twice after it.
@@ -83,66 +65,59 @@ QImage ScrollOutput::export_result()
 
 void ScrollOutput::finish()
 {
-    ScrollContext& context = parts_.context;
-    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", context.frame_count}}), kScrollLogTag);
+    log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", context_.frame_count}}), kScrollLogTag);
     // The session's windows go before the image is handed on: a one-shot start whose last window
     // they were stays until the delivery holds it itself.
     const QEventLoopLocker until_delivered;
-    context.frame.stop_and_capture();
+    context_.frame.stop_and_capture();
     const QImage image = export_result();
-    context.frame.teardown();
-    context.window.hide();
-    if (image.isNull()) {
-        log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
-    } else {
+    ToolSettingsManager* settings = context_.settings ? context_.settings : ToolSettingsManager::instance();
+    context_.frame.finish(ScrollResult::handed_on([image, settings, name = result_name()] {
+        if (image.isNull()) {
+            log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
+            return;
+        }
         // As a finished screenshot: copied, and saved when the settings save captures (or a
         // one-shot start names its folder); the delivery carries on after the window has gone.
-        ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
-        deliver_capture(image, settings, true, QStringLiteral("capture"), QImage(), result_name());
-    }
-    context.frame.close_finished();
+        deliver_capture(image, settings, true, QStringLiteral("capture"), QImage(), name);
+    }));
 }
 
 void ScrollOutput::save_with_dialog()
 {
-    ScrollContext& context = parts_.context;
-    if (context.modes.saving || !context.stitcher)
+    if (context_.modes.saving || !context_.stitcher)
         return;
-    context.frame.stop_and_capture();
+    context_.frame.stop_and_capture();
     const QImage image = export_result();
     if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
         return;
     }
-    ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
+    ToolSettingsManager* settings = context_.settings ? context_.settings : ToolSettingsManager::instance();
     const QString name = capture_file_name(*settings, FileNameKind::LongScreenshot, result_name());
     // The session waits, frozen, under the dialog: a cancel goes back to it with its image, and
     // only a written file ends it.
     freeze_for_saving();
-    const QPointer<QWidget> alive(&context.window);
-    const bool saved = save_image_with_dialog(context.toolbar, image, name, settings);
+    const QPointer<QWidget> alive(&context_.window);
+    const bool saved = save_image_with_dialog(context_.toolbar, image, name, settings);
     if (!alive)
         return;
     if (!saved) {
         resume_after_saving();
         return;
     }
-    context.modes.saving = false;
-    context.frame.teardown();
-    context.window.hide();
-    context.frame.close_finished();
+    context_.frame.finish(ScrollResult::handed_on());
 }
 
 void ScrollOutput::quick_save()
 {
-    ScrollContext& context = parts_.context;
-    if (context.modes.saving || !context.stitcher)
+    if (context_.modes.saving || !context_.stitcher)
         return;
-    context.frame.stop_and_capture();
+    context_.frame.stop_and_capture();
     const QImage image = export_result();
     if (image.isNull())
         return;
-    ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
+    ToolSettingsManager* settings = context_.settings ? context_.settings : ToolSettingsManager::instance();
     freeze_for_saving();
     const SaveOptions options = save_options_from_settings(*settings);
     const QString format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), options);
@@ -150,7 +125,7 @@ void ScrollOutput::quick_save()
     try {
         started = SaveService(settings).save_qimage_async(
             image, settings->screenshot_save_path(), result_name(), QString(), format, options,
-            [window = QPointer<QWidget>(&context.window), this](bool ok, const QString& path, const QString&) {
+            [window = QPointer<QWidget>(&context_.window), this](bool ok, const QString& path, const QString&) {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [window, this, ok, path] {
@@ -169,42 +144,39 @@ void ScrollOutput::quick_save()
 
 void ScrollOutput::on_save_finished(bool ok, const QString& path)
 {
-    ScrollContext& context = parts_.context;
-    if (!context.stitcher)
+    if (!context_.stitcher)
         return;
     if (!ok) {
         resume_after_failed_save();
         return;
     }
-    context.modes.saving = false;
-    context.frame.teardown();
-    context.frame.close_finished();
-    show_toast(tr("Saved: %1", kActionContext).arg(QFileInfo(path).fileName()));
+    context_.frame.finish(ScrollResult::handed_on(
+        [name = QFileInfo(path).fileName()] { show_toast(tr("Saved: %1", kActionContext).arg(name)); }));
 }
 
 void ScrollOutput::freeze_for_saving()
 {
     // No frames, edge drags or mouse capture while the file is chosen or written.
-    parts_.context.modes.saving = true;
-    parts_.frames->stop_watch();
-    parts_.context.toolbar->setEnabled(false);
-    parts_.input->update_mouse_capture();
+    context_.modes.saving = true;
+    frames_.stop_watch();
+    context_.toolbar->setEnabled(false);
+    input_.update_mouse_capture();
 }
 
 void ScrollOutput::resume_after_saving()
 {
-    parts_.context.modes.saving = false;
-    parts_.context.toolbar->setEnabled(true);
-    parts_.frames->start_watch();
-    parts_.input->update_mouse_capture();
+    context_.modes.saving = false;
+    context_.toolbar->setEnabled(true);
+    frames_.start_watch();
+    input_.update_mouse_capture();
 }
 
 void ScrollOutput::resume_after_failed_save()
 {
     resume_after_saving();
     // The badge stays until a frame newer than the failure has been stitched.
-    parts_.preview->keep_hint_until(parts_.context.frame_count);
-    parts_.preview->show_hint(tr("Save Failed", kActionContext));
+    preview_.keep_hint_until(context_.frame_count);
+    preview_.show_hint(tr("Save Failed", kActionContext));
 }
 
 } // namespace velqa

@@ -4,7 +4,6 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_capture_placement.h"
 #include "longshot/stitch_frame.h"
 
@@ -19,11 +18,15 @@ constexpr int kHintDelayMs = 600;
 
 } // namespace
 
-ScrollPreviewCard::ScrollPreviewCard(ScrollParts& parts) : parts_(parts)
+ScrollPreviewCard::ScrollPreviewCard(ScrollContext& context) : context_(context)
 {
     hint_timer_.setSingleShot(true);
-    QObject::connect(&hint_timer_, &QTimer::timeout, &parts_.context.window, [this] { show_pending_hint(); });
-    panel_ = new PreviewPanel(&parts_.context.window);
+    QObject::connect(&hint_timer_, &QTimer::timeout, &context_.window, [this] { show_pending_hint(); });
+}
+
+void ScrollPreviewCard::open()
+{
+    panel_ = new PreviewPanel(&context_.window);
     place();
     panel_->show();
     refresh();
@@ -48,7 +51,7 @@ void ScrollPreviewCard::reset()
 {
     image_ = {};
     frame_span_.reset();
-    direction_ = parts_.context.direction;
+    direction_ = context_.direction;
 }
 
 void ScrollPreviewCard::refresh()
@@ -63,13 +66,12 @@ void ScrollPreviewCard::place()
 {
     if (!panel_)
         return;
-    const ScrollContext& context = parts_.context;
     const bool vertical = direction_ != QLatin1String("horizontal");
     std::optional<QRect> toolbar;
-    if (context.toolbar != nullptr)
-        toolbar = context.toolbar->frameGeometry();
-    const QRect screen = context.screen_geometry();
-    const QPoint at = preview_position(vertical, context.window.geometry(), screen, toolbar,
+    if (context_.toolbar != nullptr)
+        toolbar = context_.toolbar->frameGeometry();
+    const QRect screen = context_.screen_geometry();
+    const QPoint at = preview_position(vertical, context_.window.geometry(), screen, toolbar,
                                        panel_->content_rect().size(), panel_->max_length());
     panel_->apply_position(at.x(), at.y(), screen);
 }

@@ -16,13 +16,16 @@
 namespace velqa {
 
 class PreviewPanel;
+class ScrollContext;
 struct FrameResult;
-struct ScrollParts;
 
 class ScrollPreviewCard {
   public:
-    // Makes the card, placed and shown.
-    explicit ScrollPreviewCard(ScrollParts& parts);
+    // The card is made by open(): the parts made before it may tell it their hints meanwhile.
+    explicit ScrollPreviewCard(ScrollContext& context);
+
+    // Makes the card, placed beside the window and its toolbar, and shows it.
+    void open();
 
     // Null once the session was torn down.
     PreviewPanel* panel() const;
@@ -48,7 +51,7 @@ class ScrollPreviewCard {
   private:
     void clear_hint();
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
     QPointer<PreviewPanel> panel_;
     QImage image_;
     std::optional<std::pair<int, int>> frame_span_;

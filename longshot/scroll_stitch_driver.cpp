@@ -5,8 +5,6 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/incremental_stitcher.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
-#include "longshot/scroll_edge_extension.h"
 #include "longshot/scroll_preview_card.h"
 #include "longshot/stitch_config.h"
 #include "settings/tool_settings_manager.h"
@@ -49,36 +47,32 @@ void load_stitch_settings(ToolSettingsManager* settings)
 
 } // namespace
 
-ScrollStitchDriver::ScrollStitchDriver(ScrollParts& parts) : parts_(parts)
+ScrollStitchDriver::ScrollStitchDriver(ScrollContext& context, ScrollPreviewCard& preview)
+    : context_(context), preview_(preview)
 {
-    ScrollContext& context = parts_.context;
-    load_stitch_settings(context.settings);
+    load_stitch_settings(context_.settings);
     const StitchConfig config = stitch_config();
     auto* stitcher = new IncrementalStitcher(ui_px(kPreviewWidth), config.side_margin == 0 ? 20 : config.side_margin,
-                                             config.ignore_top_pixels, &context.window);
-    context.stitcher = stitcher;
+                                             config.ignore_top_pixels, &context_.window);
+    context_.stitcher = stitcher;
     QObject::connect(
-        stitcher, &IncrementalStitcher::frame_done, &context.window,
+        stitcher, &IncrementalStitcher::frame_done, &context_.window,
         [this](const FrameResult& result) { on_frame_done(result); }, Qt::QueuedConnection);
     QObject::connect(
-        stitcher, &IncrementalStitcher::crop_done, &context.window,
+        stitcher, &IncrementalStitcher::crop_done, &context_.window,
         [this](const FrameResult& result) { on_crop_done(result); }, Qt::QueuedConnection);
-    QObject::connect(
-        stitcher, &IncrementalStitcher::extension_ready, &context.window,
-        [this](quint64 token, bool ok) { parts_.edges->on_extension_ready(token, ok); }, Qt::QueuedConnection);
 }
 
 void ScrollStitchDriver::on_frame_done(const FrameResult& result)
 {
-    ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || result.revision != context.revision)
+    if (context_.stitcher == nullptr || result.revision != context_.revision)
         return;
-    context.can_extend_start = result.ok && result.at_top;
-    context.can_extend_end = result.ok && result.at_bottom;
-    ScrollPreviewCard& preview = *parts_.preview;
+    context_.can_extend_start = result.ok && result.at_top;
+    context_.can_extend_end = result.ok && result.at_bottom;
+    ScrollPreviewCard& preview = preview_;
     if (result.ok) {
         if (result.output_size)
-            context.toolbar->set_size_text(result.output_size->first, result.output_size->second);
+            context_.toolbar->set_size_text(result.output_size->first, result.output_size->second);
         log_debug(LogMessage("📸 第 {screenshot_count} 张 → 拼接结果: {w}x{h}",
                              {{"screenshot_count", result.id}, {"w", result.width}, {"h", result.height}}),
                   kScrollLogTag);
@@ -89,7 +83,7 @@ void ScrollStitchDriver::on_frame_done(const FrameResult& result)
                             {{"screenshot_count", result.id}, {"e", *result.error}}),
                  kScrollLogTag);
         last_stitch_failed_ = true;
-        context.frame_count = std::max(0, context.frame_count - 1);
+        context_.frame_count = std::max(0, context_.frame_count - 1);
         preview.show_hint(tr("Stitching failed", "ScrollCaptureWindow"));
     } else {
         if (!last_stitch_failed_)
@@ -97,7 +91,7 @@ void ScrollStitchDriver::on_frame_done(const FrameResult& result)
                                  {{"screenshot_count", result.id}}),
                       kScrollLogTag);
         last_stitch_failed_ = true;
-        context.frame_count = std::max(0, context.frame_count - 1);
+        context_.frame_count = std::max(0, context_.frame_count - 1);
         preview.hint_soon(tr("Couldn't join. Scroll back a little.", "ScrollCaptureWindow"));
     }
     after_result(result);
@@ -105,50 +99,49 @@ void ScrollStitchDriver::on_frame_done(const FrameResult& result)
 
 void ScrollStitchDriver::on_crop_done(const FrameResult& result)
 {
-    ScrollContext& context = parts_.context;
-    if (context.stitcher == nullptr || result.revision != context.revision)
+    if (context_.stitcher == nullptr || result.revision != context_.revision)
         return;
     if (!result.ok) {
         log_info(LogMessage("[WARN] 裁剪出错: {e}", {{"e", result.error.value_or(QStringLiteral("None"))}}),
                  kScrollLogTag);
         return;
     }
-    context.can_extend_start = result.at_top;
-    context.can_extend_end = result.at_bottom;
+    context_.can_extend_start = result.at_top;
+    context_.can_extend_end = result.at_bottom;
     log_debug(LogMessage("✂️ 裁剪后: {w}x{h}", {{"w", result.width}, {"h", result.height}}), kScrollLogTag);
     if (result.output_size)
-        context.toolbar->set_size_text(result.output_size->first, result.output_size->second);
+        context_.toolbar->set_size_text(result.output_size->first, result.output_size->second);
     after_result(result);
 }
 
 void ScrollStitchDriver::after_result(const FrameResult& result)
 {
-    parts_.preview->take(result);
-    parts_.context.scroller->on_frame_result(result);
+    preview_.take(result);
+    context_.scroller->on_frame_result(result);
 }
 
 void ScrollStitchDriver::restart_for_direction()
 {
-    const bool horizontal = parts_.context.horizontal();
+    const bool horizontal = context_.horizontal();
     const StitchConfig config = stitch_config();
     configure_stitching(config.engine, true, std::nullopt, config.ignore_top_pixels);
     log_debug(LogMessage(horizontal ? "[OK] 拼接引擎已重新配置: 横向截图（图片旋转90度+竖向拼接）"
                                     : "[OK] 拼接引擎已重新配置: 竖向截图（竖向拼接）"),
               kScrollLogTag);
-    parts_.context.stitcher->restart();
+    context_.stitcher->restart();
 }
 
 void ScrollStitchDriver::crop(const QString& side)
 {
-    if (parts_.context.stitcher == nullptr)
+    if (context_.stitcher == nullptr)
         return;
-    parts_.context.frame.stop_and_capture();
-    parts_.context.stitcher->crop(side);
+    context_.frame.stop_and_capture();
+    context_.stitcher->crop(side);
 }
 
 void ScrollStitchDriver::shutdown()
 {
-    IncrementalStitcher*& stitcher = parts_.context.stitcher;
+    IncrementalStitcher*& stitcher = context_.stitcher;
     if (stitcher == nullptr)
         return;
     stitcher->shutdown();

@@ -8,12 +8,14 @@
 
 namespace velqa {
 
+class ScrollContext;
+class ScrollPreviewCard;
 struct FrameResult;
-struct ScrollParts;
 
 class ScrollStitchDriver {
   public:
-    explicit ScrollStitchDriver(ScrollParts& parts);
+    // Makes the stitcher; its answers go to the preview card.
+    ScrollStitchDriver(ScrollContext& context, ScrollPreviewCard& preview);
 
     // A frame's answer, also the one of a committed edge extension.
     void on_frame_done(const FrameResult& result);
@@ -28,7 +30,8 @@ class ScrollStitchDriver {
     void on_crop_done(const FrameResult& result);
     void after_result(const FrameResult& result);
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollPreviewCard& preview_;
     bool last_stitch_failed_ = false;
 };
 

@@ -4,8 +4,6 @@
 #include "longshot/floating_toolbar.h"
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
-#include "longshot/scroll_controls.h"
 #include "longshot/scroll_preview_card.h"
 #include "ui/i18n.h"
 
@@ -48,23 +46,18 @@ void log_placement(const QRect& w, const QScreen* current, const QPoint& capture
 
 } // namespace
 
-ScrollWindowPlacement::ScrollWindowPlacement(ScrollParts& parts) : parts_(parts)
+ScrollWindowPlacement::ScrollWindowPlacement(ScrollContext& context, ScrollPreviewCard& preview)
+    : context_(context), preview_(preview)
 {
     placement_timer_.setSingleShot(true);
-    QObject::connect(&placement_timer_, &QTimer::timeout, &parts_.context.window, [this] { on_placement_timer(); });
+    QObject::connect(&placement_timer_, &QTimer::timeout, &context_.window, [this] { on_placement_timer(); });
     placement_timer_.start(kPlacementCheckMs);
 }
 
 void ScrollWindowPlacement::on_shown()
 {
     verify_placement();
-    QTimer::singleShot(0, &parts_.context.window, [this] { raise_all(); });
-}
-
-void ScrollWindowPlacement::place_companions()
-{
-    parts_.preview->place();
-    parts_.controls->place();
+    QTimer::singleShot(0, &context_.window, [this] { raise_all(); });
 }
 
 void ScrollWindowPlacement::stop()
@@ -74,7 +67,7 @@ void ScrollWindowPlacement::stop()
 
 void ScrollWindowPlacement::on_placement_timer()
 {
-    QWidget& window = parts_.context.window;
+    QWidget& window = context_.window;
     if (!window.isVisible()) {
         log_debug(LogMessage("[WARN] 检测到窗口不可见，强制显示"), kScrollLogTag);
         window.show();
@@ -86,7 +79,7 @@ void ScrollWindowPlacement::on_placement_timer()
             log_debug(LogMessage("[OK] 窗口位置验证通过"), kScrollLogTag);
             return;
         }
-    const QScreen* target = QGuiApplication::screenAt(parts_.context.capture_rect.center());
+    const QScreen* target = QGuiApplication::screenAt(context_.capture_rect.center());
     if (target == nullptr)
         target = QGuiApplication::primaryScreen();
     if (target == nullptr)
@@ -104,21 +97,21 @@ void ScrollWindowPlacement::on_placement_timer()
 
 void ScrollWindowPlacement::raise_all()
 {
-    parts_.context.window.raise();
-    if (parts_.context.toolbar != nullptr)
-        parts_.context.toolbar->raise();
-    if (PreviewPanel* panel = parts_.preview->panel())
+    context_.window.raise();
+    if (context_.toolbar != nullptr)
+        context_.toolbar->raise();
+    if (PreviewPanel* panel = preview_.panel())
         panel->raise();
 }
 
 // A window shown on another monitor than the one holding the captured area goes back over it.
 void ScrollWindowPlacement::verify_placement()
 {
-    QWidget& window = parts_.context.window;
+    QWidget& window = context_.window;
     const QRect w = window.geometry();
     const QPoint centre(w.left() + w.width() / 2, w.top() + w.height() / 2);
     const QScreen* current = QGuiApplication::screenAt(centre);
-    const QRect& capture = parts_.context.capture_rect;
+    const QRect& capture = context_.capture_rect;
     const QScreen* expected = QGuiApplication::screenAt(capture.center());
     log_placement(w, current, capture.center(), expected);
     if (expected == nullptr || expected == current) {

@@ -1,23 +1,23 @@
 #pragma once
 // The capture window kept over the captured area: when it shows it goes back over the monitor
-// holding the area, a moment later it is shown and moved onto a screen if it is on none, and the
-// toolbar and the preview card follow it beside it. GUI thread.
+// holding the area, and a moment later it is shown and moved onto a screen if it is on none.
+// GUI thread.
 
 #include <QTimer>
 
 namespace velqa {
 
-struct ScrollParts;
+class ScrollContext;
+class ScrollPreviewCard;
 
 class ScrollWindowPlacement {
   public:
-    // Starts the check that the window is shown on a screen.
-    explicit ScrollWindowPlacement(ScrollParts& parts);
+    // Starts the check that the window is shown on a screen; the toolbar and the preview card
+    // are raised with it.
+    ScrollWindowPlacement(ScrollContext& context, ScrollPreviewCard& preview);
 
     // The window was just shown: over the right monitor, raised with its companions.
     void on_shown();
-    // The toolbar and the preview card beside the window again.
-    void place_companions();
     void stop();
 
   private:
@@ -25,7 +25,8 @@ class ScrollWindowPlacement {
     void on_placement_timer();
     void raise_all();
 
-    ScrollParts& parts_;
+    ScrollContext& context_;
+    ScrollPreviewCard& preview_;
     QTimer placement_timer_;
 };
 

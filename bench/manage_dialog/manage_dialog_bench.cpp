@@ -146,18 +146,18 @@ int main(int argc, char** argv)
         dialog.resize(1200, 760);
         dialog.show();
         const double ours = median_ms([&] {
-            dialog.context().lists->select_group(*other);
-            dialog.context().lists->select_group(*group);
-            dialog.context().items->list()->viewport()->repaint();
+            dialog.parts().lists->select_group(*other);
+            dialog.parts().lists->select_group(*group);
+            dialog.parts().items->list()->viewport()->repaint();
         });
         // The list alone, as the floor fills its own: emptied, filled with the group's rows and
         // painted, without the detail form a change of group also builds.
         const double list = median_ms([&] {
-            dialog.context().lists->refresh_contents();
-            dialog.context().items->list()->viewport()->repaint();
+            dialog.parts().lists->refresh_contents();
+            dialog.parts().items->list()->viewport()->repaint();
         });
-        if (dialog.context().items->list()->row_count() != items) {
-            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.context().items->list()->row_count());
+        if (dialog.parts().items->list()->row_count() != items) {
+            std::fprintf(stderr, "the dialog shows %d rows\n", dialog.parts().items->list()->row_count());
             return 1;
         }
 

@@ -9,7 +9,6 @@
 #include "clipboard/manage/manage_context.h"
 #include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_file_form.h"
-#include "clipboard/manage/manage_group_form.h"
 #include "clipboard/manage/manage_image_form.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/manage_lists.h"
@@ -63,7 +62,11 @@ std::optional<QString> trimmed_or_none(const QString& text)
 
 } // namespace
 
-ManageContentForm::ManageContentForm(ManageContext& context) : context_(context) {}
+ManageContentForm::ManageContentForm(ManageContext& context, ManageDetailPane& detail, ManageLists& lists,
+                                     ManageItemList& items, ManageFileForm& file_form, ManageImageForm& image_form)
+    : context_(context), detail_(detail), lists_(lists), items_(items), file_form_(file_form), image_form_(image_form)
+{
+}
 
 void ManageContentForm::forget_form()
 {
@@ -72,12 +75,12 @@ void ManageContentForm::forget_form()
 
 void ManageContentForm::show_add()
 {
-    context_.group_form->leave_new_group();
+    lists_.leave_new_group();
     context_.selection.detail_item.reset();
-    const std::optional<ClipboardGroup> group = context_.lists->current_group_info();
+    const std::optional<ClipboardGroup> group = lists_.current_group_info();
     // A filter group holds no items: its own form stands in.
     if (group && group->group_type == kContentFormFilterType) {
-        context_.group_form->show_edit(group->id);
+        context_.frame.show_group_form(group->id);
         return;
     }
     ManageDetailPane& detail = begin_form(manage_tr("Add Content"));
@@ -101,11 +104,10 @@ void ManageContentForm::show_add()
         content_kind_ = content_kind_name(ContentKind::Text);
     build_kind_selector(launch);
     if (content_kind_ == content_kind_key(ContentKind::File)) {
-        title_edit_ = context_.file_form->build(detail.content(), detail.layout(), true);
+        title_edit_ = file_form_.build(detail.content(), detail.layout(), true);
     } else if (content_kind_ == content_kind_key(ContentKind::Image)) {
-        context_.image_form->set_chosen_image(QImage());
-        title_edit_ =
-            context_.image_form->build_new_form(detail.content(), detail.layout(), context_.store->is_monitoring());
+        image_form_.set_chosen_image(QImage());
+        title_edit_ = image_form_.build_new_form(detail.content(), detail.layout(), context_.store->is_monitoring());
     } else {
         build_text_fields(launch ? manage_tr("Enter title...") : manage_tr("Enter title (e.g., Restart Command)..."),
                           QString(), QString(),
@@ -129,7 +131,7 @@ void ManageContentForm::build_kind_selector(bool launch)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, dialog_px(6));
-    auto* selector = new SegmentedWidget(context_.detail->content());
+    auto* selector = new SegmentedWidget(detail_.content());
     for (const KindSegment& segment :
          launch ? std::span<const KindSegment>(kLaunchKinds) : std::span<const KindSegment>(kOrdinaryKinds))
         selector->addItem(segment.key.toString(), manage_tr(segment.label));
@@ -139,14 +141,14 @@ void ManageContentForm::build_kind_selector(bool launch)
             Qt::QueuedConnection);
     row->addWidget(selector);
     row->addStretch();
-    context_.detail->layout()->addLayout(row);
+    detail_.layout()->addLayout(row);
 }
 
 void ManageContentForm::build_text_fields(const QString& title_placeholder, const QString& title,
                                           const QString& content, const QString& content_placeholder)
 {
-    QWidget* page = context_.detail->content();
-    QVBoxLayout* layout = context_.detail->layout();
+    QWidget* page = detail_.content();
+    QVBoxLayout* layout = detail_.layout();
     layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
     auto* title_edit = new LineEdit(page);
     title_edit->setPlaceholderText(title_placeholder);
@@ -168,20 +170,20 @@ void ManageContentForm::show_edit(qint64 item_id)
     const std::optional<ClipboardItem> item = context_.store->item(item_id);
     if (!item)
         return;
-    context_.group_form->leave_new_group();
+    lists_.leave_new_group();
     ManageDetailPane& detail = begin_form(manage_tr("Edit Content"));
     const bool file = item->content_type == ContentKind::File;
     const bool image = item->content_type == ContentKind::Image;
     detail.set_footer_buttons(manage_tr("Save"), true);
     detail.pin_button()->setVisible(can_pin_item(*item));
     context_.selection.detail_item = item_id;
-    context_.items->mark_current(item_id);
+    items_.mark_current(item_id);
     if (file) {
-        title_edit_ = context_.file_form->build_for_item(detail.content(), detail.layout(), *item,
-                                                         first_file_path(item->content));
+        title_edit_ =
+            file_form_.build_for_item(detail.content(), detail.layout(), *item, first_file_path(item->content));
         detail.layout()->addStretch();
     } else if (image) {
-        title_edit_ = context_.image_form->build_item_form(detail.content(), detail.layout(), *item);
+        title_edit_ = image_form_.build_item_form(detail.content(), detail.layout(), *item);
     } else {
         build_text_fields(manage_tr("Enter title..."), item->title.value_or(QString()), item->content, QString());
     }
@@ -198,7 +200,7 @@ ManageDetailPane& ManageContentForm::begin_form(const QString& title)
 {
     context_.selection.detail_mode = QStringLiteral("content");
     context_.frame.clear_detail();
-    ManageDetailPane& detail = *context_.detail;
+    ManageDetailPane& detail = detail_;
     detail.title_label()->setText(title);
     detail.note_label()->clear();
     detail.note_label()->hide();
@@ -229,10 +231,10 @@ void ManageContentForm::save()
         }
         shown.detail_item.reset();
     }
-    const std::optional<ClipboardGroup> group = context_.lists->current_group_info();
+    const std::optional<ClipboardGroup> group = lists_.current_group_info();
     const bool launch = group && group->group_type == kLaunchType;
     if (content_kind_ == content_kind_key(ContentKind::Image) && group && !launch)
-        context_.image_form->start_save(shown.current_group, typed_title());
+        image_form_.start_save(shown.current_group, typed_title());
     else if (!group)
         save_text_content();
     else if (launch)
@@ -245,7 +247,7 @@ void ManageContentForm::save()
 
 void ManageContentForm::save_file_content()
 {
-    const QString path = context_.file_form->path();
+    const QString path = file_form_.path();
     if (path.isEmpty()) {
         show_manage_message(context_.window, "Hint", "Please select a file");
         return;
@@ -260,7 +262,7 @@ void ManageContentForm::save_file_content()
     if (result.action == u"created") {
         if (title_edit_)
             title_edit_->clear();
-        context_.file_form->clear_path();
+        file_form_.clear_path();
     }
     after_content_saved(result.action, result.id);
 }
@@ -296,20 +298,20 @@ void ManageContentForm::after_content_saved(const QString& action, std::optional
 {
     context_.frame.announce_content_added(context_.selection.current_group.value_or(0));
     context_.frame.announce_data_changed();
-    context_.lists->refresh_contents();
+    lists_.refresh_contents();
     if (action != u"created")
         return;
     if (item_id)
-        context_.items->scroll_to(*item_id);
+        items_.scroll_to(*item_id);
 }
 
 void ManageContentForm::save_image_edit(const ClipboardItem& item)
 {
-    if (!context_.image_form->save_item_edit(item, typed_title()))
+    if (!image_form_.save_item_edit(item, typed_title()))
         return;
     context_.frame.announce_content_added(context_.selection.current_group.value_or(0));
     context_.frame.announce_data_changed();
-    context_.lists->refresh_contents();
+    lists_.refresh_contents();
 }
 
 void ManageContentForm::after_image_saved(qint64 item_id, qint64 group_id)
@@ -319,11 +321,11 @@ void ManageContentForm::after_image_saved(qint64 item_id, qint64 group_id)
     const ManageSelection& shown = context_.selection;
     if (shown.released || shown.current_group != group_id)
         return;
-    context_.lists->refresh_contents();
-    context_.items->scroll_to(item_id);
+    lists_.refresh_contents();
+    items_.scroll_to(item_id);
     if (shown.detail_mode == u"content" && !shown.detail_item &&
         content_kind_ == content_kind_key(ContentKind::Image)) {
-        context_.image_form->set_chosen_image(QImage());
+        image_form_.set_chosen_image(QImage());
         if (title_edit_)
             title_edit_->clear();
     }

@@ -19,11 +19,18 @@ namespace velqa::clipboard {
 
 struct ManageContext;
 class ManageDetailPane;
+class ManageFileForm;
+class ManageImageForm;
+class ManageItemList;
+class ManageLists;
 
 class ManageContentForm : public QObject {
     Q_OBJECT
   public:
-    explicit ManageContentForm(ManageContext& context);
+    // Builds into `detail`, with the file and image fields of `file_form` and `image_form`; reads
+    // the current group from `lists` and fills them and `items` again after a save.
+    ManageContentForm(ManageContext& context, ManageDetailPane& detail, ManageLists& lists, ManageItemList& items,
+                      ManageFileForm& file_form, ManageImageForm& image_form);
 
     // The detail column's default state: no item chosen; a filter group shows its own form.
     void show_add();
@@ -54,6 +61,11 @@ class ManageContentForm : public QObject {
     void show_save_error(const QString& error);
 
     ManageContext& context_;
+    ManageDetailPane& detail_;
+    ManageLists& lists_;
+    ManageItemList& items_;
+    ManageFileForm& file_form_;
+    ManageImageForm& image_form_;
     // Widgets of the form shown now, owned by the detail column.
     QPointer<LineEdit> title_edit_;
     QPointer<TextEdit> content_edit_;

@@ -1,9 +1,10 @@
 #pragma once
 // What the parts of the manage dialog share. The dialog owns one and hands it by reference to
-// every part it makes, so that no part sees the dialog: the store, the dialog as the parent of
-// the parts' menus, messages and pins, the selection the lists and forms follow, and the parts
-// themselves, so that one part can hand over to another (the lists open a form, a form fills the
-// lists again). What a part asks of the dialog itself goes through ManageFrame. GUI thread.
+// every part it makes, beside the few parts made before it that the part calls, so that no part
+// sees the dialog or the other parts: the store, the dialog as the parent of the parts' menus,
+// messages and pins, and the selection the lists and forms follow. What a part asks of the dialog
+// itself, and a hand-over to a form (the lists open one, a form opens another), goes through
+// ManageFrame. GUI thread.
 
 #include "ui/i18n.h"
 
@@ -17,16 +18,6 @@ class QWidget;
 namespace velqa::clipboard {
 
 class ClipboardManager;
-class ManageContentForm;
-class ManageDetailPane;
-class ManageGroupFields;
-class ManageGroupForm;
-class ManageGroupList;
-class ManageFileForm;
-class ManageImageForm;
-class ManageImportExport;
-class ManageItemList;
-class ManageLists;
 
 // The dialog's texts, whichever part shows them, are translated in the dialog's one context.
 inline QString manage_tr(const char* source_text)
@@ -58,10 +49,14 @@ struct ManageSelection {
     bool released = false;
 };
 
-// What a part asks of the dialog itself: its detail column emptied of every part's widgets, and
-// the history window told what changed in the store.
+// What a part asks of the dialog itself: a form shown in the detail column, the column emptied of
+// every part's widgets, and the history window told what changed in the store.
 class ManageFrame {
   public:
+    // The form of group_id, or of a group not yet created.
+    virtual void show_group_form(std::optional<qint64> group_id) = 0;
+    // The form of item_id, or the add form of the current group.
+    virtual void show_content_form(std::optional<qint64> item_id) = 0;
     // Every form and page forgets its widgets, which go with the detail column's content.
     virtual void clear_detail() = 0;
     // The groups changed: their names, order, types or number.
@@ -88,18 +83,6 @@ struct ManageContext {
     QWidget& window;
     ManageFrame& frame;
     ManageSelection selection;
-
-    // The parts, made by the dialog in this order and owned by it; all set before any is used.
-    ManageGroupList* groups = nullptr;
-    ManageItemList* items = nullptr;
-    ManageImportExport* import_export = nullptr;
-    ManageImageForm* image_form = nullptr;
-    ManageFileForm* file_form = nullptr;
-    ManageGroupFields* group_fields = nullptr;
-    ManageDetailPane* detail = nullptr;
-    ManageLists* lists = nullptr;
-    ManageGroupForm* group_form = nullptr;
-    ManageContentForm* content_form = nullptr;
 };
 
 } // namespace velqa::clipboard

@@ -49,7 +49,7 @@ void refresh_themed_widgets(QWidget& root)
     }
 }
 
-ManageDetailPane::ManageDetailPane(ManageContext& context) : context_(context) {}
+ManageDetailPane::ManageDetailPane(QWidget& window) : window_(window) {}
 
 QWidget* ManageDetailPane::build(QWidget* panel)
 {
@@ -140,7 +140,7 @@ void ManageDetailPane::finish()
     apply_dialog_scale_recursive(content_);
     for (QPushButton* button : content_->findChildren<QPushButton*>())
         button->setAutoDefault(false);
-    refresh_themed_widgets(context_.window);
+    refresh_themed_widgets(window_);
     reapply_text_styles(content_);
 }
 

@@ -20,15 +20,14 @@ class PrimaryPushButton;
 
 namespace velqa::clipboard {
 
-struct ManageContext;
-
 // Every widget under root takes the theme now current: a kit widget restyles itself, the others
 // are painted again.
 void refresh_themed_widgets(QWidget& root);
 
 class ManageDetailPane {
   public:
-    explicit ManageDetailPane(ManageContext& context);
+    // Its widgets take the theme of `window`, the dialog.
+    explicit ManageDetailPane(QWidget& window);
 
     // The column, a child of panel.
     QWidget* build(QWidget* panel);
@@ -54,7 +53,7 @@ class ManageDetailPane {
   private:
     void build_footer(QVBoxLayout* column_layout);
 
-    ManageContext& context_;
+    QWidget& window_;
     QWidget* column_ = nullptr;
     QLabel* title_label_ = nullptr;
     QLabel* note_label_ = nullptr;

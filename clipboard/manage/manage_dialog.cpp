@@ -118,7 +118,7 @@ ManageDialog::ManageDialog(ClipboardManager* store, QWidget* parent)
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);
     lists_->refresh_groups();
-    context_.items->clear_search();
+    parts_.items->clear_search();
     lists_->refresh_contents();
     content_form_->show_add();
     apply_theme(theme_tokens());
@@ -130,20 +130,21 @@ ManageDialog::~ManageDialog() = default;
 void ManageDialog::build_parts()
 {
     ClipboardManager* store = context_.store;
-    context_.groups = new ManageGroupList(this);
-    context_.items = new ManageItemList(store, this);
-    context_.import_export = new ManageImportExport(store, this);
-    context_.image_form = new ManageImageForm(store, this);
-    context_.file_form = new ManageFileForm(this);
-    context_.group_fields = new ManageGroupFields(store, this);
-    detail_ = std::make_unique<ManageDetailPane>(context_);
-    context_.detail = detail_.get();
-    lists_ = std::make_unique<ManageLists>(context_);
-    context_.lists = lists_.get();
-    group_form_ = std::make_unique<ManageGroupForm>(context_);
-    context_.group_form = group_form_.get();
-    content_form_ = std::make_unique<ManageContentForm>(context_);
-    context_.content_form = content_form_.get();
+    parts_.groups = new ManageGroupList(this);
+    parts_.items = new ManageItemList(store, this);
+    parts_.import_export = new ManageImportExport(store, this);
+    parts_.image_form = new ManageImageForm(store, this);
+    parts_.file_form = new ManageFileForm(this);
+    parts_.group_fields = new ManageGroupFields(store, this);
+    detail_ = std::make_unique<ManageDetailPane>(*this);
+    parts_.detail = detail_.get();
+    lists_ = std::make_unique<ManageLists>(context_, *parts_.groups, *parts_.items);
+    parts_.lists = lists_.get();
+    group_form_ = std::make_unique<ManageGroupForm>(context_, *detail_, *parts_.groups, *parts_.group_fields, *lists_);
+    parts_.group_form = group_form_.get();
+    content_form_ = std::make_unique<ManageContentForm>(context_, *detail_, *lists_, *parts_.items, *parts_.file_form,
+                                                        *parts_.image_form);
+    parts_.content_form = content_form_.get();
 }
 
 void ManageDialog::build_ui()
@@ -152,16 +153,16 @@ void ManageDialog::build_ui()
     const int title_height = title_bar ? title_bar->height() : dialog_px(32);
     layout->setContentsMargins(dialog_px(10), title_height + dialog_px(6), 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(context_.groups->build(this), 0);
+    layout->addWidget(parts_.groups->build(this), 0);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("ManagePanel"));
     layout->addWidget(panel_, 1);
     auto* panel_layout = new QHBoxLayout(panel_);
     panel_layout->setContentsMargins(0, 0, 0, 0);
     panel_layout->setSpacing(0);
-    panel_layout->addWidget(context_.items->build(panel_), 0);
+    panel_layout->addWidget(parts_.items->build(panel_), 0);
     ManageLists* lists = lists_.get();
-    context_.groups->list()->set_external_source(context_.items->list(), [lists](qint64 dragged_id, qint64 group_id) {
+    parts_.groups->list()->set_external_source(parts_.items->list(), [lists](qint64 dragged_id, qint64 group_id) {
         return lists->can_move_item_to_group(dragged_id, group_id);
     });
     divider_ = new QFrame(panel_);
@@ -174,8 +175,8 @@ void ManageDialog::build_ui()
 
 void ManageDialog::connect_lists()
 {
-    ManageGroupList* groups = context_.groups;
-    ManageItemList* items = context_.items;
+    ManageGroupList* groups = parts_.groups;
+    ManageItemList* items = parts_.items;
     ManageLists* lists = lists_.get();
     ManageGroupForm* group_form = group_form_.get();
     ManageContentForm* content_form = content_form_.get();
@@ -223,16 +224,16 @@ void ManageDialog::connect_lists()
 void ManageDialog::connect_forms()
 {
     ManageLists* lists = lists_.get();
-    connect(context_.import_export, &ManageImportExport::imported, lists, [this, lists] {
+    connect(parts_.import_export, &ManageImportExport::imported, lists, [this, lists] {
         emit group_added();
         emit data_changed();
         lists->refresh_groups();
         lists->refresh_contents();
     });
-    connect(context_.group_fields, &ManageGroupFields::type_changed, group_form_.get(),
+    connect(parts_.group_fields, &ManageGroupFields::type_changed, group_form_.get(),
             &ManageGroupForm::on_type_changed);
-    connect(context_.image_form, &ManageImageForm::save_allowed, detail_->save_button(), &QWidget::setEnabled);
-    connect(context_.image_form, &ManageImageForm::image_saved, content_form_.get(),
+    connect(parts_.image_form, &ManageImageForm::save_allowed, detail_->save_button(), &QWidget::setEnabled);
+    connect(parts_.image_form, &ManageImageForm::image_saved, content_form_.get(),
             &ManageContentForm::after_image_saved);
     connect(detail_->pin_button(), &QPushButton::clicked, this, [this] {
         if (context_.selection.detail_item)
@@ -247,23 +248,39 @@ void ManageDialog::apply_theme(const UIThemeTokens& tokens)
     reapply_text_styles(this);
     setStyleSheet(dialog_style_sheet(tokens) + text_edit_style_sheet(this) + scroll_bar_style_sheet());
     set_class_style_sheet(divider_, QStringLiteral("background: %1; border: none;").arg(tokens.divider));
-    context_.items->apply_theme(tokens);
-    context_.groups->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
+    parts_.items->apply_theme(tokens);
+    parts_.groups->import_export_button()->setIcon(tinted_fluent_icon(&kSyncIcon, tokens.text_primary));
     reapply_text_styles(detail_->content());
-    context_.group_fields->apply_theme();
+    parts_.group_fields->apply_theme();
     update();
 }
 
 // What the parts ask of the dialog.
 
+void ManageDialog::show_group_form(std::optional<qint64> group_id)
+{
+    if (group_id)
+        group_form_->show_edit(*group_id);
+    else
+        group_form_->show_create();
+}
+
+void ManageDialog::show_content_form(std::optional<qint64> item_id)
+{
+    if (item_id)
+        content_form_->show_edit(*item_id);
+    else
+        content_form_->show_add();
+}
+
 void ManageDialog::clear_detail()
 {
     // No late signal of a widget about to go may reach a handler.
     content_form_->forget_form();
-    context_.group_fields->forget_form();
-    context_.import_export->forget_page();
-    context_.file_form->forget_form();
-    context_.image_form->forget_form();
+    parts_.group_fields->forget_form();
+    parts_.import_export->forget_page();
+    parts_.file_form->forget_form();
+    parts_.image_form->forget_form();
     detail_->clear();
 }
 
@@ -348,17 +365,17 @@ void ManageDialog::navigate_to(const QString& key)
 
 void ManageDialog::show_import_export_page()
 {
-    group_form_->leave_new_group();
+    lists_->leave_new_group();
     context_.selection.detail_mode = QStringLiteral("import_export");
     clear_detail();
     detail_->title_label()->setText(manage_tr("Import/Export"));
     detail_->note_label()->setText(manage_tr("Back up saved text content as CSV, or import it on another computer"));
     detail_->note_label()->show();
     detail_->set_footer_buttons(std::nullopt, false);
-    context_.items->list()->clearSelection();
-    context_.import_export->build_page(detail_->content(), detail_->layout());
+    parts_.items->list()->clearSelection();
+    parts_.import_export->build_page(detail_->content(), detail_->layout());
     detail_->finish();
-    context_.import_export->fit_widths(detail_->content());
+    parts_.import_export->fit_widths(detail_->content());
 }
 
 void ManageDialog::open_at_group(qint64 group_id)
@@ -442,7 +459,7 @@ void ManageDialog::hideEvent(QHideEvent* event)
 void ManageDialog::release_caches()
 {
     clear_detail();
-    context_.items->release();
+    parts_.items->release();
     clear_thumbnail_cache();
     context_.selection.released = true;
     schedule_working_set_trim(1500);

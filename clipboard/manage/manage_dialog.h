@@ -5,9 +5,10 @@
 // light or dark theme and the dialog scale, and gives back its item rows, thumbnails and detail
 // widgets whenever it is hidden. One instance per process, made on first use, without parent.
 //
-// The dialog is a frame over parts: it owns them, makes them in order over one ManageContext
-// (the store, the dialog, the selection, the parts) and answers ManageFrame, what a part asks of
-// the dialog itself. The lists' actions are ManageLists', the forms ManageContentForm's and
+// The dialog is a frame over parts: it owns them, makes each over one ManageContext (the store,
+// the dialog, the selection) and the parts made before it that it calls, wires their widgets to
+// one another and answers ManageFrame, what a part asks of the dialog itself, a hand-over to a
+// form among it. The lists' actions are ManageLists', the forms ManageContentForm's and
 // ManageGroupForm's, the detail column ManageDetailPane's; each brings its own widgets and state.
 //
 // GUI thread only.
@@ -27,6 +28,31 @@ class QFrame;
 namespace velqa::clipboard {
 
 class ClipboardManager;
+class ManageContentForm;
+class ManageDetailPane;
+class ManageFileForm;
+class ManageGroupFields;
+class ManageGroupForm;
+class ManageGroupList;
+class ManageImageForm;
+class ManageImportExport;
+class ManageItemList;
+class ManageLists;
+
+// The dialog's parts in the order it makes them, each over the ones before it that it calls;
+// owned by the dialog. Only the dialog's own callers read them (the tests): no part takes them.
+struct ManageParts {
+    ManageGroupList* groups = nullptr;
+    ManageItemList* items = nullptr;
+    ManageImportExport* import_export = nullptr;
+    ManageImageForm* image_form = nullptr;
+    ManageFileForm* file_form = nullptr;
+    ManageGroupFields* group_fields = nullptr;
+    ManageDetailPane* detail = nullptr;
+    ManageLists* lists = nullptr;
+    ManageGroupForm* group_form = nullptr;
+    ManageContentForm* content_form = nullptr;
+};
 
 class ManageDialog : public FrostedFramelessDialog, private ManageFrame {
     Q_OBJECT
@@ -49,9 +75,9 @@ class ManageDialog : public FrostedFramelessDialog, private ManageFrame {
     // The store changed behind the dialog (deleted_group_id went): the lists and the form again.
     void reload_after_change(std::optional<qint64> deleted_group_id);
 
-    // What the parts share, and through it the parts; read by the history window's wiring and
-    // by tests.
+    // What the parts share, and the parts; read by tests.
     ManageContext& context() { return context_; }
+    const ManageParts& parts() const { return parts_; }
     ManageWindowSizing& sizing() { return sizing_; }
 
   signals:
@@ -66,6 +92,8 @@ class ManageDialog : public FrostedFramelessDialog, private ManageFrame {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void show_group_form(std::optional<qint64> group_id) override;
+    void show_content_form(std::optional<qint64> item_id) override;
     void clear_detail() override;
     void announce_group_added() override;
     void announce_content_added(qint64 group_id) override;
@@ -83,6 +111,7 @@ class ManageDialog : public FrostedFramelessDialog, private ManageFrame {
     void reload_if_released();
 
     ManageContext context_;
+    ManageParts parts_;
     ManageWindowSizing sizing_;
     std::unique_ptr<ManageDetailPane> detail_;
     std::unique_ptr<ManageLists> lists_;

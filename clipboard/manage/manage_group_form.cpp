@@ -10,7 +10,6 @@
 #include "clipboard/manage/manage_detail_pane.h"
 #include "clipboard/manage/manage_group_fields.h"
 #include "clipboard/manage/manage_group_list.h"
-#include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_saves.h"
 #include "clipboard/manage/option_card.h"
@@ -60,40 +59,32 @@ const HeaderText kHeaders[] = {
 
 } // namespace
 
-ManageGroupForm::ManageGroupForm(ManageContext& context) : context_(context) {}
+ManageGroupForm::ManageGroupForm(ManageContext& context, ManageDetailPane& detail, ManageGroupList& groups,
+                                 ManageGroupFields& fields, ManageLists& lists)
+    : context_(context), detail_(detail), groups_(groups), fields_(fields), lists_(lists)
+{
+}
 
 void ManageGroupForm::show_create()
 {
     ManageSelection& shown = context_.selection;
     shown.detail_mode = QStringLiteral("group");
     context_.frame.clear_detail();
-    ManageDetailPane& detail = *context_.detail;
+    ManageDetailPane& detail = detail_;
     detail.set_footer_buttons(manage_tr("Create"), false);
     shown.detail_group.reset();
-    context_.groups->new_group_button()->setChecked(true);
+    groups_.new_group_button()->setChecked(true);
     if (!shown.new_group) {
         shown.new_group = true;
-        context_.groups->mark_current(std::nullopt);
-        context_.lists->refresh_contents();
+        groups_.mark_current(std::nullopt);
+        lists_.refresh_contents();
     }
-    context_.group_fields->build(detail.content(), detail.layout(), QString(), default_group_icon(0, std::nullopt), 0,
-                                 true, std::nullopt);
+    fields_.build(detail.content(), detail.layout(), QString(), default_group_icon(0, std::nullopt), 0, true,
+                  std::nullopt);
     update_header();
     detail.finish();
-    if (LineEdit* name_edit = context_.group_fields->name_edit())
+    if (LineEdit* name_edit = fields_.name_edit())
         name_edit->setFocus(Qt::OtherFocusReason);
-}
-
-void ManageGroupForm::leave_new_group()
-{
-    ManageSelection& shown = context_.selection;
-    context_.groups->new_group_button()->setChecked(false);
-    if (!shown.new_group)
-        return;
-    shown.new_group = false;
-    if (shown.current_group)
-        context_.groups->mark_current(shown.current_group);
-    context_.lists->refresh_contents();
 }
 
 void ManageGroupForm::show_edit(qint64 group_id)
@@ -105,25 +96,25 @@ void ManageGroupForm::show_edit(qint64 group_id)
     }
     if (!group)
         return;
-    leave_new_group();
+    lists_.leave_new_group();
     context_.selection.detail_mode = QStringLiteral("group");
     context_.frame.clear_detail();
-    ManageDetailPane& detail = *context_.detail;
+    ManageDetailPane& detail = detail_;
     detail.set_footer_buttons(manage_tr("Save"), true);
     context_.selection.detail_group = group_id;
     const bool filter_allowed =
         group->group_type == kFilterType || context_.store->group_items(group_id, 0, 1).isEmpty();
-    context_.group_fields->build(detail.content(), detail.layout(), group->name, effective_group_icon(*group),
-                                 int(group->group_type), filter_allowed, group->filter_rule);
+    fields_.build(detail.content(), detail.layout(), group->name, effective_group_icon(*group), int(group->group_type),
+                  filter_allowed, group->filter_rule);
     update_header();
     detail.finish();
 }
 
 void ManageGroupForm::on_type_changed()
 {
-    const std::optional<FilterRule> rule = context_.group_fields->current_filter_rule();
+    const std::optional<FilterRule> rule = fields_.current_filter_rule();
     const bool empty_rule = rule && !rule->kind && !rule->app;
-    QPushButton* save_button = context_.detail->save_button();
+    QPushButton* save_button = detail_.save_button();
     save_button->setEnabled(!empty_rule);
     save_button->setToolTip(empty_rule ? manage_tr("Choose a content type or a source app") : QString());
     update_header();
@@ -131,19 +122,18 @@ void ManageGroupForm::on_type_changed()
 
 void ManageGroupForm::update_header()
 {
-    if (!context_.group_fields->built())
+    if (!fields_.built())
         return;
-    const HeaderText& header = kHeaders[context_.group_fields->current_group_type()];
-    QLabel* note = context_.detail->note_label();
-    context_.detail->title_label()->setText(
-        manage_tr(context_.selection.detail_group ? header.edit_title : header.new_title));
+    const HeaderText& header = kHeaders[fields_.current_group_type()];
+    QLabel* note = detail_.note_label();
+    detail_.title_label()->setText(manage_tr(context_.selection.detail_group ? header.edit_title : header.new_title));
     note->setText(manage_tr(header.note));
     note->setVisible(!note->text().isEmpty());
 }
 
 void ManageGroupForm::save()
 {
-    ManageGroupFields& fields = *context_.group_fields;
+    ManageGroupFields& fields = fields_;
     if (!fields.name_edit())
         return;
     ManageSelection& shown = context_.selection;
@@ -176,12 +166,12 @@ void ManageGroupForm::save()
     context_.frame.announce_data_changed();
     if (result.action == u"created" && result.id)
         shown.current_group = result.id;
-    context_.lists->refresh_groups();
+    lists_.refresh_groups();
     if (result.action == u"created") {
-        context_.lists->select_group(shown.current_group);
+        lists_.select_group(shown.current_group);
         return;
     }
-    context_.lists->refresh_contents();
+    lists_.refresh_contents();
     if (shown.detail_group)
         show_edit(*shown.detail_group);
 }

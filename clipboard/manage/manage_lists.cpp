@@ -4,9 +4,7 @@
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/manage/content_list_item.h"
-#include "clipboard/manage/manage_content_form.h"
 #include "clipboard/manage/manage_context.h"
-#include "clipboard/manage/manage_group_form.h"
 #include "clipboard/manage/manage_group_list.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/manage_row_delegates.h"
@@ -66,7 +64,10 @@ void show_manage_message(QWidget& window, const char* title, const char* text)
     StandardDialog::showMessage(&window, manage_tr(title), manage_tr(text));
 }
 
-ManageLists::ManageLists(ManageContext& context) : context_(context) {}
+ManageLists::ManageLists(ManageContext& context, ManageGroupList& groups, ManageItemList& items)
+    : context_(context), groups_(groups), items_(items)
+{
+}
 
 QMenu* ManageLists::make_menu(QWidget* parent) const
 {
@@ -87,11 +88,11 @@ void ManageLists::refresh_groups()
 {
     ManageSelection& shown = context_.selection;
     const QList<ClipboardGroup> groups = context_.store->groups();
-    context_.groups->fill(groups);
-    if (!shown.current_group || !context_.groups->holds(*shown.current_group))
+    groups_.fill(groups);
+    if (!shown.current_group || !groups_.holds(*shown.current_group))
         shown.current_group = groups.isEmpty() ? std::nullopt : std::optional<qint64>(groups.first().id);
     if (!shown.new_group)
-        context_.groups->mark_current(shown.current_group);
+        groups_.mark_current(shown.current_group);
 }
 
 void ManageLists::refresh_contents()
@@ -99,32 +100,44 @@ void ManageLists::refresh_contents()
     ManageSelection& shown = context_.selection;
     shown.released = false;
     if (shown.new_group) {
-        context_.items->show_new_group_hint();
+        items_.show_new_group_hint();
         return;
     }
-    context_.items->show_group(current_group_info());
+    items_.show_group(current_group_info());
     if (shown.detail_item)
-        context_.items->mark_current(*shown.detail_item);
+        items_.mark_current(*shown.detail_item);
+}
+
+void ManageLists::leave_new_group()
+{
+    ManageSelection& shown = context_.selection;
+    groups_.new_group_button()->setChecked(false);
+    if (!shown.new_group)
+        return;
+    shown.new_group = false;
+    if (shown.current_group)
+        groups_.mark_current(shown.current_group);
+    refresh_contents();
 }
 
 void ManageLists::select_group(std::optional<qint64> group_id)
 {
     ManageSelection& shown = context_.selection;
     shown.current_group = group_id;
-    context_.groups->new_group_button()->setChecked(false);
+    groups_.new_group_button()->setChecked(false);
     if (shown.new_group) {
         shown.new_group = false;
         if (group_id)
-            context_.groups->mark_current(group_id);
+            groups_.mark_current(group_id);
     }
-    context_.items->clear_search();
+    items_.clear_search();
     refresh_contents();
-    context_.content_form->show_add();
+    context_.frame.show_content_form(std::nullopt);
 }
 
 void ManageLists::select_group_row(qint64 group_id)
 {
-    ReorderListView* list = context_.groups->list();
+    ReorderListView* list = groups_.list();
     const int row = list->row_of_id(group_id);
     if (row < 0)
         return;
@@ -150,8 +163,8 @@ bool ManageLists::can_move_item_to_group(qint64 item_id, std::optional<qint64> g
 {
     if (!group_id || group_id == context_.selection.current_group)
         return false;
-    const ClipboardItem* row = context_.items->record(item_id);
-    return group_type_accepts(context_.groups->group_type(*group_id),
+    const ClipboardItem* row = items_.record(item_id);
+    return group_type_accepts(groups_.group_type(*group_id),
                               row ? stored_content_type(*row) : content_kind_name(ContentKind::Text),
                               row ? row->sub_kind : QString());
 }
@@ -173,19 +186,19 @@ void ManageLists::move_item_to_group(qint64 item_id, qint64 group_id)
     context_.frame.announce_data_changed();
     refresh_contents();
     if (form_shown)
-        context_.content_form->show_add();
+        context_.frame.show_content_form(std::nullopt);
 }
 
 void ManageLists::show_group_menu(const QPoint& position)
 {
-    ReorderListView* list = context_.groups->list();
+    ReorderListView* list = groups_.list();
     const QModelIndex row = current_row_at(list, position);
     if (!row.isValid())
         return;
     const qint64 group_id = row.data(kGroupIdRole).toLongLong();
     QMenu* menu = make_menu(list);
     connect(menu->addAction(manage_tr("Edit Group")), &QAction::triggered, this,
-            [this, group_id] { context_.group_form->show_edit(group_id); });
+            [this, group_id] { context_.frame.show_group_form(group_id); });
     menu->addSeparator();
     add_move_entries(menu, list);
     menu->addSeparator();
@@ -197,12 +210,12 @@ void ManageLists::show_group_menu(const QPoint& position)
 
 void ManageLists::show_item_menu(const QPoint& position)
 {
-    ReorderListView* list = context_.items->list();
+    ReorderListView* list = items_.list();
     const QModelIndex row = current_row_at(list, position);
     if (!row.isValid())
         return;
     const qint64 item_id = row.data(kContentIdRole).toLongLong();
-    context_.content_form->show_edit(item_id);
+    context_.frame.show_content_form(item_id);
     const std::optional<ClipboardItem> item = context_.store->item(item_id);
     QMenu* menu = make_menu(list);
     QAction* pin = menu->addAction(manage_tr("Pin to Screen"));
@@ -254,7 +267,7 @@ void ManageLists::delete_group(qint64 group_id)
     context_.frame.announce_data_changed();
     refresh_groups();
     select_group(shown.current_group);
-    context_.group_form->show_create();
+    context_.frame.show_group_form(std::nullopt);
 }
 
 void ManageLists::delete_current()
@@ -277,7 +290,7 @@ void ManageLists::delete_current()
     context_.frame.announce_content_added(shown.current_group.value_or(0));
     context_.frame.announce_data_changed();
     refresh_contents();
-    context_.content_form->show_add();
+    context_.frame.show_content_form(std::nullopt);
 }
 
 void ManageLists::on_group_moved(qint64 group_id, std::optional<qint64> before_id, std::optional<qint64> after_id)
@@ -307,7 +320,7 @@ void ManageLists::open_item(qint64 item_id)
     const ManageSelection& shown = context_.selection;
     if (shown.detail_mode == u"content" && shown.detail_item == item_id)
         return;
-    context_.content_form->show_edit(item_id);
+    context_.frame.show_content_form(item_id);
 }
 
 } // namespace velqa::clipboard

@@ -2,7 +2,7 @@
 // The manage dialog's actions on its two lists: filling them from the store as the selection
 // stands, choosing a group, their menus, deleting, moving items between groups and storing a
 // dragged order. The lists' widgets are ManageGroupList's and ManageItemList's; these actions
-// read and write the shared selection and open the forms through the context. Also the starter
+// read and write the shared selection and open the forms through ManageFrame. Also the starter
 // groups of a new store. GUI thread only.
 
 #include "clipboard/clipboard_item.h"
@@ -24,6 +24,8 @@ namespace velqa::clipboard {
 
 class ClipboardManager;
 struct ManageContext;
+class ManageGroupList;
+class ManageItemList;
 class ReorderListView;
 
 using Translator = std::function<QString(const char* source_text)>;
@@ -39,12 +41,14 @@ void show_manage_message(QWidget& window, const char* title, const char* text);
 class ManageLists : public QObject {
     Q_OBJECT
   public:
-    explicit ManageLists(ManageContext& context);
+    ManageLists(ManageContext& context, ManageGroupList& groups, ManageItemList& items);
 
     // The group list from the store; the current group stays if it is still there, else the first.
     void refresh_groups();
     // The current group's items, or the new group's hint.
     void refresh_contents();
+    // The new group's state ends: its button is released and the current group marked again.
+    void leave_new_group();
     // group_id becomes the current group: its items are listed and the add form shown.
     void select_group(std::optional<qint64> group_id);
     // The row of group_id becomes current, or, if it is already, the group is chosen again.
@@ -71,6 +75,8 @@ class ManageLists : public QObject {
     void add_move_entries(QMenu* menu, ReorderListView* list);
 
     ManageContext& context_;
+    ManageGroupList& groups_;
+    ManageItemList& items_;
 };
 
 } // namespace velqa::clipboard

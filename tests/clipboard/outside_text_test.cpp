@@ -191,9 +191,9 @@ TEST_F(GroupNames, TheManageDialogTitlesEachGroupWithItsNameAsItStands)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     for (const auto& [id, name] : groups) {
         SCOPED_TRACE(name.toStdString());
-        dialog->context().lists->select_group(id);
-        EXPECT_TRUE(shown_by(dialog->context().items->title_label()).endsWith(name))
-            << shown_by(dialog->context().items->title_label()).toStdString();
+        dialog->parts().lists->select_group(id);
+        EXPECT_TRUE(shown_by(dialog->parts().items->title_label()).endsWith(name))
+            << shown_by(dialog->parts().items->title_label()).toStdString();
     }
     ManageDialog::destroy_instance();
 }

@@ -1,6 +1,5 @@
 #include "longshot/preview_panel.h"
 #include "longshot/scroll_capture_context.h"
-#include "longshot/scroll_capture_parts.h"
 #include "longshot/scroll_preview_card.h"
 
 #include <QLabel>
@@ -17,9 +16,7 @@ class IdleFrame : public ScrollFrame {
     void handle_action(const QString&) override {}
     void stop_and_capture() override {}
     void follow_rect(const QRect&) override {}
-    void teardown() override {}
-    void close_finished() override {}
-    void cancel() override {}
+    void finish(const ScrollResult&) override {}
 };
 
 // The card alone over a context: its hint badge's timing, without a session around it.
@@ -27,14 +24,10 @@ struct CardFixture {
     QWidget window;
     IdleFrame frame;
     ScrollContext context{window, nullptr, frame, QRect(100, 100, 240, 200)};
-    ScrollParts parts{context};
-    ScrollPreviewCard* card = nullptr;
+    ScrollPreviewCard card_part{context};
+    ScrollPreviewCard* card = &card_part;
 
-    CardFixture()
-    {
-        parts.preview = std::make_unique<ScrollPreviewCard>(parts);
-        card = parts.preview.get();
-    }
+    CardFixture() { card->open(); }
 
     QLabel* badge() const { return card->panel()->badge(); }
     bool shows(const QString& text) const { return !badge()->isHidden() && badge()->text() == text; }

@@ -260,7 +260,7 @@ TEST_F(HistoryWindowDesktop, AddContentInTheSettingPanelOpensTheManageDialogsCon
         wait_until([] { return ManageDialog::existing_instance() && ManageDialog::existing_instance()->isVisible(); }));
     ManageDialog* dialog = ManageDialog::existing_instance();
     EXPECT_EQ(dialog->context().selection.detail_mode, "content");
-    EXPECT_TRUE(dialog->context().content_form->content_edit()) << "the form to type the new content into";
+    EXPECT_TRUE(dialog->parts().content_form->content_edit()) << "the form to type the new content into";
     EXPECT_FALSE(shown.setting_panel()) << "the panel closes before the dialog opens";
 }
 

@@ -283,8 +283,8 @@ TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
     EXPECT_EQ(dialog->context().selection.detail_mode, "group");
     EXPECT_TRUE(dialog->context().selection.new_group);
 
-    dialog->context().group_fields->name_edit()->setText("From the bar");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().group_fields->name_edit()->setText("From the bar");
+    dialog->parts().detail->save_button()->click();
     ASSERT_TRUE(wait_until([&] { return !bar->group_buttons().isEmpty(); })) << "the bar refreshed";
     const qint64 id = manager().groups().first().id;
 
@@ -294,7 +294,7 @@ TEST_F(WindowParts, TheGroupBarOpensTheManageDialogAndFollowsWhatItSaves)
     edit();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->context().selection.detail_group, id);
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Edit General Group");
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "Edit General Group");
     ManageDialog::destroy_instance();
 }
 

@@ -142,7 +142,7 @@ class ImportBesideEdits : public velqa::test::ManagerTest {
         dialog = ManageDialog::instance(&manager());
         dialog->show_and_raise();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->context().groups->import_export_button()->click();
+        dialog->parts().groups->import_export_button()->click();
     }
     void TearDown() override
     {
@@ -234,16 +234,16 @@ TEST_F(ImportBesideEdits, EachOperationBesideARunningImportKeepsTheUsersItemsAnd
         {"the history's Delete Group", false, true, 0,
          [&](Fixture& f, const QString&) { group_row(f, b(f), "delete_group"); }},
         {"the manage dialog's Delete Group", false, true, 0,
-         [&](Fixture& f, const QString&) { f.dialog->context().lists->delete_group(b(f)); }},
+         [&](Fixture& f, const QString&) { f.dialog->parts().lists->delete_group(b(f)); }},
         {"the manage dialog's rename", false, true, 0,
          [&](Fixture& f, const QString&) {
-             velqa::clipboard::ManageContext& context = f.dialog->context();
-             context.group_form->show_edit(b(f));
-             context.group_fields->name_edit()->setText(QStringLiteral("B renamed"));
-             context.group_form->save();
+             const velqa::clipboard::ManageParts& parts = f.dialog->parts();
+             parts.group_form->show_edit(b(f));
+             parts.group_fields->name_edit()->setText(QStringLiteral("B renamed"));
+             parts.group_form->save();
          }},
         {"the manage dialog's export", false, true, 0,
-         [](Fixture& f, const QString&) { f.dialog->context().import_export->export_csv(); }},
+         [](Fixture& f, const QString&) { f.dialog->parts().import_export->export_csv(); }},
         {"the history's group moved up", false, false, 0,
          [&](Fixture& f, const QString&) { group_row(f, b(f), "move_group_up"); }},
         {"an item of the import deleted", true, false, 1,
@@ -336,7 +336,7 @@ TEST_F(ImportBesideEdits, EachOperationBesideARunningImportKeepsTheUsersItemsAnd
             if (candidate->text() == QStringLiteral("Import from CSV"))
                 import_button = candidate;
         if (!import_button) {
-            dialog->context().groups->import_export_button()->click();
+            dialog->parts().groups->import_export_button()->click();
             for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
                 if (candidate->text() == QStringLiteral("Import from CSV"))
                     import_button = candidate;

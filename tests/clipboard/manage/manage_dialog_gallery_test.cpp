@@ -58,7 +58,7 @@ class ManageDialogGallery : public velqa::test::ManagerTest {
         velqa::test::wait_until(
             [&] {
                 const QList<QPushButton*> buttons =
-                    dialog->context().detail->layout()->parentWidget()->findChildren<QPushButton*>();
+                    dialog->parts().detail->layout()->parentWidget()->findChildren<QPushButton*>();
                 return std::all_of(buttons.cbegin(), buttons.cend(), [](const QPushButton* button) {
                     return !button->isVisible() || button->width() >= button->sizeHint().width();
                 });
@@ -132,21 +132,21 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
             ManageDialog* dialog = ManageDialog::instance(&manager());
             dialog->sizing().fit(*dialog, QSize(velqa::dialog_px(1100), velqa::dialog_px(620)));
             QList<GalleryShot> shots;
-            dialog->context().lists->select_group(*work);
+            dialog->parts().lists->select_group(*work);
             shots.append({"Group with items", grab(dialog)});
-            dialog->context().lists->open_item(items[1]);
-            dialog->context().items->list()->set_current_row(1);
+            dialog->parts().lists->open_item(items[1]);
+            dialog->parts().items->list()->set_current_row(1);
             shots.append({"Item chosen", grab(dialog)});
-            dialog->context().items->search_edit()->setText("no such text");
+            dialog->parts().items->search_edit()->setText("no such text");
             shots.append({"Search without hits", grab(dialog)});
-            dialog->context().lists->select_group(*pictures);
+            dialog->parts().lists->select_group(*pictures);
             shots.append({"Filter group form", grab(dialog)});
-            dialog->context().group_form->show_create();
+            dialog->parts().group_form->show_create();
             shots.append({"New group form", grab(dialog)});
-            dialog->context().group_form->show_edit(*launch);
+            dialog->parts().group_form->show_edit(*launch);
             shots.append({"Quick launch group form", grab(dialog)});
-            dialog->context().lists->select_group(*work);
-            dialog->context().groups->import_export_button()->click();
+            dialog->parts().lists->select_group(*work);
+            dialog->parts().groups->import_export_button()->click();
             shots.append({"Import and export", grab(dialog)});
             {
                 velqa::clipboard::CsvImportTask task(nullptr, QString(), false);
@@ -157,33 +157,33 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
                 shots.append({"Import in progress", progress.grab().toImage()});
             }
             dialog->navigate(true);
-            dialog->context().content_form->on_kind_changed(QStringLiteral("file"));
-            dialog->context().file_form->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
+            dialog->parts().content_form->on_kind_changed(QStringLiteral("file"));
+            dialog->parts().file_form->set_chosen_path(QStringLiteral("/home/user/Documents/quarterly report.pdf"));
             shots.append({"File form", grab(dialog)});
-            dialog->context().content_form->on_kind_changed(QStringLiteral("image"));
-            dialog->context().image_form->set_chosen_image(photo);
+            dialog->parts().content_form->on_kind_changed(QStringLiteral("image"));
+            dialog->parts().image_form->set_chosen_image(photo);
             // The zone grows around its new preview once the layouts have run.
             velqa::test::wait_until([&] {
-                const velqa::clipboard::ImageDropZone* zone = dialog->context().image_form->drop_zone();
+                const velqa::clipboard::ImageDropZone* zone = dialog->parts().image_form->drop_zone();
                 const velqa::clipboard::ImagePreview* preview = zone ? zone->preview : nullptr;
                 return preview && preview->height() == preview->height_for_width(preview->width()) &&
                        zone->height() >= preview->height();
             });
             shots.append({"Image form, an image chosen", grab(dialog)});
             manager().stop_monitoring();
-            dialog->context().content_form->on_kind_changed(QStringLiteral("text"));
-            dialog->context().content_form->on_kind_changed(QStringLiteral("image"));
+            dialog->parts().content_form->on_kind_changed(QStringLiteral("text"));
+            dialog->parts().content_form->on_kind_changed(QStringLiteral("image"));
             shots.append({"Image form without clipboard history", grab(dialog)});
             manager().start_monitoring([](const velqa::clipboard::ClipboardItem&) {});
-            dialog->context().lists->open_item(image_item);
+            dialog->parts().lists->open_item(image_item);
             shots.append({"Image item", grab(dialog)});
-            dialog->context().content_form->show_add();
-            dialog->context().content_form->on_kind_changed(QStringLiteral("text"));
-            dialog->context().items->list()->set_drop_hint(false, {});
-            dialog->context().groups->list()->set_drop_hint(
+            dialog->parts().content_form->show_add();
+            dialog->parts().content_form->on_kind_changed(QStringLiteral("text"));
+            dialog->parts().items->list()->set_drop_hint(false, {});
+            dialog->parts().groups->list()->set_drop_hint(
                 true, velqa::clipboard::manage_tr("Drop on a group to move it there"));
             shots.append({"Dragging an item", grab(dialog)});
-            dialog->context().groups->list()->set_drop_hint(false, {});
+            dialog->parts().groups->list()->set_drop_hint(false, {});
             const QImage page = velqa::test::compose_gallery_page(
                 QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent), shots);
             EXPECT_FALSE(page.isNull());
@@ -196,9 +196,9 @@ TEST_F(ManageDialogGallery, PicturesOfTheDialog)
                 EXPECT_TRUE(velqa::test::wait_until([&] { return !dialog->windowHandle()->isExposed(); }, 2000));
                 QList<GalleryShot> again;
                 again.append({"Shown again as it was left", grab(dialog)});
-                dialog->context().lists->select_group(*work);
+                dialog->parts().lists->select_group(*work);
                 again.append({"Group with items", grab(dialog)});
-                dialog->context().groups->import_export_button()->click();
+                dialog->parts().groups->import_export_button()->click();
                 again.append({"Import and export", grab(dialog)});
                 velqa::test::compose_gallery_page(QStringLiteral("Manage dialog: %1, %2 %").arg(theme).arg(percent),
                                                   again)

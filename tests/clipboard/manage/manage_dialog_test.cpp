@@ -199,12 +199,12 @@ TEST_F(ManageDialogTest, OneWindowHoweverOftenOpenedUntilItIsRebuilt)
 TEST_F(ManageDialogTest, AStoreWithoutGroupsSaysSo)
 {
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->context().groups->list()->row_count(), 0);
-    EXPECT_EQ(dialog->context().items->title_label()->text(), "No Group");
-    EXPECT_EQ(dialog->context().items->empty_label()->text(), "Create a group on the left first");
-    EXPECT_EQ(dialog->context().items->stack()->currentWidget(), dialog->context().items->empty_label());
-    EXPECT_FALSE(dialog->context().items->search_edit()->isEnabled());
-    EXPECT_FALSE(dialog->context().items->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->parts().groups->list()->row_count(), 0);
+    EXPECT_EQ(dialog->parts().items->title_label()->text(), "No Group");
+    EXPECT_EQ(dialog->parts().items->empty_label()->text(), "Create a group on the left first");
+    EXPECT_EQ(dialog->parts().items->stack()->currentWidget(), dialog->parts().items->empty_label());
+    EXPECT_FALSE(dialog->parts().items->search_edit()->isEnabled());
+    EXPECT_FALSE(dialog->parts().items->reorder_hint_label()->isVisible());
 }
 
 TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
@@ -220,10 +220,10 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
     };
     const QList<Row> expected = {
         {"Plain", "🍀", ""}, {"Launch", "⚡", "Launch"}, {"Hidden", "🙈", "Hidden"}, {"Pictures", "🖼️", "Filter"}};
-    ASSERT_EQ(dialog->context().groups->list()->row_count(), expected.size());
+    ASSERT_EQ(dialog->parts().groups->list()->row_count(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         SCOPED_TRACE(row);
-        const QModelIndex item = dialog->context().groups->list()->row_index(row);
+        const QModelIndex item = dialog->parts().groups->list()->row_index(row);
         EXPECT_EQ(item.data().toString(), expected[row].name);
         EXPECT_EQ(item.data(258).toString(), expected[row].marker);
         if (row < 3)
@@ -232,7 +232,7 @@ TEST_F(ManageDialogTest, GroupRowsCarryTheirIconAndTypeMarker)
             EXPECT_FALSE(item.data(257).toString().isEmpty()) << "a filter group shows its kind's icon";
     }
     EXPECT_EQ(dialog->context().selection.current_group, plain) << "the first group is current";
-    EXPECT_EQ(dialog->context().groups->list()->current_row(), 0);
+    EXPECT_EQ(dialog->parts().groups->list()->current_row(), 0);
 }
 
 TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
@@ -242,26 +242,26 @@ TEST_F(ManageDialogTest, TheSearchHidesRowsCountsThemAndStopsReordering)
     add_to(work, "beta");
     add_to(work, "gamma hello world");
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->context().items->reorder_hint_label()->isVisible());
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->parts().items->reorder_hint_label()->isVisible());
 
-    dialog->context().items->search_edit()->setText("  HELLO ");
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "2 of 3 items");
-    EXPECT_EQ(row_ids(dialog->context().items->list()).size(), 3) << "hidden rows stay in the list";
-    EXPECT_FALSE(dialog->context().items->list()->reorder_enabled());
-    EXPECT_FALSE(dialog->context().items->reorder_hint_label()->isVisible());
-    EXPECT_FALSE(dialog->context().items->list()->isRowHidden(0));
-    EXPECT_TRUE(dialog->context().items->list()->isRowHidden(1));
-    EXPECT_FALSE(dialog->context().items->list()->isRowHidden(2));
+    dialog->parts().items->search_edit()->setText("  HELLO ");
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "2 of 3 items");
+    EXPECT_EQ(row_ids(dialog->parts().items->list()).size(), 3) << "hidden rows stay in the list";
+    EXPECT_FALSE(dialog->parts().items->list()->reorder_enabled());
+    EXPECT_FALSE(dialog->parts().items->reorder_hint_label()->isVisible());
+    EXPECT_FALSE(dialog->parts().items->list()->isRowHidden(0));
+    EXPECT_TRUE(dialog->parts().items->list()->isRowHidden(1));
+    EXPECT_FALSE(dialog->parts().items->list()->isRowHidden(2));
 
-    dialog->context().items->search_edit()->setText("nothing like it");
-    EXPECT_EQ(dialog->context().items->stack()->currentWidget(), dialog->context().items->empty_label());
-    EXPECT_EQ(dialog->context().items->empty_label()->text(), "No matching content");
+    dialog->parts().items->search_edit()->setText("nothing like it");
+    EXPECT_EQ(dialog->parts().items->stack()->currentWidget(), dialog->parts().items->empty_label());
+    EXPECT_EQ(dialog->parts().items->empty_label()->text(), "No matching content");
 
-    dialog->context().items->search_edit()->clear();
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "3 items");
-    EXPECT_TRUE(dialog->context().items->list()->reorder_enabled());
-    EXPECT_EQ(dialog->context().items->stack()->currentWidget(), dialog->context().items->list());
+    dialog->parts().items->search_edit()->clear();
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "3 items");
+    EXPECT_TRUE(dialog->parts().items->list()->reorder_enabled());
+    EXPECT_EQ(dialog->parts().items->stack()->currentWidget(), dialog->parts().items->list());
 }
 
 TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
@@ -269,10 +269,10 @@ TEST_F(ManageDialogTest, OneItemIsCountedInTheSingular)
     const qint64 single = group("Single");
     add_to(single, "only one");
     ManageDialog* dialog = open();
-    dialog->context().lists->select_group(single);
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "1 item");
-    dialog->context().items->search_edit()->setText("only");
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "1 of 1 item");
+    dialog->parts().lists->select_group(single);
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "1 item");
+    dialog->parts().items->search_edit()->setText("only");
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "1 of 1 item");
 }
 
 TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
@@ -280,19 +280,19 @@ TEST_F(ManageDialogTest, AnEmptyGroupAndAFilterGroupShowTheirOwnTexts)
     const qint64 empty = group("Empty");
     const qint64 filter = group("Images", 3, FilterRule{QStringLiteral("image"), std::nullopt});
     ManageDialog* dialog = open();
-    dialog->context().items->search_edit()->setText("x");
-    dialog->context().lists->select_group(empty);
-    EXPECT_EQ(dialog->context().items->empty_label()->text(), "No content in this group yet");
-    EXPECT_TRUE(dialog->context().items->search_edit()->text().isEmpty()) << "a new group clears the search";
-    dialog->context().items->search_edit()->setText("whatever");
-    EXPECT_EQ(dialog->context().items->empty_label()->text(), "No content in this group yet");
+    dialog->parts().items->search_edit()->setText("x");
+    dialog->parts().lists->select_group(empty);
+    EXPECT_EQ(dialog->parts().items->empty_label()->text(), "No content in this group yet");
+    EXPECT_TRUE(dialog->parts().items->search_edit()->text().isEmpty()) << "a new group clears the search";
+    dialog->parts().items->search_edit()->setText("whatever");
+    EXPECT_EQ(dialog->parts().items->empty_label()->text(), "No content in this group yet");
 
-    dialog->context().lists->select_group(filter);
-    EXPECT_TRUE(dialog->context().items->count_label()->text().isEmpty());
-    EXPECT_TRUE(dialog->context().items->empty_label()->text().startsWith("Filter groups store no content"));
-    EXPECT_FALSE(dialog->context().items->search_edit()->isVisible());
-    EXPECT_EQ(dialog->context().items->title_label()->text(),
-              dialog->context().groups->list()->row_index(1).data(257).toString() + "  Images");
+    dialog->parts().lists->select_group(filter);
+    EXPECT_TRUE(dialog->parts().items->count_label()->text().isEmpty());
+    EXPECT_TRUE(dialog->parts().items->empty_label()->text().startsWith("Filter groups store no content"));
+    EXPECT_FALSE(dialog->parts().items->search_edit()->isVisible());
+    EXPECT_EQ(dialog->parts().items->title_label()->text(),
+              dialog->parts().groups->list()->row_index(1).data(257).toString() + "  Images");
 }
 
 TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGroupCannotTake)
@@ -302,18 +302,17 @@ TEST_F(ManageDialogTest, TheMoveMenuSkipsTheCurrentGroupAndRefusesWhatALaunchGro
     group("Launch", 1);
     const qint64 image = add_to(home, "[4x3]", "image");
     ManageDialog* dialog = open();
-    ASSERT_EQ(row_ids(dialog->context().items->list()), QList<qint64>{image});
-    const QStringList entries = run_menu(dialog->context().items->list(), 0, {},
-                                         [&](const QPoint& at) { dialog->context().lists->show_item_menu(at); });
+    ASSERT_EQ(row_ids(dialog->parts().items->list()), QList<qint64>{image});
+    const QStringList entries = run_menu(dialog->parts().items->list(), 0, {},
+                                         [&](const QPoint& at) { dialog->parts().lists->show_item_menu(at); });
     EXPECT_EQ(entries, (QStringList{"Pin to Screen", "Move to Top", "Move to Bottom", "Move to Group", "> 📁  Other",
                                     "> ⚡  Launch (off)", "Delete"}));
     EXPECT_EQ(dialog->context().selection.detail_item, image) << "the menu's row is the item shown";
 
     // A drop on the launch group is refused as well.
-    EXPECT_FALSE(
-        dialog->context().lists->can_move_item_to_group(image, dialog->context().groups->list()->id_at_row(2)));
-    EXPECT_FALSE(dialog->context().lists->can_move_item_to_group(image, home));
-    dialog->context().lists->move_item_to_group(image, *dialog->context().groups->list()->id_at_row(2));
+    EXPECT_FALSE(dialog->parts().lists->can_move_item_to_group(image, dialog->parts().groups->list()->id_at_row(2)));
+    EXPECT_FALSE(dialog->parts().lists->can_move_item_to_group(image, home));
+    dialog->parts().lists->move_item_to_group(image, *dialog->parts().groups->list()->id_at_row(2));
     EXPECT_EQ(stored_ids(home), QList<qint64>{image});
 }
 
@@ -328,13 +327,13 @@ TEST_F(ManageDialogTest, MovingTheShownItemByMenuClearsItsFormAndTellsBothGroups
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
     QObject::connect(dialog, &ManageDialog::content_added, [&](qint64 id) { added << id; });
 
-    dialog->context().lists->open_item(second);
-    run_menu(dialog->context().items->list(), 0, {"Move to Group", "📁  Other"},
-             [&](const QPoint& at) { dialog->context().lists->show_item_menu(at); });
+    dialog->parts().lists->open_item(second);
+    run_menu(dialog->parts().items->list(), 0, {"Move to Group", "📁  Other"},
+             [&](const QPoint& at) { dialog->parts().lists->show_item_menu(at); });
     EXPECT_EQ(stored_ids(other), QList<qint64>{first});
     EXPECT_EQ(added, (QList<qint64>{home, other}));
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(row_ids(dialog->context().items->list()), QList<qint64>{second});
+    EXPECT_EQ(row_ids(dialog->parts().items->list()), QList<qint64>{second});
     EXPECT_FALSE(dialog->context().selection.detail_item) << "the menu showed the moved item, so its form is gone";
 }
 
@@ -344,8 +343,8 @@ TEST_F(ManageDialogTest, ARowDroppedOnAGroupMovesOnlyAfterTheDropReturned)
     const qint64 other = group("Other");
     const qint64 item = add_to(home, "travels");
     ManageDialog* dialog = open();
-    ReorderListView* groups = dialog->context().groups->list();
-    ReorderListView* contents = dialog->context().items->list();
+    ReorderListView* groups = dialog->parts().groups->list();
+    ReorderListView* contents = dialog->parts().items->list();
     contents->set_current_row(0);
     bool moved_during_drop = true;
     bool hint_during_drag = false;
@@ -388,25 +387,25 @@ TEST_F(ManageDialogTest, MenuMovesToTheEndsAreStoredAndAMoveThatStaysPutStoresNo
     const qint64 c = add_to(home, "c");
     ManageDialog* dialog = open();
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
-    run_menu(dialog->context().items->list(), 2, {"Move to Top"},
-             [&](const QPoint& at) { dialog->context().lists->show_item_menu(at); });
+    run_menu(dialog->parts().items->list(), 2, {"Move to Top"},
+             [&](const QPoint& at) { dialog->parts().lists->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, a, b}));
-    run_menu(dialog->context().items->list(), 0, {"Move to Top"},
-             [&](const QPoint& at) { dialog->context().lists->show_item_menu(at); });
+    run_menu(dialog->parts().items->list(), 0, {"Move to Top"},
+             [&](const QPoint& at) { dialog->parts().lists->show_item_menu(at); });
     EXPECT_EQ(changed.size(), 1) << "the first row to the top changes nothing";
 
     // While a search filters the list, the menu still moves behind the last row of the group.
-    dialog->context().items->search_edit()->setText("a");
-    ASSERT_FALSE(dialog->context().items->list()->isRowHidden(1));
-    run_menu(dialog->context().items->list(), 1, {"Move to Bottom"},
-             [&](const QPoint& at) { dialog->context().lists->show_item_menu(at); });
+    dialog->parts().items->search_edit()->setText("a");
+    ASSERT_FALSE(dialog->parts().items->list()->isRowHidden(1));
+    run_menu(dialog->parts().items->list(), 1, {"Move to Bottom"},
+             [&](const QPoint& at) { dialog->parts().lists->show_item_menu(at); });
     EXPECT_EQ(stored_ids(home), (QList<qint64>{c, b, a}));
 
     // Alt+Down is a drag order too.
-    dialog->context().items->search_edit()->clear();
-    dialog->context().items->list()->setFocus();
-    dialog->context().items->list()->set_current_row(0);
-    QTest::keyClick(dialog->context().items->list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->parts().items->search_edit()->clear();
+    dialog->parts().items->list()->setFocus();
+    dialog->parts().items->list()->set_current_row(0);
+    QTest::keyClick(dialog->parts().items->list(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(stored_ids(home), (QList<qint64>{b, c, a}));
 }
 
@@ -417,8 +416,8 @@ TEST_F(ManageDialogTest, DraggedGroupOrdersAreStoredAndAnnounced)
     const qint64 c = group("C");
     ManageDialog* dialog = open();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
-    dialog->context().groups->list()->set_current_row(0);
-    QTest::keyClick(dialog->context().groups->list(), Qt::Key_Down, Qt::AltModifier);
+    dialog->parts().groups->list()->set_current_row(0);
+    QTest::keyClick(dialog->parts().groups->list(), Qt::Key_Down, Qt::AltModifier);
     QList<qint64> stored;
     for (const ClipboardGroup& group : manager().groups())
         stored << group.id;
@@ -433,19 +432,19 @@ TEST_F(ManageDialogTest, DeletingAGroupAsksAndFallsBackToTheFirstGroup)
     const qint64 b = group("B");
     const qint64 kept = add_to(b, "kept");
     ManageDialog* dialog = open();
-    dialog->context().lists->select_group(b);
+    dialog->parts().lists->select_group(b);
 
     QString title;
     QString text;
     answer_next_question("No", &title, &text);
-    dialog->context().lists->delete_group(b);
+    dialog->parts().lists->delete_group(b);
     EXPECT_EQ(title, "Confirm Delete");
     EXPECT_EQ(text, velqa::clipboard::delete_group_confirmation_text(no_translation));
     EXPECT_EQ(manager().groups().size(), 2);
 
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
     answer_next_question("Yes");
-    dialog->context().lists->delete_group(b);
+    dialog->parts().lists->delete_group(b);
     EXPECT_EQ(manager().groups().size(), 1);
     EXPECT_EQ(groups_changed.size(), 1);
     EXPECT_EQ(dialog->context().selection.current_group, a);
@@ -456,9 +455,9 @@ TEST_F(ManageDialogTest, DeletingAGroupAsksAndFallsBackToTheFirstGroup)
     EXPECT_TRUE(dialog->context().selection.new_group);
 
     answer_next_question("Yes");
-    dialog->context().lists->delete_group(a);
+    dialog->parts().lists->delete_group(a);
     EXPECT_FALSE(dialog->context().selection.current_group);
-    EXPECT_EQ(dialog->context().items->title_label()->text(), "New Group");
+    EXPECT_EQ(dialog->parts().items->title_label()->text(), "New Group");
 }
 
 TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
@@ -467,17 +466,17 @@ TEST_F(ManageDialogTest, TheDeleteButtonDeletesTheShownItemAfterAsking)
     const qint64 gone = add_to(home, "gone");
     const qint64 stays = add_to(home, "stays");
     ManageDialog* dialog = open();
-    dialog->context().lists->open_item(gone);
-    ASSERT_TRUE(dialog->context().detail->delete_button()->isVisible());
-    EXPECT_TRUE(dialog->context().detail->created_time_label()->text().startsWith("Created "));
+    dialog->parts().lists->open_item(gone);
+    ASSERT_TRUE(dialog->parts().detail->delete_button()->isVisible());
+    EXPECT_TRUE(dialog->parts().detail->created_time_label()->text().startsWith("Created "));
     QString text;
     answer_next_question("Yes", nullptr, &text);
-    dialog->context().detail->delete_button()->click();
+    dialog->parts().detail->delete_button()->click();
     EXPECT_EQ(text, "Are you sure you want to delete this item?");
     EXPECT_FALSE(manager().item(gone));
-    EXPECT_EQ(row_ids(dialog->context().items->list()), QList<qint64>{stays});
+    EXPECT_EQ(row_ids(dialog->parts().items->list()), QList<qint64>{stays});
     EXPECT_FALSE(dialog->context().selection.detail_item);
-    EXPECT_FALSE(dialog->context().detail->delete_button()->isVisible());
+    EXPECT_FALSE(dialog->parts().detail->delete_button()->isVisible());
 }
 
 TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
@@ -486,15 +485,15 @@ TEST_F(ManageDialogTest, HidingGivesBackTheRowsAndShowingRefillsThem)
     add_to(home, "one");
     add_to(home, "two");
     ManageDialog* dialog = open();
-    const int generation = dialog->context().detail->form_generation();
+    const int generation = dialog->parts().detail->form_generation();
     dialog->hide();
     EXPECT_TRUE(dialog->context().selection.released);
-    EXPECT_EQ(dialog->context().items->list()->row_count(), 0);
-    EXPECT_EQ(dialog->context().groups->list()->row_count(), 1) << "the group list stays";
-    EXPECT_GT(dialog->context().detail->form_generation(), generation);
+    EXPECT_EQ(dialog->parts().items->list()->row_count(), 0);
+    EXPECT_EQ(dialog->parts().groups->list()->row_count(), 1) << "the group list stays";
+    EXPECT_GT(dialog->parts().detail->form_generation(), generation);
     dialog->show_and_raise();
     EXPECT_FALSE(dialog->context().selection.released);
-    EXPECT_EQ(dialog->context().items->list()->row_count(), 2);
+    EXPECT_EQ(dialog->parts().items->list()->row_count(), 2);
 
     dialog->showMinimized();
     ASSERT_TRUE(wait_until([&] { return dialog->isMinimized(); }));
@@ -511,7 +510,7 @@ TEST_F(ManageDialogTest, AGroupDeletedElsewhereIsForgotten)
     ASSERT_TRUE(manager().delete_group(b));
     dialog->reload_after_change(b);
     EXPECT_EQ(dialog->context().selection.current_group, a);
-    EXPECT_EQ(dialog->context().groups->list()->row_count(), 1);
+    EXPECT_EQ(dialog->parts().groups->list()->row_count(), 1);
 }
 
 TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
@@ -525,7 +524,7 @@ TEST_F(ManageDialogTest, OpeningAtAnItemSelectsItsGroupAndRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->context().selection.current_group, b);
     EXPECT_EQ(dialog->context().selection.detail_item, second);
-    EXPECT_EQ(dialog->context().items->list()->current_row(), 1);
+    EXPECT_EQ(dialog->parts().items->list()->current_row(), 1);
 }
 
 TEST_F(ManageDialogTest, AResizedDialogKeepsItsSizeWithinTheScreen)
@@ -580,18 +579,18 @@ TEST_F(ManageDialogTest, StarterGroupsAreSeededOnceAndOnlyIntoAnEmptyStore)
 TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
 {
     ManageDialog* dialog = open();
-    dialog->context().groups->new_group_button()->click();
+    dialog->parts().groups->new_group_button()->click();
     EXPECT_EQ(dialog->context().selection.detail_mode, "group");
-    EXPECT_TRUE(dialog->context().groups->new_group_button()->isChecked());
-    EXPECT_EQ(dialog->context().items->title_label()->text(), "New Group");
-    EXPECT_EQ(dialog->context().items->empty_label()->text(), "Save the new group first, then add content to it");
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Create");
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "New General Group");
-    ASSERT_TRUE(dialog->context().group_fields->name_edit());
-    dialog->context().group_fields->name_edit()->setText("  Work  ");
-    dialog->context().group_fields->icon_picker()->icon_field()->clear();
+    EXPECT_TRUE(dialog->parts().groups->new_group_button()->isChecked());
+    EXPECT_EQ(dialog->parts().items->title_label()->text(), "New Group");
+    EXPECT_EQ(dialog->parts().items->empty_label()->text(), "Save the new group first, then add content to it");
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Create");
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "New General Group");
+    ASSERT_TRUE(dialog->parts().group_fields->name_edit());
+    dialog->parts().group_fields->name_edit()->setText("  Work  ");
+    dialog->parts().group_fields->icon_picker()->icon_field()->clear();
     QSignalSpy groups_changed(dialog, &ManageDialog::group_added);
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     QList<ClipboardGroup> groups = manager().groups();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].name, "Work");
@@ -599,28 +598,28 @@ TEST_F(ManageDialogTest, ANewGroupIsSavedTrimmedAndItsNameOnlyOnce)
     EXPECT_EQ(groups_changed.size(), 1);
     EXPECT_EQ(dialog->context().selection.current_group, groups[0].id);
     EXPECT_FALSE(dialog->context().selection.new_group);
-    EXPECT_EQ(dialog->context().groups->list()->current_row(), 0);
+    EXPECT_EQ(dialog->parts().groups->list()->current_row(), 0);
 
-    dialog->context().groups->new_group_button()->click();
-    dialog->context().group_fields->name_edit()->setText("Work");
+    dialog->parts().groups->new_group_button()->click();
+    dialog->parts().group_fields->name_edit()->setText("Work");
     QString title;
     QString text;
     answer_next_question("OK", &title, &text);
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(title, "Hint");
     EXPECT_EQ(text, "A group with this name already exists");
     EXPECT_EQ(manager().groups().size(), 1);
 
-    dialog->context().group_fields->name_edit()->setText("   ");
+    dialog->parts().group_fields->name_edit()->setText("   ");
     answer_next_question("OK", &title, &text);
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(text, "Please enter group name");
 }
 
 TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
 {
     ManageDialog* dialog = open();
-    dialog->context().group_form->show_create();
+    dialog->parts().group_form->show_create();
     struct Case {
         int type;
         const char* title;
@@ -630,43 +629,42 @@ TEST_F(ManageDialogTest, TheTypeCardsSetTheHeaderAndMoveADefaultIconAlong)
         {1, "New Quick Launch Group", "⚡"}, {2, "New Hidden Group", "🙈"}, {0, "New General Group", "📁"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        dialog->context().group_fields->type_card(c.type)->click();
-        EXPECT_EQ(dialog->context().group_fields->current_group_type(), c.type);
-        EXPECT_EQ(dialog->context().detail->title_label()->text(), c.title);
-        EXPECT_FALSE(dialog->context().detail->note_label()->text().isEmpty());
-        EXPECT_EQ(dialog->context().group_fields->icon_picker()->icon_field()->text(), c.icon);
+        dialog->parts().group_fields->type_card(c.type)->click();
+        EXPECT_EQ(dialog->parts().group_fields->current_group_type(), c.type);
+        EXPECT_EQ(dialog->parts().detail->title_label()->text(), c.title);
+        EXPECT_FALSE(dialog->parts().detail->note_label()->text().isEmpty());
+        EXPECT_EQ(dialog->parts().group_fields->icon_picker()->icon_field()->text(), c.icon);
     }
-    dialog->context().group_fields->icon_picker()->icon_field()->setText("🍀");
-    dialog->context().group_fields->type_card(1)->click();
-    EXPECT_EQ(dialog->context().group_fields->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
+    dialog->parts().group_fields->icon_picker()->icon_field()->setText("🍀");
+    dialog->parts().group_fields->type_card(1)->click();
+    EXPECT_EQ(dialog->parts().group_fields->icon_picker()->icon_field()->text(), "🍀") << "the user's own icon stays";
 }
 
 TEST_F(ManageDialogTest, AFilterWithNeitherTypeNorAppCannotBeSaved)
 {
     ManageDialog* dialog = open();
-    dialog->context().group_form->show_create();
-    dialog->context().group_fields->type_card(3)->click();
-    ASSERT_TRUE(dialog->context().group_fields->content_type_combo());
-    EXPECT_EQ(dialog->context().group_fields->content_type_combo()->currentData().toString(), "text")
+    dialog->parts().group_form->show_create();
+    dialog->parts().group_fields->type_card(3)->click();
+    ASSERT_TRUE(dialog->parts().group_fields->content_type_combo());
+    EXPECT_EQ(dialog->parts().group_fields->content_type_combo()->currentData().toString(), "text")
         << "a new filter starts on text";
-    EXPECT_TRUE(dialog->context().detail->save_button()->isEnabled());
-    dialog->context().group_fields->content_type_combo()->setCurrentIndex(0);
-    EXPECT_EQ(dialog->context().group_fields->source_app_combo()->currentIndex(), 0);
-    EXPECT_FALSE(dialog->context().detail->save_button()->isEnabled());
-    EXPECT_EQ(dialog->context().detail->save_button()->toolTip(), "Choose a content type or a source app");
-    dialog->context().group_fields->content_type_combo()->setCurrentIndex(
-        dialog->context().group_fields->content_type_combo()->findData("image"));
-    EXPECT_TRUE(dialog->context().detail->save_button()->isEnabled());
-    dialog->context().group_fields->name_edit()->setText("Shots");
-    dialog->context().detail->save_button()->click();
+    EXPECT_TRUE(dialog->parts().detail->save_button()->isEnabled());
+    dialog->parts().group_fields->content_type_combo()->setCurrentIndex(0);
+    EXPECT_EQ(dialog->parts().group_fields->source_app_combo()->currentIndex(), 0);
+    EXPECT_FALSE(dialog->parts().detail->save_button()->isEnabled());
+    EXPECT_EQ(dialog->parts().detail->save_button()->toolTip(), "Choose a content type or a source app");
+    dialog->parts().group_fields->content_type_combo()->setCurrentIndex(
+        dialog->parts().group_fields->content_type_combo()->findData("image"));
+    EXPECT_TRUE(dialog->parts().detail->save_button()->isEnabled());
+    dialog->parts().group_fields->name_edit()->setText("Shots");
+    dialog->parts().detail->save_button()->click();
     const QList<ClipboardGroup> groups = manager().groups();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].group_type, 3);
     ASSERT_TRUE(groups[0].filter_rule);
     EXPECT_EQ(groups[0].filter_rule->kind.value_or(QString()), "image");
     EXPECT_FALSE(groups[0].filter_rule->app);
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Edit Filter Group")
-        << "a filter group opens on its form";
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "Edit Filter Group") << "a filter group opens on its form";
 }
 
 TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
@@ -675,54 +673,54 @@ TEST_F(ManageDialogTest, AGroupWithItemsCannotBecomeAFilterAndEditsKeepItsId)
     add_to(home, "kept");
     const qint64 empty = group("Empty");
     ManageDialog* dialog = open();
-    dialog->context().group_form->show_edit(home);
-    EXPECT_TRUE(dialog->context().group_fields->type_card(3)->isHidden());
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Save");
-    EXPECT_TRUE(dialog->context().detail->delete_button()->isVisible());
-    dialog->context().group_fields->name_edit()->setText("House");
-    dialog->context().group_fields->type_card(2)->click();
-    dialog->context().detail->save_button()->click();
+    dialog->parts().group_form->show_edit(home);
+    EXPECT_TRUE(dialog->parts().group_fields->type_card(3)->isHidden());
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
+    EXPECT_TRUE(dialog->parts().detail->delete_button()->isVisible());
+    dialog->parts().group_fields->name_edit()->setText("House");
+    dialog->parts().group_fields->type_card(2)->click();
+    dialog->parts().detail->save_button()->click();
     const QList<ClipboardGroup> groups = manager().groups();
     EXPECT_EQ(groups[0].id, home);
     EXPECT_EQ(groups[0].name, "House");
     EXPECT_EQ(groups[0].group_type, 2);
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Edit Hidden Group");
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "Edit Hidden Group");
 
-    dialog->context().group_form->show_edit(empty);
-    EXPECT_FALSE(dialog->context().group_fields->type_card(3)->isHidden());
+    dialog->parts().group_form->show_edit(empty);
+    EXPECT_FALSE(dialog->parts().group_fields->type_card(3)->isHidden());
 }
 
 TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesIt)
 {
     const qint64 home = group("Home");
     ManageDialog* dialog = open();
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Add Content");
-    EXPECT_EQ(dialog->context().detail->note_label()->text(), "Saved to \"Home\"");
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Add");
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "Add Content");
+    EXPECT_EQ(dialog->parts().detail->note_label()->text(), "Saved to \"Home\"");
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Add");
 
     answer_next_question("OK", nullptr, nullptr);
-    dialog->context().content_form->content_edit()->setPlainText("   ");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().content_form->content_edit()->setPlainText("   ");
+    dialog->parts().detail->save_button()->click();
     EXPECT_TRUE(stored_ids(home).isEmpty()) << "a blank content is refused";
 
-    dialog->context().content_form->title_edit()->setText("   ");
-    dialog->context().content_form->content_edit()->setPlainText("  restart nginx  ");
+    dialog->parts().content_form->title_edit()->setText("   ");
+    dialog->parts().content_form->content_edit()->setPlainText("  restart nginx  ");
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     EXPECT_EQ(manager().item(id)->content, "restart nginx");
     EXPECT_FALSE(manager().item(id)->title) << "a blank title stores none";
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_TRUE(dialog->context().content_form->content_edit()->toPlainText().isEmpty())
+    EXPECT_TRUE(dialog->parts().content_form->content_edit()->toPlainText().isEmpty())
         << "a created item clears the form";
-    EXPECT_EQ(row_ids(dialog->context().items->list()), QList<qint64>{id});
+    EXPECT_EQ(row_ids(dialog->parts().items->list()), QList<qint64>{id});
 
-    dialog->context().lists->open_item(id);
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Save");
-    EXPECT_EQ(dialog->context().content_form->content_edit()->toPlainText(), "restart nginx");
-    dialog->context().content_form->title_edit()->setText("Restart");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().lists->open_item(id);
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
+    EXPECT_EQ(dialog->parts().content_form->content_edit()->toPlainText(), "restart nginx");
+    dialog->parts().content_form->title_edit()->setText("Restart");
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Restart");
     EXPECT_EQ(stored_ids(home).size(), 1);
 }
@@ -731,21 +729,21 @@ TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
 {
     const qint64 tools = group("Tools", 1);
     ManageDialog* dialog = open();
-    dialog->context().lists->select_group(tools);
+    dialog->parts().lists->select_group(tools);
     // A launch group offers its file form first; the link form is the other kind.
-    ASSERT_FALSE(dialog->context().content_form->content_edit());
-    ASSERT_TRUE(dialog->context().file_form->path_edit());
+    ASSERT_FALSE(dialog->parts().content_form->content_edit());
+    ASSERT_TRUE(dialog->parts().file_form->path_edit());
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("link"));
-    ASSERT_TRUE(wait_until([&] { return dialog->context().content_form->content_edit() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return dialog->parts().content_form->content_edit() != nullptr; }));
     QString text;
     answer_next_question("OK", nullptr, &text);
-    dialog->context().content_form->content_edit()->setPlainText("http://a b");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().content_form->content_edit()->setPlainText("http://a b");
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(text, "Please enter a valid link");
     EXPECT_TRUE(stored_ids(tools).isEmpty());
 
-    dialog->context().content_form->content_edit()->setPlainText("www.example.com");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().content_form->content_edit()->setPlainText("www.example.com");
+    dialog->parts().detail->save_button()->click();
     ASSERT_EQ(stored_ids(tools).size(), 1);
     EXPECT_EQ(manager().item(stored_ids(tools).first())->content, "www.example.com") << "stored as entered";
 }
@@ -779,12 +777,11 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
 {
     const qint64 home = group("Home");
     ManageDialog* dialog = open();
-    dialog->context().content_form->title_edit()->setText("Report");
+    dialog->parts().content_form->title_edit()->setText("Report");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->context().file_form->drop_zone() != nullptr; }));
-    EXPECT_EQ(dialog->context().content_form->title_edit()->text(), "Report")
-        << "the title survives the change of kind";
-    EXPECT_TRUE(dialog->context().file_form->path_edit()->isReadOnly());
+    ASSERT_TRUE(wait_until([&] { return dialog->parts().file_form->drop_zone() != nullptr; }));
+    EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Report") << "the title survives the change of kind";
+    EXPECT_TRUE(dialog->parts().file_form->path_edit()->isReadOnly());
 
     struct Case {
         const char* name;
@@ -804,40 +801,40 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString before = dialog->context().file_form->path_edit()->text();
-        const ZoneAnswer answer = drag_over(dialog->context().file_form->drop_zone(), c.urls);
+        const QString before = dialog->parts().file_form->path_edit()->text();
+        const ZoneAnswer answer = drag_over(dialog->parts().file_form->drop_zone(), c.urls);
         EXPECT_EQ(answer.entered, c.taken);
         EXPECT_EQ(answer.active, c.taken);
         EXPECT_EQ(answer.dropped, c.taken);
-        EXPECT_EQ(dialog->context().file_form->path_edit()->text(), c.taken ? c.path : before);
+        EXPECT_EQ(dialog->parts().file_form->path_edit()->text(), c.taken ? c.path : before);
     }
-    dialog->context().file_form->set_chosen_path("/tmp/docs/../docs/report.pdf");
-    EXPECT_EQ(dialog->context().file_form->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
+    dialog->parts().file_form->set_chosen_path("/tmp/docs/../docs/report.pdf");
+    EXPECT_EQ(dialog->parts().file_form->chosen_file_path().value_or(QString()), "/tmp/docs/report.pdf");
 
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     const auto stored = manager().item(id);
     EXPECT_EQ(stored_content_type(*stored), "file");
     EXPECT_EQ(velqa::clipboard::first_file_path(stored->content), "/tmp/docs/report.pdf");
     EXPECT_EQ(stored->title.value_or(QString()), "Report");
-    EXPECT_TRUE(dialog->context().file_form->path_edit()->text().isEmpty()) << "a created item clears the form";
-    EXPECT_FALSE(dialog->context().file_form->chosen_file_path());
+    EXPECT_TRUE(dialog->parts().file_form->path_edit()->text().isEmpty()) << "a created item clears the form";
+    EXPECT_FALSE(dialog->parts().file_form->chosen_file_path());
 
     QString text;
     answer_next_question("OK", nullptr, &text);
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(text, "Please select a file");
     EXPECT_EQ(stored_ids(home).size(), 1);
 
     // The item's own form shows its path and saves a new title over it.
-    dialog->context().lists->open_item(id);
-    ASSERT_TRUE(dialog->context().file_form->path_edit());
-    EXPECT_EQ(dialog->context().file_form->path_edit()->text(), "/tmp/docs/report.pdf");
-    EXPECT_EQ(dialog->context().content_form->title_edit()->text(), "Report");
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Save");
-    dialog->context().content_form->title_edit()->setText("Quarterly report");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().lists->open_item(id);
+    ASSERT_TRUE(dialog->parts().file_form->path_edit());
+    EXPECT_EQ(dialog->parts().file_form->path_edit()->text(), "/tmp/docs/report.pdf");
+    EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Report");
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
+    dialog->parts().content_form->title_edit()->setText("Quarterly report");
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Quarterly report");
     EXPECT_EQ(stored_ids(home), QList<qint64>{id}) << "an edit adds no item";
 }
@@ -847,8 +844,8 @@ TEST_F(ManageDialogTest, TheDropZoneFollowsTheThemeInItsPresentState)
     group("Home");
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
-    ASSERT_TRUE(wait_until([&] { return dialog->context().file_form->drop_zone() != nullptr; }));
-    velqa::clipboard::FileDropZone* zone = dialog->context().file_form->drop_zone();
+    ASSERT_TRUE(wait_until([&] { return dialog->parts().file_form->drop_zone() != nullptr; }));
+    velqa::clipboard::FileDropZone* zone = dialog->parts().file_form->drop_zone();
     EXPECT_TRUE(zone->normal_style.contains("dashed"));
     EXPECT_TRUE(zone->active_style.contains("#6F8FAB"));
     zone->drag_active = true;
@@ -1081,30 +1078,30 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     ASSERT_FALSE(manager().is_monitoring());
     ManageDialog* dialog = open();
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->context().image_form->drop_zone() != nullptr; }));
-    EXPECT_FALSE(dialog->context().image_form->drop_zone()->isEnabled());
-    EXPECT_FALSE(dialog->context().image_form->paste_button()->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return dialog->parts().image_form->drop_zone() != nullptr; }));
+    EXPECT_FALSE(dialog->parts().image_form->drop_zone()->isEnabled());
+    EXPECT_FALSE(dialog->parts().image_form->paste_button()->isEnabled());
     EXPECT_FALSE(button_with(dialog, "Choose Image File")->isEnabled());
     EXPECT_TRUE(label_with(dialog, "Turn on clipboard history first: images are saved through it"));
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Add");
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Add");
 
     auto answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / Please choose an image first");
 
     // The clipboard and a file are the other two sources.
     QGuiApplication::clipboard()->setText("only text");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->context().image_form->paste_image_from_clipboard();
+    dialog->parts().image_form->paste_image_from_clipboard();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / There is no image on the clipboard");
-    EXPECT_FALSE(dialog->context().image_form->chosen_image());
+    EXPECT_FALSE(dialog->parts().image_form->chosen_image());
     // Another program's image, and one this program copied, which comes back as encoded data only.
     QGuiApplication::clipboard()->setImage(manage_dialog_filled(QSize(5, 4), Qt::green));
-    dialog->context().image_form->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->context().image_form->chosen_image().value_or(QImage()).size(), QSize(5, 4));
+    dialog->parts().image_form->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->parts().image_form->chosen_image().value_or(QImage()).size(), QSize(5, 4));
     velqa::copy_image_to_clipboard(manage_dialog_filled(QSize(6, 4), Qt::green));
-    dialog->context().image_form->paste_image_from_clipboard();
-    EXPECT_EQ(dialog->context().image_form->chosen_image().value_or(QImage()).size(), QSize(6, 4));
+    dialog->parts().image_form->paste_image_from_clipboard();
+    EXPECT_EQ(dialog->parts().image_form->chosen_image().value_or(QImage()).size(), QSize(6, 4));
 
     QTemporaryDir dir;
     const QString fake = dir.filePath("fake.png");
@@ -1115,32 +1112,32 @@ TEST_F(ManageDialogTest, WithoutClipboardHistoryTheImageFormSaysSoAndNothingIsRe
     }
     answer_file_dialog(fake);
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    dialog->context().image_form->choose_image_file();
+    dialog->parts().image_form->choose_image_file();
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text, "Hint / This file could not be opened as an image");
-    EXPECT_EQ(dialog->context().image_form->chosen_image().value_or(QImage()).size(), QSize(6, 4))
+    EXPECT_EQ(dialog->parts().image_form->chosen_image().value_or(QImage()).size(), QSize(6, 4))
         << "a refused file keeps the image";
     const QString real = dir.filePath("real.bmp");
     ASSERT_TRUE(manage_dialog_filled(QSize(11, 3), Qt::blue).save(real, "BMP"));
     answer_file_dialog(real);
-    dialog->context().image_form->choose_image_file();
-    EXPECT_EQ(dialog->context().image_form->chosen_image().value_or(QImage()).size(), QSize(11, 3));
-    ASSERT_TRUE(dialog->context().image_form->drop_zone()->preview);
-    EXPECT_EQ(dialog->context().image_form->drop_zone()->preview->image.size(), QSize(11, 3));
+    dialog->parts().image_form->choose_image_file();
+    EXPECT_EQ(dialog->parts().image_form->chosen_image().value_or(QImage()).size(), QSize(11, 3));
+    ASSERT_TRUE(dialog->parts().image_form->drop_zone()->preview);
+    EXPECT_EQ(dialog->parts().image_form->drop_zone()->preview->image.size(), QSize(11, 3));
 
     // Nobody records the image, so the save gives up at its deadline.
     QElapsedTimer waited;
     waited.start();
-    dialog->context().detail->save_button()->click();
-    EXPECT_FALSE(dialog->context().detail->save_button()->isEnabled());
-    ASSERT_TRUE(dialog->context().image_form->pending_save());
-    EXPECT_EQ(dialog->context().image_form->pending_save()->content_key, "[11x3]");
+    dialog->parts().detail->save_button()->click();
+    EXPECT_FALSE(dialog->parts().detail->save_button()->isEnabled());
+    ASSERT_TRUE(dialog->parts().image_form->pending_save());
+    EXPECT_EQ(dialog->parts().image_form->pending_save()->content_key, "[11x3]");
     answer = std::make_unique<velqa::test::QuestionAnswerer>("OK");
-    ASSERT_TRUE(wait_until([&] { return !dialog->context().image_form->pending_save(); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return !dialog->parts().image_form->pending_save(); }, 15000));
     EXPECT_GE(waited.elapsed(), 3000);
     EXPECT_EQ(answer->seen.title + " / " + answer->seen.text,
               "Failed / The image was not recorded. Make sure clipboard history is turned on.");
-    EXPECT_TRUE(dialog->context().detail->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->context().image_form->poll_timer()->isActive());
+    EXPECT_TRUE(dialog->parts().detail->save_button()->isEnabled());
+    EXPECT_FALSE(dialog->parts().image_form->poll_timer()->isActive());
     EXPECT_TRUE(stored_ids(home).isEmpty());
 }
 
@@ -1149,13 +1146,13 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     velqa::test::RecordedImages history(manager());
     const qint64 home = group("Home");
     ManageDialog* dialog = open();
-    dialog->context().content_form->title_edit()->setText("Logo");
+    dialog->parts().content_form->title_edit()->setText("Logo");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
-    ASSERT_TRUE(wait_until([&] { return dialog->context().image_form->drop_zone() != nullptr; }));
-    EXPECT_EQ(dialog->context().content_form->title_edit()->text(), "Logo") << "the title survives the change of kind";
-    ImageDropZone* zone = dialog->context().image_form->drop_zone();
+    ASSERT_TRUE(wait_until([&] { return dialog->parts().image_form->drop_zone() != nullptr; }));
+    EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Logo") << "the title survives the change of kind";
+    ImageDropZone* zone = dialog->parts().image_form->drop_zone();
     EXPECT_TRUE(zone->isEnabled());
-    EXPECT_TRUE(dialog->context().image_form->paste_button()->isEnabled());
+    EXPECT_TRUE(dialog->parts().image_form->paste_button()->isEnabled());
     EXPECT_TRUE(label_with(dialog, "The image is saved through clipboard history, so it will replace what is "
                                    "currently on the clipboard"));
 
@@ -1167,7 +1164,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     refused.setUrls({QUrl::fromLocalFile(text_file)});
     const ImageDrop no = drag_image_over(zone, &refused);
     EXPECT_FALSE(no.entered || no.active || no.dropped);
-    EXPECT_FALSE(dialog->context().image_form->chosen_image());
+    EXPECT_FALSE(dialog->parts().image_form->chosen_image());
     EXPECT_FALSE(zone->preview);
     QPointer<ImagePreview> first;
     for (const QSize size : {QSize(20, 10), QSize(31, 17)}) {
@@ -1175,7 +1172,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
         data.setImageData(manage_dialog_filled(size, Qt::darkCyan));
         const ImageDrop yes = drag_image_over(zone, &data);
         EXPECT_TRUE(yes.entered && yes.active && yes.dropped);
-        EXPECT_EQ(dialog->context().image_form->chosen_image().value_or(QImage()).size(), size);
+        EXPECT_EQ(dialog->parts().image_form->chosen_image().value_or(QImage()).size(), size);
         ASSERT_TRUE(zone->preview);
         EXPECT_EQ(zone->preview->image.size(), size);
         if (!first)
@@ -1184,26 +1181,26 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     EXPECT_TRUE(!first || first->isHidden()) << "the first preview goes";
     EXPECT_EQ(zone->findChildren<ImagePreview*>(QString(), Qt::FindDirectChildrenOnly).size() - (first ? 1 : 0), 1);
 
-    dialog->context().detail->save_button()->click();
-    EXPECT_FALSE(dialog->context().detail->save_button()->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return !dialog->context().image_form->pending_save(); }, 15000));
+    dialog->parts().detail->save_button()->click();
+    EXPECT_FALSE(dialog->parts().detail->save_button()->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return !dialog->parts().image_form->pending_save(); }, 15000));
     ASSERT_EQ(stored_ids(home).size(), 1);
     const qint64 id = stored_ids(home).first();
     EXPECT_EQ(manager().item(id)->content, "[31x17]");
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Logo");
-    EXPECT_TRUE(dialog->context().detail->save_button()->isEnabled());
-    EXPECT_FALSE(dialog->context().image_form->chosen_image()) << "a finished save empties the form";
-    EXPECT_FALSE(dialog->context().image_form->drop_zone()->preview);
-    EXPECT_TRUE(dialog->context().content_form->title_edit()->text().isEmpty());
-    EXPECT_EQ(row_ids(dialog->context().items->list()), QList<qint64>{id});
+    EXPECT_TRUE(dialog->parts().detail->save_button()->isEnabled());
+    EXPECT_FALSE(dialog->parts().image_form->chosen_image()) << "a finished save empties the form";
+    EXPECT_FALSE(dialog->parts().image_form->drop_zone()->preview);
+    EXPECT_TRUE(dialog->parts().content_form->title_edit()->text().isEmpty());
+    EXPECT_EQ(row_ids(dialog->parts().items->list()), QList<qint64>{id});
 
     // The item's own form: the stored image, what it is, and its actions.
-    dialog->context().lists->open_item(id);
-    ASSERT_TRUE(dialog->context().image_form->preview());
-    EXPECT_EQ(dialog->context().image_form->preview()->image.size(), QSize(31, 17));
-    EXPECT_EQ(dialog->context().image_form->preview()->toolTip(), "Double-click to pin it on screen");
-    EXPECT_EQ(dialog->context().detail->save_button()->text(), "Save");
-    EXPECT_EQ(dialog->context().content_form->title_edit()->text(), "Logo");
+    dialog->parts().lists->open_item(id);
+    ASSERT_TRUE(dialog->parts().image_form->preview());
+    EXPECT_EQ(dialog->parts().image_form->preview()->image.size(), QSize(31, 17));
+    EXPECT_EQ(dialog->parts().image_form->preview()->toolTip(), "Double-click to pin it on screen");
+    EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
+    EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Logo");
     bool described = false;
     for (QLabel* label : dialog->findChildren<QLabel*>())
         described =
@@ -1212,18 +1209,18 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     for (const char* action : {"Copy", "Pin to Screen", "Save As..."}) {
         QPushButton* button = nullptr;
         for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
-            if (candidate->text() == action && candidate != dialog->context().detail->pin_button())
+            if (candidate->text() == action && candidate != dialog->parts().detail->pin_button())
                 button = candidate;
         }
         ASSERT_TRUE(button) << action;
         EXPECT_TRUE(button->isEnabled()) << action;
     }
     QGuiApplication::clipboard()->setText("something else");
-    dialog->context().image_form->copy_current_image();
+    dialog->parts().image_form->copy_current_image();
     EXPECT_TRUE(wait_until([] { return velqa::clipboard::system_clipboard_image().size() == QSize(31, 17); }));
 
-    dialog->context().content_form->title_edit()->setText("  Company logo ");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().content_form->title_edit()->setText("  Company logo ");
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Company logo");
     EXPECT_EQ(manager().item(id)->content, "[31x17]");
     EXPECT_EQ(stored_ids(home), QList<qint64>{id}) << "an edit adds no item";
@@ -1244,9 +1241,9 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     ASSERT_TRUE(wait_until([&] { return QDateTime::currentSecsSinceEpoch() > made; }, 5000));
 
     ManageDialog* dialog = open();
-    dialog->context().lists->select_group(work);
-    dialog->context().content_form->on_kind_changed(QStringLiteral("image"));
-    ASSERT_TRUE(dialog->context().image_form->drop_zone());
+    dialog->parts().lists->select_group(work);
+    dialog->parts().content_form->on_kind_changed(QStringLiteral("image"));
+    ASSERT_TRUE(dialog->parts().image_form->drop_zone());
     struct Case {
         const char* answer;
         qint64 group;
@@ -1255,11 +1252,11 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     const Case cases[] = {{"No", home, "Kept"}, {"Yes", work, "Moved"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        dialog->context().image_form->set_chosen_image(image);
-        dialog->context().content_form->title_edit()->setText(c.title);
+        dialog->parts().image_form->set_chosen_image(image);
+        dialog->parts().content_form->title_edit()->setText(c.title);
         const velqa::test::QuestionAnswerer answer(c.answer);
-        dialog->context().detail->save_button()->click();
-        ASSERT_TRUE(wait_until([&] { return !dialog->context().image_form->pending_save(); }, 15000));
+        dialog->parts().detail->save_button()->click();
+        ASSERT_TRUE(wait_until([&] { return !dialog->parts().image_form->pending_save(); }, 15000));
         EXPECT_EQ(answer.seen.title, "Image Already Saved");
         EXPECT_EQ(answer.seen.text, "This image is already in \"Home\". Move it to \"Work\"?");
         EXPECT_EQ(stored_ids(c.group), QList<qint64>{id});
@@ -1272,15 +1269,15 @@ TEST_F(ManageDialogTest, AnImageItemWithoutItsImageStillSavesItsTitle)
     const qint64 home = group("Home");
     const qint64 id = add_to(home, "[3x3]", "image");
     ManageDialog* dialog = open();
-    dialog->context().lists->open_item(id);
-    EXPECT_FALSE(dialog->context().image_form->preview());
+    dialog->parts().lists->open_item(id);
+    EXPECT_FALSE(dialog->parts().image_form->preview());
     EXPECT_TRUE(label_with(dialog, "The original image is no longer available"));
     for (const char* action : {"Copy", "Save As..."})
         EXPECT_FALSE(button_with(dialog, action)->isEnabled()) << action;
-    dialog->context().image_form->copy_current_image();
-    dialog->context().image_form->save_current_image_as();
-    dialog->context().content_form->title_edit()->setText("Lost picture");
-    dialog->context().detail->save_button()->click();
+    dialog->parts().image_form->copy_current_image();
+    dialog->parts().image_form->save_current_image_as();
+    dialog->parts().content_form->title_edit()->setText("Lost picture");
+    dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Lost picture");
     EXPECT_EQ(manager().item(id)->content, "[3x3]") << "an unknown size keeps the content";
 }
@@ -1312,7 +1309,7 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
     const qint64 long_id = add_to(work, long_text);
     const qint64 link = add_to(work, "https://example.org/a");
     ManageDialog* dialog = open();
-    ReorderListView* list = dialog->context().items->list();
+    ReorderListView* list = dialog->parts().items->list();
     ASSERT_EQ(list->row_count(), 702);
     EXPECT_EQ(row_ids(list), stored_ids_all(work));
     for (const int row : {0, 255, 256, 500, 699, 700, 701}) {
@@ -1322,21 +1319,21 @@ TEST_F(ManageDialogTest, RowsReadAsTheyAreShownStillShowSearchAndMoveAsTheirItem
         EXPECT_EQ(list->row_index(row).data().toString(), velqa::clipboard::item_display_title(*item)) << row;
     }
 
-    dialog->context().items->search_edit()->setText("HIDDEN word");
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "1 of 702 items");
+    dialog->parts().items->search_edit()->setText("HIDDEN word");
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "1 of 702 items");
     EXPECT_FALSE(list->isRowHidden(list->row_of_id(long_id)));
-    dialog->context().items->search_edit()->setText("row number 69");
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "11 of 702 items");
-    dialog->context().items->search_edit()->clear();
-    EXPECT_EQ(dialog->context().items->count_label()->text(), "702 items");
+    dialog->parts().items->search_edit()->setText("row number 69");
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "11 of 702 items");
+    dialog->parts().items->search_edit()->clear();
+    EXPECT_EQ(dialog->parts().items->count_label()->text(), "702 items");
     for (int row = 0; row < list->row_count(); ++row)
         ASSERT_FALSE(list->isRowHidden(row)) << row;
 
-    EXPECT_TRUE(dialog->context().lists->can_move_item_to_group(link, launch));
-    EXPECT_FALSE(dialog->context().lists->can_move_item_to_group(ids.front(), launch));
+    EXPECT_TRUE(dialog->parts().lists->can_move_item_to_group(link, launch));
+    EXPECT_FALSE(dialog->parts().lists->can_move_item_to_group(ids.front(), launch));
 
     // Gone from the store after the list was manage_dialog_filled, before its row was first read.
-    dialog->context().lists->refresh_contents();
+    dialog->parts().lists->refresh_contents();
     const qint64 gone = list->id_at_row(650).value_or(-1);
     ASSERT_TRUE(manager().delete_item(gone));
     EXPECT_EQ(list->row_index(650).data().toString(), QString());
@@ -1350,7 +1347,7 @@ TEST_F(ManageDialogTest, ARowMovedInALongListStillShowsItsOwnItem)
     for (int k = 0; k < 600; ++k)
         add_to(work, QStringLiteral("row number %1").arg(k));
     ManageDialog* dialog = open();
-    ReorderListView* list = dialog->context().items->list();
+    ReorderListView* list = dialog->parts().items->list();
     const QList<qint64> before = row_ids(list);
     ASSERT_EQ(before.size(), 600);
     // The first row goes to the end while the rows below the first screenful are still unread,

@@ -61,7 +61,7 @@ TEST_F(ImportExportClicks, TheFirstClickOnEitherButtonOpensItsFileDialog)
     dialog->show_and_raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_TRUE(wait_until([dialog] { return dialog->isActiveWindow(); }));
-    click(dialog->context().groups->import_export_button());
+    click(dialog->parts().groups->import_export_button());
     ASSERT_TRUE(wait_until([dialog] { return dialog->context().selection.detail_mode == u"import_export"; }));
 
     for (const char* action : {"Export to CSV", "Import from CSV"}) {

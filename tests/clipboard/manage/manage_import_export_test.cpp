@@ -144,7 +144,7 @@ class ImportExportPage : public velqa::test::ManagerTest {
         ManageDialog* dialog = ManageDialog::instance(&manager());
         dialog->show_and_raise();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->context().groups->import_export_button()->click();
+        dialog->parts().groups->import_export_button()->click();
         return dialog;
     }
     static QPushButton* button(ManageDialog* dialog, const QString& text)
@@ -201,28 +201,28 @@ TEST_F(ImportExportPage, ThePageHasItsCardsAndStartsOnUtf8WithMarkEachTime)
 {
     ManageDialog* dialog = open_page();
     EXPECT_EQ(dialog->context().selection.detail_mode, "import_export");
-    EXPECT_EQ(dialog->context().detail->title_label()->text(), "Import/Export");
-    EXPECT_EQ(dialog->context().detail->note_label()->text(),
+    EXPECT_EQ(dialog->parts().detail->title_label()->text(), "Import/Export");
+    EXPECT_EQ(dialog->parts().detail->note_label()->text(),
               "Back up saved text content as CSV, or import it on another computer");
-    EXPECT_FALSE(dialog->context().detail->save_button()->isVisible());
-    EXPECT_FALSE(dialog->context().detail->delete_button()->isVisible());
-    EXPECT_FALSE(dialog->context().detail->pin_button()->isVisible());
-    ASSERT_TRUE(dialog->context().import_export->encoding_box());
+    EXPECT_FALSE(dialog->parts().detail->save_button()->isVisible());
+    EXPECT_FALSE(dialog->parts().detail->delete_button()->isVisible());
+    EXPECT_FALSE(dialog->parts().detail->pin_button()->isVisible());
+    ASSERT_TRUE(dialog->parts().import_export->encoding_box());
     QStringList choices;
-    for (int i = 0; i < dialog->context().import_export->encoding_box()->count(); ++i)
-        choices << dialog->context().import_export->encoding_box()->itemText(i) + "=" +
-                       dialog->context().import_export->encoding_box()->itemData(i).toString();
+    for (int i = 0; i < dialog->parts().import_export->encoding_box()->count(); ++i)
+        choices << dialog->parts().import_export->encoding_box()->itemText(i) + "=" +
+                       dialog->parts().import_export->encoding_box()->itemData(i).toString();
     EXPECT_EQ(choices, (QStringList{"UTF-8 (BOM)=utf-8-sig", "UTF-8=utf-8", "Shift_JIS=shift_jis", "GBK=gbk"}));
     EXPECT_TRUE(button(dialog, "Export to CSV"));
     EXPECT_TRUE(button(dialog, "Import from CSV"));
 
-    dialog->context().import_export->encoding_box()->setCurrentIndex(2);
+    dialog->parts().import_export->encoding_box()->setCurrentIndex(2);
     dialog->navigate(true);
     EXPECT_EQ(dialog->context().selection.detail_mode, "content");
-    EXPECT_FALSE(dialog->context().import_export->encoding_box()) << "the page's widgets went with it";
-    dialog->context().groups->import_export_button()->click();
-    ASSERT_TRUE(dialog->context().import_export->encoding_box());
-    EXPECT_EQ(dialog->context().import_export->encoding_box()->currentIndex(), 0);
+    EXPECT_FALSE(dialog->parts().import_export->encoding_box()) << "the page's widgets went with it";
+    dialog->parts().groups->import_export_button()->click();
+    ASSERT_TRUE(dialog->parts().import_export->encoding_box());
+    EXPECT_EQ(dialog->parts().import_export->encoding_box()->currentIndex(), 0);
 }
 
 TEST_F(ImportExportPage, ExportWritesTheGroupsTextsAsPythonsCsvWriterDoes)
@@ -255,7 +255,7 @@ TEST_F(ImportExportPage, ShiftJisWritesWhatItCannotHoldAsQuestionMarks)
 {
     add_to(group("A"), QStringLiteral("日本語😀"));
     ManageDialog* dialog = open_page();
-    dialog->context().import_export->encoding_box()->setCurrentIndex(2);
+    dialog->parts().import_export->encoding_box()->setCurrentIndex(2);
     const QString file = path("sjis.csv");
     EXPECT_EQ(run(dialog, "Export to CSV", file).text, "Exported 1 items to CSV file.");
     const auto japanese = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8());
@@ -348,8 +348,8 @@ TEST_F(ImportExportPage, ImportsAndItsFailuresAreReportedInTheDialogsWords)
     EXPECT_TRUE(manager().group_items(launch, 0, 10).isEmpty());
     // The sidebar shows the new groups.
     QStringList rows;
-    for (int row = 0; row < dialog->context().groups->list()->row_count(); ++row)
-        rows << dialog->context().groups->list()->row_index(row).data().toString();
+    for (int row = 0; row < dialog->parts().groups->list()->row_count(); ++row)
+        rows << dialog->parts().groups->list()->row_index(row).data().toString();
     EXPECT_TRUE(rows.contains("A") && rows.contains("B"));
     ASSERT_EQ(by_name.value("C").size(), 1);
     QStringList in_c;
