@@ -26,7 +26,7 @@ const std::vector<std::string>& vocabulary()
 std::string words(std::mt19937& random, const std::string& tail)
 {
     const std::vector<std::string>& vocabulary_words = vocabulary();
-    // 3 to 16 words: a backup of a million rows stays under the import's file limit.
+    // 3 to 16 words: everyday texts, some 70 bytes a row in the backup.
     const int count = 3 + static_cast<int>(random() % 14);
     std::string text;
     for (int k = 0; k < count; ++k) {

@@ -42,10 +42,10 @@ struct ImportRow {
 
 // The most UTF-16 units one field may hold while reading.
 inline constexpr qsizetype kCsvFieldLimit = 131072;
-// The largest file an import reads: a backup of two million rows of everyday text (some 100 MB)
-// stays below it. The import holds a piece of the file and a few thousand of its rows at a time,
-// whatever its size; the rows wait for the store in a temporary file of about the file's size.
-inline constexpr qint64 kCsvImportByteLimit = qint64(128) * 1024 * 1024;
+// The most read_file_bytes reads unless told, for it holds the file whole. The import reads a file
+// of any size: it holds a piece of it and a few thousand of its rows at a time, the rows waiting
+// for the store in a temporary file of about the file's size.
+inline constexpr qint64 kCsvReadByteLimit = qint64(128) * 1024 * 1024;
 
 // One line: fields holding a quote, comma, CR or LF quoted (quotes doubled), joined by ",",
 // ended by CR LF.
@@ -89,14 +89,15 @@ QString csv_unguard_cell(const QString& cell);
 // without waiting, so a pipe, a device or a folder is refused at once. Throws the file error
 // for a file that cannot be opened or read to its end, CsvError for one of another kind or
 // size, CsvCancelled when stop says so between chunks.
-QByteArray read_file_bytes(const QString& path, qint64 max_bytes = kCsvImportByteLimit, const CsvStop& stop = {});
+QByteArray read_file_bytes(const QString& path, qint64 max_bytes = kCsvReadByteLimit, const CsvStop& stop = {});
 // The header row and the rows (each cell guarded), encoded, written in one go. The file is replaced only when all of
 // it was written: a failure leaves an earlier file as it was. Throws CsvError.
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding);
 // The rows of an import file in file order, decoded with the first import encoding that fits,
 // each cell unguarded; rows without a group name or content are left out (their number in
-// left_out, blank lines not counted). Throws CsvError, CsvCancelled soon after stop says so.
+// left_out, blank lines not counted). Only a regular file is read (of any size), opened without
+// waiting, as read_file_bytes opens it. Throws CsvError, CsvCancelled soon after stop says so.
 QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop = {}, qsizetype* left_out = nullptr);
 // The same rows handed to take a few thousand at a time as the file is read in pieces, each
 // decoded and parsed as it comes: the reading never holds the whole file, its text or its rows.

@@ -1,6 +1,6 @@
-// Reading an import file: only a regular file within the import's size is read, opened without
-// waiting, in pieces between which the caller may stop it, each decoded and parsed as it comes
-// and its rows handed on in batches, so that no whole copy of the file is ever held.
+// Reading an import file: only a regular file is read, opened without waiting, in pieces between
+// which the caller may stop it, each decoded and parsed as it comes and its rows handed on in
+// batches, so that no whole copy of the file is ever held, whatever its size.
 #include "clipboard/csv/csv_encoding.h"
 #include "clipboard/csv/csv_file.h"
 #include "platform/base/plain_files.h"
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -167,7 +168,7 @@ void read_import_csv_each(const QString& path, const CsvStop& stop, const std::f
             rows.add(std::move(records));
         };
         bool fits = true;
-        csv_import_file::each_file_piece(path, kCsvImportByteLimit, stop, [&](QByteArrayView piece) {
+        csv_import_file::each_file_piece(path, std::numeric_limits<qint64>::max(), stop, [&](QByteArrayView piece) {
             fits = decoder.decode(piece, text);
             if (fits)
                 parse(false);

@@ -450,7 +450,7 @@ TEST_F(CsvFiles, FileErrorsNameTheRuntimesTextAndThePath)
               std::string(std::strerror(ENOENT)) + ": " + no_folder.toStdString());
 }
 
-TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtOnce)
+TEST_F(CsvFiles, OnlyARegularFileIsReadAndAnythingElseIsRefusedAtOnce)
 {
     const QString pipe_path = path("pipe.csv");
     const velqa::test::UnwrittenPipe pipe(pipe_path, std::chrono::seconds(10));
@@ -459,7 +459,7 @@ TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtO
     {
         QFile file(oversized);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(kCsvImportByteLimit + 1)); // sparse: no disk is used
+        ASSERT_TRUE(file.resize(kCsvReadByteLimit + 1)); // sparse: no disk is used
     }
     const QString not_regular = "Only a regular file can be imported: ";
     const QString too_large = "The file is larger than 128 MB, more than an import reads: ";
@@ -471,11 +471,13 @@ TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtO
         {pipe_path, not_regular + pipe_path},
         {"/dev/zero", not_regular + "/dev/zero"},
         {dir.path(), not_regular + dir.path()},
-        {oversized, too_large + oversized},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { read_import_csv(c.file); }), c.error.toStdString()) << c.file.toStdString();
     }
+    // The import reads a file of any size in pieces; only a reading that holds the file whole
+    // refuses one over its limit.
+    EXPECT_EQ(error_of([&] { read_file_bytes(oversized); }), (too_large + oversized).toStdString());
     EXPECT_FALSE(pipe.released()) << "the pipe's open waited for a writer";
 
     // The limit itself is a size that is read; one byte more is not, and a link is followed.
