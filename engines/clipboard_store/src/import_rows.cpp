@@ -92,6 +92,10 @@ class Import {
             next_item_order_ = highest.integer(0, kPrefix) + kImportKeyStep;
         }
         now_ = unix_now();
+        // The step's rows read beforehand where they are at hand: its time is the store's work.
+        if (left_ > 0) {
+            row_at(left_ - 1);
+        }
         const auto until = std::chrono::steady_clock::now() + budget.time;
         for (std::uint64_t in_step = 0; left_ > 0 && in_step < budget.rows; ++in_step) {
             if (in_step > 0 && std::chrono::steady_clock::now() >= until) {

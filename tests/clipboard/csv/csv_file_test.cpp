@@ -47,6 +47,19 @@ std::string error_of(const std::function<void()>& run)
     return "(no error)";
 }
 
+// "日本語" in code page 932 and "中文" in GBK, as iconv writes them.
+QByteArray sjis_bytes()
+{
+    return run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8())
+        .value_or("\x93\xfa\x96\x7b\x8c\xea");
+}
+
+QByteArray gbk_bytes()
+{
+    return run_tool("iconv", {"-f", "UTF-8", "-t", "GBK"}, QStringLiteral("中文").toUtf8())
+        .value_or("\xd6\xd0\xce\xc4");
+}
+
 const QList<QStringList> kTrickyRows = {
     {"A", "x,y", ""},
     {"A", "say \"hi\"", "quoted"},
@@ -258,10 +271,8 @@ TEST(CsvEncoding, DecodesStrictly)
         QByteArray bytes;
         std::optional<QString> text;
     };
-    const QByteArray sjis = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8())
-                                .value_or("\x93\xfa\x96\x7b\x8c\xea");
-    const QByteArray gbk =
-        run_tool("iconv", {"-f", "UTF-8", "-t", "GBK"}, QStringLiteral("中文").toUtf8()).value_or("\xd6\xd0\xce\xc4");
+    const QByteArray sjis = sjis_bytes();
+    const QByteArray gbk = gbk_bytes();
     const Case cases[] = {
         {"utf-8-sig", "\xEF\xBB\xBFhi", QStringLiteral("hi")},
         {"utf-8-sig", "hi", QStringLiteral("hi")},
@@ -295,10 +306,8 @@ TEST(CsvEncoding, ADecodingFedInPiecesGivesTheWholeFilesText)
         QByteArray bytes;
         std::optional<QString> text;
     };
-    const QByteArray sjis = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8())
-                                .value_or("\x93\xfa\x96\x7b\x8c\xea");
-    const QByteArray gbk =
-        run_tool("iconv", {"-f", "UTF-8", "-t", "GBK"}, QStringLiteral("中文").toUtf8()).value_or("\xd6\xd0\xce\xc4");
+    const QByteArray sjis = sjis_bytes();
+    const QByteArray gbk = gbk_bytes();
     const QByteArray gb18030 = run_tool("iconv", {"-f", "UTF-8", "-t", "GB18030"}, QStringLiteral("a😀b").toUtf8())
                                    .value_or("a\x95\x32\x82\x36"
                                              "b");
