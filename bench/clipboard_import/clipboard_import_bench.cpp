@@ -2,10 +2,13 @@
 //   floor    a bare INSERT loop of the rows, 2000 a transaction, into the store's table
 //   store    the store's own import through its flat interface, no window
 //   program  the manage dialog's import of the CSV file (task and progress window), the history
-//            window open; with the GUI thread's processor time over the import
+//            window open; with the GUI thread's processor time over the import, and the
+//            process's resident set before, at most during, at its end and a minute after
+//   shell    with the program: the sqlite3 shell's .import of the same file, its highest resident
+//            set (the least an import of the file holds)
 // for 100 000 and 1 000 000 rows (or the sizes given), untitled and titled, into an empty store and
 // into a history of 200 000 items, with the write-ahead log and as a single file.
-//   clipboard_import_bench [--roads floor,store,program] [--modes log,single] [--bases 0,200000]
+//   clipboard_import_bench [--roads floor,store,program,shell] [--modes log,single] [--bases 0,200000]
 //                          [--kinds untitled,titled] [rows...]
 // The program's road needs a display.
 #include "bench/clipboard_import/import_bench_program.h"
@@ -131,30 +134,39 @@ int main(int argc, char** argv)
             make_store(base_path, base, mode == "single");
             for (const std::string& kind : kinds) {
                 for (const long long size : sizes) {
-                    const std::vector<BackupRow> rows = backup_rows(size, kind == "titled", base);
                     const std::string run_path = folder + "/run.db";
                     double floor_rate = 0;
                     double store_rate = 0;
                     double program_rate = 0;
                     double gui = -1;
-                    if (has(roads, "floor")) {
-                        copy_store(base_path, run_path);
-                        floor_rate = rate(rows.size(), floor_seconds(run_path, rows));
-                    }
-                    if (has(roads, "store")) {
-                        copy_store(base_path, run_path);
-                        store_rate = rate(rows.size(), store_import(run_path, rows).seconds);
+                    if (has(roads, "floor") || has(roads, "store")) {
+                        const std::vector<BackupRow> rows = backup_rows(size, kind == "titled", base);
+                        if (has(roads, "floor")) {
+                            copy_store(base_path, run_path);
+                            floor_rate = rate(rows.size(), floor_seconds(run_path, rows));
+                        }
+                        if (has(roads, "store")) {
+                            copy_store(base_path, run_path);
+                            store_rate = rate(rows.size(), store_import(run_path, rows).seconds);
+                        }
                     }
                     if (has(roads, "program")) {
+                        // The rows of the other roads are gone by now: the process holds what the
+                        // import holds, beside its windows.
                         const std::string csv = folder + "/backup.csv";
-                        write_backup(csv, rows);
+                        const std::uint64_t file_bytes = write_backup(csv, size, kind == "titled", base);
                         copy_store(base_path, run_path);
                         const ProgramRun run = program_import(run_path, csv);
-                        program_rate = rate(rows.size(), run.store_seconds);
+                        program_rate = rate(std::size_t(size), run.store_seconds);
                         gui = run.gui_cpu_share;
-                        std::printf("    program's resident set: %.0f MB before, %.0f MB at most during, %.0f MB a "
-                                    "minute after\n",
-                                    run.rss_before_mb, run.rss_peak_mb, run.rss_after_mb);
+                        std::printf("    resident set: %.0f MB before, %.0f MB at most during (the system's record "
+                                    "%.0f MB), %.0f MB at its end, %.0f MB a minute after; the file %.0f MB",
+                                    run.rss_before_mb, run.rss_peak_mb, run.rss_high_water_mb, run.rss_end_mb,
+                                    run.rss_after_mb, double(file_bytes) / (1024.0 * 1024.0));
+                        if (has(roads, "shell"))
+                            std::printf(", the sqlite3 shell's import of it %.0f MB at most",
+                                        shell_import_peak_mb(csv, folder));
+                        std::printf("\n");
                         std::filesystem::remove(csv);
                     }
                     std::printf("%-7s %-8lld %-8s %8lld | %12.0f | %12.0f %6.2f | %12.0f %6.2f %7.1f%%\n", mode.c_str(),

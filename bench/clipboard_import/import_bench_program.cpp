@@ -2,6 +2,7 @@
 
 #include "bench/support/loop_watch.h"
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/csv/csv_encoding.h"
 #include "clipboard/csv/csv_file.h"
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
@@ -10,11 +11,15 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 #include <time.h>
 
 namespace velqa::bench {
@@ -30,6 +35,13 @@ double resident_mb()
     return double(platform::resident_set_bytes()) / kMegabyte;
 }
 
+// Lets the system's record of the highest resident set start again from now, so that it tells
+// this import's peak, not an earlier run's.
+void reset_peak_resident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double thread_cpu_seconds()
 {
     timespec now{};
@@ -39,16 +51,48 @@ double thread_cpu_seconds()
 
 } // namespace
 
-void write_backup(const std::string& csv, const std::vector<BackupRow>& rows)
+std::uint64_t write_backup(const std::string& csv, std::int64_t count, bool titled, std::int64_t history_items)
 {
-    QList<QStringList> lines;
-    lines.reserve(qsizetype(rows.size()));
-    for (const BackupRow& row : rows)
-        lines.append({QString::fromStdString(row.group), QString::fromStdString(row.content),
-                      QString::fromStdString(row.title)});
-    clipboard::write_csv_file(QString::fromStdString(csv),
-                              {QStringLiteral("Group"), QStringLiteral("Content"), QStringLiteral("Title")}, lines,
-                              QStringLiteral("utf-8-sig"));
+    // Written as the export writes a backup, a slice at a time: the benchmark's process holds no
+    // copy of the file while the import's memory is measured.
+    QFile file(QString::fromStdString(csv));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + csv);
+    QString text =
+        clipboard::csv_format_row({QStringLiteral("Group"), QStringLiteral("Content"), QStringLiteral("Title")});
+    bool first = true;
+    const auto flush = [&] {
+        file.write(clipboard::encode_text(text, first ? QStringLiteral("utf-8-sig") : QStringLiteral("utf-8")));
+        first = false;
+        text.clear();
+    };
+    each_backup_row(count, titled, history_items, [&](const BackupRow& row) {
+        text += clipboard::csv_format_row({clipboard::csv_guard_cell(QString::fromStdString(row.group)),
+                                           clipboard::csv_guard_cell(QString::fromStdString(row.content)),
+                                           clipboard::csv_guard_cell(QString::fromStdString(row.title))});
+        if (text.size() > (1 << 20))
+            flush();
+    });
+    flush();
+    return std::uint64_t(file.size());
+}
+
+double shell_import_peak_mb(const std::string& csv, const std::string& folder)
+{
+    const QString db = QString::fromStdString(folder + "/shell.db");
+    QFile::remove(db);
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/time"),
+                {QStringLiteral("-f"), QStringLiteral("peak %M"), QStringLiteral("sqlite3"), db,
+                 QStringLiteral(".import --csv %1 backup").arg(QString::fromStdString(csv))});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        return -1;
+    QFile::remove(db);
+    const QStringList lines = QString::fromLocal8Bit(shell.readAllStandardError()).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("peak ")))
+            return line.mid(5).toDouble() * 1024.0 / kMegabyte;
+    return -1;
 }
 
 ProgramRun program_import(const std::string& path, const std::string& csv)
@@ -80,7 +124,9 @@ ProgramRun program_import(const std::string& path, const std::string& csv)
             finished = true;
             loop.quit();
         });
+        platform::release_free_heap();
         run.rss_before_mb = resident_mb();
+        reset_peak_resident();
         run.rss_peak_mb = run.rss_before_mb;
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, &window,
@@ -92,6 +138,8 @@ ProgramRun program_import(const std::string& path, const std::string& csv)
         if (!finished)
             loop.exec();
         sampler.stop();
+        run.rss_end_mb = resident_mb();
+        run.rss_high_water_mb = double(platform::peak_resident_set_bytes()) / kMegabyte;
         const qint64 end_ns = clock.nsecsElapsed();
         const double cpu = thread_cpu_seconds() - cpu_at_read;
         task.wait();

@@ -26,7 +26,7 @@ const std::vector<std::string>& vocabulary()
 std::string words(std::mt19937& random, const std::string& tail)
 {
     const std::vector<std::string>& vocabulary_words = vocabulary();
-    // 3 to 16 words: a backup of a million rows stays under the import's file limit.
+    // 3 to 16 words: everyday texts, some 70 bytes a row in the backup.
     const int count = 3 + static_cast<int>(random() % 14);
     std::string text;
     for (int k = 0; k < count; ++k) {
@@ -92,20 +92,25 @@ void bind_text(sqlite3_stmt* statement, int index, const std::string& text)
 
 } // namespace
 
+void each_backup_row(std::int64_t count, bool titled, std::int64_t history_items,
+                     const std::function<void(const BackupRow&)>& take)
+{
+    std::mt19937 random(20261231);
+    BackupRow row;
+    for (std::int64_t i = 0; i < count; ++i) {
+        row.group = "Group " + std::to_string(i % kGroups);
+        row.content = history_items > 0 && i % 50 == 0 ? history_text(i % history_items)
+                                                       : words(random, " #" + std::to_string(i));
+        row.title = titled ? "title " + std::to_string(i) : std::string();
+        take(row);
+    }
+}
+
 std::vector<BackupRow> backup_rows(std::int64_t count, bool titled, std::int64_t history_items)
 {
     std::vector<BackupRow> rows;
     rows.reserve(std::size_t(count));
-    std::mt19937 random(20261231);
-    for (std::int64_t i = 0; i < count; ++i) {
-        BackupRow row;
-        row.group = "Group " + std::to_string(i % kGroups);
-        row.content = history_items > 0 && i % 50 == 0 ? history_text(i % history_items)
-                                                       : words(random, " #" + std::to_string(i));
-        if (titled)
-            row.title = "title " + std::to_string(i);
-        rows.push_back(std::move(row));
-    }
+    each_backup_row(count, titled, history_items, [&rows](const BackupRow& row) { rows.push_back(row); });
     return rows;
 }
 

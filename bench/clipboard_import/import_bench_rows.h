@@ -4,6 +4,7 @@
 // INSERT loop of the same rows.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ inline constexpr int kFloorStep = 2000;
 // Rows in ten groups, texts of 3 to 16 words (Latin and CJK, some quoted or on several lines), each
 // titled or none. Over a history (history_items > 0) one row in fifty holds one of its texts.
 std::vector<BackupRow> backup_rows(std::int64_t count, bool titled, std::int64_t history_items);
+// The same rows handed over one at a time, none kept.
+void each_backup_row(std::int64_t count, bool titled, std::int64_t history_items,
+                     const std::function<void(const BackupRow&)>& take);
 
 // A store at path in the given mode holding history_items loose items (0: an empty store),
 // written by bare inserts after the store's own opening made its schema.

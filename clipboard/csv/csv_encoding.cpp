@@ -113,7 +113,7 @@ bool decode_utf8(const QByteArray& bytes, QString& text)
     return true;
 }
 
-bool has_byte_undefined_in_1252(const QByteArray& bytes)
+bool has_byte_undefined_in_1252(QByteArrayView bytes)
 {
     for (const char byte : bytes)
         switch (static_cast<unsigned char>(byte)) {
@@ -180,6 +180,133 @@ bool decode_bytes(const QByteArray& bytes, const QString& encoding, QString& tex
     if (code_page == 936)
         return decode_with_code_page(bytes, 54936, text) || decode_with_code_page(bytes, 936, text);
     return decode_with_code_page(bytes, code_page, text);
+}
+
+const std::vector<int>& csv_import_decodings()
+{
+    static const std::vector<int> decodings = {kUtf8Decoding, 932, 54936, 936, 1252, kLatin1Decoding};
+    return decodings;
+}
+
+struct StreamDecoder::Converter {
+    UConverter* converter = nullptr;
+};
+
+namespace {
+
+// Where the bytes end after the last character they hold whole: a lead byte with fewer
+// continuation bytes after it than it announces starts a character cut off.
+qsizetype whole_utf8_end(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+StreamDecoder::StreamDecoder(int decoding) : decoding_(decoding)
+{
+    if (decoding != kUtf8Decoding && decoding != kLatin1Decoding) {
+        converter_ = std::make_unique<Converter>();
+        UErrorCode status = U_ZERO_ERROR;
+        const char* name = icu_name(decoding);
+        converter_->converter = name ? ucnv_open(name, &status) : nullptr;
+        if (U_FAILURE(status) && converter_->converter) {
+            ucnv_close(converter_->converter);
+            converter_->converter = nullptr;
+        }
+        if (converter_->converter)
+            ucnv_setToUCallBack(converter_->converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+}
+
+StreamDecoder::~StreamDecoder()
+{
+    if (converter_ && converter_->converter)
+        ucnv_close(converter_->converter);
+}
+
+bool StreamDecoder::decode(QByteArrayView piece, QString& out)
+{
+    out.clear();
+    if (decoding_ == kLatin1Decoding) {
+        out = QString::fromLatin1(piece);
+        return true;
+    }
+    if (decoding_ == kUtf8Decoding) {
+        QByteArray bytes = held_ + piece.toByteArray();
+        held_.clear();
+        if (!started_ && bytes.size() < 3 && QByteArrayView("\xEF\xBB\xBF").startsWith(bytes)) {
+            held_ = bytes; // perhaps a byte-order mark, not yet whole
+            return true;
+        }
+        qsizetype from = 0;
+        if (!started_) {
+            started_ = true;
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                from = 3;
+        }
+        const qsizetype end = whole_utf8_end(QByteArrayView(bytes).sliced(from));
+        held_ = bytes.mid(from + end);
+        // A mark later in the text is a character of it, as in the whole file's decoding.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        out = decoder.decode(QByteArrayView(bytes).sliced(from, end));
+        return !decoder.hasError();
+    }
+    if (!converter_ || !converter_->converter)
+        return false;
+    if (decoding_ == 1252 && has_byte_undefined_in_1252(piece))
+        return false;
+    started_ = started_ || !piece.isEmpty();
+    // A piece gives at most one UTF-16 unit a byte, and a pair for what completes a character
+    // held from the piece before.
+    out.resize(piece.size() + 8);
+    UChar* target = reinterpret_cast<UChar*>(out.data());
+    const char* source = piece.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter_->converter, &target, reinterpret_cast<UChar*>(out.data()) + out.size(), &source,
+                   piece.data() + piece.size(), nullptr, false, &status);
+    if (U_FAILURE(status))
+        return false;
+    out.truncate(target - reinterpret_cast<UChar*>(out.data()));
+    return true;
+}
+
+bool StreamDecoder::finish(QString& out)
+{
+    out.clear();
+    if (decoding_ == kLatin1Decoding)
+        return true;
+    if (decoding_ == kUtf8Decoding) {
+        if (!started_ && !held_.isEmpty()) {
+            // A file of one or two bytes that began like a mark: decoded as it stands.
+            QStringDecoder decoder(QStringConverter::Utf8,
+                                   QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+            out = decoder.decode(held_);
+            return !decoder.hasError();
+        }
+        return held_.isEmpty();
+    }
+    if (!converter_ || !converter_->converter)
+        return false;
+    out.resize(16);
+    UChar* target = reinterpret_cast<UChar*>(out.data());
+    const char* source = nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter_->converter, &target, reinterpret_cast<UChar*>(out.data()) + out.size(), &source, source,
+                   nullptr, true, &status);
+    if (U_FAILURE(status))
+        return false;
+    out.truncate(target - reinterpret_cast<UChar*>(out.data()));
+    return true;
 }
 
 } // namespace velqa::clipboard

@@ -43,6 +43,11 @@ bool starts_formula(QStringView cell)
            c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
+} // namespace
+
+// Named, not anonymous: the piece reader of the header holds one.
+namespace csv_reading {
+
 // The reader's states, named as the dialect's table names them.
 enum class State {
     start_of_record,
@@ -57,20 +62,33 @@ class CsvReader {
   public:
     void feed_line(QStringView line)
     {
-        const qsizetype size = line.size();
-        qsizetype i = 0;
-        while (i < size) {
-            // Inside a field, a run of characters that change nothing is added in one piece.
-            const qsizetype end = ordinary_run_end(line, i);
-            if (end > i) {
-                add(line.mid(i, end - i));
-                i = end;
-                continue;
-            }
-            feed(line[i]);
-            ++i;
-        }
+        feed_chars(line);
         end_of_line();
+    }
+
+    // Text cut anywhere: a line ends after each line feed, as feed_line ends it, and a line the
+    // text leaves open goes on with the next text.
+    void feed_text(QStringView text)
+    {
+        while (!text.isEmpty()) {
+            const qsizetype line_feed = text.indexOf(QLatin1Char('\n'));
+            const qsizetype end = line_feed < 0 ? text.size() : line_feed + 1;
+            feed_chars(text.first(end));
+            line_open_ = line_feed < 0;
+            if (line_feed >= 0)
+                end_of_line();
+            text = text.sliced(end);
+        }
+    }
+
+    // The end of a text fed by feed_text: its last line ends as feed_line would end it.
+    QList<QStringList> finish_text()
+    {
+        if (line_open_) {
+            line_open_ = false;
+            end_of_line();
+        }
+        return finish();
     }
 
     // The records completed so far, handed over; a record still open stays.
@@ -86,6 +104,23 @@ class CsvReader {
     }
 
   private:
+    void feed_chars(QStringView line)
+    {
+        const qsizetype size = line.size();
+        qsizetype i = 0;
+        while (i < size) {
+            // Inside a field, a run of characters that change nothing is added in one piece.
+            const qsizetype end = ordinary_run_end(line, i);
+            if (end > i) {
+                add(line.mid(i, end - i));
+                i = end;
+                continue;
+            }
+            feed(line[i]);
+            ++i;
+        }
+    }
+
     static bool is_line_break(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
     // Where the run of characters from i that the state adds one by one, unchanged, ends.
@@ -216,12 +251,15 @@ class CsvReader {
     }
 
     State state_ = State::start_of_record;
+    bool line_open_ = false;
     QString field_;
     QStringList record_;
     QList<QStringList> records_;
 };
 
-} // namespace
+} // namespace csv_reading
+
+using csv_reading::CsvReader;
 
 QString csv_format_row(const QStringList& fields)
 {
@@ -251,6 +289,29 @@ void csv_parse_each(const QString& text, const CsvStop& stop,
         start = end;
     }
     take(reader.finish());
+}
+
+struct CsvPieceReader::Reader {
+    csv_reading::CsvReader reader;
+};
+
+CsvPieceReader::CsvPieceReader() : reader_(std::make_unique<Reader>()) {}
+
+CsvPieceReader::~CsvPieceReader() = default;
+
+void CsvPieceReader::feed(QStringView text)
+{
+    reader_->reader.feed_text(text);
+}
+
+QList<QStringList> CsvPieceReader::take_records()
+{
+    return reader_->reader.take_records();
+}
+
+QList<QStringList> CsvPieceReader::finish()
+{
+    return reader_->reader.finish_text();
 }
 
 QList<QStringList> csv_parse(const QString& text, const CsvStop& stop)

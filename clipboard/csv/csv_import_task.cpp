@@ -100,12 +100,16 @@ void CsvImportTask::run()
     // The outcome is written before finished is emitted and read only after it arrives.
     try {
         qsizetype left_out = 0;
-        QList<ImportRow> rows = read_import_csv(
-            path_, [this] { return cancelled_.load() || stopped_.load(); }, &left_out);
+        // The rows wait for the store in a temporary file of their own, taken from the reading a
+        // batch at a time: the import never holds the file, its text or its rows whole.
+        BackupRows rows;
+        read_import_csv_each(
+            path_, [this] { return cancelled_.load() || stopped_.load(); }, [&rows] { rows.clear(); },
+            [&rows](QList<ImportRow>&& batch) { rows.add(batch); }, &left_out);
         left_out_ = left_out;
         const qint64 total = rows.size();
         emit rows_read(total);
-        if (rows.isEmpty()) {
+        if (total == 0) {
             no_rows_ = true;
         } else if (stopped_) {
             outcome_.interrupted = true;
@@ -114,20 +118,20 @@ void CsvImportTask::run()
         } else {
             ProgressPace pace;
             const QString hold = import_hold_file();
-            outcome_ = import_rows(store_, std::move(rows), at_top_,
-                                   [this, &pace, &hold](bool removing, quint64 done, quint64 total) {
-                                       if (!removing && done > 0 && !hold.isEmpty())
-                                           hold_while_asked(hold, done);
-                                       if (stopped_)
-                                           return ImportStep::leave;
-                                       if (pace.due(removing)) {
-                                           if (removing)
-                                               emit this->removing(qint64(done), qint64(total));
-                                           else
-                                               emit progressed(qint64(done), qint64(total));
-                                       }
-                                       return cancelled_ ? ImportStep::cancel : ImportStep::go_on;
-                                   });
+            outcome_ =
+                import_rows(store_, rows, at_top_, [this, &pace, &hold](bool removing, quint64 done, quint64 total) {
+                    if (!removing && done > 0 && !hold.isEmpty())
+                        hold_while_asked(hold, done);
+                    if (stopped_)
+                        return ImportStep::leave;
+                    if (pace.due(removing)) {
+                        if (removing)
+                            emit this->removing(qint64(done), qint64(total));
+                        else
+                            emit progressed(qint64(done), qint64(total));
+                    }
+                    return cancelled_ ? ImportStep::cancel : ImportStep::go_on;
+                });
         }
     } catch (const CsvCancelled&) {
         // Nothing was stored yet.
@@ -135,8 +139,8 @@ void CsvImportTask::run()
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());
     }
-    // A file of a million rows passes through a few hundred megabytes of text, records and rows,
-    // all freed by now; the heap would keep them from the system for as long as the program runs.
+    // The pieces, batches and the store's caches come and go on the heap through the whole import;
+    // what they leave free would otherwise stay the process's for as long as it runs.
     platform::release_free_heap();
     emit finished();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The import of a CSV backup off the GUI thread: the file is read, decoded and parsed, and its
-// rows go into the store in short steps marked as one import, all on a worker thread of its own,
-// so the program stays responsive through a file of a million rows (the history is read and
-// copies are stored between two steps). The task lives on the GUI thread; its signals arrive
-// there. A cancel is seen within a chunk of the file, a few thousand lines of parsing or one
-// step, and then removes what the import added, in steps too. A stop (the program's exit, the
-// destructor) ends it within a step and leaves the removal to the store's next opening.
+// The import of a CSV backup off the GUI thread: the file is read, decoded and parsed a piece at
+// a time, its rows gathered in the store's temporary file as they come (no whole copy of the file
+// is held), and then they go into the store in short steps marked as one import, all on a worker
+// thread of its own, so the program stays responsive through a file of millions of rows (the
+// history is read and copies are stored between two steps). The task lives on the GUI thread;
+// its signals arrive there. A cancel is seen within a piece of the file or one step, and then
+// removes what the import added, in steps too. A stop (the program's exit, the destructor) ends
+// it within a step and leaves the removal to the store's next opening.
 
 #include "clipboard/csv/csv_transfer.h"
 

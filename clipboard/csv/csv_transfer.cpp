@@ -4,8 +4,9 @@
 #include "clipboard/store_call.h"
 #include "settings/tool_settings_manager.h"
 
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,56 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
     return rows;
 }
 
-ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<ImportRow> rows, bool at_top,
+BackupRows::BackupRows()
+{
+    std::array<char, store_call::kErrorBufferSize> err{};
+    rows_ = pyclipboard_backup_rows_new(err.data(), err.size());
+    if (!rows_)
+        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+}
+
+BackupRows::~BackupRows()
+{
+    pyclipboard_backup_rows_free(rows_);
+}
+
+void BackupRows::add(const QList<ImportRow>& rows)
+{
+    // The batch's texts in UTF-8, held until the store has taken them.
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(rows.size()) * 3);
+    std::vector<VqClipboardImportRow> native;
+    native.reserve(std::size_t(rows.size()));
+    for (const ImportRow& row : rows) {
+        texts.push_back(row.group_name.toUtf8());
+        const char* group = texts.back().constData();
+        texts.push_back(row.content.toUtf8());
+        const char* content = texts.back().constData();
+        const char* title = nullptr;
+        if (!row.title.isEmpty()) {
+            texts.push_back(row.title.toUtf8());
+            title = texts.back().constData();
+        }
+        native.push_back({group, content, title});
+    }
+    std::array<char, store_call::kErrorBufferSize> err{};
+    if (pyclipboard_backup_rows_add(rows_, native.data(), native.size(), err.data(), err.size()) != VQ_CLIPBOARD_OK)
+        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+}
+
+void BackupRows::clear()
+{
+    std::array<char, store_call::kErrorBufferSize> err{};
+    if (pyclipboard_backup_rows_clear(rows_, err.data(), err.size()) != VQ_CLIPBOARD_OK)
+        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+}
+
+qint64 BackupRows::size() const
+{
+    return qint64(pyclipboard_backup_rows_count(rows_));
+}
+
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, BackupRows& rows, bool at_top,
                           const ImportAsk& ask)
 {
     ImportOutcome outcome;
@@ -35,58 +85,6 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<Impor
         outcome.error = QStringLiteral("no clipboard store");
         return outcome;
     }
-    // The rows' texts for the store, one after another in one buffer, each ended by a zero: a
-    // million rows make a handful of allocations, not millions to free when the import ends.
-    const std::size_t row_count = std::size_t(rows.size());
-    std::string texts;
-    struct Place {
-        std::size_t group = 0;
-        std::size_t content = 0;
-        std::optional<std::size_t> title;
-    };
-    std::vector<Place> places;
-    places.reserve(row_count);
-    const auto append = [&texts](const QString& text) {
-        const std::size_t at = texts.size();
-        const QByteArray utf8 = text.toUtf8();
-        texts.append(utf8.constData(), std::size_t(utf8.size()));
-        texts.push_back('\0');
-        return at;
-    };
-    // A file of a million rows takes a while to hand over, and a while to free: a stop or a cancel
-    // is heard within a slice of it, not only at the first step, and a list of this call's own
-    // goes row by row as it is handed over (from the end, then put back in file order), so that
-    // nothing of it is left to free when the end comes.
-    const bool own = rows.isDetached();
-    constexpr std::size_t kSlice = 1 << 15;
-    for (std::size_t left = row_count; left > 0; --left) {
-        if (left % kSlice == 0 && ask) {
-            switch (ask(false, 0, quint64(row_count))) {
-            case ImportStep::go_on:
-                break;
-            case ImportStep::cancel:
-                outcome.cancelled = true;
-                return outcome;
-            case ImportStep::leave:
-                outcome.interrupted = true;
-                return outcome;
-            }
-        }
-        const ImportRow& row = rows[qsizetype(left - 1)];
-        Place place;
-        place.group = append(row.group_name);
-        place.content = append(row.content);
-        if (!row.title.isEmpty())
-            place.title = append(row.title);
-        places.push_back(place);
-        if (own)
-            rows.removeLast();
-    }
-    std::vector<VqClipboardImportRow> native;
-    native.reserve(row_count);
-    for (auto place = places.rbegin(); place != places.rend(); ++place)
-        native.push_back({texts.data() + place->group, texts.data() + place->content,
-                          place->title ? texts.data() + *place->title : nullptr});
     const auto answer = [](bool removing, std::uint64_t done, std::uint64_t total, void* user) -> std::int32_t {
         const ImportAsk& asked = *static_cast<const ImportAsk*>(user);
         switch (asked ? asked(removing, done, total) : ImportStep::go_on) {
@@ -101,8 +99,8 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<Impor
     };
     VqClipboardImportCounts counts{};
     std::array<char, store_call::kErrorBufferSize> err{};
-    const std::int32_t status = pyclipboard_import_rows(store.get(), native.data(), native.size(), at_top, answer,
-                                                        const_cast<ImportAsk*>(&ask), &counts, err.data(), err.size());
+    const std::int32_t status = pyclipboard_import_backup_rows(
+        store.get(), rows.handle(), at_top, answer, const_cast<ImportAsk*>(&ask), &counts, err.data(), err.size());
     if (status == VQ_CLIPBOARD_OK) {
         outcome.added = counts.added;
         outcome.merged = counts.merged;
@@ -121,6 +119,40 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<Impor
         store_call::log_failure("导入分组内容失败: {e}", outcome.error);
     }
     return outcome;
+}
+
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<ImportRow> rows, bool at_top,
+                          const ImportAsk& ask)
+{
+    ImportOutcome outcome;
+    try {
+        BackupRows gathered;
+        // Handed over a slice at a time, asking between two: a stop or a cancel is heard long
+        // before the first step of a million rows. A list of this call's own goes before the steps.
+        constexpr qsizetype kSlice = 1 << 15;
+        const quint64 total = quint64(rows.size());
+        for (qsizetype at = 0; at < rows.size(); at += kSlice) {
+            if (at > 0 && ask) {
+                switch (ask(false, 0, total)) {
+                case ImportStep::go_on:
+                    break;
+                case ImportStep::cancel:
+                    outcome.cancelled = true;
+                    return outcome;
+                case ImportStep::leave:
+                    outcome.interrupted = true;
+                    return outcome;
+                }
+            }
+            gathered.add(rows.mid(at, kSlice));
+        }
+        rows = {};
+        return import_rows(store, gathered, at_top, ask);
+    } catch (const std::exception& error) {
+        outcome.error = QString::fromUtf8(error.what());
+        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
+        return outcome;
+    }
 }
 
 ImportOutcome import_rows(ClipboardManager& manager, const QList<ImportRow>& rows)

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct VqClipboard;
+struct VqClipboardBackupRows;
 
 namespace velqa::clipboard {
 
@@ -42,6 +43,26 @@ using ImportAsk = std::function<ImportStep(bool removing, quint64 done, quint64 
 // groups in the store's order, each read in pages of page_size items.
 QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size);
 
+// A backup's rows gathered for one import as its file is read, kept by the store in a temporary
+// file of their own rather than in memory, so that an import of any size holds a few thousand of
+// them at a time. Any thread, one at a time; add, clear and the constructor throw
+// std::runtime_error with the store's message.
+class BackupRows {
+  public:
+    BackupRows();
+    ~BackupRows();
+    BackupRows(const BackupRows&) = delete;
+    BackupRows& operator=(const BackupRows&) = delete;
+    // After the rows added before.
+    void add(const QList<ImportRow>& rows);
+    void clear();
+    qint64 size() const;
+    VqClipboardBackupRows* handle() const { return rows_; }
+
+  private:
+    VqClipboardBackupRows* rows_ = nullptr;
+};
+
 // Adds the rows' texts and moves them into their groups, in file order within each group. A group
 // named by no group is made as an ordinary group; when several groups share a name the last one
 // takes the rows. A row whose group refuses its text (a launch group and a text that is neither a
@@ -54,6 +75,9 @@ QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
 // "clipboard/group_add_position" says. The rows are let go once handed to the store: a list the
 // caller moves in is freed then, and not at the end, which an exit waits for.
 ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<ImportRow> rows, bool at_top,
+                          const ImportAsk& ask);
+// The same over rows gathered in the order of the file; they stay gathered.
+ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, BackupRows& rows, bool at_top,
                           const ImportAsk& ask);
 // The same on the manager's store, at the end the settings name, to its end.
 ImportOutcome import_rows(ClipboardManager& manager, const QList<ImportRow>& rows);

@@ -190,6 +190,25 @@ typedef int32_t (*VqClipboardImportAsk)(bool removing, uint64_t done, uint64_t t
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
                                 VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
                                 char* err, size_t err_len);
+/* A backup's rows gathered for one import as its file is read, in batches, kept in a private
+ * temporary database of their own (written out to a temporary file beyond a small cache, removed
+ * when freed), so that a file of any size is imported holding only a few thousand of its rows in
+ * memory at once. Any thread, one at a time. */
+typedef struct VqClipboardBackupRows VqClipboardBackupRows;
+VqClipboardBackupRows* pyclipboard_backup_rows_new(char* err, size_t err_len);
+void pyclipboard_backup_rows_free(VqClipboardBackupRows* rows);
+/* Adds the rows after those added before, in one transaction: a row with a null or non-UTF-8
+ * group name or content fails the call (VQ_CLIPBOARD_INVALID_ARGUMENT) with none of them added. */
+int32_t pyclipboard_backup_rows_add(VqClipboardBackupRows* rows, const VqClipboardImportRow* batch, size_t count,
+                                    char* err, size_t err_len);
+/* Drops every row added so far. */
+int32_t pyclipboard_backup_rows_clear(VqClipboardBackupRows* rows, char* err, size_t err_len);
+uint64_t pyclipboard_backup_rows_count(const VqClipboardBackupRows* rows);
+/* pyclipboard_import_rows over the gathered rows, in the order they were added; the rows stay
+ * gathered. */
+int32_t pyclipboard_import_backup_rows(VqClipboard* store, VqClipboardBackupRows* rows, bool at_top,
+                                       VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
+                                       char* err, size_t err_len);
 /* An import that never finished (its process ended mid-way) is removed by the next opening of
  * the database, on a thread of the handle's own and in steps like a cancel's removal, so that the
  * opening returns at once and the store is used meanwhile; an import started on the handle waits

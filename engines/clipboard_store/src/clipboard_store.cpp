@@ -738,49 +738,156 @@ int32_t pyclipboard_move_to_group(VqClipboard* store, const int64_t* item_ids, s
     });
 }
 
+struct VqClipboardBackupRows {
+    cs::GatheredRows rows;
+};
+
+namespace {
+
+cs::ImportAsk import_ask(VqClipboardImportAsk ask, void* user_data)
+{
+    return [ask, user_data](bool removing, std::uint64_t done, std::uint64_t total) {
+        if (!ask) {
+            return cs::ImportAnswer::go_on;
+        }
+        switch (ask(removing, done, total, user_data)) {
+        case VQ_CLIPBOARD_IMPORT_CANCEL:
+            return cs::ImportAnswer::cancel;
+        case VQ_CLIPBOARD_IMPORT_LEAVE:
+            return cs::ImportAnswer::leave;
+        default:
+            return cs::ImportAnswer::go_on;
+        }
+    };
+}
+
+// The caller's rows read in place (it keeps the texts for the whole call), in slices, asking
+// between two when asked is set: a stop is heard long before the first step of a million rows.
+std::vector<cs::ImportRow> import_row_views(const VqClipboardImportRow* rows, size_t row_count,
+                                            const cs::ImportAsk* asked)
+{
+    if (!rows && row_count > 0) {
+        invalid_argument();
+    }
+    constexpr size_t kSlice = size_t{1} << 15;
+    std::vector<cs::ImportRow> imported;
+    imported.reserve(row_count);
+    for (size_t at = 0; at < row_count; ++at) {
+        if (asked && at % kSlice == kSlice - 1) {
+            cs::answer_before_steps((*asked)(false, 0, row_count));
+        }
+        const auto group_name = text_view_arg(rows[at].group_name);
+        const auto content = text_view_arg(rows[at].content);
+        if (!group_name || !content) {
+            invalid_argument();
+        }
+        imported.push_back({*group_name, *content, text_view_arg(rows[at].title)});
+    }
+    return imported;
+}
+
+void write_counts(const cs::ImportCounts& counts, VqClipboardImportCounts* out_counts)
+{
+    if (out_counts) {
+        *out_counts = {counts.added, counts.merged, counts.skipped, counts.present};
+    }
+}
+
+// Whatever SQLite cached for the import goes back to the heap once it ends.
+void release_import_caches(VqClipboard* store)
+{
+    cs::SharedDatabase& database = *store->database;
+    {
+        std::lock_guard guard(database.lock);
+        sqlite3_db_release_memory(database.connection->raw());
+    }
+    std::lock_guard reading(database.reader_lock);
+    if (database.reader) {
+        sqlite3_db_release_memory(database.reader->raw());
+    }
+}
+
+} // namespace
+
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
                                 VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
                                 char* err, size_t err_len)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            if (!store || (!rows && row_count > 0)) {
+            if (!store) {
                 invalid_argument();
             }
-            const cs::ImportAsk asked = [&](bool removing, std::uint64_t done, std::uint64_t total) {
-                if (!ask) {
-                    return cs::ImportAnswer::go_on;
-                }
-                switch (ask(removing, done, total, user_data)) {
-                case VQ_CLIPBOARD_IMPORT_CANCEL:
-                    return cs::ImportAnswer::cancel;
-                case VQ_CLIPBOARD_IMPORT_LEAVE:
-                    return cs::ImportAnswer::leave;
-                default:
-                    return cs::ImportAnswer::go_on;
-                }
-            };
-            // Read in place (the caller keeps the texts for the whole call), in slices, asking
-            // between two: a stop is heard long before the first step of a file of a million rows.
-            constexpr size_t kSlice = size_t{1} << 15;
-            std::vector<cs::ImportRow> imported;
-            imported.reserve(row_count);
-            for (size_t at = 0; at < row_count; ++at) {
-                if (at % kSlice == kSlice - 1) {
-                    cs::answer_before_steps(asked(false, 0, row_count));
-                }
-                const auto group_name = text_view_arg(rows[at].group_name);
-                const auto content = text_view_arg(rows[at].content);
-                if (!group_name || !content) {
-                    invalid_argument();
-                }
-                imported.push_back({*group_name, *content, text_view_arg(rows[at].title)});
-            }
+            const cs::ImportAsk asked = import_ask(ask, user_data);
+            const std::vector<cs::ImportRow> imported = import_row_views(rows, row_count, &asked);
             const cs::ImportCounts counts =
                 cs::import_rows(*store->database, store->unfinished_import.get(), imported, at_top, asked);
-            if (out_counts) {
-                *out_counts = {counts.added, counts.merged, counts.skipped, counts.present};
+            release_import_caches(store);
+            write_counts(counts, out_counts);
+        });
+    });
+}
+
+VqClipboardBackupRows* pyclipboard_backup_rows_new(char* err, size_t err_len)
+{
+    return engine::guarded<VqClipboardBackupRows*>(nullptr, err, err_len, [&]() -> VqClipboardBackupRows* {
+        VqClipboardBackupRows* rows = nullptr;
+        status_of(err, err_len, [&] { rows = new VqClipboardBackupRows(); });
+        return rows;
+    });
+}
+
+void pyclipboard_backup_rows_free(VqClipboardBackupRows* rows)
+{
+    engine::guarded(0, [&] {
+        delete rows;
+        return 0;
+    });
+}
+
+int32_t pyclipboard_backup_rows_add(VqClipboardBackupRows* rows, const VqClipboardImportRow* batch, size_t count,
+                                    char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!rows) {
+                invalid_argument();
             }
+            rows->rows.add(import_row_views(batch, count, nullptr));
+        });
+    });
+}
+
+int32_t pyclipboard_backup_rows_clear(VqClipboardBackupRows* rows, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!rows) {
+                invalid_argument();
+            }
+            rows->rows.clear();
+        });
+    });
+}
+
+uint64_t pyclipboard_backup_rows_count(const VqClipboardBackupRows* rows)
+{
+    return engine::guarded<uint64_t>(0, [&]() -> uint64_t { return rows ? rows->rows.size() : 0; });
+}
+
+int32_t pyclipboard_import_backup_rows(VqClipboard* store, VqClipboardBackupRows* rows, bool at_top,
+                                       VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
+                                       char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store || !rows) {
+                invalid_argument();
+            }
+            const cs::ImportCounts counts = cs::import_rows(*store->database, store->unfinished_import.get(),
+                                                            rows->rows, at_top, import_ask(ask, user_data));
+            release_import_caches(store);
+            write_counts(counts, out_counts);
         });
     });
 }

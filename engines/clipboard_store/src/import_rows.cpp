@@ -8,7 +8,6 @@
 #include "text_kind.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace velqa::clipboard_store {
 
@@ -69,16 +68,7 @@ struct Twin {
 
 class Import {
   public:
-    Import(const std::vector<ImportRow>& rows, bool at_top) : rows_(rows), at_top_(at_top), left_(rows.size())
-    {
-        // Each row's place among the rows of its group name, in file order: its order key.
-        std::unordered_map<std::string, std::int64_t> seen;
-        place_in_name_.reserve(rows.size());
-        for (const ImportRow& row : rows) {
-            place_in_name_.push_back(seen[std::string(row.group_name)]++);
-        }
-        rows_of_name_ = std::move(seen);
-    }
+    Import(ImportSource& rows, bool at_top) : rows_(rows), at_top_(at_top), left_(rows.size()) {}
 
     bool done() const { return left_ == 0; }
     std::uint64_t rows_done() const { return rows_.size() - left_; }
@@ -102,13 +92,17 @@ class Import {
             next_item_order_ = highest.integer(0, kPrefix) + kImportKeyStep;
         }
         now_ = unix_now();
+        // The step's rows read beforehand where they are at hand: its time is the store's work.
+        if (left_ > 0) {
+            row_at(left_ - 1);
+        }
         const auto until = std::chrono::steady_clock::now() + budget.time;
         for (std::uint64_t in_step = 0; left_ > 0 && in_step < budget.rows; ++in_step) {
             if (in_step > 0 && std::chrono::steady_clock::now() >= until) {
                 break;
             }
             --left_;
-            add(db, left_);
+            add(db, row_at(left_));
         }
         if (left_ == 0) {
             count_what_stays(db);
@@ -118,6 +112,18 @@ class Import {
     }
 
   private:
+    // The row at index, read with the rows before it (a step's worth) when it is not at hand:
+    // the walk goes from the end, so each batch is read once.
+    const SourcedRow& row_at(std::uint64_t index)
+    {
+        if (batch_.empty() || index < batch_first_) {
+            const std::uint64_t end = index + 1;
+            batch_first_ = end > kImportStep.rows ? end - kImportStep.rows : 0;
+            rows_.read(batch_first_, end - batch_first_, batch_);
+        }
+        return batch_[index - batch_first_];
+    }
+
     TargetGroup group_named(Connection& db, const std::string& name)
     {
         auto found = by_name_.find(name);
@@ -131,7 +137,7 @@ class Import {
 
     // The group order of a row: the import's rows of a group name keep file order, above what the
     // group held when the import first reached it, or below, as at_top says.
-    std::int64_t order_key(Connection& db, std::int64_t group_id, std::size_t row)
+    std::int64_t order_key(Connection& db, std::int64_t group_id, const SourcedRow& row)
     {
         auto base = group_base_.find(group_id);
         if (base == group_base_.end()) {
@@ -143,14 +149,14 @@ class Import {
             query.step(kPrefix);
             base = group_base_.emplace(group_id, query.integer(0, kPrefix)).first;
         }
-        const std::int64_t place = place_in_name_[row];
+        const std::int64_t place = row.place_in_name;
         if (at_top_) {
-            return base->second - kImportKeyStep * (rows_of_name_[std::string(rows_[row].group_name)] - place);
+            return base->second - kImportKeyStep * (rows_.rows_of_name(row.group_name) - place);
         }
         return base->second + kImportKeyStep * (place + 1);
     }
 
-    bool taken(std::int64_t id) const { return taken_.count(id) != 0; }
+    bool taken(std::int64_t id) const { return taken_.contains(id); }
 
     // The counts of what the import leaves in the store: the user may have deleted items it made
     // or took over between two steps, and the outcome tells what is there, not what once was.
@@ -204,7 +210,8 @@ class Import {
         return order;
     }
 
-    void take_over(Connection& db, std::int64_t id, const std::string& sub_kind, std::int64_t group_id, std::size_t row)
+    void take_over(Connection& db, std::int64_t id, const std::string& sub_kind, std::int64_t group_id,
+                   const SourcedRow& row)
     {
         journal_changed_item(db, id);
         // A copy's refresh (to the history's top, its kind determined again) and the move into the
@@ -221,10 +228,10 @@ class Import {
         write.run(kPrefix);
     }
 
-    std::int64_t insert(Connection& db, const ImportRow& row, const std::string& sub_kind, std::int64_t group_id,
-                        std::size_t index)
+    std::int64_t insert(Connection& db, const SourcedRow& sourced, const std::string& sub_kind, std::int64_t group_id)
     {
         // Written straight into its group: the item is never a history item in between.
+        const ImportRow row = sourced.view();
         Statement write =
             db.prepare("INSERT INTO clipboard (title, content, content_type, item_order, is_pinned, paste_count, "
                        "char_count, created_at, updated_at, sub_kind, group_id, group_order) "
@@ -237,14 +244,14 @@ class Import {
             .bind(5, now_)
             .bind(6, std::string_view(sub_kind))
             .bind(7, group_id)
-            .bind(8, order_key(db, group_id, index));
+            .bind(8, order_key(db, group_id, sourced));
         write.run("插入失败: ");
         return db.last_insert_id();
     }
 
-    void add(Connection& db, std::size_t index)
+    void add(Connection& db, const SourcedRow& sourced)
     {
-        const ImportRow& row = rows_[index];
+        const ImportRow row = sourced.view();
         const TargetGroup group = group_named(db, std::string(row.group_name));
         const std::string sub_kind = text_sub_kind(row.content, false);
         // Asked before anything is written: a refused row leaves no text in the history either.
@@ -264,26 +271,26 @@ class Import {
             return;
         case TwinKind::taken_over:
             taken_.insert(twin.id);
-            take_over(db, twin.id, sub_kind, group.id, index);
+            take_over(db, twin.id, sub_kind, group.id, sourced);
             ++counts_.merged;
             return;
         case TwinKind::none:
             break;
         }
-        const std::int64_t id = insert(db, row, sub_kind, group.id, index);
+        const std::int64_t id = insert(db, sourced, sub_kind, group.id);
         journal_added_item(db, id);
         taken_.insert(id);
         ++counts_.added;
     }
 
-    const std::vector<ImportRow>& rows_;
+    ImportSource& rows_;
     bool at_top_;
-    std::size_t left_;
-    std::vector<std::int64_t> place_in_name_;
-    std::unordered_map<std::string, std::int64_t> rows_of_name_;
+    std::uint64_t left_;
+    std::vector<SourcedRow> batch_;
+    std::uint64_t batch_first_ = 0;
     std::unordered_map<std::string, TargetGroup> by_name_;
     std::unordered_map<std::int64_t, std::int64_t> group_base_;
-    std::unordered_set<std::int64_t> taken_;
+    TakenIds taken_;
     std::int64_t next_item_order_ = 0;
     std::int64_t now_ = 0;
     // Rows of a text this import had already placed in their group: merged, with no item of their own.
@@ -407,6 +414,13 @@ void answer_before_steps(ImportAnswer answer)
 
 ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
                          bool at_top, const ImportAsk& ask, const StepBudget& step)
+{
+    RowsInMemory source(rows);
+    return import_rows(database, removal, source, at_top, ask, step);
+}
+
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, ImportSource& rows, bool at_top,
+                         const ImportAsk& ask, const StepBudget& step)
 {
     answer_before_steps(removal ? removal->wait(ask) : ImportAnswer::go_on);
     const ImportClaim claim(database.path);

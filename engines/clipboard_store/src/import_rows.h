@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import_journal.h"
+#include "import_source.h"
 #include "store_handle.h"
 
 #include <atomic>
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace velqa::clipboard_store {
-
-// A row's texts, read in place from the caller's, which outlive the import.
-struct ImportRow {
-    std::string_view group_name;
-    std::string_view content;
-    std::optional<std::string_view> title;
-};
 
 // How the rows ended: added as new items; merged into an untitled item that already held their
 // text (the history's or another group's, moved into the row's group, or one an earlier row
@@ -106,6 +100,9 @@ void answer_before_steps(ImportAnswer answer);
 // cancel, once the removal is done, "import cancelled" (refused); after a leave, "import
 // interrupted" (refused); on a failure, its message, once the removal is done. A leftover of an
 // import whose process ended is removed before anything is added.
+// The rows are read from the source a step's worth at a time, from the end.
+ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, ImportSource& rows, bool at_top,
+                         const ImportAsk& ask, const StepBudget& step = kImportStep);
 ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* removal, const std::vector<ImportRow>& rows,
                          bool at_top, const ImportAsk& ask, const StepBudget& step = kImportStep);
 

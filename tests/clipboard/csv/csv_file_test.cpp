@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 using namespace velqa::clipboard;
 using velqa::test::run_tool;
@@ -44,6 +45,19 @@ std::string error_of(const std::function<void()>& run)
         return error.what();
     }
     return "(no error)";
+}
+
+// "日本語" in code page 932 and "中文" in GBK, as iconv writes them.
+QByteArray sjis_bytes()
+{
+    return run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8())
+        .value_or("\x93\xfa\x96\x7b\x8c\xea");
+}
+
+QByteArray gbk_bytes()
+{
+    return run_tool("iconv", {"-f", "UTF-8", "-t", "GBK"}, QStringLiteral("中文").toUtf8())
+        .value_or("\xd6\xd0\xce\xc4");
 }
 
 const QList<QStringList> kTrickyRows = {
@@ -150,6 +164,39 @@ TEST(CsvReader, ErrorTextsMatchTheDialects)
     EXPECT_EQ(error_of([&] { csv_parse("\"" + at_limit + "\"\"\"\n"); }), "field larger than field limit (131072)");
 }
 
+// The piece reader fed a text cut anywhere, into pieces of every small size, gives the records
+// the whole text gives, and fails as it fails: a record straddling pieces is read whole.
+TEST(CsvReader, ATextCutAnywhereGivesTheWholeTextsRecords)
+{
+    QString tricky;
+    for (const QStringList& row : kTrickyRows)
+        tricky += csv_format_row(row);
+    const QString texts[] = {tricky,         "a,b\nc,d\n",      "a,b\r\nc",       "\"one\ntwo\",x\n",
+                             "\"ab\"cd,e\n", "a,\"open\nstill", "a\n\nb\r\n\r\n", ",,\n",
+                             "a\rb,c\r\n",   "\"q\"\"\",\"\"\n"};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::string whole_error = error_of([&] { csv_parse(text); });
+        const QList<QStringList> whole = whole_error == "(no error)" ? csv_parse(text) : QList<QStringList>{};
+        for (qsizetype piece = 1; piece <= 5; ++piece) {
+            SCOPED_TRACE(piece);
+            QList<QStringList> records;
+            const std::string error = error_of([&] {
+                CsvPieceReader reader;
+                for (qsizetype at = 0; at < text.size(); at += piece) {
+                    reader.feed(QStringView(text).mid(at, piece));
+                    records << reader.take_records();
+                }
+                records << reader.finish();
+            });
+            EXPECT_EQ(error, whole_error);
+            if (whole_error == "(no error)") {
+                EXPECT_EQ(records, whole);
+            }
+        }
+    }
+}
+
 TEST(CsvEncoding, NamesAndCodePages)
 {
     struct Case {
@@ -224,10 +271,8 @@ TEST(CsvEncoding, DecodesStrictly)
         QByteArray bytes;
         std::optional<QString> text;
     };
-    const QByteArray sjis = run_tool("iconv", {"-f", "UTF-8", "-t", "CP932"}, QStringLiteral("日本語").toUtf8())
-                                .value_or("\x93\xfa\x96\x7b\x8c\xea");
-    const QByteArray gbk =
-        run_tool("iconv", {"-f", "UTF-8", "-t", "GBK"}, QStringLiteral("中文").toUtf8()).value_or("\xd6\xd0\xce\xc4");
+    const QByteArray sjis = sjis_bytes();
+    const QByteArray gbk = gbk_bytes();
     const Case cases[] = {
         {"utf-8-sig", "\xEF\xBB\xBFhi", QStringLiteral("hi")},
         {"utf-8-sig", "hi", QStringLiteral("hi")},
@@ -249,6 +294,63 @@ TEST(CsvEncoding, DecodesStrictly)
         EXPECT_EQ(decode_bytes(c.bytes, c.name, text), c.text.has_value());
         EXPECT_EQ(text, c.text.value_or("unchanged"));
     }
+}
+
+// Each decoding fed the bytes in pieces of every small size, characters cut between two, gives the
+// whole file's text, and fails where the whole file fails: a character cut off at the end of the
+// file is a failure, never a character dropped.
+TEST(CsvEncoding, ADecodingFedInPiecesGivesTheWholeFilesText)
+{
+    struct Case {
+        int decoding;
+        QByteArray bytes;
+        std::optional<QString> text;
+    };
+    const QByteArray sjis = sjis_bytes();
+    const QByteArray gbk = gbk_bytes();
+    const QByteArray gb18030 = run_tool("iconv", {"-f", "UTF-8", "-t", "GB18030"}, QStringLiteral("a😀b").toUtf8())
+                                   .value_or("a\x95\x32\x82\x36"
+                                             "b");
+    const Case cases[] = {
+        {kUtf8Decoding, "\xEF\xBB\xBF" + QStringLiteral("x語😀y\uFEFF").toUtf8(), QStringLiteral("x語😀y\uFEFF")},
+        {kUtf8Decoding, QStringLiteral("語😀").toUtf8(), QStringLiteral("語😀")},
+        {kUtf8Decoding, "\xEF\xBB", std::nullopt},
+        {kUtf8Decoding, QStringLiteral("ok語").toUtf8().chopped(1), std::nullopt},
+        {kUtf8Decoding, "caf\xE9 au lait", std::nullopt},
+        {kUtf8Decoding, "\xED\xA0\x80", std::nullopt},
+        {kUtf8Decoding, "", QString()},
+        {932, sjis + "x" + sjis, QStringLiteral("日本語x日本語")},
+        {932, sjis.chopped(1), std::nullopt},
+        {54936, gb18030, QStringLiteral("a😀b")},
+        {54936, gb18030.chopped(2), std::nullopt},
+        {936, gbk, QStringLiteral("中文")},
+        {1252, "caf\xE9 \x80", QStringLiteral("café €")},
+        {1252, "abc\x81", std::nullopt},
+        {kLatin1Decoding, "a\x81", QStringLiteral("a\u0081")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.decoding << " " << c.bytes.toHex().constData());
+        for (qsizetype piece = 1; piece <= 7; ++piece) {
+            SCOPED_TRACE(piece);
+            StreamDecoder decoder(c.decoding);
+            QString text;
+            QString part;
+            bool fits = true;
+            for (qsizetype at = 0; fits && at < c.bytes.size(); at += piece) {
+                fits = decoder.decode(c.bytes.mid(at, piece), part);
+                text += part;
+            }
+            fits = fits && decoder.finish(part);
+            text += part;
+            EXPECT_EQ(fits, c.text.has_value());
+            if (fits && c.text) {
+                EXPECT_EQ(text, *c.text);
+            }
+        }
+    }
+    // Every name an import tries decodes as one of the decodings, in the same order.
+    EXPECT_EQ(csv_import_decodings().front(), kUtf8Decoding);
+    EXPECT_EQ(csv_import_decodings().back(), kLatin1Decoding);
 }
 
 class CsvFiles : public ::testing::Test {
@@ -357,7 +459,7 @@ TEST_F(CsvFiles, FileErrorsNameTheRuntimesTextAndThePath)
               std::string(std::strerror(ENOENT)) + ": " + no_folder.toStdString());
 }
 
-TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtOnce)
+TEST_F(CsvFiles, OnlyARegularFileIsReadAndAnythingElseIsRefusedAtOnce)
 {
     const QString pipe_path = path("pipe.csv");
     const velqa::test::UnwrittenPipe pipe(pipe_path, std::chrono::seconds(10));
@@ -366,7 +468,7 @@ TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtO
     {
         QFile file(oversized);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(kCsvImportByteLimit + 1)); // sparse: no disk is used
+        ASSERT_TRUE(file.resize(kCsvReadByteLimit + 1)); // sparse: no disk is used
     }
     const QString not_regular = "Only a regular file can be imported: ";
     const QString too_large = "The file is larger than 128 MB, more than an import reads: ";
@@ -378,11 +480,13 @@ TEST_F(CsvFiles, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseIsRefusedAtO
         {pipe_path, not_regular + pipe_path},
         {"/dev/zero", not_regular + "/dev/zero"},
         {dir.path(), not_regular + dir.path()},
-        {oversized, too_large + oversized},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { read_import_csv(c.file); }), c.error.toStdString()) << c.file.toStdString();
     }
+    // The import reads a file of any size in pieces; only a reading that holds the file whole
+    // refuses one over its limit.
+    EXPECT_EQ(error_of([&] { read_file_bytes(oversized); }), (too_large + oversized).toStdString());
     EXPECT_FALSE(pipe.released()) << "the pipe's open waited for a writer";
 
     // The limit itself is a size that is read; one byte more is not, and a link is followed.
@@ -409,6 +513,70 @@ TEST_F(CsvFiles, AStopEndsTheReadAtWhicheverStepItCameTo)
         int calls = 0;
         EXPECT_THROW(read_import_csv(file, [&] { return ++calls == stop_at; }), CsvCancelled) << stop_at;
         EXPECT_EQ(calls, stop_at) << "nothing more is done once it stopped";
+    }
+}
+
+// A file of many pieces, its rows (quoted, on several lines, of characters UTF-8 writes in several
+// bytes) straddling the pieces' ends, comes in batches holding every row in file order; its last
+// row, without a line end, is there too. A file whose one byte late in it does not fit UTF-8 is
+// read again in the next decoding, the rows handed over before dropped: what comes is what
+// decoding the whole file in the first encoding that fits gives.
+TEST_F(CsvFiles, AFileReadInPiecesGivesEveryRowOnceInFileOrder)
+{
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"UTF-8 throughout", QStringLiteral("G,last row 語😀,T").toUtf8(), false},
+        {"a byte no UTF-8 holds near the end", "G,caf\xE9 at the end,T", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("pieces.csv");
+        QByteArray bytes = "\xEF\xBB\xBF" + csv_format_row({"Group", "Content", "Title"}).toUtf8();
+        for (int k = 0; bytes.size() < 5 * 65536; ++k) {
+            const QString content =
+                k % 3 == 0 ? QStringLiteral("第%1行\n\"引用\", 😀").arg(k) : QStringLiteral("row %1").arg(k);
+            bytes += csv_format_row({QStringLiteral("G%1").arg(k % 4), content, k % 5 == 0 ? "T" : ""}).toUtf8();
+        }
+        bytes += c.tail;
+        write_bytes(file, bytes);
+        QList<ImportRow> expected;
+        for (const QString& encoding : csv_import_encodings()) {
+            QString text;
+            if (!decode_bytes(bytes, encoding, text))
+                continue;
+            const QList<QStringList> records = csv_parse(text);
+            for (qsizetype at = 1; at < records.size(); ++at)
+                expected.append({records[at].value(2), records[at].value(1), records[at].value(0)});
+            break;
+        }
+        int restarts = 0;
+        int batches = 0;
+        QList<ImportRow> rows;
+        read_import_csv_each(
+            file, {},
+            [&] {
+                ++restarts;
+                rows.clear();
+            },
+            [&](QList<ImportRow>&& batch) {
+                ++batches;
+                rows.append(std::move(batch));
+            });
+        EXPECT_EQ(restarts > 0, c.restarts);
+        EXPECT_GT(batches, 2) << "the rows come as they are read";
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            SCOPED_TRACE(at);
+            ASSERT_EQ(rows[at].group_name, expected[at].group_name);
+            ASSERT_EQ(rows[at].content, expected[at].content);
+            ASSERT_EQ(rows[at].title, expected[at].title);
+        }
+        EXPECT_TRUE(rows.last().content.endsWith(QStringLiteral(" at the end")) ||
+                    rows.last().content == QStringLiteral("last row 語😀"));
     }
 }
 

@@ -206,5 +206,90 @@ TEST_F(StoreImport, AStopIsHeardWhileALargeFileIsHandedOver)
     EXPECT_EQ(raw.query("SELECT COUNT(*) FROM clipboard_import_items"), "0");
 }
 
+// Rows gathered batch by batch as a file is read import exactly as the same rows handed over
+// at once: over more rows than the import reads back at a time, with untitled texts given again
+// in other batches and other groups, titled ones, and texts the history already holds. Rows
+// dropped with a clear (a file read again in another encoding) leave no trace.
+TEST_F(StoreImport, GatheredRowsImportAsTheSameRowsHandedOverAtOnce)
+{
+    std::vector<std::string> texts;
+    std::vector<VqClipboardImportRow> rows;
+    const char* groups[] = {"A", "B", "New"};
+    for (int i = 0; i < 5000; ++i) {
+        texts.push_back("row " + std::to_string(i % 1700 == 0 ? 4996 : i % 2300));
+    }
+    for (int i = 0; i < 5000; ++i) {
+        rows.push_back({groups[i % 3], texts[std::size_t(i)].c_str(), i % 11 == 0 ? "titled" : nullptr});
+    }
+    for (const bool at_top : {false, true}) {
+        SCOPED_TRACE(at_top ? "at the top" : "at the bottom");
+        std::string expected;
+        VqClipboardImportCounts expected_counts{};
+        {
+            ScratchFolder folder;
+            const std::string file = folder.file("clipboard.db");
+            OpenStore reference(file);
+            ASSERT_NO_FATAL_FAILURE(fill(reference));
+            const ImportResult result = import_into(reference.get(), rows, at_top);
+            ASSERT_EQ(result.status, VQ_CLIPBOARD_OK) << result.message;
+            expected_counts = result.counts;
+            RawDatabase look(file);
+            expected = seen(look);
+        }
+        ScratchFolder folder;
+        const std::string file = folder.file("clipboard.db");
+        OpenStore gathered_into(file);
+        ASSERT_NO_FATAL_FAILURE(fill(gathered_into));
+        char err[256] = {};
+        VqClipboardBackupRows* gathered = pyclipboard_backup_rows_new(err, sizeof err);
+        ASSERT_NE(gathered, nullptr) << err;
+        const VqClipboardImportRow dropped[] = {{"Dropped", "read in the wrong encoding", nullptr}};
+        ASSERT_EQ(pyclipboard_backup_rows_add(gathered, dropped, 1, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+        ASSERT_EQ(pyclipboard_backup_rows_clear(gathered, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+        for (std::size_t first = 0; first < rows.size(); first += 777) {
+            const std::size_t count = std::min<std::size_t>(777, rows.size() - first);
+            ASSERT_EQ(pyclipboard_backup_rows_add(gathered, rows.data() + first, count, err, sizeof err),
+                      VQ_CLIPBOARD_OK)
+                << err;
+        }
+        EXPECT_EQ(pyclipboard_backup_rows_count(gathered), rows.size());
+        VqClipboardImportCounts counts{};
+        EXPECT_EQ(pyclipboard_import_backup_rows(gathered_into.get(), gathered, at_top, nullptr, nullptr, &counts, err,
+                                                 sizeof err),
+                  VQ_CLIPBOARD_OK)
+            << err;
+        pyclipboard_backup_rows_free(gathered);
+        EXPECT_EQ(counts.added, expected_counts.added);
+        EXPECT_EQ(counts.merged, expected_counts.merged);
+        EXPECT_EQ(counts.present, expected_counts.present);
+        EXPECT_EQ(counts.skipped, expected_counts.skipped);
+        RawDatabase look(file);
+        EXPECT_EQ(seen(look), expected);
+        EXPECT_EQ(look.query("SELECT COUNT(*) FROM groups WHERE name = 'Dropped'"), "0");
+    }
+}
+
+// A batch with a row the store cannot take adds none of it.
+TEST_F(StoreImport, AGatheredBatchWithABadRowAddsNoneOfIt)
+{
+    char err[256] = {};
+    VqClipboardBackupRows* gathered = pyclipboard_backup_rows_new(err, sizeof err);
+    ASSERT_NE(gathered, nullptr) << err;
+    const VqClipboardImportRow good[] = {{"A", "kept", nullptr}};
+    ASSERT_EQ(pyclipboard_backup_rows_add(gathered, good, 1, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+    const VqClipboardImportRow bad[] = {{"A", "fine", nullptr}, {"A", "\xff\xfe", nullptr}, {nullptr, "x", nullptr}};
+    for (const VqClipboardImportRow& row : {bad[1], bad[2]}) {
+        const VqClipboardImportRow batch[] = {bad[0], row};
+        EXPECT_EQ(pyclipboard_backup_rows_add(gathered, batch, 2, err, sizeof err), VQ_CLIPBOARD_INVALID_ARGUMENT);
+    }
+    EXPECT_EQ(pyclipboard_backup_rows_count(gathered), 1u);
+    VqClipboardImportCounts counts{};
+    ASSERT_EQ(pyclipboard_import_backup_rows(store.get(), gathered, false, nullptr, nullptr, &counts, err, sizeof err),
+              VQ_CLIPBOARD_OK)
+        << err;
+    pyclipboard_backup_rows_free(gathered);
+    EXPECT_EQ(raw.query("SELECT content FROM clipboard"), "kept");
+}
+
 } // namespace
 } // namespace velqa::clipboard_store::testing
