@@ -221,7 +221,8 @@ class Refused {
 
 // A copy past the history's bound is refused once, told with its size, and leaves no row; the
 // copy after it is kept as usual. The text is held as UTF-16, so 40 million characters are past
-// the 64 MiB although their UTF-8 is not; 70 MB are past it already as offered.
+// the 64 MiB although their UTF-8 is not; 110 MB are past it already as offered, whatever
+// characters they hold, and are not read whole.
 TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
 {
     constexpr qint64 kBound = 64LL * 1024 * 1024;
@@ -232,7 +233,7 @@ TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
     };
     const std::vector<Case> cases = {
         {"past the bound as UTF-16", 40'000'000, 80'000'002}, // with its closing 0 unit
-        {"past the bound as offered", 70'000'000, 70'000'000},
+        {"past the bound as offered", 110'000'000, 110'000'000},
     };
     Refused refused;
     manager().set_refusal_callback(refused.receiver());
@@ -272,6 +273,23 @@ TEST_F(Monitoring, AnExtraPastTheBoundBesideAFittingTextKeepsTheText)
     std::vector<std::uint8_t> html(70'000'000, 'h');
     clipboard->copy({{"UTF8_STRING", {'k', 'e', 'p', 't'}}, {"text/html", std::move(html)}});
     ASSERT_TRUE(wait_until([&] { return received.has("kept"); }));
+    EXPECT_TRUE(refused.all().empty());
+}
+
+// The history holds text as UTF-16, where a character of three UTF-8 bytes takes two: 70 MB of
+// such text are past the bound as offered, yet 47 MB as held, and are kept whole.
+TEST_F(Monitoring, ATextPastTheBoundOnlyAsOfferedIsKept)
+{
+    Refused refused;
+    manager().set_refusal_callback(refused.receiver());
+    manager().start_monitoring(received.receiver());
+    constexpr std::size_t kCharacters = 23'400'000;
+    std::vector<std::uint8_t> wide;
+    wide.reserve(kCharacters * 3);
+    for (std::size_t k = 0; k < kCharacters; ++k)
+        wide.insert(wide.end(), {0xE4, 0xB8, 0x80});
+    clipboard->copy({{"UTF8_STRING", std::move(wide)}});
+    ASSERT_TRUE(wait_until([&] { return received.has(QString(kCharacters, QChar(0x4E00))); }, 60000));
     EXPECT_TRUE(refused.all().empty());
 }
 

@@ -270,8 +270,10 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
                                    size_t err_len);
 void pyclipboard_stop_listener(VqClipboard* store);
 /* A copy the listener did not keep, so that the user can be told: the format it was refused for
- * ("CF_UNICODETEXT" for the text), that format's size in bytes as the history would hold it
- * (for a copy too late, what the owner had announced, 0 when unknown) and the bound it passed
+ * ("CF_UNICODETEXT" for the text), that format's size in bytes as the history would hold it (the
+ * text as UTF-16, counted before it is made; the size offered when that alone passes the bound,
+ * for the text half again the bound, so that the copy is not read whole; for a copy too late,
+ * what the owner had announced, 0 when unknown) and the bound it passed
  * (bytes, or milliseconds for a copy too late). Valid during the call. */
 enum {
     VQ_CLIPBOARD_REFUSAL_TOO_LARGE = 1, /* a format the item needs is larger than the history holds */

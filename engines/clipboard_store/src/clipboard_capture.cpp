@@ -122,20 +122,34 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             if (format_name_of_target(target) != name) {
                 continue;
             }
+            // The text is held as UTF-16, in which UTF-8 of three bytes a character takes two:
+            // its UTF-8 may be half again the bound and still fit.
+            const bool text = name == "CF_UNICODETEXT";
+            const std::size_t limit = text ? kFormatLimit / 2 * 3 : kFormatLimit;
             std::uint64_t offered = 0;
-            auto bytes = watcher.read(target, kFormatLimit, &offered);
+            auto bytes = watcher.read(target, limit, &offered);
             if (!bytes && watcher.capture_expired()) {
                 reads.late = true;
                 return reads;
             }
             // The format's other targets carry the same data: reading them would take the whole
             // transfer again only to find it as large.
-            if (offered > kFormatLimit) {
+            if (offered > limit) {
                 reads.oversized.emplace_back(name, offered);
                 break;
             }
             if (!bytes || bytes->empty()) {
                 continue;
+            }
+            // Counted before it is made: a text past the bound is refused without building its
+            // UTF-16, twice the size of what was read.
+            if (text) {
+                const std::uint64_t held =
+                    unicode_text_size(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+                if (held > kFormatLimit) {
+                    reads.oversized.emplace_back(name, held);
+                    break;
+                }
             }
             auto block = format_bytes_of_target(name, target, *bytes);
             if (block && block->size() > kFormatLimit) {
