@@ -13,6 +13,7 @@
 #include "platform/integration.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
+#include "ui/i18n.h"
 
 #include <QWindow>
 
@@ -23,6 +24,16 @@ namespace velqa {
 namespace {
 
 const QString kTag = QStringLiteral("Clipboard");
+const char* const kTrayContext = "MainApp";
+
+// "140 MB", "64.5 MB": the sizes of copies that reach the history's bound.
+QString megabytes(qint64 bytes)
+{
+    QString text = QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1);
+    if (text.endsWith(QStringLiteral(".0")))
+        text.chop(2);
+    return text + QStringLiteral(" MB");
+}
 
 } // namespace
 
@@ -32,11 +43,16 @@ ClipboardEntries::~ClipboardEntries() = default;
 
 void ClipboardEntries::start_monitor()
 {
-    // The receiver runs on the listener's thread: it only queues the item to the GUI thread.
-    monitor_ =
-        std::make_unique<ClipboardMonitor>(app_.platform.clipboard(), [this](const clipboard::ClipboardItem& item) {
+    // The receivers run on the listener's thread: they only queue to the GUI thread.
+    monitor_ = std::make_unique<ClipboardMonitor>(
+        app_.platform.clipboard(),
+        [this](const clipboard::ClipboardItem& item) {
             QMetaObject::invokeMethod(
                 this, [this, item] { emit item_received(item); }, Qt::QueuedConnection);
+        },
+        [this](const clipboard::CopyRefusal& refusal) {
+            QMetaObject::invokeMethod(
+                this, [this, refusal] { tell_refusal(refusal); }, Qt::QueuedConnection);
         });
     connect(this, &ClipboardEntries::item_received, this, &ClipboardEntries::forward_item);
 }
@@ -77,6 +93,26 @@ void ClipboardEntries::forward_item(const clipboard::ClipboardItem& item)
 {
     if (window_)
         emit window_->new_item_received(item);
+}
+
+void ClipboardEntries::tell_refusal(const clipboard::CopyRefusal& refusal)
+{
+    QString text;
+    if (refusal.too_late) {
+        text = velqa::tr("Not kept in the clipboard history: the copied data did not arrive within %1 seconds",
+                         kTrayContext)
+                   .arg(refusal.limit / 1000);
+    } else {
+        text = refusal.format == QLatin1String("CF_UNICODETEXT")
+                   ? velqa::tr("Not kept in the clipboard history: the copied text is %1, more than the %2 the "
+                               "history holds",
+                               kTrayContext)
+                   : velqa::tr("Not kept in the clipboard history: the copied data is %1, more than the %2 the "
+                               "history holds",
+                               kTrayContext);
+        text = text.arg(megabytes(refusal.size), megabytes(refusal.limit));
+    }
+    app_.tray->show_message(text, {});
 }
 
 void ClipboardEntries::toggle_window()

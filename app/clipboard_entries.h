@@ -1,9 +1,11 @@
 #pragma once
 // The application's clipboard-history entries: monitoring on and off, the tray's recording
 // switch, the history window that the "Clipboard" hotkey and tray row switch, and every item the
-// history records, handed on to the open window. Owns the monitor and the window. GUI thread.
+// history records, handed on to the open window, and a tray message for each copy it refuses.
+// Owns the monitor and the window. GUI thread.
 
 #include "clipboard/clipboard_item.h"
+#include "clipboard/clipboard_manager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +55,7 @@ class ClipboardEntries : public QObject {
 
   private:
     void forward_item(const velqa::clipboard::ClipboardItem& item);
+    void tell_refusal(const clipboard::CopyRefusal& refusal);
 
     AppContext& app_;
     std::unique_ptr<ClipboardMonitor> monitor_;

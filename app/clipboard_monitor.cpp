@@ -21,8 +21,9 @@ QString starter_group_text(const char* source)
 } // namespace
 
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<platform::Clipboard> clipboard,
-                                   clipboard::ClipboardManager::ItemCallback receiver)
-    : clipboard_(std::move(clipboard)), receiver_(std::move(receiver))
+                                   clipboard::ClipboardManager::ItemCallback receiver,
+                                   clipboard::ClipboardManager::RefusalCallback refusals)
+    : clipboard_(std::move(clipboard)), receiver_(std::move(receiver)), refusals_(std::move(refusals))
 {
 }
 
@@ -61,6 +62,7 @@ bool ClipboardMonitor::switch_on()
         if (!link_)
             link_ = std::make_unique<clipboard::SystemClipboardLink>(clipboard_);
         clipboard::seed_starter_groups(*manager_, *ToolSettingsManager::instance(), &starter_group_text);
+        manager_->set_refusal_callback(refusals_);
         manager_->start_monitoring(receiver_);
         if (manager_->is_monitoring()) {
             log_info(LogMessage("剪贴板监听已按设置启动"), kClipboardMonitorTag);

@@ -5,7 +5,7 @@
 // destroyed.
 //
 // Threads: every member may be called from any thread. mutex_ guards backend_ and
-// callback_mutex guards item_callback_; each is held only while its member is copied or
+// callback_mutex guards item_callback_ and refusal_callback_; each is held only while its member is copied or
 // replaced, never across an engine call, a log line or a callback, so a slow query never blocks
 // a reopen, and a call keeps the store it started on open until it returns.
 
@@ -45,9 +45,19 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error);
 // that ended mid-way). An import waits for such a removal first, so importing wins the answer.
 enum class StoreWork { none, importing, removing };
 
+// A copy the listener did not keep: its format past the bound (size and bound in bytes), or
+// its data not handed over in time (the bound in milliseconds).
+struct CopyRefusal {
+    bool too_late = false;
+    QString format;
+    qint64 size = 0;
+    qint64 limit = 0;
+};
+
 class ClipboardManager {
   public:
     using ItemCallback = std::function<void(const ClipboardItem&)>;
+    using RefusalCallback = std::function<void(const CopyRefusal&)>;
 
     static ClipboardManager& instance();
     // The exit's close: when the facade was ever made, stops the listener and lets go of the
@@ -127,6 +137,10 @@ class ClipboardManager {
     void clear_item_callback();
     static void on_native_item(const char* item_json, void* user_data);
     void dispatch_native_item(const ClipboardItem& item, qint64 packed_sizes);
+    // The one receiver of the copies refused, called on the listener's thread after the log
+    // line; it stays across restarts until clear_item_callback.
+    void set_refusal_callback(RefusalCallback receiver);
+    void dispatch_refusal(const CopyRefusal& refusal);
     // The update hand-over's suspension of capture (process-wide in the engine).
     bool try_suspend_capture();
     bool capture_in_progress();
@@ -161,6 +175,7 @@ class ClipboardManager {
     mutable std::mutex mutex_;
     std::shared_ptr<VqClipboard> backend_;
     ItemCallback item_callback_;
+    RefusalCallback refusal_callback_;
     bool resume_monitoring_ = false;
     std::atomic<int> imports_{0};
 

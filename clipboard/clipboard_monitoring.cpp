@@ -30,6 +30,23 @@ QString size_text(qint64 packed)
         .arg(format_byte_size(uncompressed), format_byte_size(stored), QString::number(ratio, 'f', 1));
 }
 
+void on_native_refusal(const VqClipboardRefusal* refusal, void* user_data)
+{
+    try {
+        if (!refusal)
+            return;
+        CopyRefusal copy;
+        copy.too_late = refusal->reason == VQ_CLIPBOARD_REFUSAL_TOO_LATE;
+        copy.format = QString::fromUtf8(refusal->format ? refusal->format : "");
+        copy.size = static_cast<qint64>(refusal->size);
+        copy.limit = static_cast<qint64>(refusal->limit);
+        static_cast<ClipboardManager*>(user_data)->dispatch_refusal(copy);
+    } catch (...) {
+        // Nothing may unwind into the engine's listener thread.
+        log_exception_text(QStringLiteral("unknown exception"), LogMessage("ClipboardManager.on_native_refusal"), true);
+    }
+}
+
 } // namespace
 
 QString format_byte_size(qint64 bytes)
@@ -54,6 +71,7 @@ void ClipboardManager::start_monitoring(ItemCallback receiver)
         previous = std::exchange(item_callback_, std::move(receiver));
     }
     std::array<char, store_call::kErrorBufferSize> err{};
+    pyclipboard_set_refusal_callback(&on_native_refusal, this);
     if (pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size()) ==
         VQ_CLIPBOARD_OK) {
         log_info(LogMessage("开始监听剪贴板"), kMonitoringTag);
@@ -81,8 +99,39 @@ bool ClipboardManager::is_monitoring() const
 void ClipboardManager::clear_item_callback()
 {
     ItemCallback dropped;
+    RefusalCallback dropped_refusal;
     std::lock_guard lock(callback_mutex);
     dropped = std::exchange(item_callback_, {});
+    dropped_refusal = std::exchange(refusal_callback_, {});
+}
+
+void ClipboardManager::set_refusal_callback(RefusalCallback receiver)
+{
+    RefusalCallback previous;
+    std::lock_guard lock(callback_mutex);
+    previous = std::exchange(refusal_callback_, std::move(receiver));
+}
+
+void ClipboardManager::dispatch_refusal(const CopyRefusal& refusal)
+{
+    if (refusal.too_late) {
+        log_warning(LogMessage("未保存到剪贴板历史: 复制的内容未在 {seconds} 秒内传完",
+                               {{QStringLiteral("seconds"), refusal.limit / 1000}}),
+                    kMonitoringTag);
+    } else {
+        log_warning(LogMessage("未保存到剪贴板历史: 复制的 {format} 为 {size}，超过历史可存的 {limit}",
+                               {{QStringLiteral("format"), refusal.format},
+                                {QStringLiteral("size"), format_byte_size(refusal.size)},
+                                {QStringLiteral("limit"), format_byte_size(refusal.limit)}}),
+                    kMonitoringTag);
+    }
+    RefusalCallback receiver;
+    {
+        std::lock_guard lock(callback_mutex);
+        receiver = refusal_callback_;
+    }
+    if (receiver)
+        receiver(refusal);
 }
 
 ClipboardManager::ItemCallback ClipboardManager::item_callback() const

@@ -106,9 +106,13 @@ bool read(VqClipboardWatch* watch, const char* target, std::uint64_t limit, std:
     return contained(false, [&] {
         const auto cap =
             static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
-        auto bytes = watch->watch->read(target, cap, deadline_after(timeout_ms));
-        if (!bytes)
+        platform::ClipboardReadProgress progress;
+        auto bytes = watch->watch->read_counted(target, cap, deadline_after(timeout_ms), progress);
+        if (!bytes) {
+            // The size of data past the limit, for the engine to tell the user.
+            *length = progress.announced > limit ? progress.announced.load() : 0;
             return false;
+        }
         watch->bytes = std::move(*bytes);
         *data = watch->bytes.data();
         *length = watch->bytes.size();

@@ -1,7 +1,10 @@
 // Copy to item: the time from handing a payload to xclip until the listener has stored the item
 // and reported it, over mixed content (text, HTML, a small picture), beside the time xclip needs
 // to read the same payload back from its own copy (the floor: one X11 round of the same bytes).
-// Then a burst of 100 copies in about a second: how many captures it gives.
+// Then a burst of 100 copies in about a second: how many captures it gives. Last, large texts:
+// 20 MB and 45 MB of ASCII (the latter past the history's bound, as it holds text as UTF-16) and
+// 45 MB of CJK (15 M characters, within it), each to its item stored or its refusal told, beside
+// xclip reading it back.
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
 #include "platform/integration.h"
@@ -37,6 +40,11 @@ void reported(const char*, void* user)
     std::lock_guard guard(reports->lock);
     ++reports->count;
     reports->arrived.notify_all();
+}
+
+void refused(const VqClipboardRefusal*, void* user)
+{
+    reported(nullptr, user);
 }
 
 void copy(const std::string& bytes, const std::string& target)
@@ -95,6 +103,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Reports reports;
+    pyclipboard_set_refusal_callback(refused, &reports);
     if (pyclipboard_start_listener(store, reported, &reports, err, sizeof err) != VQ_CLIPBOARD_OK) {
         std::fprintf(stderr, "listen: %s\n", err);
         return 1;
@@ -168,6 +177,44 @@ int main(int argc, char** argv)
         std::lock_guard guard(reports.lock);
         burst_captures = reports.count - before_burst;
     }
+
+    struct Large {
+        const char* name;
+        std::string bytes;
+        double copy_ms = 0;
+        double told_ms = -1;
+        double floor_ms = 0;
+    };
+    std::string cjk;
+    cjk.reserve(45'000'000);
+    for (int k = 0; k < 15'000'000; ++k) {
+        const char32_t cp = 0x4E00 + k % 20000;
+        cjk += {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+    std::vector<Large> large;
+    large.push_back({"20 MB ASCII, stored", std::string(20'000'000, 'y')});
+    large.push_back({"45 MB ASCII, refused", std::string(45'000'000, 'x')});
+    large.push_back({"45 MB CJK, stored", std::move(cjk)});
+    for (Large& copy_of : large) {
+        std::size_t before = 0;
+        {
+            std::lock_guard guard(reports.lock);
+            before = reports.count;
+        }
+        const auto start = Clock::now();
+        copy(copy_of.bytes, "UTF8_STRING");
+        copy_of.copy_ms = ms(Clock::now() - start);
+        std::unique_lock guard(reports.lock);
+        if (reports.arrived.wait_for(guard, std::chrono::seconds(120), [&] { return reports.count > before; })) {
+            copy_of.told_ms = ms(Clock::now() - start);
+        }
+        guard.unlock();
+        const auto read_start = Clock::now();
+        read_back("UTF8_STRING");
+        copy_of.floor_ms = ms(Clock::now() - read_start);
+    }
+
     pyclipboard_stop_listener(store);
     pyclipboard_close(store);
     std::filesystem::remove_all(folder);
@@ -180,5 +227,10 @@ int main(int argc, char** argv)
                 percentile(floor, 0.99));
     std::printf("burst of 100 copies in %.0f ms: %zu captures (at most one per change; settling merges them)\n",
                 burst_ms, burst_captures);
+    std::printf("\nlarge texts by xclip (-1: not told within 120 s)\n");
+    std::printf("%-22s %14s %22s %20s\n", "", "xclip -i ms", "velqa: stored/told ms", "floor: xclip -o ms");
+    for (const Large& copy_of : large) {
+        std::printf("%-22s %14.0f %22.0f %20.0f\n", copy_of.name, copy_of.copy_ms, copy_of.told_ms, copy_of.floor_ms);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
-// A small driver over the flat interface: "listen" prints each captured item as one line of
-// JSON until standard input ends; "paste" and "merge" put items on the clipboard and serve them
-// until another program takes the clipboard over.
+// A small driver over the flat interface: "listen" prints each captured item, and each copy
+// refused, as one line of JSON until standard input ends; "paste" and "merge" put items on the
+// clipboard and serve them until another program takes the clipboard over.
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
 #include "platform/integration.h"
@@ -18,6 +18,13 @@ namespace {
 void print_item(const char* json, void*)
 {
     std::printf("%s\n", json);
+    std::fflush(stdout);
+}
+
+void print_refusal(const VqClipboardRefusal* refusal, void*)
+{
+    std::printf("{\"refused\":%d,\"format\":\"%s\",\"size\":%llu,\"limit\":%llu}\n", refusal->reason, refusal->format,
+                static_cast<unsigned long long>(refusal->size), static_cast<unsigned long long>(refusal->limit));
     std::fflush(stdout);
 }
 
@@ -45,6 +52,7 @@ void serve_while_owned()
 int listen(VqClipboard* store)
 {
     char err[1024] = {};
+    pyclipboard_set_refusal_callback(print_refusal, nullptr);
     if (pyclipboard_start_listener(store, print_item, nullptr, err, sizeof err) != VQ_CLIPBOARD_OK) {
         return fail("listen", err);
     }

@@ -69,6 +69,23 @@ class FakeClipboardWatch final : public ClipboardWatch {
         return std::nullopt;
     }
 
+    // As an owner that gives its data's size first: a read past limit knows the size it refused.
+    std::optional<std::vector<std::uint8_t>> read_counted(const std::string& target, std::size_t limit,
+                                                          Deadline deadline, ClipboardReadProgress& progress) override
+    {
+        {
+            std::lock_guard guard(state_->lock);
+            for (const ClipboardTarget& offered : state_->content) {
+                if (offered.name == target)
+                    progress.announced = offered.bytes.size();
+            }
+        }
+        auto bytes = read(target, limit, deadline);
+        if (bytes)
+            progress.received = bytes->size();
+        return bytes;
+    }
+
     std::optional<std::string> source_app() override
     {
         std::lock_guard guard(state_->lock);

@@ -198,6 +198,101 @@ TEST_F(DatabaseLocation, HistoryLimitIsPushedIntoTheStore)
     EXPECT_TRUE(log.text().contains("History limit set to: 2")) << log.text().toStdString();
 }
 
+// What a refusal receiver got, from the listener's thread.
+class Refused {
+  public:
+    ClipboardManager::RefusalCallback receiver()
+    {
+        return [this](const velqa::clipboard::CopyRefusal& refusal) {
+            std::lock_guard lock(mutex_);
+            refusals_.push_back(refusal);
+        };
+    }
+    std::vector<velqa::clipboard::CopyRefusal> all()
+    {
+        std::lock_guard lock(mutex_);
+        return refusals_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<velqa::clipboard::CopyRefusal> refusals_;
+};
+
+// A copy past the history's bound is refused once, told with its size, and leaves no row; the
+// copy after it is kept as usual. The text is held as UTF-16, so 40 million characters are past
+// the 64 MiB although their UTF-8 is not; 110 MB are past it already as offered, whatever
+// characters they hold, and are not read whole.
+TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
+{
+    constexpr qint64 kBound = 64LL * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t characters;
+        qint64 reported;
+    };
+    const std::vector<Case> cases = {
+        {"past the bound as UTF-16", 40'000'000, 80'000'002}, // with its closing 0 unit
+        {"past the bound as offered", 110'000'000, 110'000'000},
+    };
+    Refused refused;
+    manager().set_refusal_callback(refused.receiver());
+    manager().start_monitoring(received.receiver());
+    ASSERT_TRUE(manager().is_monitoring());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const LogCapture log;
+        clipboard->copy({{"UTF8_STRING", std::vector<std::uint8_t>(c.characters, 'x')},
+                         {"text/plain", std::vector<std::uint8_t>(c.characters, 'x')}});
+        ASSERT_TRUE(wait_until([&] { return refused.all().size() == k + 1; }));
+        const velqa::clipboard::CopyRefusal refusal = refused.all().back();
+        EXPECT_FALSE(refusal.too_late);
+        EXPECT_EQ(refusal.format, "CF_UNICODETEXT");
+        EXPECT_EQ(refusal.size, c.reported);
+        EXPECT_EQ(refusal.limit, kBound);
+        const std::string after = "kept after a refused copy " + std::to_string(k);
+        copy(after);
+        ASSERT_TRUE(wait_until([&] { return received.has(QString::fromStdString(after)); }));
+        EXPECT_EQ(refused.all().size(), k + 1);
+        EXPECT_EQ(log.text().count("Not kept in the clipboard history: the copied CF_UNICODETEXT is"), 1)
+            << log.text().toStdString();
+        const auto page = manager().history_page(0, 10, std::nullopt, {}, std::nullopt, std::nullopt, false);
+        ASSERT_EQ(page.size(), qsizetype(k + 1));
+        for (const ClipboardItem& item : page)
+            EXPECT_LT(item.content.size(), 100) << "a refused copy was stored";
+    }
+}
+
+// Beside a text that fits, a larger extra is left out and the text kept: it is what was copied.
+TEST_F(Monitoring, AnExtraPastTheBoundBesideAFittingTextKeepsTheText)
+{
+    Refused refused;
+    manager().set_refusal_callback(refused.receiver());
+    manager().start_monitoring(received.receiver());
+    std::vector<std::uint8_t> html(70'000'000, 'h');
+    clipboard->copy({{"UTF8_STRING", {'k', 'e', 'p', 't'}}, {"text/html", std::move(html)}});
+    ASSERT_TRUE(wait_until([&] { return received.has("kept"); }));
+    EXPECT_TRUE(refused.all().empty());
+}
+
+// The history holds text as UTF-16, where a character of three UTF-8 bytes takes two: 70 MB of
+// such text are past the bound as offered, yet 47 MB as held, and are kept whole.
+TEST_F(Monitoring, ATextPastTheBoundOnlyAsOfferedIsKept)
+{
+    Refused refused;
+    manager().set_refusal_callback(refused.receiver());
+    manager().start_monitoring(received.receiver());
+    constexpr std::size_t kCharacters = 23'400'000;
+    std::vector<std::uint8_t> wide;
+    wide.reserve(kCharacters * 3);
+    for (std::size_t k = 0; k < kCharacters; ++k)
+        wide.insert(wide.end(), {0xE4, 0xB8, 0x80});
+    clipboard->copy({{"UTF8_STRING", std::move(wide)}});
+    ASSERT_TRUE(wait_until([&] { return received.has(QString(kCharacters, QChar(0x4E00))); }, 60000));
+    EXPECT_TRUE(refused.all().empty());
+}
+
 TEST(ByteSizeText, UnitsAndTheirDecimals)
 {
     const std::vector<std::pair<qint64, QString>> cases = {

@@ -257,7 +257,8 @@ typedef struct VqSystemClipboard {
     /* Reads give up after timeout_ms (INT64_MAX: no bound). What they return through their
      * pointers stays valid until the next call on the watch. targets: the offered names, their
      * count returned (0 when nobody owns the clipboard); read: false when the target was
-     * refused, is larger than limit or came too late; source_app: the executable name of the
+     * refused, is larger than limit or came too late, with len then the size the owner gave
+     * for data larger than limit (0 when it gave none); source_app: the executable name of the
      * owner's process, null when unknown. */
     size_t (*targets)(VqClipboardWatch* watch, int64_t timeout_ms, const char* const** names);
     bool (*read)(VqClipboardWatch* watch, const char* target, uint64_t limit, int64_t timeout_ms, const uint8_t** data,
@@ -287,6 +288,26 @@ typedef void (*VqClipboardItemCallback)(const char* item_json, void* user_data);
 int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback callback, void* user_data, char* err,
                                    size_t err_len);
 void pyclipboard_stop_listener(VqClipboard* store);
+/* A copy the listener did not keep, so that the user can be told: the format it was refused for
+ * ("CF_UNICODETEXT" for the text), that format's size in bytes as the history would hold it (the
+ * text as UTF-16, counted before it is made; the size offered when that alone passes the bound,
+ * for the text half again the bound, so that the copy is not read whole; for a copy too late,
+ * what the owner had announced, 0 when unknown) and the bound it passed
+ * (bytes, or milliseconds for a copy too late). Valid during the call. */
+enum {
+    VQ_CLIPBOARD_REFUSAL_TOO_LARGE = 1, /* a format the item needs is larger than the history holds */
+    VQ_CLIPBOARD_REFUSAL_TOO_LATE = 2   /* the owner did not hand its data over within the capture's time */
+};
+typedef struct VqClipboardRefusal {
+    int32_t reason;
+    const char* format;
+    uint64_t size;
+    uint64_t limit;
+} VqClipboardRefusal;
+/* Called on the listener's thread once for each copy refused, like the item callback. Set before
+ * a start; a stop takes it away; null: none. */
+typedef void (*VqClipboardRefusalCallback)(const VqClipboardRefusal* refusal, void* user_data);
+void pyclipboard_set_refusal_callback(VqClipboardRefusalCallback callback, void* user_data);
 
 /* Writing items back. The clipboard keeps its data as long as this process runs (and beyond,
  * when a clipboard manager takes it at exit); pasted reports whether it now holds the item.

@@ -96,28 +96,95 @@ std::vector<std::string> capture_list(bool spreadsheet)
     return names;
 }
 
-std::vector<RawFormat> read_formats(ClipboardWatcher& watcher, const std::vector<std::string>& targets,
-                                    bool spreadsheet)
+const RawFormat* first_with_data(const std::vector<RawFormat>& formats, std::uint32_t id)
 {
+    for (const RawFormat& format : formats) {
+        if (format.format_id == id && !format.data.empty()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+// What the reads of one change gave: the formats read whole, those past the bound with their
+// sizes, and whether a read gave up on the capture's time.
+struct FormatReads {
     std::vector<RawFormat> formats;
+    std::vector<std::pair<std::string, std::uint64_t>> oversized;
+    bool late = false;
+};
+
+FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::string>& targets, bool spreadsheet)
+{
+    FormatReads reads;
     for (const std::string& name : capture_list(spreadsheet)) {
         for (const std::string& target : targets) {
             if (format_name_of_target(target) != name) {
                 continue;
             }
-            auto bytes = watcher.read(target, kFormatLimit);
+            // The text is held as UTF-16, in which UTF-8 of three bytes a character takes two:
+            // its UTF-8 may be half again the bound and still fit.
+            const bool text = name == "CF_UNICODETEXT";
+            const std::size_t limit = text ? kFormatLimit / 2 * 3 : kFormatLimit;
+            std::uint64_t offered = 0;
+            auto bytes = watcher.read(target, limit, &offered);
+            if (!bytes && watcher.capture_expired()) {
+                reads.late = true;
+                return reads;
+            }
+            // The format's other targets carry the same data: reading them would take the whole
+            // transfer again only to find it as large.
+            if (offered > limit) {
+                reads.oversized.emplace_back(name, offered);
+                break;
+            }
             if (!bytes || bytes->empty()) {
                 continue;
             }
+            // Counted before it is made: a text past the bound is refused without building its
+            // UTF-16, twice the size of what was read.
+            if (text) {
+                const std::uint64_t held =
+                    unicode_text_size(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+                if (held > kFormatLimit) {
+                    reads.oversized.emplace_back(name, held);
+                    break;
+                }
+            }
             auto block = format_bytes_of_target(name, target, *bytes);
-            if (!block || block->empty() || block->size() > kFormatLimit) {
+            if (block && block->size() > kFormatLimit) {
+                reads.oversized.emplace_back(name, block->size());
+                break;
+            }
+            if (!block || block->empty()) {
                 continue;
             }
-            formats.push_back(RawFormat{name, std::move(*block), register_format(name), false});
+            reads.formats.push_back(RawFormat{name, std::move(*block), register_format(name), false});
             break;
         }
     }
-    return formats;
+    return reads;
+}
+
+// A copy is kept whole or not at all: its text past the bound, or with no text any format past
+// it, would leave an item that is not what was copied. Beside a text that was read, a larger
+// extra (its HTML, a picture) is left out and the text kept.
+std::optional<CaptureRefusal> refusal_of(const FormatReads& reads)
+{
+    if (reads.late) {
+        const auto budget = std::chrono::duration_cast<std::chrono::milliseconds>(kCaptureBudget);
+        return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LATE, "", 0, static_cast<std::uint64_t>(budget.count())};
+    }
+    if (reads.oversized.empty()) {
+        return std::nullopt;
+    }
+    const auto text = std::find_if(reads.oversized.begin(), reads.oversized.end(),
+                                   [](const auto& format) { return format.first == "CF_UNICODETEXT"; });
+    if (text == reads.oversized.end() && first_with_data(reads.formats, kCfUnicodeText)) {
+        return std::nullopt;
+    }
+    const auto& refused = text != reads.oversized.end() ? *text : reads.oversized.front();
+    return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LARGE, refused.first, refused.second, kFormatLimit};
 }
 
 bool marked_secret(ClipboardWatcher& watcher, const std::vector<std::string>& targets)
@@ -127,16 +194,6 @@ bool marked_secret(ClipboardWatcher& watcher, const std::vector<std::string>& ta
     }
     const auto hint = watcher.read(std::string(kSecretHintMime), 4096);
     return hint && std::string(hint->begin(), hint->end()).rfind("secret", 0) == 0;
-}
-
-const RawFormat* first_with_data(const std::vector<RawFormat>& formats, std::uint32_t id)
-{
-    for (const RawFormat& format : formats) {
-        if (format.format_id == id && !format.data.empty()) {
-            return &format;
-        }
-    }
-    return nullptr;
 }
 
 std::optional<ByteView> view_of(const RawFormat* format)
@@ -390,13 +447,19 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
                 format_list.push_back(std::move(name));
             }
         }
-        std::vector<RawFormat> formats = read_formats(watcher, targets, is_spreadsheet(format_list));
+        FormatReads reads = read_formats(watcher, targets, is_spreadsheet(format_list));
         // Several reads are not one snapshot: a newer change makes this one stale, and the
-        // newer one is captured in its own turn.
-        if (watcher.sequence() != *number || watcher.capture_expired()) {
+        // newer one is captured, or refused, in its own turn.
+        if (watcher.sequence() != *number) {
             return;
         }
-        auto change = build_captured_item(std::move(formats), format_list, watcher.source_app(), handler.images);
+        if (const auto refusal = refusal_of(reads)) {
+            if (handler.refusal) {
+                handler.refusal(*refusal);
+            }
+            return;
+        }
+        auto change = build_captured_item(std::move(reads.formats), format_list, watcher.source_app(), handler.images);
         if (!change) {
             return;
         }

@@ -1,6 +1,7 @@
 // The change handler of the listener: one clipboard change, settled and read, becomes one
 // history item with its raw formats, source application, picture and sub-kind, saved through
-// the store and reported. It never logs content, never throws and never retries a change.
+// the store and reported. It never logs content, never throws and never retries a change; a
+// change it cannot keep whole (a format past the bound, data too late) is reported as refused.
 #pragma once
 
 #include "item_store.h"
@@ -14,10 +15,19 @@
 
 namespace velqa::clipboard_store {
 
+// A copy not kept: VQ_CLIPBOARD_REFUSAL_TOO_LARGE or _TOO_LATE, as the flat interface says.
+struct CaptureRefusal {
+    std::int32_t reason = 0;
+    std::string format;
+    std::uint64_t size = 0;
+    std::uint64_t limit = 0;
+};
+
 struct CaptureHandler {
     std::filesystem::path images;
     std::shared_ptr<SharedDatabase> database;
     std::function<void(const ItemRecord&)> notice;
+    std::function<void(const CaptureRefusal&)> refusal;
     // The sequence number of the change last handled, one per listener start: the numbers are
     // the given clipboard's, which another clipboard may count anew.
     std::shared_ptr<std::atomic<std::uint32_t>> last_processed = std::make_shared<std::atomic<std::uint32_t>>(0);

@@ -75,6 +75,7 @@ void append_u32(Bytes& out, std::uint32_t value)
 
 void append_units(Bytes& out, std::u16string_view units)
 {
+    out.reserve(out.size() + units.size() * 2);
     for (const char16_t unit : units) {
         out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
         out.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -85,6 +86,7 @@ std::u16string utf16_of(std::string_view text)
 {
     std::u16string units;
     const std::string valid = lossy_utf8(text);
+    units.reserve(valid.size());
     std::size_t pos = 0;
     while (pos < valid.size()) {
         const char32_t cp = engine::next_code_point(valid, pos);
@@ -183,6 +185,27 @@ std::string utf16_to_utf8(std::u16string_view units)
         }
     }
     return out;
+}
+
+std::uint64_t unicode_text_size(std::string_view bytes)
+{
+    std::uint64_t units = 1;
+    if (engine::is_valid_utf8(bytes)) {
+        // Each lead byte starts a code point; those of four bytes take a surrogate pair.
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            units += (byte & 0xC0) != 0x80 ? 1 : 0;
+            units += byte >= 0xF0 ? 1 : 0;
+        }
+        return units * 2;
+    }
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t length = valid_sequence(bytes, pos);
+        units += length == 4 ? 2 : 1;
+        pos += length == 0 ? 1 : length;
+    }
+    return units * 2;
 }
 
 Bytes unicode_text_bytes(std::string_view text)

@@ -46,6 +46,8 @@ inline std::string unicode_text_of(const Bytes& data)
 }
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+// The size of unicode_text_bytes(lossy_utf8(bytes)), counted without making it.
+std::uint64_t unicode_text_size(std::string_view bytes);
 
 // True for a path a file list may hold: absolute, without NUL, and valid UTF-8, since the
 // history keeps names as text and a name with replacement characters names no existing file.

@@ -23,10 +23,16 @@ struct ItemCallback {
     void* user_data;
 };
 
+struct RefusalCallback {
+    VqClipboardRefusalCallback function;
+    void* user_data;
+};
+
 // Each element has its own lock; none is held while another is taken.
 struct ListenerState {
     std::mutex callback_lock;
     std::shared_ptr<ItemCallback> callback;
+    std::shared_ptr<RefusalCallback> refusal_callback;
     std::mutex reported_lock;
     std::optional<std::pair<std::int64_t, ClipboardListenerClock::time_point>> last_reported;
     std::mutex watcher_lock;
@@ -74,6 +80,20 @@ void send_notice(const ItemRecord& item)
     std::string text = engine::write_clipboard_item(json, item).take();
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     callback->function(text.c_str(), callback->user_data);
+}
+
+void send_refusal(const CaptureRefusal& refusal)
+{
+    std::shared_ptr<RefusalCallback> callback;
+    {
+        std::lock_guard lock(state().callback_lock);
+        callback = state().refusal_callback;
+    }
+    if (!callback) {
+        return;
+    }
+    const VqClipboardRefusal record{refusal.reason, refusal.format.c_str(), refusal.size, refusal.limit};
+    callback->function(&record, callback->user_data);
 }
 
 bool current(std::uint64_t generation)
@@ -139,6 +159,7 @@ void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* 
         handler.images = images_folder(store.database->path);
     }
     handler.notice = send_notice;
+    handler.refusal = send_refusal;
     // The watcher selects its notices before the start returns, so a copy made right after the
     // start is never missed.
     auto watcher = std::make_shared<ClipboardWatcher>();
@@ -148,6 +169,16 @@ void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* 
         process_state().listening.store(false);
         throw StoreError(std::string("failed to spawn thread: ") + error.what());
     }
+}
+
+void set_refusal_callback(VqClipboardRefusalCallback callback, void* user_data)
+{
+    std::shared_ptr<RefusalCallback> made;
+    if (callback) {
+        made = std::make_shared<RefusalCallback>(RefusalCallback{callback, user_data});
+    }
+    std::lock_guard lock(state().callback_lock);
+    state().refusal_callback = std::move(made);
 }
 
 void stop_listener()
@@ -164,6 +195,7 @@ void stop_listener()
     {
         std::lock_guard lock(s.callback_lock);
         s.callback.reset();
+        s.refusal_callback.reset();
     }
     {
         std::lock_guard lock(s.reported_lock);

@@ -1009,6 +1009,14 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
     });
 }
 
+void pyclipboard_set_refusal_callback(VqClipboardRefusalCallback callback, void* user_data)
+{
+    engine::guarded(0, [&] {
+        cs::set_refusal_callback(callback, user_data);
+        return 0;
+    });
+}
+
 void pyclipboard_stop_listener(VqClipboard* store)
 {
     engine::guarded(0, [&] {

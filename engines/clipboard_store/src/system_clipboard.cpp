@@ -113,11 +113,19 @@ std::vector<std::string> ClipboardWatcher::targets()
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::string& target, std::size_t limit)
+std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::string& target, std::size_t limit,
+                                                                std::uint64_t* offered)
 {
     const std::uint8_t* data = nullptr;
     std::uint64_t length = 0;
-    if (!watch_ || !functions_.read(watch_, target.c_str(), limit, time_left_ms(), &data, &length) || length > limit) {
+    if (offered) {
+        *offered = 0;
+    }
+    const bool read = watch_ && functions_.read(watch_, target.c_str(), limit, time_left_ms(), &data, &length);
+    if (!read || length > limit) {
+        if (offered && length > limit) {
+            *offered = length;
+        }
         return std::nullopt;
     }
     if (!data) {

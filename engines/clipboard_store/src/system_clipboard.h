@@ -39,8 +39,10 @@ class ClipboardWatcher {
 
     // The offered targets' names; empty when nobody owns the clipboard.
     std::vector<std::string> targets();
-    // One target's bytes, at most limit of them; none when refused or too large.
-    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit);
+    // One target's bytes, at most limit of them; none when refused or too large, offered (when
+    // given) then holding the size the owner gave for data past limit, 0 when it gave none.
+    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
+                                                  std::uint64_t* offered = nullptr);
     // The executable name of the clipboard owner's process.
     std::optional<std::string> source_app();
 

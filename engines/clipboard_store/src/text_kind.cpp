@@ -290,12 +290,19 @@ std::string_view trim_white_space(std::string_view text)
         }
         begin = next;
     }
-    std::size_t end = begin;
-    std::size_t pos = begin;
-    while (pos < text.size()) {
-        if (!is_white_space(engine::next_code_point(text, pos))) {
-            end = pos;
+    // From the end backwards, so that a text of millions of characters is not decoded whole to
+    // find the white space after its last word.
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+            --start;
         }
+        std::size_t next = start;
+        if (!is_white_space(engine::next_code_point(text, next)) || next != end) {
+            break;
+        }
+        end = start;
     }
     return text.substr(begin, end - begin);
 }

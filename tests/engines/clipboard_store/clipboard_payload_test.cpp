@@ -140,6 +140,26 @@ TEST(ClipboardPayload, UnicodeTextEndsAtItsTerminatorAndKeepsTheNulsWithin)
                                                "a");
 }
 
+// The capture weighs a text against the bound by the size of its block, counted without making
+// it: the count is the block's size for every width of character and for broken UTF-8.
+TEST(ClipboardPayload, TheUnicodeTextSizeIsTheSizeOfItsBlock)
+{
+    using namespace std::string_literals;
+    const std::vector<std::string> cases = {
+        "",
+        "ascii",
+        "a\u00F1\u4E00\U0001F600",
+        "NUL\0within"s,
+        "\xFF\xFE broken",
+        "cut \xE4\xB8",
+        "\xF0\x9F\x98\x80\xC0\x80\xED\xA0\x80",
+        std::string(100000, 'x') + "\U0001F600",
+    };
+    for (const std::string& text : cases) {
+        EXPECT_EQ(unicode_text_size(text), unicode_text_bytes(lossy_utf8(text)).size()) << text.substr(0, 20);
+    }
+}
+
 TEST(ClipboardPayload, PosixPathsClassifyBesideWindowsPaths)
 {
     struct Case {

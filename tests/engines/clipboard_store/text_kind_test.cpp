@@ -61,6 +61,26 @@ TEST(TextKind, TextsAreLinksColoursPathsOrNothing)
     EXPECT_EQ(classify_sub_kind("image", "https://a", true), "");
 }
 
+// The white space around a text goes, whatever its width in UTF-8; what is within stays. The
+// end is found from the back, by whole characters.
+TEST(TextKind, TrimmingTakesTheWhiteSpaceAroundATextOnly)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"  a b  ", "a b"},
+        {"\u3000\u00A0word\u3000", "word"},
+        {"\u2028x\u2029\u2003", "x"},
+        {"end\u00E9", "end\u00E9"},
+        {"ends\u4E00 \u3000", "ends\u4E00"},
+        {"emoji\U0001F600\n", "emoji\U0001F600"},
+        {"\u00A0", ""},
+    };
+    for (const auto& [text, trimmed] : cases) {
+        EXPECT_EQ(trim_white_space(text), trimmed) << text;
+    }
+}
+
 TEST(TextKind, FileListsShareOneKindOrNone)
 {
     struct Case {
