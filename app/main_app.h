@@ -62,15 +62,10 @@ class MainApp : public QObject, private AppFrame {
     bool close_everything() override;
     bool warming_up() const override;
 
-    // The shared services and the wirings, for a test that drives one of them as the program does.
+    // The shared services and a wiring, for a test that drives it as the program does
+    // (app.wiring<CaptureTriggers>()); there for each of the wirings.
     AppContext& context() { return context_; }
-    AppTray& tray() { return *tray_; }
-    CaptureTriggers& capture() { return *capture_; }
-    ClipboardEntries& clipboard() { return *clipboard_; }
-    SettingsWindowWiring& settings_window() { return *settings_window_; }
-    HotkeyWiring& hotkeys() { return *hotkeys_; }
-    UpdateWiring& updates() { return *updates_; }
-    WelcomeWiring& welcome() { return *welcome_; }
+    template <typename Wiring> Wiring& wiring();
 
   private:
     void on_about_to_quit();
