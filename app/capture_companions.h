@@ -6,7 +6,6 @@
 // global hotkeys' (the gestures are bound anew with them). GUI thread.
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 

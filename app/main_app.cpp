@@ -56,7 +56,6 @@
 #include <QTimer>
 
 #include <thread>
-#include <type_traits>
 
 namespace velqa {
 
@@ -196,47 +195,6 @@ bool MainApp::warming_up() const
 {
     return preload_ && preload_->is_busy();
 }
-
-template <typename Wiring> Wiring& MainApp::wiring()
-{
-    if constexpr (std::is_same_v<Wiring, CaptureTriggers>)
-        return *capture_;
-    else if constexpr (std::is_same_v<Wiring, ScreenAnnotationEntry>)
-        return *annotation_;
-    else if constexpr (std::is_same_v<Wiring, SettingsWindowWiring>)
-        return *settings_window_;
-    else if constexpr (std::is_same_v<Wiring, ClipboardEntries>)
-        return *clipboard_;
-    else if constexpr (std::is_same_v<Wiring, TranslationEntry>)
-        return *translation_;
-    else if constexpr (std::is_same_v<Wiring, PinWiring>)
-        return *pins_;
-    else if constexpr (std::is_same_v<Wiring, HotkeyWiring>)
-        return *hotkeys_;
-    else if constexpr (std::is_same_v<Wiring, CaptureCompanions>)
-        return *companions_;
-    else if constexpr (std::is_same_v<Wiring, AppTray>)
-        return *tray_;
-    else if constexpr (std::is_same_v<Wiring, UpdateWiring>)
-        return *updates_;
-    else if constexpr (std::is_same_v<Wiring, WelcomeWiring>)
-        return *welcome_;
-    else
-        return *warm_up_host_;
-}
-
-template CaptureTriggers& MainApp::wiring<CaptureTriggers>();
-template ScreenAnnotationEntry& MainApp::wiring<ScreenAnnotationEntry>();
-template SettingsWindowWiring& MainApp::wiring<SettingsWindowWiring>();
-template ClipboardEntries& MainApp::wiring<ClipboardEntries>();
-template TranslationEntry& MainApp::wiring<TranslationEntry>();
-template PinWiring& MainApp::wiring<PinWiring>();
-template HotkeyWiring& MainApp::wiring<HotkeyWiring>();
-template CaptureCompanions& MainApp::wiring<CaptureCompanions>();
-template AppTray& MainApp::wiring<AppTray>();
-template UpdateWiring& MainApp::wiring<UpdateWiring>();
-template WelcomeWiring& MainApp::wiring<WelcomeWiring>();
-template AppWarmUps& MainApp::wiring<AppWarmUps>();
 
 void MainApp::on_language_changed()
 {

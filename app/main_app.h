@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <tuple>
 
 class QApplication;
 
@@ -65,7 +66,12 @@ class MainApp : public QObject, private AppFrame {
     // The shared services and a wiring, for a test that drives it as the program does
     // (app.wiring<CaptureTriggers>()); there for each of the wirings.
     AppContext& context() { return context_; }
-    template <typename Wiring> Wiring& wiring();
+    template <typename Wiring> Wiring& wiring()
+    {
+        const auto wirings = std::tie(capture_, annotation_, settings_window_, clipboard_, translation_, pins_,
+                                      hotkeys_, companions_, tray_, updates_, welcome_, warm_up_host_);
+        return *std::get<std::unique_ptr<Wiring>&>(wirings);
+    }
 
   private:
     void on_about_to_quit();
