@@ -20,6 +20,14 @@
 
 namespace velqa {
 
+AppWarmUps::AppWarmUps(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
+                       ClipboardEntries& clipboard, HotkeyWiring& hotkeys, AppTray& tray, UpdateWiring& updates,
+                       WelcomeWiring& welcome)
+    : app_(app), capture_(capture), settings_window_(settings_window), clipboard_(clipboard), hotkeys_(hotkeys),
+      tray_(tray), updates_(updates), welcome_(welcome)
+{
+}
+
 QObject* AppWarmUps::preload_context()
 {
     return &app_.owner;
@@ -49,7 +57,7 @@ PreloadChoices AppWarmUps::preload_choices()
 
 bool AppWarmUps::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
 {
-    return app_.updates->resume_prepared_update(std::move(done));
+    return updates_.resume_prepared_update(std::move(done));
 }
 
 std::function<void()> AppWarmUps::admin_task_repair_job()
@@ -69,12 +77,12 @@ void AppWarmUps::clean_drag_temp_folder()
 
 void AppWarmUps::install_hotkeys()
 {
-    guarded_step("启动时显示主界面", [this] { app_.hotkeys->update_hotkey(false); });
+    guarded_step("启动时显示主界面", [this] { hotkeys_.update_hotkey(false); });
 }
 
 void AppWarmUps::install_tray()
 {
-    guarded_step("启动时显示主界面", [this] { app_.tray->create_icon(); });
+    guarded_step("启动时显示主界面", [this] { tray_.create_icon(); });
 }
 
 void AppWarmUps::warm_capture_engine(const QString& engine)
@@ -89,29 +97,29 @@ void AppWarmUps::create_element_finder_pool()
 
 void AppWarmUps::prepare_editor_window()
 {
-    app_.capture->prepare_editor_window();
+    capture_.prepare_editor_window();
 }
 
 bool AppWarmUps::warm_up_editor()
 {
-    return app_.capture->warm_up_editor();
+    return capture_.warm_up_editor();
 }
 
 void AppWarmUps::build_throwaway_toolbar()
 {
-    app_.capture->build_throwaway_toolbar();
+    capture_.build_throwaway_toolbar();
 }
 
 void AppWarmUps::run_first_start_wizard()
 {
-    app_.welcome->run_first_start_wizard();
+    welcome_.run_first_start_wizard();
 }
 
 void AppWarmUps::finish_first_start()
 {
-    app_.hotkeys->apply_game_mode_setting();
-    app_.hotkeys->update_hotkey(false);
-    app_.tray->create_icon();
+    hotkeys_.apply_game_mode_setting();
+    hotkeys_.update_hotkey(false);
+    tray_.create_icon();
 }
 
 void AppWarmUps::mark_has_run_before()
@@ -131,7 +139,7 @@ void AppWarmUps::schedule_working_set_trim(int delay_ms)
 
 bool AppWarmUps::set_clipboard_monitoring_enabled(bool enable)
 {
-    return app_.clipboard->set_monitoring_enabled(enable);
+    return clipboard_.set_monitoring_enabled(enable);
 }
 
 void AppWarmUps::apply_ocr_settings()
@@ -151,17 +159,17 @@ std::function<void()> AppWarmUps::ocr_preload_job()
 
 void AppWarmUps::start_auto_updater()
 {
-    app_.updates->start_auto_updater();
+    updates_.start_auto_updater();
 }
 
 void AppWarmUps::preload_settings_window()
 {
-    app_.settings_window->preload();
+    settings_window_.preload();
 }
 
 void AppWarmUps::show_settings_window()
 {
-    app_.settings_window->show();
+    settings_window_.show();
 }
 
 } // namespace velqa

@@ -8,10 +8,19 @@
 namespace velqa {
 
 class AppContext;
+class AppTray;
+class CaptureTriggers;
+class ClipboardEntries;
+class HotkeyWiring;
+class SettingsWindowWiring;
+class UpdateWiring;
+class WelcomeWiring;
 
 class AppWarmUps final : public PreloadHost {
   public:
-    explicit AppWarmUps(AppContext& app) : app_(app) {}
+    AppWarmUps(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
+               ClipboardEntries& clipboard, HotkeyWiring& hotkeys, AppTray& tray, UpdateWiring& updates,
+               WelcomeWiring& welcome);
 
     QObject* preload_context() override;
     PreloadChoices preload_choices() override;
@@ -41,6 +50,13 @@ class AppWarmUps final : public PreloadHost {
 
   private:
     AppContext& app_;
+    CaptureTriggers& capture_;
+    SettingsWindowWiring& settings_window_;
+    ClipboardEntries& clipboard_;
+    HotkeyWiring& hotkeys_;
+    AppTray& tray_;
+    UpdateWiring& updates_;
+    WelcomeWiring& welcome_;
 };
 
 } // namespace velqa

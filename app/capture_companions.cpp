@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/capture_triggers.h"
+#include "app/hotkey_wiring.h"
 #include "capture/capture_service.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
@@ -9,13 +10,8 @@
 #include "screenshot/display_change_watcher.h"
 #include "screenshot/quick_capture_controller.h"
 #include "screenshot/quick_capture_host.h"
-#include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
-
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace velqa {
 
@@ -51,21 +47,24 @@ class AppQuickCaptureHost final : public QuickCaptureHost {
 
 } // namespace
 
-CaptureCompanions::CaptureCompanions(AppContext& app) : app_(app)
+CaptureCompanions::CaptureCompanions(AppContext& app, CaptureTriggers& capture, HotkeyWiring& hotkeys) : app_(app)
 {
     display_watcher_ = new DisplayChangeWatcher(
-        [&app] {
+        [&app, &capture] {
             log_info("显示器配置变化，后台重建截图会话", "MainApp");
             CaptureService::refresh_after_display_change(app.settings->capture_engine());
-            app.capture->prepare_editor_window_again();
+            capture.prepare_editor_window_again();
         },
         &app_.owner, kDisplaySettleMs);
-    quick_capture_host_ = std::make_unique<AppQuickCaptureHost>(*app_.capture);
+    quick_capture_host_ = std::make_unique<AppQuickCaptureHost>(capture);
     quick_capture_ = new QuickCaptureController(&app_.owner, quick_capture_host_.get());
     // The mouse gestures are global shortcuts too: they follow every pause and resume, the
     // user's and the game mode's.
     connect(app_.shortcuts, &ShortcutManager::global_hotkeys_paused_changed, quick_capture_,
             [capture = quick_capture_] { capture->apply_bindings(); });
+    connect(&capture, &CaptureTriggers::capturing_changed, this, &CaptureCompanions::set_quick_capture_suspended);
+    connect(&capture, &CaptureTriggers::area_requested, this, &CaptureCompanions::capture_area);
+    connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &CaptureCompanions::apply_quick_capture);
 }
 
 CaptureCompanions::~CaptureCompanions() = default;
@@ -82,9 +81,11 @@ void CaptureCompanions::set_quick_capture_suspended(bool suspended)
         quick_capture_->set_suspended(suspended);
 }
 
-bool CaptureCompanions::capture_area(const QRect& rect, const QString& action)
+void CaptureCompanions::capture_area(const QRect& rect, const QString& action)
 {
-    return quick_capture_ && quick_capture_->capture_area(rect, action);
+    if (!quick_capture_ || !quick_capture_->capture_area(rect, action))
+        app_.fail_one_shot(QStringLiteral("another capture or a modal window is in the way; nothing was captured"),
+                           ONE_SHOT_REFUSED_EXIT_CODE);
 }
 
 void CaptureCompanions::stop()
@@ -93,23 +94,6 @@ void CaptureCompanions::stop()
         display_watcher_->stop();
     if (quick_capture_)
         quick_capture_->shutdown();
-}
-
-void CaptureCompanions::start_countdown(int seconds, std::function<void()> then)
-{
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    auto* badge = new ScreenshotCountdown(screen ? screen : QGuiApplication::primaryScreen(), seconds);
-    countdown_ = badge;
-    connect(badge, &ScreenshotCountdown::finished, this, [badge, then = std::move(then)] {
-        badge->deleteLater();
-        then();
-    });
-}
-
-void CaptureCompanions::cancel_countdown()
-{
-    if (countdown_)
-        delete countdown_.data();
 }
 
 } // namespace velqa

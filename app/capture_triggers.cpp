@@ -2,10 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/application_holds.h"
-#include "app/capture_companions.h"
 #include "app/capture_hand_offs.h"
-#include "app/screen_annotation_entry.h"
-#include "app/tray_icon.h"
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
@@ -24,6 +21,7 @@
 #include "screenshot/editor_surface.h"
 #include "screenshot/editor_warm_up.h"
 #include "screenshot/quick_capture_controller.h"
+#include "screenshot/screenshot_countdown.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
@@ -161,17 +159,32 @@ void CaptureTriggers::start_capture(const CaptureRequest& request)
         return;
     }
     pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
-    app_.companions->set_quick_capture_suspended(true);
+    emit capturing_changed(true);
     if (request.delay < 1) {
         EditorOpenTimeline::instance().begin();
         QTimer::singleShot(0, this, [this] { grab_pending_capture(); });
         return;
     }
+    start_countdown(request.delay);
+}
+
+void CaptureTriggers::start_countdown(int seconds)
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    auto* badge = new ScreenshotCountdown(screen ? screen : QGuiApplication::primaryScreen(), seconds);
+    countdown_ = badge;
     // The grab leaves the badge out, or the badge has hidden itself where it cannot be left out.
-    app_.companions->start_countdown(request.delay, [this] {
+    connect(badge, &ScreenshotCountdown::finished, this, [this, badge] {
+        badge->deleteLater();
         CaptureService::flush_screen();
         grab_pending_capture();
     });
+}
+
+void CaptureTriggers::cancel_countdown()
+{
+    if (countdown_)
+        delete countdown_.data();
 }
 
 void CaptureTriggers::grab_pending_capture()
@@ -180,13 +193,13 @@ void CaptureTriggers::grab_pending_capture()
         return;
     EditorOpenTimeline& timeline = EditorOpenTimeline::instance();
     timeline.mark(QStringLiteral("queued"));
-    app_.annotation->prepare_for_capture(); // the drawings on screen before the grab reads it
+    emit about_to_grab();
     try {
         if (pending_capture_->request.area != CaptureArea::select) {
             timeline.drop();
             const PendingCapture taken = std::exchange(pending_capture_, std::nullopt).value();
             capture_without_editor(taken.request);
-            app_.companions->set_quick_capture_suspended(false);
+            emit capturing_changed(false);
             return;
         }
         const std::shared_ptr<SystemCursor> cursor =
@@ -202,7 +215,7 @@ void CaptureTriggers::grab_pending_capture()
         pending_capture_.reset();
     }
     if (!screenshot_window_ || !screenshot_window_->session_running())
-        app_.companions->set_quick_capture_suspended(false);
+        emit capturing_changed(false);
 }
 
 void CaptureTriggers::show_screenshot_window(const QImage& image, const QRectF& geometry,
@@ -299,7 +312,7 @@ void CaptureTriggers::release_editor()
 
 void CaptureTriggers::on_session_ended()
 {
-    app_.companions->set_quick_capture_suspended(false);
+    emit capturing_changed(false);
     PinManager::instance()->clear_capture_window();
     if (!screenshot_window_)
         return;
@@ -325,9 +338,7 @@ void CaptureTriggers::capture_without_editor(const CaptureRequest& request)
         quick_save_area_once(rect);
         return;
     }
-    if (!app_.companions->capture_area(rect, action))
-        app_.fail_one_shot(QStringLiteral("another capture or a modal window is in the way; nothing was captured"),
-                           ONE_SHOT_REFUSED_EXIT_CODE);
+    emit area_requested(rect, action);
 }
 
 void CaptureTriggers::report_quick_capture_failure(const QString& title, const QString& text)
@@ -336,7 +347,7 @@ void CaptureTriggers::report_quick_capture_failure(const QString& title, const Q
         app_.fail_one_shot(QStringLiteral("the capture failed; nothing was captured"));
         return;
     }
-    app_.tray->show_notice(title, text, QSystemTrayIcon::Warning, {});
+    emit warning(title, text);
 }
 
 // The "Saved" toast of a resident would keep a one-shot process alive while it shows: the notice

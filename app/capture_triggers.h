@@ -3,7 +3,9 @@
 // enters through start_capture, which decides whether it may start now, grabs the desktop on a
 // later turn of the event loop and opens the capture editor on the image. Fixed areas skip the
 // editor; the long screenshot and the recording of a given region open at once. Owns the capture
-// waiting for its grab, the editor of the session and the window every editor lies in. GUI thread.
+// waiting for its grab (and the countdown of a delayed one), the editor of the session and the
+// window every editor lies in. It calls no other wiring: the ones made after it follow its
+// signals (quick capture, screen annotation, the tray). GUI thread.
 
 #include "app/instance_request.h"
 
@@ -26,6 +28,7 @@ class AppCaptureHandOffs;
 class AppContext;
 class EditorSurface;
 class EditorWarmUp;
+class ScreenshotCountdown;
 class ScreenshotWindow;
 class SystemCursor;
 
@@ -36,6 +39,8 @@ struct PendingCapture {
 };
 
 class CaptureTriggers : public QObject {
+    Q_OBJECT
+
   public:
     explicit CaptureTriggers(AppContext& app);
     ~CaptureTriggers() override;
@@ -67,14 +72,29 @@ class CaptureTriggers : public QObject {
     bool warm_up_editor();
     void build_throwaway_toolbar();
 
-    // The end: the capture waiting for its grab dropped, the open session closed and let go.
+    // The end: the countdown and the capture waiting for its grab dropped, the open session
+    // closed and let go.
+    void cancel_countdown();
     void drop_pending_capture();
     void close_session();
     void forget_session();
     // The process end: the editor's window and its warm-up go.
     void release_editor();
 
+  signals:
+    // True once a capture is accepted, false when it is over or never opened its editor; no
+    // gesture starts a capture in between.
+    void capturing_changed(bool capturing);
+    // Just before the grab reads the screen: the drawings on it are put away.
+    void about_to_grab();
+    // A fixed area captured without the editor: quick capture grabs it and runs action.
+    void area_requested(const QRect& rect, const QString& action);
+    // A capture of the resident failed: the tray's warning.
+    void warning(const QString& title, const QString& text);
+
   private:
+    // The badge under the pointer counts down; then the pending capture is grabbed.
+    void start_countdown(int seconds);
     // An application-modal window (other than excluded's own) is brought to the front: true.
     bool defer_to_modal_window(QWidget* excluded);
     void grab_pending_capture();
@@ -85,6 +105,7 @@ class CaptureTriggers : public QObject {
 
     AppContext& app_;
     std::optional<PendingCapture> pending_capture_;
+    QPointer<ScreenshotCountdown> countdown_;
     QPointer<ScreenshotWindow> screenshot_window_;
     // The window every capture editor lies in, built once by the warm-ups; null before that.
     std::unique_ptr<EditorSurface> editor_surface_;

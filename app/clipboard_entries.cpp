@@ -5,7 +5,6 @@
 #include "app/clipboard_monitor.h"
 #include "app/guarded_step.h"
 #include "app/settings_window.h"
-#include "app/tray_icon.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/manage/manage_dialog.h"
@@ -37,7 +36,10 @@ QString megabytes(qint64 bytes)
 
 } // namespace
 
-ClipboardEntries::ClipboardEntries(AppContext& app) : app_(app) {}
+ClipboardEntries::ClipboardEntries(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window)
+    : app_(app), capture_(capture), settings_window_(settings_window)
+{
+}
 
 ClipboardEntries::~ClipboardEntries() = default;
 
@@ -71,7 +73,7 @@ void ClipboardEntries::set_recording(bool on)
 {
     app_.settings->set_value(QStringLiteral("clipboard_enabled"), on);
     set_monitoring_enabled(on);
-    app_.tray->refresh();
+    emit recording_changed();
 }
 
 void ClipboardEntries::reshow_manage_dialog()
@@ -126,11 +128,10 @@ void ClipboardEntries::toggle_window()
         }
         if (!window_) {
             window_ = new clipboard::ClipboardWindow();
-            SettingsWindowWiring* settings_window = app_.settings_window;
-            connect(window_, &clipboard::ClipboardWindow::settings_requested, settings_window,
+            connect(window_, &clipboard::ClipboardWindow::settings_requested, &settings_window_,
                     &SettingsWindowWiring::open_clipboard_page);
         }
-        ScreenshotWindow* screenshot_window = app_.capture->screenshot_window();
+        ScreenshotWindow* screenshot_window = capture_.screenshot_window();
         if (screenshot_window && screenshot_window->session_running()) {
             // Over the editor, and clear of the text being typed there.
             window_->winId();

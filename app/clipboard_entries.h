@@ -20,13 +20,16 @@ class ClipboardWindow;
 } // namespace clipboard
 
 class AppContext;
+class CaptureTriggers;
 class ClipboardMonitor;
+class SettingsWindowWiring;
 
 class ClipboardEntries : public QObject {
     Q_OBJECT
 
   public:
-    explicit ClipboardEntries(AppContext& app);
+    // The window opens over the capture editor, and its settings button opens the settings window.
+    ClipboardEntries(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window);
     ~ClipboardEntries() override;
 
     // The monitor, with no store open yet: every item it records is handed on from here on.
@@ -52,12 +55,16 @@ class ClipboardEntries : public QObject {
   signals:
     // Every item the history records, on the GUI thread.
     void item_received(const velqa::clipboard::ClipboardItem& item);
+    // The tray's "Record Clipboard" switched.
+    void recording_changed();
 
   private:
     void forward_item(const velqa::clipboard::ClipboardItem& item);
     void tell_refusal(const clipboard::CopyRefusal& refusal);
 
     AppContext& app_;
+    CaptureTriggers& capture_;
+    SettingsWindowWiring& settings_window_;
     std::unique_ptr<ClipboardMonitor> monitor_;
     QPointer<clipboard::ClipboardWindow> window_;
 };

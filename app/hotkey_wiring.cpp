@@ -1,14 +1,12 @@
 #include "app/hotkey_wiring.h"
 
 #include "app/app_context.h"
-#include "app/capture_companions.h"
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
 #include "app/game_mode_monitor.h"
 #include "app/pin_wiring.h"
 #include "app/screen_annotation_entry.h"
 #include "app/translation_entry.h"
-#include "app/tray_icon.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "settings/tool_settings_manager.h"
@@ -67,7 +65,10 @@ QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures)
                      HOTKEY_WIRING_CONTEXT);
 }
 
-HotkeyWiring::HotkeyWiring(AppContext& app) : app_(app)
+HotkeyWiring::HotkeyWiring(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntry& annotation,
+                           ClipboardEntries& clipboard, TranslationEntry& translation, PinWiring& pins)
+    : app_(app), capture_(capture), annotation_(annotation), clipboard_(clipboard), translation_(translation),
+      pins_(pins)
 {
     game_mode_ = new GameModeMonitor(&app_.owner);
     connect(game_mode_, &GameModeMonitor::changed, this, &HotkeyWiring::on_game_mode_changed);
@@ -75,13 +76,13 @@ HotkeyWiring::HotkeyWiring(AppContext& app) : app_(app)
 
 std::vector<GlobalHotkeyBinding> HotkeyWiring::hotkey_functions() const
 {
-    CaptureTriggers& capture = *app_.capture;
-    ClipboardEntries& clipboard = *app_.clipboard;
-    PinWiring& pins = *app_.pins;
-    ScreenAnnotationEntry& annotation = *app_.annotation;
+    CaptureTriggers& capture = capture_;
+    ClipboardEntries& clipboard = clipboard_;
+    PinWiring& pins = pins_;
+    ScreenAnnotationEntry& annotation = annotation_;
     std::vector<GlobalHotkeyBinding> bindings = {
         {QStringLiteral("screenshot"), QStringLiteral("Screenshot"), [&capture] { capture.take_screenshot(); }},
-        {QStringLiteral("translation"), QStringLiteral("Translation"), app_.translation->hotkey()},
+        {QStringLiteral("translation"), QStringLiteral("Translation"), translation_.hotkey()},
         {QStringLiteral("clipboard"), QStringLiteral("Clipboard"), [&clipboard] { clipboard.toggle_window(); }},
         {QStringLiteral("pin_clipboard"), QStringLiteral("Pin Clipboard Image"),
          [&pins] { pins.pin_clipboard_image(); }},
@@ -101,8 +102,7 @@ void HotkeyWiring::update_hotkey(bool show_errors)
         return settings->global_hotkeys(function);
     });
     registered_ = std::move(result.registered);
-    app_.companions->apply_quick_capture();
-    app_.tray->refresh();
+    emit hotkeys_applied();
     if (show_errors && !result.failures.empty())
         show_hotkey_failures(result.failures);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The global hotkeys of the application: the table of functions and what each one's bindings run,
 // their registration (and the dialog that names the ones that failed), the user's pause and the
-// pause while a game is in front. GUI thread.
+// pause while a game is in front. Its functions call the wirings it is made over. GUI thread.
 
 #include <QObject>
 #include <QString>
@@ -15,8 +15,13 @@
 namespace velqa {
 
 class AppContext;
+class CaptureTriggers;
+class ClipboardEntries;
 class GameModeMonitor;
+class PinWiring;
+class ScreenAnnotationEntry;
 class ShortcutManager;
+class TranslationEntry;
 
 // One registration failure: the function's label ("Screenshot", "Clipboard (3)") and the text.
 using HotkeyFailure = std::pair<QString, QString>;
@@ -44,9 +49,13 @@ GlobalHotkeyResult bind_global_hotkeys(ShortcutManager& shortcuts, const std::ve
 QString hotkey_failure_message(const std::vector<HotkeyFailure>& failures);
 
 class HotkeyWiring : public QObject {
+    Q_OBJECT
+
   public:
-    // Makes the game-mode monitor, a child of the context's owner.
-    explicit HotkeyWiring(AppContext& app);
+    // Makes the game-mode monitor, a child of the context's owner. The functions run the work of
+    // the wirings given.
+    HotkeyWiring(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntry& annotation,
+                 ClipboardEntries& clipboard, TranslationEntry& translation, PinWiring& pins);
 
     // Every function registered anew from the settings; the failures in a dialog when asked.
     void update_hotkey(bool show_errors);
@@ -61,12 +70,21 @@ class HotkeyWiring : public QObject {
     // Per function, as bind_global_hotkeys left them: the tray shows only these.
     const std::map<QString, QStringList>& registered() const { return registered_; }
 
+  signals:
+    // Every function has been registered anew: the gestures follow, and the tray shows the keys.
+    void hotkeys_applied();
+
   private:
     // The functions in their order: a new global hotkey is a row here.
     std::vector<GlobalHotkeyBinding> hotkey_functions() const;
     void show_hotkey_failures(const std::vector<HotkeyFailure>& failures);
 
     AppContext& app_;
+    CaptureTriggers& capture_;
+    ScreenAnnotationEntry& annotation_;
+    ClipboardEntries& clipboard_;
+    TranslationEntry& translation_;
+    PinWiring& pins_;
     GameModeMonitor* game_mode_ = nullptr;
     std::map<QString, QStringList> registered_;
 };

@@ -11,6 +11,7 @@
 #include "app/orderly_quit.h"
 #include "app/pin_wiring.h"
 #include "app/screen_annotation_entry.h"
+#include "app/settings_effects.h"
 #include "app/settings_window.h"
 #include "app/start_at_sign_in.h"
 #include "app/theme_icon.h"
@@ -71,13 +72,6 @@ constexpr int RECOGNITION_WAIT_MS = 3000;
 constexpr double CLIPBOARD_WAIT_S = 3.0;
 const QString APP_USER_MODEL_ID = QStringLiteral("velqa.app");
 
-// Makes one wiring over the context, owned by the slot.
-template <typename Wiring> Wiring* made(std::unique_ptr<Wiring>& slot, AppContext& context)
-{
-    slot = std::make_unique<Wiring>(context);
-    return slot.get();
-}
-
 } // namespace
 
 QString unusable_key_file_message(const QString& key_file)
@@ -107,14 +101,12 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     // The wirings that make nothing until they are asked: there for every signal from here on.
-    context_.tray = made(tray_, context_);
-    context_.capture = made(capture_, context_);
-    context_.annotation = made(annotation_, context_);
-    context_.clipboard = made(clipboard_, context_);
-    context_.settings_window = made(settings_window_, context_);
-    context_.updates = made(updates_, context_);
-    context_.welcome = made(welcome_, context_);
-    made(warm_up_host_, context_);
+    // Each is made over the wirings it calls, all made before it; a later one follows an earlier
+    // one's signals.
+    capture_ = std::make_unique<CaptureTriggers>(context_);
+    annotation_ = std::make_unique<ScreenAnnotationEntry>(context_, *capture_);
+    settings_window_ = std::make_unique<SettingsWindowWiring>(context_);
+    clipboard_ = std::make_unique<ClipboardEntries>(context_, *capture_, *settings_window_);
 
     ToolSettingsManager* settings = context_.settings = ToolSettingsManager::instance();
     // The interface language's file is read on a thread of its own while the steps before
@@ -138,11 +130,6 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     kit_settings_ =
         std::make_unique<StoreKitSettings>([settings](const QString& path) { return settings->store_for_path(path); });
     context_.theme = UIThemeManager::instance()->init(kit_settings_.get(), application_.get());
-    connect(context_.theme, &UIThemeManager::theme_changed, this, [this] {
-        tray_->refresh();
-        if (SettingsDialog* window = settings_window_->window())
-            window->update();
-    });
     motion::install_popup_fade(application_.get());
 
     configure_logging();
@@ -159,8 +146,6 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     apply_interface_language();
     update_notification_identity();
-    if (I18nSignals* signals_object = i18n_state().signals_object)
-        connect(signals_object, &I18nSignals::language_changed, this, &MainApp::on_language_changed);
     AppearanceSettings::instance().attach(settings);
     UIScaleManager::instance()->init(kit_settings_.get());
     DialogScaleManager::instance()->init(kit_settings_.get());
@@ -169,9 +154,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     context_.shortcuts = ShortcutManager::instance();
     context_.shortcuts->set_user_paused(settings->global_hotkeys_disabled());
 
-    context_.hotkeys = made(hotkeys_, context_);
-    context_.translation = made(translation_, context_);
-    context_.pins = made(pins_, context_);
+    translation_ = std::make_unique<TranslationEntry>(context_, *clipboard_);
+    pins_ = std::make_unique<PinWiring>(context_, *capture_);
+    hotkeys_ = std::make_unique<HotkeyWiring>(context_, *capture_, *annotation_, *clipboard_, *translation_, *pins_);
 
     set_working_set_trim_busy_check([this] { return capture_->is_capturing(); });
     set_failed_save_listener(
@@ -179,11 +164,36 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     pins_->install();
     capture_->install_hand_offs();
     clipboard_->start_monitor();
-    translation_->listen_to(*clipboard_);
+    translation_->listen_to_clipboard();
 
+    companions_ = std::make_unique<CaptureCompanions>(context_, *capture_, *hotkeys_);
+    tray_ = std::make_unique<AppTray>(context_, *capture_, *annotation_, *settings_window_, *clipboard_, *translation_,
+                                      *pins_, *hotkeys_);
+    updates_ =
+        std::make_unique<UpdateWiring>(context_, *capture_, *settings_window_, *clipboard_, *companions_, *tray_);
+    welcome_ = std::make_unique<WelcomeWiring>(context_, *settings_window_, *hotkeys_, *companions_);
+    warm_up_host_ = std::make_unique<AppWarmUps>(context_, *capture_, *settings_window_, *clipboard_, *hotkeys_, *tray_,
+                                                 *updates_, *welcome_);
     preload_ = std::make_unique<PreloadManager>(*warm_up_host_);
-    context_.warm_ups = preload_.get();
-    context_.companions = made(companions_, context_);
+
+    // Every save of the settings window sets its effects going in the wirings they reach.
+    connect(settings_window_.get(), &SettingsWindowWiring::applied, this, [this](SettingsDialog& dialog) {
+        apply_saved_settings(dialog, *context_.settings, *settings_window_, *clipboard_, *hotkeys_, *updates_);
+    });
+    // Once every wiring they reach is there: nothing before this switches the theme or the
+    // language again.
+    connect(context_.theme, &UIThemeManager::theme_changed, this, [this] {
+        tray_->refresh();
+        if (SettingsDialog* window = settings_window_->window())
+            window->update();
+    });
+    if (I18nSignals* signals_object = i18n_state().signals_object)
+        connect(signals_object, &I18nSignals::language_changed, this, &MainApp::on_language_changed);
+}
+
+bool MainApp::warming_up() const
+{
+    return preload_ && preload_->is_busy();
 }
 
 void MainApp::on_language_changed()
@@ -234,21 +244,20 @@ MainApp::~MainApp()
     while (!children().isEmpty())
         delete children().constFirst();
     preload_.reset();
-    context_.warm_ups = nullptr;
     // The wirings end in the reverse order of their making; what they made went with the
     // children above.
-    companions_.reset();
-    pins_.reset();
-    translation_.reset();
-    hotkeys_.reset();
     warm_up_host_.reset();
     welcome_.reset();
     updates_.reset();
-    settings_window_.reset();
+    tray_.reset();
+    companions_.reset();
+    hotkeys_.reset();
+    pins_.reset();
+    translation_.reset();
     clipboard_.reset();
+    settings_window_.reset();
     annotation_.reset();
     capture_.reset();
-    tray_.reset();
     kit_settings_.reset();
     context_.shortcuts = nullptr;
     // A one-shot start has done its job and shut its services down by now. Taking the
@@ -398,7 +407,7 @@ bool MainApp::close_everything()
     // A step of the start still under way (the first-start wizard's modal loop) ends with the
     // loops below; the steps after it never run.
     preload_->abandon();
-    companions_->cancel_countdown();
+    capture_->cancel_countdown();
     capture_->drop_pending_capture();
     guarded_step("停止快速截图", [this] { companions_->stop(); });
     annotation_->stop();

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <tuple>
 
 class QApplication;
 
@@ -60,9 +61,17 @@ class MainApp : public QObject, private AppFrame {
     // request from the session to end (logout, interrupt, hang-up) all close through it. True
     // when everything is closed and the application has been told to quit.
     bool close_everything() override;
+    bool warming_up() const override;
 
-    // The wirings, for a test that drives one of them as the program does.
+    // The shared services and a wiring, for a test that drives it as the program does
+    // (app.wiring<CaptureTriggers>()); there for each of the wirings.
     AppContext& context() { return context_; }
+    template <typename Wiring> Wiring& wiring()
+    {
+        const auto wirings = std::tie(capture_, annotation_, settings_window_, clipboard_, translation_, pins_,
+                                      hotkeys_, companions_, tray_, updates_, welcome_, warm_up_host_);
+        return *std::get<std::unique_ptr<Wiring>&>(wirings);
+    }
 
   private:
     void on_about_to_quit();
@@ -75,20 +84,21 @@ class MainApp : public QObject, private AppFrame {
     std::unique_ptr<QApplication> application_;
     AppContext context_;
     std::unique_ptr<StoreKitSettings> kit_settings_;
-    // The wirings, in the order they are made; they end in the reverse order.
-    std::unique_ptr<AppTray> tray_;
+    // The wirings, in the order they are made, each over the ones before it that it calls; they
+    // end in the reverse order.
     std::unique_ptr<CaptureTriggers> capture_;
     std::unique_ptr<ScreenAnnotationEntry> annotation_;
-    std::unique_ptr<ClipboardEntries> clipboard_;
     std::unique_ptr<SettingsWindowWiring> settings_window_;
+    std::unique_ptr<ClipboardEntries> clipboard_;
+    std::unique_ptr<TranslationEntry> translation_;
+    std::unique_ptr<PinWiring> pins_;
+    std::unique_ptr<HotkeyWiring> hotkeys_;
+    std::unique_ptr<CaptureCompanions> companions_;
+    std::unique_ptr<AppTray> tray_;
     std::unique_ptr<UpdateWiring> updates_;
     std::unique_ptr<WelcomeWiring> welcome_;
     std::unique_ptr<AppWarmUps> warm_up_host_;
-    std::unique_ptr<HotkeyWiring> hotkeys_;
-    std::unique_ptr<TranslationEntry> translation_;
-    std::unique_ptr<PinWiring> pins_;
     std::unique_ptr<PreloadManager> preload_;
-    std::unique_ptr<CaptureCompanions> companions_;
     // The busy recorder the close-everything step waits for.
     QPointer<GifRecordWindow> awaited_recorder_;
 };

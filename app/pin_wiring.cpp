@@ -3,7 +3,6 @@
 #include "app/app_context.h"
 #include "app/capture_triggers.h"
 #include "app/pin_request_queue.h"
-#include "app/tray_icon.h"
 #include "app/tray_menu.h"
 #include "clipboard/clipboard_pins.h"
 #include "core/logger.h"
@@ -100,7 +99,7 @@ void add_pin_tray_state(TrayMenuState& state)
     state.pins_hidden = PinManager::instance()->all_hidden();
 }
 
-PinWiring::PinWiring(AppContext& app) : app_(app)
+PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), capture_(capture)
 {
     queue_ = new PinRequestQueue(
         [this](const QStringList& batch) {
@@ -128,9 +127,9 @@ void PinWiring::install()
     PinManager* pins = PinManager::instance();
     // The tray shows the number of pins and whether they are hidden: built anew when that changes.
     for (auto signal : {&PinManager::pin_created, &PinManager::pin_closed})
-        connect(pins, signal, this, [this] { app_.tray->refresh(); });
-    connect(pins, &PinManager::all_hidden_changed, this, [this] { app_.tray->refresh(); });
-    connect(pins, &PinManager::all_pins_closed, this, [this] { app_.tray->refresh(); });
+        connect(pins, signal, this, [this] { emit pins_changed(); });
+    connect(pins, &PinManager::all_hidden_changed, this, [this] { emit pins_changed(); });
+    connect(pins, &PinManager::all_pins_closed, this, [this] { emit pins_changed(); });
 }
 
 void PinWiring::remove()
@@ -154,7 +153,7 @@ void PinWiring::pin_clipboard_image()
         return;
     try {
         // The editor pins its own selection.
-        ScreenshotWindow* editor = app_.capture->screenshot_window();
+        ScreenshotWindow* editor = capture_.screenshot_window();
         if (editor && editor->session_running()) {
             editor->pin_from_hotkey();
             return;

@@ -1,8 +1,8 @@
 #pragma once
 // What the application does with pins: the editor's pins (with their annotations), the pin
 // requests of starts and of the file manager, the clipboard image, and the tray's part: the pins
-// submenu's state and actions, saving all pins into a folder the user chooses, and a fresh menu
-// whenever the pins change. GUI thread.
+// submenu's state and actions, saving all pins into a folder the user chooses, and a word
+// whenever the pins change, for a fresh menu. GUI thread.
 
 #include <QObject>
 #include <QStringList>
@@ -10,6 +10,7 @@
 namespace velqa {
 
 class AppContext;
+class CaptureTriggers;
 class PinManager;
 class PinRequestQueue;
 struct TrayMenuActions;
@@ -21,11 +22,14 @@ void add_pin_tray_state(TrayMenuState& state);
 void save_all_pins_as(PinManager& manager);
 
 class PinWiring : public QObject {
-  public:
-    // The queue of pin requests, a child of the context's owner.
-    explicit PinWiring(AppContext& app);
+    Q_OBJECT
 
-    // The editor's pins are made here from now on; the tray follows the pins.
+  public:
+    // The queue of pin requests, a child of the context's owner. The hotkey pins the selection
+    // of capture's editor while one is open.
+    PinWiring(AppContext& app, CaptureTriggers& capture);
+
+    // The editor's pins are made here from now on; pins_changed follows the pins.
     void install();
     // The process end: the editor's pins go nowhere any more.
     void remove();
@@ -35,8 +39,13 @@ class PinWiring : public QObject {
     // The hotkey: the editor's selection while a session runs, otherwise the clipboard's image.
     void pin_clipboard_image();
 
+  signals:
+    // A pin opened or closed, or all were hidden or shown: what the tray's pins submenu shows.
+    void pins_changed();
+
   private:
     AppContext& app_;
+    CaptureTriggers& capture_;
     PinRequestQueue* queue_ = nullptr;
 };
 

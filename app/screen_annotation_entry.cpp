@@ -2,33 +2,27 @@
 
 #include "app/app_context.h"
 #include "app/capture_triggers.h"
-#include "app/tray_icon.h"
 #include "core/logger.h"
-#include "ui/i18n.h"
-#include "ui/kit/toast.h"
 
 namespace velqa {
 
-ScreenAnnotationEntry::ScreenAnnotationEntry(AppContext& app) : app_(app) {}
+ScreenAnnotationEntry::ScreenAnnotationEntry(AppContext& app, CaptureTriggers& capture) : app_(app), capture_(capture)
+{
+    connect(&capture, &CaptureTriggers::about_to_grab, this, &ScreenAnnotationEntry::prepare_for_capture);
+}
 
 void ScreenAnnotationEntry::toggle()
 {
     if (app_.preparing_update)
         return;
-    if (app_.capture->is_capturing()) {
+    if (capture_.is_capturing()) {
         log_debug("截图进行中，忽略屏幕标注", "MainApp");
         return;
     }
     if (annotation_ == nullptr) {
         annotation_ = new ScreenAnnotation(&app_.owner);
         connect(annotation_, &ScreenAnnotation::mode_changed, this, &ScreenAnnotationEntry::on_mode_changed);
-        connect(annotation_, &ScreenAnnotation::unavailable, this, [this](const QString& text) {
-            if (app_.tray->icon() != nullptr)
-                app_.tray->show_notice(velqa::tr("Screen Annotation", "SystemTray"), text, QSystemTrayIcon::Warning,
-                                       {});
-            else
-                show_toast(text);
-        });
+        connect(annotation_, &ScreenAnnotation::unavailable, this, &ScreenAnnotationEntry::unavailable);
     }
     annotation_->toggle();
 }
@@ -51,7 +45,7 @@ void ScreenAnnotationEntry::on_mode_changed(ScreenAnnotation::Mode mode)
     if (active == active_)
         return;
     active_ = active;
-    app_.tray->refresh();
+    emit active_changed();
 }
 
 } // namespace velqa

@@ -1,6 +1,7 @@
 #pragma once
 // The application's entry to screen annotation: the "Screen Annotation" hotkey and tray row
-// switch it; made on the first request, it tells the tray whether it is on. GUI thread.
+// switch it; made on the first request, it tells whether it is on (the tray's check mark) and why
+// it cannot draw. It puts the drawings away before each grab of the capture triggers. GUI thread.
 
 #include "annotation/screen_annotation.h"
 
@@ -9,10 +10,13 @@
 namespace velqa {
 
 class AppContext;
+class CaptureTriggers;
 
 class ScreenAnnotationEntry : public QObject {
+    Q_OBJECT
+
   public:
-    explicit ScreenAnnotationEntry(AppContext& app);
+    ScreenAnnotationEntry(AppContext& app, CaptureTriggers& capture);
 
     void toggle();
     // The tray's check mark.
@@ -23,10 +27,17 @@ class ScreenAnnotationEntry : public QObject {
     void stop();
     ScreenAnnotation* annotation() const { return annotation_; }
 
+  signals:
+    // Drawing began or ended.
+    void active_changed();
+    // It cannot draw on this desktop: text says why.
+    void unavailable(const QString& text);
+
   private:
     void on_mode_changed(ScreenAnnotation::Mode mode);
 
     AppContext& app_;
+    CaptureTriggers& capture_;
     ScreenAnnotation* annotation_ = nullptr; // a child of the context's owner, from the first request on
     bool active_ = false;
 };

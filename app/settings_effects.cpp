@@ -2,7 +2,6 @@
 // is pushed to that owner here, so the window itself writes the store and reaches nothing else.
 #include "app/settings_effects.h"
 
-#include "app/app_context.h"
 #include "app/clipboard_entries.h"
 #include "app/explorer_menu.h"
 #include "app/hotkey_wiring.h"
@@ -52,18 +51,19 @@ constexpr std::chrono::milliseconds kSettingsEffectsOcrIdleRelease{1'800'000};
 
 } // namespace
 
-void apply_saved_settings(AppContext& app, SettingsDialog& dialog)
+void apply_saved_settings(SettingsDialog& dialog, ToolSettingsManager& saved, SettingsWindowWiring& window,
+                          ClipboardEntries& clipboard, HotkeyWiring& hotkeys, UpdateWiring& updates)
 {
-    ToolSettingsManager* settings = app.settings;
+    ToolSettingsManager* settings = &saved;
     const QSet<QString> applied = dialog.applied_settings();
     SettingsEffects effects;
     effects.on({QStringLiteral("clipboard_enabled")},
-               [&app, settings] { app.clipboard->set_monitoring_enabled(settings->clipboard_enabled()); });
+               [&clipboard, settings] { clipboard.set_monitoring_enabled(settings->clipboard_enabled()); });
     // The open store keeps the limit and the private-content choice it was opened with.
     effects.on({QStringLiteral("clipboard_history_limit"), QStringLiteral("clipboard_record_private")},
                [] { clipboard::ClipboardManager::instance().apply_settings(); });
     effects.on_match([](const QString& name) { return hotkeys_applied({name}); },
-                     [&app] { app.hotkeys->update_hotkey(true); });
+                     [&hotkeys] { hotkeys.update_hotkey(true); });
     // Open pins read their bindings again; none open yet means none to tell.
     effects.on_match([&dialog](const QString&) { return inapp_shortcuts_applied(dialog.page_context()); },
                      [settings] {
@@ -90,27 +90,25 @@ void apply_saved_settings(AppContext& app, SettingsDialog& dialog)
             TranslationManager::instance()->set_target_lang(settings->translation_target_lang());
     });
     // The running updater follows at once; the setting is what it reads at the next start.
-    effects.on({QStringLiteral("auto_update")}, [&app, settings] {
-        if (AutoUpdater* updater = app.updates->auto_updater())
+    effects.on({QStringLiteral("auto_update")}, [&updates, settings] {
+        if (AutoUpdater* updater = updates.auto_updater())
             updater->set_enabled(settings->auto_update());
     });
     effects.run(applied);
 
     // The open history window keeps what it read when it was built: it takes the saved paste
     // choices and shows the changed list settings now.
-    if (clipboard::ClipboardWindow* history = app.clipboard->window()) {
+    if (clipboard::ClipboardWindow* history = clipboard.window()) {
         history->controller()->paste().apply_settings();
         history->on_settings_changed(applied);
     }
     PinManager::instance()->refresh_all_appearance();
     // The slot runs inside the dialog's own signal: the rebuild waits for the next turn.
-    SettingsWindowWiring* window = app.settings_window;
     if (dialog.dialog_scale_changed_by_save() || dialog.language_changed_by_save())
-        QTimer::singleShot(0, window, [window] { window->rebuild(std::nullopt); });
+        QTimer::singleShot(0, &window, [&window] { window.rebuild(std::nullopt); });
     // A language switch rebuilds the manage dialog through language_changed already.
-    ClipboardEntries* clipboard = app.clipboard;
     if (dialog.dialog_scale_changed_by_save() && !dialog.language_changed_by_save())
-        QTimer::singleShot(0, window, [clipboard] { clipboard->reshow_manage_dialog(); });
+        QTimer::singleShot(0, &window, [&clipboard] { clipboard.reshow_manage_dialog(); });
 }
 
 } // namespace velqa

@@ -12,8 +12,12 @@
 
 namespace velqa {
 
-class AppContext;
+class ClipboardEntries;
+class HotkeyWiring;
 class SettingsDialog;
+class SettingsWindowWiring;
+class ToolSettingsManager;
+class UpdateWiring;
 
 class SettingsEffects {
   public:
@@ -37,7 +41,9 @@ class SettingsEffects {
 
 // After a save of the settings window: the effects of what it applied, then the open history
 // window and the pins take the new look, and a new language or dialog scale rebuilds the windows
-// on the next turn. A new effect is a line here (app/settings_effects.cpp).
-void apply_saved_settings(AppContext& app, SettingsDialog& dialog);
+// on the next turn. A new effect is a line here (app/settings_effects.cpp); MainApp hands it every
+// save of the window, with the wirings it reaches.
+void apply_saved_settings(SettingsDialog& dialog, ToolSettingsManager& settings, SettingsWindowWiring& window,
+                          ClipboardEntries& clipboard, HotkeyWiring& hotkeys, UpdateWiring& updates);
 
 } // namespace velqa

@@ -2,9 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/elevation.h"
-#include "app/settings_effects.h"
 #include "app/start_at_sign_in.h"
-#include "app/welcome_wiring.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/ui/ppocr_model_dialog.h"
@@ -76,10 +74,9 @@ void SettingsWindowWiring::preload()
     auto* dialog = new SettingsDialog(app_.settings, app_.settings->hotkey());
     window_ = dialog;
     // Installs the live clipboard look and subscribes the saves' effects.
-    connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { apply_saved_settings(app_, *dialog); });
+    connect(dialog, &SettingsDialog::settings_applied, this, [this, dialog] { emit applied(*dialog); });
     connect(dialog, &SettingsDialog::admin_mode_enabled, this, &SettingsWindowWiring::on_admin_mode_enabled);
-    WelcomeWiring* welcome = app_.welcome;
-    connect(dialog, &SettingsDialog::wizard_requested, this, [welcome] { welcome->run_welcome_wizard(); });
+    connect(dialog, &SettingsDialog::wizard_requested, this, &SettingsWindowWiring::wizard_requested);
     log_debug("设置窗口预加载完成", kPreloadTag);
 }
 

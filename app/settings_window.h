@@ -1,7 +1,8 @@
 #pragma once
 // The application's settings window: made once (at start when the user wants it warm, or on
 // first use), opened from the tray and the clipboard window, rebuilt for a new language or dialog
-// scale at the page the user had; its saves go to the effects of app/settings_effects. GUI thread.
+// scale at the page the user had. It calls no other wiring: its saves (which MainApp hands to the
+// effects of app/settings_effects) and its request for the wizard are its signals. GUI thread.
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,8 @@ class AppContext;
 class SettingsDialog;
 
 class SettingsWindowWiring : public QObject {
+    Q_OBJECT
+
   public:
     explicit SettingsWindowWiring(AppContext& app);
 
@@ -29,6 +32,12 @@ class SettingsWindowWiring : public QObject {
     SettingsDialog* window() const;
     // The process end.
     void delete_window();
+
+  signals:
+    // A save of the window has written the store.
+    void applied(velqa::SettingsDialog& dialog);
+    // The window's "run the wizard again".
+    void wizard_requested();
 
   private:
     void on_admin_mode_enabled();

@@ -9,12 +9,12 @@
 
 namespace velqa {
 
-TranslationEntry::TranslationEntry(AppContext& app) : app_(app)
+TranslationEntry::TranslationEntry(AppContext& app, ClipboardEntries& clipboard) : app_(app), clipboard_(clipboard)
 {
     smart_translation_ = new SmartTranslationController(&app_.owner);
     // While the clipboard history records, the copy of a selection arrives as its next item;
     // otherwise the controller reads the clipboard itself.
-    smart_translation_->monitoring_check = [&app] { return app.clipboard && app.clipboard->monitoring(); };
+    smart_translation_->monitoring_check = [&clipboard] { return clipboard.monitoring(); };
 }
 
 SelectionTranslationHotkey TranslationEntry::hotkey()
@@ -22,10 +22,10 @@ SelectionTranslationHotkey TranslationEntry::hotkey()
     return smart_translation_->hotkey();
 }
 
-void TranslationEntry::listen_to(ClipboardEntries& clipboard)
+void TranslationEntry::listen_to_clipboard()
 {
     SmartTranslationController* translation = smart_translation_;
-    QObject::connect(&clipboard, &ClipboardEntries::item_received, translation,
+    QObject::connect(&clipboard_, &ClipboardEntries::item_received, translation,
                      [translation](const clipboard::ClipboardItem& item) {
                          translation->on_clipboard_item(clipboard::stored_content_type(item), item.content);
                      });

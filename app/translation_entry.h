@@ -12,18 +12,20 @@ class ClipboardEntries;
 
 class TranslationEntry {
   public:
-    // The smart translation, a child of the context's owner.
-    explicit TranslationEntry(AppContext& app);
+    // The smart translation, a child of the context's owner; it asks clipboard whether the
+    // history records.
+    TranslationEntry(AppContext& app, ClipboardEntries& clipboard);
 
     // What the "Translation" hotkey runs.
     SelectionTranslationHotkey hotkey();
-    // Every item the history records reaches the smart translation too.
-    void listen_to(ClipboardEntries& clipboard);
+    // Every item the history records reaches the smart translation too, from now on.
+    void listen_to_clipboard();
     // The tray row.
     void open_translation();
 
   private:
     AppContext& app_;
+    ClipboardEntries& clipboard_;
     SmartTranslationController* smart_translation_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_theme_manager.h"
 #include "ui/ui_theme_tokens.h"
@@ -77,24 +78,45 @@ QIcon app_icon()
 
 // ---- tray ---------------------------------------------------------------------------------------
 
-AppTray::AppTray(AppContext& app) : app_(app) {}
+AppTray::AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntry& annotation,
+                 SettingsWindowWiring& settings_window, ClipboardEntries& clipboard, TranslationEntry& translation,
+                 PinWiring& pins, HotkeyWiring& hotkeys)
+    : app_(app), capture_(capture), annotation_(annotation), settings_window_(settings_window), clipboard_(clipboard),
+      translation_(translation), hotkeys_(hotkeys)
+{
+    // What the menu shows has changed: it is built anew.
+    connect(&annotation, &ScreenAnnotationEntry::active_changed, this, &AppTray::refresh);
+    connect(&clipboard, &ClipboardEntries::recording_changed, this, &AppTray::refresh);
+    connect(&pins, &PinWiring::pins_changed, this, &AppTray::refresh);
+    connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &AppTray::refresh);
+    connect(&annotation, &ScreenAnnotationEntry::unavailable, this, &AppTray::tell_annotation_unavailable);
+    connect(&capture, &CaptureTriggers::warning, this, [this](const QString& title, const QString& text) {
+        show_notice(title, text, QSystemTrayIcon::Warning, {});
+    });
+}
 
 // The rows' actions: a new row of the menu is a line here.
 TrayMenuActions AppTray::menu_actions() const
 {
-    AppContext& app = app_;
+    CaptureTriggers& capture = capture_;
+    ScreenAnnotationEntry& annotation = annotation_;
+    SettingsWindowWiring& settings_window = settings_window_;
+    ClipboardEntries& clipboard = clipboard_;
+    TranslationEntry& translation = translation_;
+    HotkeyWiring& hotkeys = hotkeys_;
+    AppFrame& frame = app_.frame;
     TrayMenuActions actions;
-    actions.screenshot = [&app] { app.capture->take_screenshot(); };
-    actions.delayed_screenshot = [&app] { app.capture->take_delayed_screenshot(); };
-    actions.screen_recording = [&app] { app.capture->start_screen_recording(); };
-    actions.translation = [&app] { app.translation->open_translation(); };
-    actions.screen_annotation = [&app] { app.annotation->toggle(); };
-    actions.disable_global_hotkeys = [&app](bool on) { app.hotkeys->set_global_hotkeys_disabled(on); };
-    actions.pause_hotkeys_in_games = [&app](bool on) { app.hotkeys->set_pause_hotkeys_in_games(on); };
-    actions.clipboard = [&app] { app.clipboard->toggle_window(); };
-    actions.record_clipboard = [&app](bool on) { app.clipboard->set_recording(on); };
-    actions.settings = [&app] { app.settings_window->show(); };
-    actions.exit = [&app] { app.frame.close_everything(); };
+    actions.screenshot = [&capture] { capture.take_screenshot(); };
+    actions.delayed_screenshot = [&capture] { capture.take_delayed_screenshot(); };
+    actions.screen_recording = [&capture] { capture.start_screen_recording(); };
+    actions.translation = [&translation] { translation.open_translation(); };
+    actions.screen_annotation = [&annotation] { annotation.toggle(); };
+    actions.disable_global_hotkeys = [&hotkeys](bool on) { hotkeys.set_global_hotkeys_disabled(on); };
+    actions.pause_hotkeys_in_games = [&hotkeys](bool on) { hotkeys.set_pause_hotkeys_in_games(on); };
+    actions.clipboard = [&clipboard] { clipboard.toggle_window(); };
+    actions.record_clipboard = [&clipboard](bool on) { clipboard.set_recording(on); };
+    actions.settings = [&settings_window] { settings_window.show(); };
+    actions.exit = [&frame] { frame.close_everything(); };
     add_pin_tray_actions(actions);
     return actions;
 }
@@ -104,12 +126,12 @@ TrayMenuState AppTray::menu_state() const
 {
     TrayMenuState state;
     // Only what is registered: a function whose keys are free for other programs shows none.
-    state.hotkey_slots = [registered = app_.hotkeys->registered()](const QString& function) {
+    state.hotkey_slots = [registered = hotkeys_.registered()](const QString& function) {
         const auto it = registered.find(function);
         return it == registered.end() ? QStringList{} : it->second;
     };
     state.global_hotkeys_disabled = app_.settings->global_hotkeys_disabled();
-    state.annotation_active = app_.annotation->active();
+    state.annotation_active = annotation_.active();
     state.pause_hotkeys_in_games = app_.settings->pause_hotkeys_in_games();
     state.clipboard_recording = app_.settings->clipboard_enabled();
     add_pin_tray_state(state);
@@ -157,7 +179,15 @@ void AppTray::refresh()
 void AppTray::on_activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger)
-        app_.capture->take_screenshot();
+        capture_.take_screenshot();
+}
+
+void AppTray::tell_annotation_unavailable(const QString& text)
+{
+    if (icon_ != nullptr)
+        show_notice(velqa::tr("Screen Annotation", "SystemTray"), text, QSystemTrayIcon::Warning, {});
+    else
+        show_toast(text);
 }
 
 void AppTray::on_message_clicked()

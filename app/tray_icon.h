@@ -2,7 +2,8 @@
 // The notification-area icon of the resident process: its menu, built anew whenever something it
 // shows may have changed, its click, and the messages it shows (with what a click on one does).
 // The rows' actions and the state they show are the table in tray_icon.cpp: a new row is a line
-// there and one in app/tray_menu. GUI thread.
+// there and one in app/tray_menu. Made over the wirings its rows reach, it follows their signals
+// for a fresh menu and for what it tells the user. GUI thread.
 
 #include <QIcon>
 #include <QObject>
@@ -14,12 +15,22 @@
 namespace velqa {
 
 class AppContext;
+class CaptureTriggers;
+class ClipboardEntries;
+class HotkeyWiring;
+class PinWiring;
+class ScreenAnnotationEntry;
+class SettingsWindowWiring;
+class TranslationEntry;
 struct TrayMenuActions;
 struct TrayMenuState;
 
 class AppTray : public QObject {
   public:
-    explicit AppTray(AppContext& app);
+    // The rows run the work of the wirings given.
+    AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntry& annotation,
+            SettingsWindowWiring& settings_window, ClipboardEntries& clipboard, TranslationEntry& translation,
+            PinWiring& pins, HotkeyWiring& hotkeys);
 
     // The icon, its tool tip and its menu; once. A missing tray host is told on the next turn.
     void create_icon();
@@ -40,7 +51,16 @@ class AppTray : public QObject {
     void on_activated(QSystemTrayIcon::ActivationReason reason);
     void on_message_clicked();
 
+    // It cannot draw on this desktop: a warning beside the icon, or a toast without one.
+    void tell_annotation_unavailable(const QString& text);
+
     AppContext& app_;
+    CaptureTriggers& capture_;
+    ScreenAnnotationEntry& annotation_;
+    SettingsWindowWiring& settings_window_;
+    ClipboardEntries& clipboard_;
+    TranslationEntry& translation_;
+    HotkeyWiring& hotkeys_;
     QSystemTrayIcon* icon_ = nullptr; // a child of the context's owner
     std::function<void()> message_action_;
 };

@@ -68,7 +68,12 @@ bool export_running()
 
 } // namespace
 
-UpdateWiring::UpdateWiring(AppContext& app) : app_(app) {}
+UpdateWiring::UpdateWiring(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
+                           ClipboardEntries& clipboard, CaptureCompanions& companions, AppTray& tray)
+    : app_(app), capture_(capture), settings_window_(settings_window), clipboard_(clipboard), companions_(companions),
+      tray_(tray)
+{
+}
 
 void UpdateWiring::install()
 {
@@ -104,7 +109,7 @@ void UpdateWiring::start_auto_updater()
         auto_updater_->start();
     }
     if (!auto_updater_->updated_from_version().isEmpty())
-        QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { app_.tray->show_updated_notice(); });
+        QTimer::singleShot(UPDATED_NOTICE_DELAY_MS, this, [this] { tray_.show_updated_notice(); });
     report_handoff_result(HANDOFF_RESULT_POLLS);
 }
 
@@ -120,7 +125,7 @@ void UpdateWiring::report_handoff_result(int polls_left)
     const HandoffFailure& failure = result.failure;
     log_warning({"上次交接的更新没有完成 {code}: {message}", {{"code", failure.code}, {"message", failure.message}}},
                 "Update");
-    app_.tray->show_message(
+    tray_.show_message(
         velqa::tr("The update was not completed. The previous version and its recovery record were kept.",
                   CONTROLLER_CONTEXT) +
             "\n" + updater_error_text(failure.code) + " (" + failure.code + ")",
@@ -132,9 +137,9 @@ void UpdateWiring::notify_update_ready(const ReleaseInfo& release)
     // A notice in the middle of a capture would land on the frozen screen; one during the
     // hand-over would offer an update that is already under way.
     const ReleaseInfo ready = release; // the retry's own copy outlives the connection it replaces
-    const ScreenshotWindow* editor = app_.capture->screenshot_window();
+    const ScreenshotWindow* editor = capture_.screenshot_window();
     const bool editor_shown = editor && editor->isVisible();
-    if (!app_.tray->icon() || app_.capture->is_capturing() || app_.preparing_update || editor_shown) {
+    if (!tray_.icon() || capture_.is_capturing() || app_.preparing_update || editor_shown) {
         // One retry at a time: a newer download replaces the one still waiting to be told.
         if (!update_ready_retry_) {
             update_ready_retry_ = new QTimer(&app_.owner);
@@ -148,16 +153,15 @@ void UpdateWiring::notify_update_ready(const ReleaseInfo& release)
     }
     if (update_ready_retry_)
         update_ready_retry_->stop();
-    app_.tray->show_message(
-        velqa::tr("Version %1 downloaded, installs at the next start", UPDATE_WIRING_MAIN_APP_CONTEXT)
-            .arg(version_text(ready.tag_name)),
-        [this, ready] { update_controller_->show_release(ready); });
+    tray_.show_message(velqa::tr("Version %1 downloaded, installs at the next start", UPDATE_WIRING_MAIN_APP_CONTEXT)
+                           .arg(version_text(ready.tag_name)),
+                       [this, ready] { update_controller_->show_release(ready); });
 }
 
 QString UpdateWiring::update_blocker()
 {
-    clipboard::ClipboardManager* store = app_.clipboard->open_store();
-    if (background_tasks_running() || app_.capture->is_capturing() || (store && store->capture_in_progress()))
+    clipboard::ClipboardManager* store = clipboard_.open_store();
+    if (background_tasks_running() || capture_.is_capturing() || (store && store->capture_in_progress()))
         return velqa::tr("Finish capturing or saving before updating. The download has been kept.",
                          UPDATE_WIRING_MAIN_APP_CONTEXT);
     if (GifRecordWindow::instance_slot() || current_scroll_capture())
@@ -167,7 +171,7 @@ QString UpdateWiring::update_blocker()
     if (export_running())
         return velqa::tr("Finish exporting before updating. The download has been kept.",
                          UPDATE_WIRING_MAIN_APP_CONTEXT);
-    if (app_.warm_ups && app_.warm_ups->is_busy())
+    if (app_.frame.warming_up())
         return velqa::tr("Wait for application initialization to finish before updating.",
                          UPDATE_WIRING_MAIN_APP_CONTEXT);
     return {};
@@ -182,7 +186,7 @@ UpdatePreparation UpdateWiring::prepare_for_update()
         if (!begin_update_preparation())
             return {false, velqa::tr("Finish saving before updating.", UPDATE_WIRING_MAIN_APP_CONTEXT)};
         app_.preparing_update = true;
-        app_.companions->set_quick_capture_suspended(true);
+        companions_.set_quick_capture_suspended(true);
         if (const QString refusal = hold_everything_for_update(); !refusal.isEmpty()) {
             abort_update_preparation();
             return {false, refusal};
@@ -198,9 +202,9 @@ QString UpdateWiring::hold_everything_for_update()
 {
     const QString saving = velqa::tr("Finish saving before updating.", UPDATE_WIRING_MAIN_APP_CONTEXT);
     // The clipboard history records nothing more until the hand-over ends either way.
-    if (clipboard::ClipboardManager* store = app_.clipboard->open_store(); store && !store->try_suspend_capture())
+    if (clipboard::ClipboardManager* store = clipboard_.open_store(); store && !store->try_suspend_capture())
         return saving;
-    SettingsDialog* settings_window = app_.settings_window->window();
+    SettingsDialog* settings_window = settings_window_.window();
     if (settings_window && settings_window->is_saving())
         return saving;
     if (settings_window && !settings_window->close())
@@ -215,10 +219,10 @@ QString UpdateWiring::hold_everything_for_update()
 void UpdateWiring::abort_update_preparation()
 {
     end_update_preparation();
-    if (clipboard::ClipboardManager* store = app_.clipboard->open_store())
+    if (clipboard::ClipboardManager* store = clipboard_.open_store())
         store->resume_capture();
     if (std::exchange(app_.preparing_update, false))
-        app_.companions->set_quick_capture_suspended(false);
+        companions_.set_quick_capture_suspended(false);
 }
 
 bool UpdateWiring::release_for_update()

@@ -18,14 +18,22 @@ class QTimer;
 namespace velqa {
 
 class AppContext;
+class AppTray;
 class AutoUpdater;
+class CaptureCompanions;
+class CaptureTriggers;
+class ClipboardEntries;
+class SettingsWindowWiring;
 class GifRecordWindow;
 class UpdateController;
 struct ReleaseInfo;
 
 class UpdateWiring : public QObject, public UpdateHost {
   public:
-    explicit UpdateWiring(AppContext& app);
+    // What holds an update back and what the hand-over holds still: the capture, the clipboard
+    // history, the settings window and quick capture; the tray tells the user.
+    UpdateWiring(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
+                 ClipboardEntries& clipboard, CaptureCompanions& companions, AppTray& tray);
 
     // The controller and the automatic updater, children of the context's owner; once.
     void install();
@@ -51,6 +59,11 @@ class UpdateWiring : public QObject, public UpdateHost {
     void report_handoff_result(int polls_left);
 
     AppContext& app_;
+    CaptureTriggers& capture_;
+    SettingsWindowWiring& settings_window_;
+    ClipboardEntries& clipboard_;
+    CaptureCompanions& companions_;
+    AppTray& tray_;
     UpdateController* update_controller_ = nullptr;
     AutoUpdater* auto_updater_ = nullptr;
     // Tells of a background download once no capture runs (made on the first wait).

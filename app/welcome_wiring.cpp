@@ -39,6 +39,13 @@ void run_wizard(ToolSettingsManager& settings)
 
 } // namespace
 
+WelcomeWiring::WelcomeWiring(AppContext& app, SettingsWindowWiring& settings_window, HotkeyWiring& hotkeys,
+                             CaptureCompanions& companions)
+    : app_(app), settings_window_(settings_window), hotkeys_(hotkeys), companions_(companions)
+{
+    connect(&settings_window, &SettingsWindowWiring::wizard_requested, this, &WelcomeWiring::run_welcome_wizard);
+}
+
 void WelcomeWiring::run_first_start_wizard()
 {
     ShortcutManager::instance()->unregister_all();
@@ -53,13 +60,13 @@ void WelcomeWiring::run_welcome_wizard()
     // The settings window the wizard was opened from comes back where it was once the wizard has
     // ended, showing what the wizard stored; a language chosen in the wizard rebuilds it hidden.
     std::optional<SettingsViewState> reopen;
-    SettingsWindowWiring& settings_window = *app_.settings_window;
+    SettingsWindowWiring& settings_window = settings_window_;
     if (settings_window.window() && settings_window.window()->isVisible())
         reopen = settings_window.window()->capture_view_state();
     if (settings_window.window())
         settings_window.window()->hide();
     ShortcutManager::instance()->unregister_all();
-    app_.companions->set_quick_capture_suspended(true);
+    companions_.set_quick_capture_suspended(true);
     try {
         run_wizard(*app_.settings);
     } catch (const std::exception& e) {
@@ -68,9 +75,9 @@ void WelcomeWiring::run_welcome_wizard()
     // The program's end closed the wizard: it let go of the hotkeys for good.
     if (app_.closing)
         return;
-    app_.hotkeys->apply_game_mode_setting();
-    app_.hotkeys->update_hotkey(false);
-    app_.companions->set_quick_capture_suspended(false);
+    hotkeys_.apply_game_mode_setting();
+    hotkeys_.update_hotkey(false);
+    companions_.set_quick_capture_suspended(false);
     if (reopen && !app_.preparing_update) {
         settings_window.preload();
         settings_window.window()->restore_view_state(*reopen);

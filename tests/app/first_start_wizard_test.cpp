@@ -114,7 +114,7 @@ TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasCl
         const bool act = looks_in_step++ % 25 == 0;
         switch (step) {
         case Step::shown:
-            tray_while_open = app.context().tray->icon() != nullptr;
+            tray_while_open = app.wiring<AppTray>().icon() != nullptr;
             reached(wizard.windowHandle() && wizard.windowHandle()->isExposed() && wizard.isActiveWindow());
             break;
         case Step::hotkey_page:
@@ -143,7 +143,7 @@ TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasCl
     app.start_resident();
     // The tray icon comes right after the hotkeys, once the wizard has closed.
     const bool closed = wait_until(
-        [&] { return step == Step::finished && !shown_wizard() && app.context().tray->icon() != nullptr; }, 60000);
+        [&] { return step == Step::finished && !shown_wizard() && app.wiring<AppTray>().icon() != nullptr; }, 60000);
     drive.stop();
     ASSERT_TRUE(closed && !gave_up) << "stopped before step " << static_cast<int>(step) << ", the field showing "
                                     << field_text.toStdString();
@@ -155,14 +155,14 @@ TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasCl
     press_chord(input);
     ASSERT_TRUE(wait_until(
         [&] {
-            return app.context().capture->screenshot_window() &&
-                   app.context().capture->screenshot_window()->session_running();
+            return app.wiring<CaptureTriggers>().screenshot_window() &&
+                   app.wiring<CaptureTriggers>().screenshot_window()->session_running();
         },
         15000))
         << "the typed chord opens the editor";
     input.tap(kEscape);
     input.sync();
-    EXPECT_TRUE(wait_until([&] { return !app.context().capture->is_capturing(); }, 15000));
+    EXPECT_TRUE(wait_until([&] { return !app.wiring<CaptureTriggers>().is_capturing(); }, 15000));
 }
 
 } // namespace

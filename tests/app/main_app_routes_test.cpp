@@ -85,27 +85,27 @@ MainApp& app()
 // The editor's capture over the doubles' desktop, running until close_capture().
 bool start_capture()
 {
-    app().context().capture->take_screenshot();
+    app().wiring<CaptureTriggers>().take_screenshot();
     return wait_until(
         [] {
-            return app().context().capture->screenshot_window() &&
-                   app().context().capture->screenshot_window()->session_running();
+            return app().wiring<CaptureTriggers>().screenshot_window() &&
+                   app().wiring<CaptureTriggers>().screenshot_window()->session_running();
         },
         10000);
 }
 
 bool close_capture()
 {
-    if (ScreenshotWindow* editor = app().context().capture->screenshot_window())
+    if (ScreenshotWindow* editor = app().wiring<CaptureTriggers>().screenshot_window())
         editor->close_session();
-    return wait_until([] { return !app().context().capture->is_capturing(); }, 10000);
+    return wait_until([] { return !app().wiring<CaptureTriggers>().is_capturing(); }, 10000);
 }
 
 // ---- what keeps an update from starting ---------------------------------------------------
 
 TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItCloses)
 {
-    ASSERT_EQ(app().context().updates->update_blocker(), QString()) << "nothing runs";
+    ASSERT_EQ(app().wiring<UpdateWiring>().update_blocker(), QString()) << "nothing runs";
     struct Case {
         const char* name;
         std::function<bool()> open;
@@ -135,15 +135,15 @@ TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItClos
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.open());
-        EXPECT_EQ(app().context().updates->update_blocker(), c.reason);
+        EXPECT_EQ(app().wiring<UpdateWiring>().update_blocker(), c.reason);
         // The hand-over asks the same question first: nothing is suspended or written.
-        const UpdatePreparation preparation = app().context().updates->prepare_for_update();
+        const UpdatePreparation preparation = app().wiring<UpdateWiring>().prepare_for_update();
         EXPECT_FALSE(preparation.ok);
         EXPECT_EQ(preparation.message, c.reason);
         if (preparation.ok)
-            app().context().updates->abort_update_preparation(); // the next cases start from a resident at rest
+            app().wiring<UpdateWiring>().abort_update_preparation(); // the next cases start from a resident at rest
         ASSERT_TRUE(c.close());
-        EXPECT_EQ(app().context().updates->update_blocker(), QString());
+        EXPECT_EQ(app().wiring<UpdateWiring>().update_blocker(), QString());
     }
 }
 
@@ -160,7 +160,7 @@ TEST(UpdateBlockers, ARunningExportHoldsTheUpdateBack)
             auto* bar = qobject_cast<ComposerProgressDialog*>(window);
             if (!bar || seen_exporting)
                 continue;
-            const QString blocker = app().context().updates->update_blocker();
+            const QString blocker = app().wiring<UpdateWiring>().update_blocker();
             if (bar->is_exporting()) {
                 seen_exporting = true;
                 during = blocker;
@@ -175,7 +175,7 @@ TEST(UpdateBlockers, ARunningExportHoldsTheUpdateBack)
     ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
     ASSERT_TRUE(seen_exporting) << "the export ended before the bar's loop turned";
     EXPECT_EQ(during, kExporting);
-    EXPECT_TRUE(wait_until([] { return app().context().updates->update_blocker().isEmpty(); }, 10000))
+    EXPECT_TRUE(wait_until([] { return app().wiring<UpdateWiring>().update_blocker().isEmpty(); }, 10000))
         << "the bar has gone";
 }
 
@@ -202,7 +202,7 @@ TEST(UpdateBlockers, UpdateAndRestartDuringARecordingFailsAndKeepsTheDownload)
     ASSERT_TRUE(open_gif_recorder(kRegion));
     QPointer<GifRecordWindow> recorder = GifRecordWindow::instance_slot();
     {
-        UpdateController controller(app().context().updates, nullptr);
+        UpdateController controller(&app().wiring<UpdateWiring>(), nullptr);
         ReleaseInfo release = downloaded("v2.3.0");
         release.asset_name = "velqa_lite-v2.3.0-x64.zip";
         release.arch = "x64";
@@ -243,8 +243,8 @@ TEST(QuickCaptureGestures, FollowEveryPauseOfTheGlobalHotkeys)
         const char* name;
         std::function<void(bool)> pause;
     } cases[] = {
-        {"Disable Global Hotkeys", [](bool on) { app().context().hotkeys->set_global_hotkeys_disabled(on); }},
-        {"a game in front", [](bool on) { app().context().hotkeys->on_game_mode_changed(on); }},
+        {"Disable Global Hotkeys", [](bool on) { app().wiring<HotkeyWiring>().set_global_hotkeys_disabled(on); }},
+        {"a game in front", [](bool on) { app().wiring<HotkeyWiring>().on_game_mode_changed(on); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,18 +276,18 @@ bool fire_retry_now()
 TEST(UpdateReadyNotice, IsToldAtOnceOrOnceTheCaptureHasEnded)
 {
     the_fakes->windows->balloon_available = true;
-    app().context().tray->create_icon();
-    ASSERT_NE(app().context().tray->icon(), nullptr) << "the test desktop has a tray";
+    app().wiring<AppTray>().create_icon();
+    ASSERT_NE(app().wiring<AppTray>().icon(), nullptr) << "the test desktop has a tray";
     const QString told = QStringLiteral("Version 2.3.0 downloaded, installs at the next start");
 
     the_fakes->windows->balloon_text.clear();
-    app().context().updates->notify_update_ready(downloaded("v2.3.0"));
+    app().wiring<UpdateWiring>().notify_update_ready(downloaded("v2.3.0"));
     EXPECT_EQ(the_fakes->windows->balloon_text, told);
 
     // During a capture it waits 30 s, and again while the capture still runs then.
     the_fakes->windows->balloon_text.clear();
     ASSERT_TRUE(start_capture());
-    app().context().updates->notify_update_ready(downloaded("v2.3.0"));
+    app().wiring<UpdateWiring>().notify_update_ready(downloaded("v2.3.0"));
     EXPECT_EQ(the_fakes->windows->balloon_text, QString());
     ASSERT_NE(ready_retry(), nullptr);
     EXPECT_TRUE(ready_retry()->isActive());
@@ -299,7 +299,7 @@ TEST(UpdateReadyNotice, IsToldAtOnceOrOnceTheCaptureHasEnded)
     EXPECT_EQ(ready_retry()->interval(), 30000);
 
     // A newer download while it waits replaces the older one: one notice, of the newer.
-    app().context().updates->notify_update_ready(downloaded("v2.4.0"));
+    app().wiring<UpdateWiring>().notify_update_ready(downloaded("v2.4.0"));
     ASSERT_TRUE(close_capture());
     EXPECT_EQ(the_fakes->windows->balloon_text, QString()) << "told by the retry, not by the capture's end";
     ASSERT_TRUE(fire_retry_now());
@@ -317,11 +317,11 @@ bool logged(const QString& text, const char* source, const char* english)
 TEST(WelcomeWizardEntry, TheSettingsWindowsRequestRunsItWithTheHotkeysOff)
 {
     ToolSettingsManager::instance()->set_global_hotkeys(QStringLiteral("screenshot"), {"ctrl+alt+7", "", "", ""});
-    app().context().hotkeys->update_hotkey(false);
+    app().wiring<HotkeyWiring>().update_hotkey(false);
     const auto registered = the_fakes->hotkeys->registered;
     ASSERT_FALSE(registered.empty());
-    app().context().settings_window->show();
-    SettingsDialog* settings = app().context().settings_window->window();
+    app().wiring<SettingsWindowWiring>().show();
+    SettingsDialog* settings = app().wiring<SettingsWindowWiring>().window();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(wait_until([&] { return settings->isVisible(); }, 10000));
 
@@ -358,8 +358,8 @@ TEST(WelcomeWizardEntry, TheSettingsWindowsRequestRunsItWithTheHotkeysOff)
 TEST(WelcomeWizardEntry, TheSettingsWindowComesBackInTheLanguageChosenInTheWizard)
 {
     const QString running = current_language_code();
-    app().context().settings_window->show();
-    QPointer<SettingsDialog> before = app().context().settings_window->window();
+    app().wiring<SettingsWindowWiring>().show();
+    QPointer<SettingsDialog> before = app().wiring<SettingsWindowWiring>().window();
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(wait_until([&] { return before->isVisible(); }, 10000));
     const int page = before->capture_view_state().page;
@@ -373,7 +373,7 @@ TEST(WelcomeWizardEntry, TheSettingsWindowComesBackInTheLanguageChosenInTheWizar
     });
     emit before->wizard_requested();
     look.stop();
-    SettingsDialog* after = app().context().settings_window->window();
+    SettingsDialog* after = app().wiring<SettingsWindowWiring>().window();
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before.data()) << "rebuilt in the new language";
     EXPECT_TRUE(wait_until([&] { return after->isVisible(); })) << "the settings window comes back";
@@ -381,14 +381,14 @@ TEST(WelcomeWizardEntry, TheSettingsWindowComesBackInTheLanguageChosenInTheWizar
     EXPECT_EQ(current_language_code(), other);
     ToolSettingsManager::instance()->set_value(QStringLiteral("language"), running);
     set_language(running);
-    app().context().settings_window->window()->hide();
+    app().wiring<SettingsWindowWiring>().window()->hide();
 }
 
 TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)
 {
-    app().context().hotkeys->update_hotkey(false);
+    app().wiring<HotkeyWiring>().update_hotkey(false);
     const auto registered = the_fakes->hotkeys->registered;
-    ASSERT_TRUE(app().context().updates->prepare_for_update().ok);
+    ASSERT_TRUE(app().wiring<UpdateWiring>().prepare_for_update().ok);
     LogCapture log;
     bool opened = false;
     QTimer look;
@@ -396,9 +396,9 @@ TEST(WelcomeWizardEntry, IsRefusedWhileAnUpdateIsBeingHandedOver)
         opened = true;
         wizard.reject();
     });
-    app().context().welcome->run_welcome_wizard();
+    app().wiring<WelcomeWiring>().run_welcome_wizard();
     look.stop();
-    app().context().updates->abort_update_preparation();
+    app().wiring<UpdateWiring>().abort_update_preparation();
     EXPECT_FALSE(opened);
     EXPECT_EQ(the_fakes->hotkeys->registered, registered) << "nothing was unregistered";
     EXPECT_FALSE(logged(log.text(), "向导请求", "Wizard requested"));
@@ -421,7 +421,7 @@ TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
             wizard.finish();
             wizard.accept();
         });
-        app().context().welcome->run_welcome_wizard();
+        app().wiring<WelcomeWiring>().run_welcome_wizard();
         look.stop();
         ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(entry) == on; }, 10000));
         EXPECT_EQ(ToolSettingsManager::instance()->autostart_enabled(), on);
@@ -438,10 +438,10 @@ TEST(WelcomeWizardEntry, FinishingWritesOrRemovesTheStartAtSignInEntry)
 // record again.
 TEST(UpdateHandOver, TheClipboardHistoryRecordsAgainOnceAPreparationIsAbandoned)
 {
-    ASSERT_TRUE(app().context().clipboard->set_monitoring_enabled(true));
+    ASSERT_TRUE(app().wiring<ClipboardEntries>().set_monitoring_enabled(true));
     QStringList recorded;
     const QMetaObject::Connection recording =
-        QObject::connect(app().context().clipboard, &ClipboardEntries::item_received,
+        QObject::connect(&app().wiring<ClipboardEntries>(), &ClipboardEntries::item_received,
                          [&recorded](const clipboard::ClipboardItem& item) { recorded << item.content; });
     const auto copy = [](const std::string& text) {
         the_fakes->clipboard_service->copy({{"UTF8_STRING", {text.begin(), text.end()}}});
@@ -450,15 +450,15 @@ TEST(UpdateHandOver, TheClipboardHistoryRecordsAgainOnceAPreparationIsAbandoned)
     ASSERT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("before the update")); }));
     // The item reaches the window before the store's capture has ended, which holds an update
     // back until then.
-    ASSERT_TRUE(wait_until([] { return app().context().updates->update_blocker().isEmpty(); }, 10000))
-        << app().context().updates->update_blocker().toStdString();
-    const UpdatePreparation preparation = app().context().updates->prepare_for_update();
+    ASSERT_TRUE(wait_until([] { return app().wiring<UpdateWiring>().update_blocker().isEmpty(); }, 10000))
+        << app().wiring<UpdateWiring>().update_blocker().toStdString();
+    const UpdatePreparation preparation = app().wiring<UpdateWiring>().prepare_for_update();
     ASSERT_TRUE(preparation.ok) << preparation.message.toStdString();
-    app().context().updates->abort_update_preparation();
+    app().wiring<UpdateWiring>().abort_update_preparation();
     copy("after it was abandoned");
     EXPECT_TRUE(wait_until([&] { return recorded.contains(QStringLiteral("after it was abandoned")); }));
     QObject::disconnect(recording);
-    EXPECT_TRUE(app().context().clipboard->set_monitoring_enabled(false));
+    EXPECT_TRUE(app().wiring<ClipboardEntries>().set_monitoring_enabled(false));
 }
 
 // ---- a settings window that will not close ---------------------------------------------------
@@ -478,14 +478,14 @@ class RefusesToClose : public QObject {
 // Last in this file: without the refusal the exit below would close the application down.
 TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
 {
-    app().context().settings_window->show();
-    QPointer<SettingsDialog> dialog = app().context().settings_window->window();
+    app().wiring<SettingsWindowWiring>().show();
+    QPointer<SettingsDialog> dialog = app().wiring<SettingsWindowWiring>().window();
     ASSERT_TRUE(wait_until([&] { return dialog && dialog->isVisible(); }));
     RefusesToClose refusal;
     dialog->installEventFilter(&refusal);
-    ASSERT_TRUE(wait_until([] { return app().context().updates->update_blocker().isEmpty(); }, 10000))
-        << app().context().updates->update_blocker().toStdString();
-    const UpdatePreparation preparation = app().context().updates->prepare_for_update();
+    ASSERT_TRUE(wait_until([] { return app().wiring<UpdateWiring>().update_blocker().isEmpty(); }, 10000))
+        << app().wiring<UpdateWiring>().update_blocker().toStdString();
+    const UpdatePreparation preparation = app().wiring<UpdateWiring>().prepare_for_update();
     EXPECT_FALSE(preparation.ok);
     EXPECT_EQ(preparation.message, QStringLiteral("Update cancelled because the settings window was not closed."));
     EXPECT_TRUE(dialog && dialog->isVisible());
@@ -514,7 +514,7 @@ TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPath)
     {
         const CopiesSavedInto saving(ToolSettingsManager::instance(), disk.folder());
         ASSERT_TRUE(start_capture());
-        ScreenshotWindow* editor = app().context().capture->screenshot_window();
+        ScreenshotWindow* editor = app().wiring<CaptureTriggers>().screenshot_window();
         editor->scene()->confirm_selection(QRectF(kRegion));
         EXPECT_TRUE(editor->actions()->run_action(QStringLiteral("copy")));
         EXPECT_TRUE(wait_until([&] { return answers.all_answered(); }, 10000));

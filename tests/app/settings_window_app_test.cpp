@@ -198,8 +198,8 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
             ASSERT_TRUE(wait_until([&] { return !first->isVisible(); })) << "closed";
         }
         // What the tray's "Settings" row runs.
-        app.context().settings_window->show();
-        SettingsDialog* dialog = app.context().settings_window->window();
+        app.wiring<SettingsWindowWiring>().show();
+        SettingsDialog* dialog = app.wiring<SettingsWindowWiring>().window();
         if (!first)
             first = dialog;
         ASSERT_EQ(dialog, first.data()) << "one window, made once";
@@ -229,8 +229,8 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
     MainApp& app = *the_app;
     UIThemeManager* themes = UIThemeManager::instance();
     themes->set_mode(QStringLiteral("dark"), false);
-    app.context().settings_window->show();
-    SettingsDialog* settings_window = app.context().settings_window->window();
+    app.wiring<SettingsWindowWiring>().show();
+    SettingsDialog* settings_window = app.wiring<SettingsWindowWiring>().window();
     ASSERT_TRUE(wait_until([&] { return exposed(settings_window); }));
     // The first page is built and hidden through the switches below.
     settings_window->show_page(5, QStringLiteral("log"));
@@ -278,7 +278,7 @@ TEST(SettingsWindowApp, AThemeSwitchReachesTheScreenInEveryOpenWindow)
 TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
 {
     MainApp& app = *the_app;
-    app.context().settings_window->preload();
+    app.wiring<SettingsWindowWiring>().preload();
     struct Case {
         const char* name;
         QString language;
@@ -293,8 +293,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(current_language_code(), c.language);
-        app.context().settings_window->show();
-        QPointer<SettingsDialog> old = app.context().settings_window->window();
+        app.wiring<SettingsWindowWiring>().show();
+        QPointer<SettingsDialog> old = app.wiring<SettingsWindowWiring>().window();
         ASSERT_TRUE(wait_until([&] { return exposed(old); }));
         old->show_page(5, QStringLiteral("log"));
         if (!c.shown)
@@ -311,8 +311,8 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
         } else {
             set_language(c.language);
         }
-        ASSERT_TRUE(wait_until([&] { return old.isNull() && app.context().settings_window->window(); }));
-        SettingsDialog* remade = app.context().settings_window->window();
+        ASSERT_TRUE(wait_until([&] { return old.isNull() && app.wiring<SettingsWindowWiring>().window(); }));
+        SettingsDialog* remade = app.wiring<SettingsWindowWiring>().window();
         EXPECT_EQ(current_language_code(), c.language);
         if (!c.shown) {
             // Made anew for the next opening, which starts where any first opening does.
@@ -329,30 +329,30 @@ TEST(SettingsWindowApp, ALanguageSwitchRemakesTheWindowAtItsPage)
 TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
 {
     MainApp& app = *the_app;
-    app.context().settings_window->show();
-    ASSERT_TRUE(wait_until([&] { return exposed(app.context().settings_window->window()); }));
+    app.wiring<SettingsWindowWiring>().show();
+    ASSERT_TRUE(wait_until([&] { return exposed(app.wiring<SettingsWindowWiring>().window()); }));
     // Nothing has registered a hotkey in this process before: the import's save does.
     ASSERT_TRUE(static_cast<bool>(imported_settings_applier()));
     // The file holds every other setting as it is stored, so nothing returns to its default and
     // the import asks nothing: only the hotkey changes.
     QVariantMap imported;
-    QSettings* store = app.context().settings_window->window()->page_context()->settings()->store();
+    QSettings* store = app.wiring<SettingsWindowWiring>().window()->page_context()->settings()->store();
     for (const QString& path : store->allKeys())
         imported.insert(path, store->value(path));
     imported.insert(QStringLiteral("app/hotkey"), QStringLiteral("ctrl+shift+9"));
-    ASSERT_TRUE(imported_settings_applier()(app.context().settings_window->window()->page_context(), imported));
+    ASSERT_TRUE(imported_settings_applier()(app.wiring<SettingsWindowWiring>().window()->page_context(), imported));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+shift+9"}), 0);
-    ASSERT_TRUE(wait_until([&] { return app.context().capture->is_capturing(); }, 15000))
+    ASSERT_TRUE(wait_until([&] { return app.wiring<CaptureTriggers>().is_capturing(); }, 15000))
         << "the chord started a capture";
     // The editor takes the keyboard once the window manager has made it the active window.
     ASSERT_TRUE(wait_until(
         [&] {
-            return app.context().capture->screenshot_window() &&
-                   app.context().capture->screenshot_window()->isActiveWindow();
+            return app.wiring<CaptureTriggers>().screenshot_window() &&
+                   app.wiring<CaptureTriggers>().screenshot_window()->isActiveWindow();
         },
         15000));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
-    EXPECT_TRUE(wait_until([&] { return !app.context().capture->is_capturing(); }, 15000));
+    EXPECT_TRUE(wait_until([&] { return !app.wiring<CaptureTriggers>().is_capturing(); }, 15000));
 }
 
 // An imported file that changes the window scale or the language makes the window anew; the
@@ -360,8 +360,8 @@ TEST(SettingsWindowApp, AnImportedScreenshotHotkeyCapturesAtOnce)
 TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClosed)
 {
     MainApp& app = *the_app;
-    app.context().settings_window->show();
-    QPointer<SettingsDialog> old = app.context().settings_window->window();
+    app.wiring<SettingsWindowWiring>().show();
+    QPointer<SettingsDialog> old = app.wiring<SettingsWindowWiring>().window();
     ASSERT_TRUE(wait_until([&] { return exposed(old); }));
     QSettings* store = old->page_context()->settings()->store();
     const int scale = store->value(QStringLiteral("app/dialog_scale_percent"), 100).toInt() == 125 ? 100 : 125;
@@ -399,8 +399,8 @@ TEST(SettingsWindowApp, AnImportThatRemakesTheWindowKeepsItsMessageUntilItIsClos
     EXPECT_TRUE(import_settings_from(old->page_context(), path));
     answering.stop();
     EXPECT_TRUE(closed_by_click) << "the message went before the user closed it";
-    ASSERT_TRUE(wait_until([&] { return old.isNull() && app.context().settings_window->window(); }));
-    SettingsDialog* remade = app.context().settings_window->window();
+    ASSERT_TRUE(wait_until([&] { return old.isNull() && app.wiring<SettingsWindowWiring>().window(); }));
+    SettingsDialog* remade = app.wiring<SettingsWindowWiring>().window();
     EXPECT_TRUE(wait_until([&] { return exposed(remade); }));
     EXPECT_EQ(remade->page_context()->settings()->store()->value(QStringLiteral("app/dialog_scale_percent")).toInt(),
               scale);
@@ -418,7 +418,7 @@ struct HistoryAndSettings {
 HistoryAndSettings open_history_and_clipboard_page()
 {
     MainApp& app = *the_app;
-    app.context().clipboard->toggle_window();
+    app.wiring<ClipboardEntries>().toggle_window();
     HistoryAndSettings opened;
     if (!wait_until([&] {
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -427,8 +427,8 @@ HistoryAndSettings open_history_and_clipboard_page()
             return opened.history != nullptr;
         }))
         return {};
-    app.context().settings_window->show();
-    SettingsDialog* dialog = app.context().settings_window->window();
+    app.wiring<SettingsWindowWiring>().show();
+    SettingsDialog* dialog = app.wiring<SettingsWindowWiring>().window();
     if (!wait_until([&] { return exposed(dialog); }))
         return {};
     dialog->build_page(2);
@@ -441,8 +441,8 @@ HistoryAndSettings open_history_and_clipboard_page()
 TEST(SettingsWindowApp, TheOcrEngineListOffersDownloadsOnlyWhereTheBuildDownloads)
 {
     MainApp& app = *the_app;
-    app.context().settings_window->show();
-    SettingsDialog* dialog = app.context().settings_window->window();
+    app.wiring<SettingsWindowWiring>().show();
+    SettingsDialog* dialog = app.wiring<SettingsWindowWiring>().window();
     ASSERT_TRUE(wait_until([&] { return exposed(dialog); }));
     dialog->build_page(1);
     QComboBox* engines = dialog->page_context()->combo_control(QStringLiteral("ocr_engine_combo"));
