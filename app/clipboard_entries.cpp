@@ -114,7 +114,7 @@ void ClipboardEntries::tell_refusal(const clipboard::CopyRefusal& refusal)
                                kTrayContext);
         text = text.arg(megabytes(refusal.size), megabytes(refusal.limit));
     }
-    app_.tray->show_message(text, {});
+    emit copy_refused(text);
 }
 
 void ClipboardEntries::toggle_window()

@@ -87,6 +87,7 @@ AppTray::AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntr
     // What the menu shows has changed: it is built anew.
     connect(&annotation, &ScreenAnnotationEntry::active_changed, this, &AppTray::refresh);
     connect(&clipboard, &ClipboardEntries::recording_changed, this, &AppTray::refresh);
+    connect(&clipboard, &ClipboardEntries::copy_refused, this, [this](const QString& text) { show_message(text, {}); });
     connect(&pins, &PinWiring::pins_changed, this, &AppTray::refresh);
     connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &AppTray::refresh);
     connect(&annotation, &ScreenAnnotationEntry::unavailable, this, &AppTray::tell_annotation_unavailable);
