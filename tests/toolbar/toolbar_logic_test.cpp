@@ -122,6 +122,27 @@ TEST(StoredLayout, ModesAreCorrectedAndDuplicatesAndBadShapesDropped)
     EXPECT_EQ(reordered.indexOf("highlighter"), reordered.indexOf("pen") + 1);
 }
 
+TEST(StoredLayout, EachBarKeepsItsOwnDefaultsAndFixedButtons)
+{
+    struct Case {
+        const ToolbarLayoutDefinition& bar;
+        const char* text;
+        const char* id;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {screenshot_toolbar_definition(), R"([["scan_code", ""]])", "scan_code", "more"},
+        {screenshot_toolbar_definition(), R"([["pen", "sideways"]])", "pen", "show"},
+        {pin_toolbar_definition(), "[]", "screenshot_translate", "more"},
+        {pin_toolbar_definition(), R"([["save", "more"]])", "save", "more"},
+        {annotation_toolbar_definition(), R"([["annotation_exit", "more"]])", "annotation_exit", "show"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mode_of(parse(c.text, c.bar), c.id), c.mode) << c.text;
+    EXPECT_EQ(ids_of(parse("", pin_toolbar_definition()), kLayoutMore),
+              (QStringList{"quick_save", "upload", "screenshot_translate", "spotlight", "watermark"}));
+}
+
 TEST(StoredLayout, SplittingKeepsNestingStringsAndEscapes)
 {
     const QList<QByteArray> parts = split_json_array_text(R"( [ ["a,b", "c"], {"k": [1, 2]}, "q\"," ] )");
@@ -270,10 +291,17 @@ TEST_F(ToolbarLogic, AnyButtonClickClosesTheMorePopupFirst)
     toolbar->more().show_more_popup();
     ASSERT_TRUE(toolbar->more().more_popup()->isVisible());
     bool popup_open_during_click = true;
-    QObject::connect(toolbar.get(), &Toolbar::undo_clicked,
-                     [&] { popup_open_during_click = toolbar->more().more_popup()->isVisible(); });
+    QStringList ran;
+    toolbar->set_button_runner([&](const QString& id) {
+        ran << id;
+        popup_open_during_click = toolbar->more().more_popup()->isVisible();
+    });
     click("undo");
     EXPECT_FALSE(popup_open_during_click);
+    // A tool button checks its tool and runs no row; an action button runs the row of its id.
+    click("pen");
+    click("save");
+    EXPECT_EQ(ran, (QStringList{"undo", "save"}));
 }
 
 TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
