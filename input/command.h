@@ -203,6 +203,29 @@ template <typename Row> const Row* find_button_command(std::span<const Row> rows
     return nullptr;
 }
 
+// What a window's rows get wrong against its toolbar's action buttons, a line each naming the
+// button: a row's button that is none of them, a button two rows answer, a button no row answers.
+template <typename Row> QStringList command_button_faults(std::span<const Row> rows, const QStringList& buttons)
+{
+    QStringList faults;
+    QStringList answered;
+    for (const Row& row : rows) {
+        if (!row.button)
+            continue;
+        const QString button = QString::fromLatin1(row.button);
+        if (!buttons.contains(button))
+            faults << QStringLiteral("%1 answers %2, which is no action button of the bar")
+                          .arg(QLatin1String(row.id), button);
+        else if (answered.contains(button))
+            faults << QStringLiteral("%1 answers %2, which another row answers").arg(QLatin1String(row.id), button);
+        answered << button;
+    }
+    for (const QString& button : buttons)
+        if (!answered.contains(button))
+            faults << QStringLiteral("no row answers the button %1").arg(button);
+    return faults;
+}
+
 // Every in-app shortcut id the rows' keys name, in row order, each once.
 template <typename Row> QStringList command_key_ids(std::span<const Row> rows)
 {

@@ -336,29 +336,13 @@ bool run_screenshot_button(ScreenshotCommandHost& host, QStringView button, cons
 
 QStringList screenshot_button_faults()
 {
-    QStringList faults;
     QStringList actions;
     for (const QString& id : screenshot_toolbar_definition().ids) {
         const ToolbarButton* face = find_toolbar_button(id);
         if (face && !face->tool)
             actions << id;
     }
-    QStringList answered;
-    for (const ScreenshotCommand& row : screenshot_commands()) {
-        if (!row.button)
-            continue;
-        const QString button = QString::fromLatin1(row.button);
-        if (!actions.contains(button))
-            faults << QStringLiteral("%1 answers %2, which is no action button of the bar")
-                          .arg(QLatin1String(row.id), button);
-        else if (answered.contains(button))
-            faults << QStringLiteral("%1 answers %2, which another row answers").arg(QLatin1String(row.id), button);
-        answered << button;
-    }
-    for (const QString& button : std::as_const(actions))
-        if (!answered.contains(button))
-            faults << QStringLiteral("no row answers the button %1").arg(button);
-    return faults;
+    return command_button_faults(screenshot_commands(), actions);
 }
 
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)

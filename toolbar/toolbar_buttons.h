@@ -1,7 +1,8 @@
 #pragma once
 // The buttons of the annotation toolbars, written once each: one row per button with its id, its
 // tooltip (context "Toolbar"), its name in the layout dialog (context "ToolbarLayoutDialog"), its
-// icon under resources/toolbar, its width at 100 % and whether it checks a drawing tool. A bar
+// icon under resources/toolbar, its width at 100 %, whether it checks a drawing tool and the
+// settings panel the tool opens. A bar
 // makes the rows its layout definition lists; a row without an icon is a button its bar makes
 // itself (screen annotation's own), listed here for its name in the layout dialog. A tool
 // button checks its tool in the bar; an action button runs its window's command row of the same
@@ -16,6 +17,10 @@
 
 namespace velqa {
 
+// The settings panel a tool button opens (ToolbarPanels makes it); none for an action button and
+// a tool without options.
+enum class ToolbarPanel { none, paint, shape, arrow, number, text, mosaic, watermark };
+
 struct ToolbarButton {
     const char* id = nullptr;
     CommandText tooltip = {};
@@ -24,6 +29,7 @@ struct ToolbarButton {
     const char* icon = nullptr;
     double width = 0;
     bool tool = false;
+    ToolbarPanel panel = ToolbarPanel::none;
 };
 
 // Every row in the order the bars make their buttons.

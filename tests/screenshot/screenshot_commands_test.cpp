@@ -240,6 +240,12 @@ TEST(ScreenshotCommands, WhileTypingAltChordsRunButDeleteAndToolsWait)
 TEST(ScreenshotCommands, EachActionButtonRunsTheRowItsKeyRuns)
 {
     EXPECT_EQ(screenshot_button_faults(), QStringList());
+    const ScreenshotCommand planted[] = {
+        {.id = "one", .button = "save"}, {.id = "two", .button = "save"}, {.id = "tool", .button = "pen"}};
+    EXPECT_EQ(
+        command_button_faults(std::span<const ScreenshotCommand>(planted), {"save", "cancel"}),
+        (QStringList{"two answers save, which another row answers",
+                     "tool answers pen, which is no action button of the bar", "no row answers the button cancel"}));
     const struct {
         const char* button;
         Editor editor;
