@@ -114,11 +114,12 @@ TEST(StoredLayout, ModesAreCorrectedAndDuplicatesAndBadShapesDropped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mode_of(parse(c.text), c.id), c.mode) << c.text;
-    // Missing ids go in after their default predecessor: "gif" before the stored "redo", and
-    // "cancel" right after it.
+    // Missing ids go in after their default predecessor: the ids before "pen" lead, so the last
+    // of them stands before the stored "redo", and the id after "redo" follows it.
+    const QStringList& order = screenshot_toolbar_ids();
     const QStringList reordered = ids_of(parse(R"([["redo", "show"], ["pen", "hide"]])"));
-    EXPECT_EQ(reordered.indexOf("redo"), reordered.indexOf("gif") + 1);
-    EXPECT_EQ(reordered.indexOf("cancel"), reordered.indexOf("redo") + 1);
+    EXPECT_EQ(reordered.indexOf("redo"), reordered.indexOf(order.at(order.indexOf("pen") - 1)) + 1);
+    EXPECT_EQ(reordered.indexOf(order.at(order.indexOf("redo") + 1)), reordered.indexOf("redo") + 1);
     EXPECT_EQ(reordered.indexOf("highlighter"), reordered.indexOf("pen") + 1);
 }
 
