@@ -28,7 +28,7 @@ constexpr int kScreenMargin = 24;
 struct OwnButton {
     const char* id;
     const char* icon;
-    const char* tooltip;
+    CommandText tooltip;
     double width;
     bool checkable;
     void (AnnotationToolbar::*signal)();
@@ -36,14 +36,19 @@ struct OwnButton {
 
 // The toolbar's own buttons in the order they are added; the layout places them.
 const OwnButton kOwnButtons[] = {
-    {"annotation_pointer", "svg/穿透.svg", "Pass through: the mouse works the windows below (Esc)", 38, true,
+    {"annotation_pointer", "svg/穿透.svg",
+     VELQA_COMMAND_TEXT("Toolbar", "Pass through: the mouse works the windows below (Esc)"), 38, true,
      &AnnotationToolbar::pointer_clicked},
-    {"annotation_board", "svg/白板.svg", "Toggle whiteboard", 38, true, &AnnotationToolbar::board_clicked},
-    {"annotation_cursor", "svg/光标高亮.svg", "Highlight cursor and clicks", 38, true,
+    {"annotation_board", "svg/白板.svg", VELQA_COMMAND_TEXT("Toolbar", "Toggle whiteboard"), 38, true,
+     &AnnotationToolbar::board_clicked},
+    {"annotation_cursor", "svg/光标高亮.svg", VELQA_COMMAND_TEXT("Toolbar", "Highlight cursor and clicks"), 38, true,
      &AnnotationToolbar::highlight_clicked},
-    {"annotation_clear", "svg/清空.svg", "Clear all drawings", 38, false, &AnnotationToolbar::clear_clicked},
-    {"annotation_hide", "svg/隐藏标注.svg", "Hide / show drawings", 38, true, &AnnotationToolbar::hide_clicked},
-    {"annotation_exit", "svg/结束截图.svg", "Exit screen annotation", 42, false, &AnnotationToolbar::exit_clicked},
+    {"annotation_clear", "svg/清空.svg", VELQA_COMMAND_TEXT("Toolbar", "Clear all drawings"), 38, false,
+     &AnnotationToolbar::clear_clicked},
+    {"annotation_hide", "svg/隐藏标注.svg", VELQA_COMMAND_TEXT("Toolbar", "Hide / show drawings"), 38, true,
+     &AnnotationToolbar::hide_clicked},
+    {"annotation_exit", "svg/结束截图.svg", VELQA_COMMAND_TEXT("Toolbar", "Exit screen annotation"), 42, false,
+     &AnnotationToolbar::exit_clicked},
 };
 
 QScreen* screen_under_mouse()

@@ -28,8 +28,12 @@ void ScreenAnnotation::connect_toolbar()
     connect(bar, &AnnotationToolbar::highlight_clicked, this, &ScreenAnnotation::toggle_cursor_highlight);
     // After the click has been handled: the stop deletes the toolbar.
     connect(bar, &AnnotationToolbar::exit_clicked, this, &ScreenAnnotation::stop, Qt::QueuedConnection);
-    connect(bar, &Toolbar::undo_clicked, this, &ScreenAnnotation::undo);
-    connect(bar, &Toolbar::redo_clicked, this, &ScreenAnnotation::redo);
+    bar->set_button_runner([this](const QString& button) {
+        if (button == QLatin1String("undo"))
+            undo();
+        else if (button == QLatin1String("redo"))
+            redo();
+    });
     connect_style_forwarders();
     connect_text_forwarders();
 }

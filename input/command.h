@@ -2,7 +2,8 @@
 // A window's commands, written once each: one row per command with its name, its texts (the
 // menu's or a button's, and the In-App Shortcuts page's where that differs), the page's icon and
 // group, the in-app key that runs it (a row of the settings key table, fixed keys, or a key set a
-// setting chooses) with the key handlings (scopes) that run it, the mouse action it answers, when
+// setting chooses) with the key handlings (scopes) that run it, the mouse action and the toolbar
+// button it answers, when
 // it shows, is enabled or checked, its text when it follows the state, a separator before it, its
 // submenu, and what it runs over the window's context. Every window that has in-app keys or a
 // context menu keeps one table of these rows; its key handling walks the table with
@@ -133,6 +134,9 @@ template <typename Context, typename State, typename Call, typename MenuEntry = 
     Shown key_shown = nullptr;
     // The id of the mouse action of settings/action_tables.cpp it answers.
     const char* mouse = nullptr;
+    // The id of the window's toolbar button it answers (toolbar/toolbar_buttons.cpp): the click
+    // runs the row when it is enabled.
+    const char* button = nullptr;
 
     // Which of the window's menus shows it (the window numbers them); 0: none.
     int menu = 0;
@@ -188,6 +192,38 @@ template <typename Row> const Row* find_mouse_command(std::span<const Row> rows,
         if (row.mouse && action == QLatin1String(row.mouse))
             return &row;
     return nullptr;
+}
+
+// The row that answers a toolbar button; none when no row does.
+template <typename Row> const Row* find_button_command(std::span<const Row> rows, QStringView button)
+{
+    for (const Row& row : rows)
+        if (row.button && button == QLatin1String(row.button))
+            return &row;
+    return nullptr;
+}
+
+// What a window's rows get wrong against its toolbar's action buttons, a line each naming the
+// button: a row's button that is none of them, a button two rows answer, a button no row answers.
+template <typename Row> QStringList command_button_faults(std::span<const Row> rows, const QStringList& buttons)
+{
+    QStringList faults;
+    QStringList answered;
+    for (const Row& row : rows) {
+        if (!row.button)
+            continue;
+        const QString button = QString::fromLatin1(row.button);
+        if (!buttons.contains(button))
+            faults << QStringLiteral("%1 answers %2, which is no action button of the bar")
+                          .arg(QLatin1String(row.id), button);
+        else if (answered.contains(button))
+            faults << QStringLiteral("%1 answers %2, which another row answers").arg(QLatin1String(row.id), button);
+        answered << button;
+    }
+    for (const QString& button : buttons)
+        if (!answered.contains(button))
+            faults << QStringLiteral("no row answers the button %1").arg(button);
+    return faults;
 }
 
 // Every in-app shortcut id the rows' keys name, in row order, each once.

@@ -44,14 +44,6 @@ void PinToolbar::connect_canvas()
                 view->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(this, &Toolbar::undo_clicked, pin_, [pin] {
-        if (pin->canvas && pin->canvas->undo_stack())
-            pin->canvas->undo_stack()->undo();
-    });
-    connect(this, &Toolbar::redo_clicked, pin_, [pin] {
-        if (pin->canvas && pin->canvas->undo_stack())
-            pin->canvas->undo_stack()->redo();
-    });
     connect(&panels(), &ToolbarPanels::color_changed, pin_, [pin](const QColor& color) {
         if (pin->canvas && pin->canvas->scene())
             pin->canvas->scene()->apply_style(color, std::nullopt, std::nullopt);
@@ -71,12 +63,26 @@ void PinToolbar::connect_canvas()
 
 void PinToolbar::connect_outputs(PinOutput& output, PinWindowTranslation& translation)
 {
+    const PinContext* pin = &context_;
     PinOutput* out = &output;
-    connect(this, &Toolbar::copy_clicked, pin_, [out] { out->copy_image(); });
-    connect(this, &Toolbar::screenshot_translate_clicked, pin_, [&translation] { translation.translate(); });
-    connect(this, &Toolbar::save_clicked, pin_, [out] { out->save(); });
-    connect(this, &Toolbar::quick_save_clicked, pin_, [out] { out->quick_save(); });
-    connect(this, &Toolbar::upload_clicked, pin_, [out] { out->upload(); });
+    PinWindowTranslation* translator = &translation;
+    set_button_runner([pin, out, translator](const QString& button) {
+        CommandUndoStack* undo = pin->canvas ? pin->canvas->undo_stack() : nullptr;
+        if (button == QLatin1String("undo") && undo)
+            undo->undo();
+        else if (button == QLatin1String("redo") && undo)
+            undo->redo();
+        else if (button == QLatin1String("copy"))
+            out->copy_image();
+        else if (button == QLatin1String("screenshot_translate"))
+            translator->translate();
+        else if (button == QLatin1String("save"))
+            out->save();
+        else if (button == QLatin1String("quick_save"))
+            out->quick_save();
+        else if (button == QLatin1String("upload"))
+            out->upload();
+    });
 }
 
 QWidget* PinToolbar::host_widget() const

@@ -1,5 +1,8 @@
 #include "screenshot/screenshot_commands.h"
 
+#include "toolbar/toolbar_buttons.h"
+#include "toolbar/toolbar_layout_text.h"
+
 namespace velqa {
 
 namespace screenshot_commands_table {
@@ -77,6 +80,7 @@ const ScreenshotCommand COMMANDS[] = {
     {.id = "close",
      .fixed_keys = ESCAPE_KEYS,
      .key_scopes = ends_capture,
+     .button = "cancel",
      .run = taken<[](Host& h, const State&) { h.close_session(); }>},
     {.id = "restore_last_region",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Restore Last Region"),
@@ -91,6 +95,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_confirm,
      .key_scopes = ends_capture,
+     .button = "confirm",
      .enabled = confirmed,
      .run = taken<[](Host& h, const State&) { h.copy_selection(); }>},
     {.id = "pin",
@@ -99,6 +104,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_pin,
      .key_scopes = ends_capture,
+     .button = "pin",
      .enabled = confirmed,
      .run = taken<[](Host& h, const State&) { h.pin_selection(); }>},
     // Taken even with nothing to undo or redo.
@@ -108,6 +114,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = TOOLS_PAGE,
      .key = SettingKeyId::inapp_undo,
      .key_scopes = session,
+     .button = "undo",
      .run = taken<[](Host& h, const State&) { h.undo(); }>},
     {.id = "redo",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Redo"),
@@ -115,6 +122,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = TOOLS_PAGE,
      .key = SettingKeyId::inapp_redo,
      .key_scopes = session,
+     .button = "redo",
      .run = taken<[](Host& h, const State&) { h.redo(); }>},
     {.id = "delete",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Delete Selected"),
@@ -131,6 +139,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_translate,
      .key_scopes = ends_capture,
+     .button = "screenshot_translate",
      .enabled = [](const State& s) { return s.confirmed && s.translation_taken; },
      .run = taken<[](Host& h, const State&) { h.translate_selection(); }>},
     {.id = "recognize_text",
@@ -139,6 +148,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_text_recognize,
      .key_scopes = ends_capture,
+     .button = "text_recognize",
      .enabled = [](const State& s) { return s.confirmed && s.recognition_taken; },
      .run = taken<[](Host& h, const State&) { h.recognize_text(); }>},
     {.id = "save",
@@ -147,6 +157,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_save,
      .key_scopes = ends_capture,
+     .button = "save",
      .enabled = confirmed,
      .run = finish_once<SAVE>},
     {.id = "quick_save",
@@ -155,6 +166,7 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_quick_save,
      .key_scopes = ends_capture,
+     .button = "quick_save",
      .enabled = confirmed,
      .run = finish_once<QUICK_SAVE>},
     {.id = "upload",
@@ -163,8 +175,15 @@ const ScreenshotCommand COMMANDS[] = {
      .page = WINDOW_PAGE,
      .key = SettingKeyId::inapp_upload,
      .key_scopes = ends_capture,
+     .button = "upload",
      .enabled = confirmed,
      .run = finish_once<UPLOAD>},
+    // Buttons without a key.
+    {.id = "long_screenshot",
+     .button = "long_screenshot",
+     .run = taken<[](Host& h, const State&) { h.start_long_screenshot(); }>},
+    {.id = "scan_code", .button = "scan_code", .run = taken<[](Host& h, const State&) { h.scan_code(); }>},
+    {.id = "record_screen", .button = "gif", .run = taken<[](Host& h, const State&) { h.record_screen(); }>},
     {.id = "zoom_in",
      .label = VELQA_COMMAND_TEXT("SettingsDialog", "Magnifier Zoom In"),
      .icon = FluentIcon::Search,
@@ -305,6 +324,25 @@ std::vector<ShortcutRow> screenshot_shortcut_rows()
 QStringList screenshot_page_order_faults()
 {
     return screenshot_commands_table::page_rows().faults;
+}
+
+bool run_screenshot_button(ScreenshotCommandHost& host, QStringView button, const ScreenshotKeyState& state)
+{
+    const ScreenshotCommand* row = find_button_command(screenshot_commands(), button);
+    if (!row || (row->enabled && !row->enabled(state)))
+        return false;
+    return row->run(host, state);
+}
+
+QStringList screenshot_button_faults()
+{
+    QStringList actions;
+    for (const QString& id : screenshot_toolbar_definition().ids) {
+        const ToolbarButton* face = find_toolbar_button(id);
+        if (face && !face->tool)
+            actions << id;
+    }
+    return command_button_faults(screenshot_commands(), actions);
 }
 
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)

@@ -1,8 +1,9 @@
 #pragma once
-// The capture editor's in-session keys, written once: the rows its shortcut handler walks in
-// order (the first row whose key takes the press, that is enabled and that takes it decides),
-// with the texts and icons under which the In-App Shortcuts page shows their keys in the groups
-// "Screenshot Window" and "Annotation Tools". A row runs on the editor through
+// The capture editor's commands, written once: the rows its shortcut handler walks in order (the
+// first row whose key takes the press, that is enabled and that takes it decides), with the
+// texts and icons under which the In-App Shortcuts page shows their keys in the groups
+// "Screenshot Window" and "Annotation Tools", and the toolbar action button each answers (its
+// click runs the row, so a button and its key run one command). A row runs on the editor through
 // ScreenshotCommandHost, which the shortcut handler implements over the window. GUI thread.
 
 #include "input/command.h"
@@ -10,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <span>
 #include <vector>
@@ -32,9 +34,13 @@ class ScreenshotCommandHost {
     virtual void undo() = 0;
     virtual void redo() = 0;
     virtual void delete_current_item() = 0;
-    // The toolbar's translation and recognition requests.
+    // The selection handed to translation, recognition or a code scan.
     virtual void translate_selection() = 0;
     virtual void recognize_text() = 0;
+    virtual void scan_code() = 0;
+    // The capture handed on to a scrolling capture or a screen recording of its region.
+    virtual void start_long_screenshot() = 0;
+    virtual void record_screen() = 0;
     // A finishing action of the editor: "save", "quick_save" or "upload".
     virtual void run_finishing_action(const QString& action) = 0;
     virtual void zoom_magnifier(int step) = 0;
@@ -95,6 +101,13 @@ QStringList screenshot_page_order_faults();
 // the keys the text needs to write and move are its own, and only its Esc is taken; while the
 // text tool waits for its click, a printable key reaches no row that ends the capture.
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state);
+// Runs the row that answers the editor's toolbar button when it is enabled; false when no row
+// answers it or it is not enabled.
+bool run_screenshot_button(ScreenshotCommandHost& host, QStringView button, const ScreenshotKeyState& state);
+// What the rows get wrong against the editor's bar, a line each naming the button: an action
+// button of the bar no row answers, one two rows answer, a row's button that is no action button
+// of the bar; none when they agree.
+QStringList screenshot_button_faults();
 // Walks the rows over the press; true when one took it.
 bool run_screenshot_key_commands(ScreenshotCommandHost& host, const CommandPress& press,
                                  const ScreenshotKeyState& state);

@@ -55,22 +55,34 @@ bool ScreenshotShortcutHandler::is_active()
     return window_ && !window_->is_session_ended() && window_->isVisible() && !find_app_modal_window(window_);
 }
 
-ScreenshotKeyState ScreenshotShortcutHandler::key_state(QInputEvent* event) const
+ScreenshotKeyState ScreenshotShortcutHandler::editor_state() const
 {
     ScreenshotKeyState state;
-    state.mouse = is_mouse_event(event);
     state.editing = window_->editing_text();
     const ToolController* tools = window_->scene() ? window_->scene()->tool_controller() : nullptr;
     state.text_tool_waiting = !state.editing && tools && tools->current_tool_id() == QLatin1String("text");
     state.confirmed = window_->scene() && window_->scene()->selection_model()->is_confirmed();
     MagnifierOverlay* magnifier = window_->magnifier();
     state.magnifier_on = magnifier && magnifier->should_show();
-    state.repeat = event_is_auto_repeat(event);
-    state.modifiers = modifiers_of(event);
     state.translation_taken = hand_off_accepted(HandOff::ImageTranslation);
     state.recognition_taken = hand_off_accepted(HandOff::TextRecognition);
+    return state;
+}
+
+ScreenshotKeyState ScreenshotShortcutHandler::key_state(QInputEvent* event) const
+{
+    ScreenshotKeyState state = editor_state();
+    state.mouse = is_mouse_event(event);
+    state.repeat = event_is_auto_repeat(event);
+    state.modifiers = modifiers_of(event);
     state.pointer_step = cursor_move_keys_.value(event_key(event));
     return state;
+}
+
+void ScreenshotShortcutHandler::run_button(const QString& button)
+{
+    if (window_)
+        run_screenshot_button(*this, button, editor_state());
 }
 
 bool ScreenshotShortcutHandler::handle_key(QInputEvent* event)
@@ -149,14 +161,29 @@ void ScreenshotShortcutHandler::delete_current_item()
 
 void ScreenshotShortcutHandler::translate_selection()
 {
-    if (Toolbar* toolbar = window_->toolbar())
-        emit toolbar->screenshot_translate_clicked();
+    window_->start_screenshot_translate();
 }
 
 void ScreenshotShortcutHandler::recognize_text()
 {
-    if (Toolbar* toolbar = window_->toolbar())
-        emit toolbar->text_recognize_clicked();
+    if (ActionTools* actions = window_->actions())
+        actions->handle_ocr();
+}
+
+void ScreenshotShortcutHandler::scan_code()
+{
+    if (ActionTools* actions = window_->actions())
+        actions->handle_scan_code();
+}
+
+void ScreenshotShortcutHandler::start_long_screenshot()
+{
+    window_->start_long_screenshot();
+}
+
+void ScreenshotShortcutHandler::record_screen()
+{
+    window_->start_gif_recording();
 }
 
 void ScreenshotShortcutHandler::run_finishing_action(const QString& action)

@@ -32,10 +32,15 @@ class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotComm
     bool handle_mouse(QInputEvent* event) override;
     QString name() override { return QStringLiteral("ScreenshotWindow"); }
 
+    // The editor's toolbar button clicked: its command row runs, as its key would.
+    void run_button(const QString& button);
+
     // The window's teardown: the handler is inactive from now on.
     void detach() { window_ = nullptr; }
 
   private:
+    // The editor's state; a key's or a click's own (repeat, modifiers) come from its event.
+    ScreenshotKeyState editor_state() const;
     ScreenshotKeyState key_state(QInputEvent* event) const;
 
     // ScreenshotCommandHost
@@ -49,6 +54,9 @@ class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotComm
     void delete_current_item() override;
     void translate_selection() override;
     void recognize_text() override;
+    void scan_code() override;
+    void start_long_screenshot() override;
+    void record_screen() override;
     void run_finishing_action(const QString& action) override;
     void zoom_magnifier(int step) override;
     void choose_tool(const QString& tool) override;

@@ -4,14 +4,13 @@
 
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
-#include "canvas/commands/command_undo_stack.h"
 #include "canvas/items/watermark_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tool_cursor.h"
 #include "canvas/tools/tool_controller.h"
 #include "core/logger.h"
-#include "screenshot/action_tools.h"
 #include "screenshot/capture_hand_over.h"
+#include "screenshot/screenshot_shortcut_handler.h"
 #include "screenshot/screenshot_window.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
@@ -137,42 +136,11 @@ void ScreenshotWindow::connect_toolbar()
         view_->apply_opacity_to_edited_items(opacity);
     });
     connect_toolbar_styles(panels, &bar->watermark(), this, {[this] { return view_; }, [this] { return scene_; }});
-    connect(bar, &Toolbar::undo_clicked, this, [this] {
-        if (scene_ && scene_->undo_stack()->canUndo())
-            scene_->undo_stack()->undo();
+    // A button runs the editor's command row it stands for, the one its key runs.
+    bar->set_button_runner([this](const QString& button) {
+        if (shortcuts_)
+            shortcuts_->run_button(button);
     });
-    connect(bar, &Toolbar::redo_clicked, this, [this] {
-        if (scene_ && scene_->undo_stack()->canRedo())
-            scene_->undo_stack()->redo();
-    });
-    connect(bar, &Toolbar::confirm_clicked, this, [this] {
-        if (actions_)
-            actions_->handle_copy();
-    });
-    connect(bar, &Toolbar::cancel_clicked, this, &ScreenshotWindow::close_session);
-    const auto act = [this](void (ActionTools::*operation)()) {
-        return [this, operation] {
-            if (actions_)
-                (actions_.get()->*operation)();
-        };
-    };
-    connect(bar, &Toolbar::copy_clicked, this, act(&ActionTools::handle_copy));
-    // The button does what the save key does: the dialog, once the window has ended.
-    connect(bar, &Toolbar::save_clicked, this, [this] {
-        if (actions_)
-            actions_->handle_save(true);
-    });
-    connect(bar, &Toolbar::quick_save_clicked, this, act(&ActionTools::handle_quick_save));
-    connect(bar, &Toolbar::upload_clicked, this, act(&ActionTools::handle_upload));
-    connect(bar, &Toolbar::pin_clicked, this, [this] {
-        if (actions_)
-            actions_->handle_pin(true);
-    });
-    connect(bar, &Toolbar::long_screenshot_clicked, this, &ScreenshotWindow::start_long_screenshot);
-    connect(bar, &Toolbar::screenshot_translate_clicked, this, &ScreenshotWindow::start_screenshot_translate);
-    connect(bar, &Toolbar::text_recognize_clicked, this, act(&ActionTools::handle_ocr));
-    connect(bar, &Toolbar::scan_code_clicked, this, act(&ActionTools::handle_scan_code));
-    connect(bar, &Toolbar::gif_record_clicked, this, &ScreenshotWindow::start_gif_recording);
 }
 
 void ScreenshotWindow::connect_scene()

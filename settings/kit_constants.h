@@ -1,14 +1,11 @@
 #pragma once
-// Words, colours and default tool-bar layouts shared by the widget kit, the capture session, the
-// annotation tools with their settings panels and the three tool bars. Built before main, never
-// changed.
+// Words and colours shared by the widget kit, the capture session, the annotation tools with
+// their settings panels and the three tool bars. Built before main, never changed. The bars'
+// layouts are the toolbar's own (toolbar/toolbar_layout_text.h).
 
 #include <QColor>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 namespace velqa {
 
@@ -82,92 +79,6 @@ inline const QColor TEXT_PREVIEW_COLOR{QStringLiteral("#444444")};
 inline const QColor RECORD_FRAME_IDLE_COLOR{QStringLiteral("#2196F3")};
 inline const QColor RECORD_FRAME_RECORDING_COLOR{QStringLiteral("#F44336")};
 inline const QColor RECORD_FRAME_PAUSED_COLOR{QStringLiteral("#E5AD32")};
-
-// Tool visibility words
-inline const QString TOOL_VISIBILITY_SHOW = QStringLiteral("show");
-inline const QString TOOL_VISIBILITY_MORE = QStringLiteral("more");
-inline const QString TOOL_VISIBILITY_HIDE = QStringLiteral("hide");
-
-struct ToolVisibilityOption {
-    QString value;
-    const char* label; // untranslated UTF-8, translated when shown
-};
-inline const std::vector<ToolVisibilityOption> TOOL_VISIBILITY_OPTIONS = {
-    {TOOL_VISIBILITY_SHOW, "Always show"},
-    {TOOL_VISIBILITY_MORE, "In more menu"},
-    {TOOL_VISIBILITY_HIDE, "Always hide"},
-};
-
-// The default layout of one tool bar.
-struct ToolbarLayoutSpec {
-    QStringList default_order;
-    QSet<QString> in_more_by_default;
-    QSet<QString> always_shown;
-    QString settings_key;
-
-    // A tool's visibility given the stored word: always-shown tools show; a stored "show",
-    // "more" or "hide" is kept; anything else gives the default.
-    QString visibility(const QString& tool, const QString& stored) const;
-};
-
-// The capture tool bar's own tool list, in its canonical order.
-inline const QStringList SCREENSHOT_TOOLBAR_TOOLS = {
-    QStringLiteral("long_screenshot"),
-    QStringLiteral("save"),
-    QStringLiteral("quick_save"),
-    QStringLiteral("upload"),
-    QStringLiteral("screenshot_translate"),
-    QStringLiteral("text_recognize"),
-    QStringLiteral("scan_code"),
-    QStringLiteral("gif"),
-    QStringLiteral("pen"),
-    QStringLiteral("highlighter"),
-    QStringLiteral("mosaic"),
-    QStringLiteral("spotlight"),
-    QStringLiteral("watermark"),
-    QStringLiteral("arrow"),
-    QStringLiteral("number"),
-    QStringLiteral("rect"),
-    QStringLiteral("ellipse"),
-    QStringLiteral("text"),
-    QStringLiteral("eraser"),
-    QStringLiteral("undo"),
-    QStringLiteral("redo"),
-    QStringLiteral("cancel"),
-    QStringLiteral("pin"),
-    QStringLiteral("confirm"),
-};
-
-inline const ToolbarLayoutSpec SCREENSHOT_TOOLBAR_LAYOUT{
-    SCREENSHOT_TOOLBAR_TOOLS,
-    {QStringLiteral("quick_save"), QStringLiteral("upload"), QStringLiteral("scan_code"), QStringLiteral("spotlight"),
-     QStringLiteral("watermark")},
-    {QStringLiteral("confirm")},
-    QStringLiteral("screenshot_toolbar_layout"),
-};
-
-inline const ToolbarLayoutSpec PIN_TOOLBAR_LAYOUT{
-    {QStringLiteral("save"), QStringLiteral("quick_save"), QStringLiteral("upload"), QStringLiteral("copy"),
-     QStringLiteral("screenshot_translate"), QStringLiteral("pen"), QStringLiteral("highlighter"),
-     QStringLiteral("mosaic"), QStringLiteral("spotlight"), QStringLiteral("watermark"), QStringLiteral("arrow"),
-     QStringLiteral("number"), QStringLiteral("rect"), QStringLiteral("ellipse"), QStringLiteral("text"),
-     QStringLiteral("eraser"), QStringLiteral("undo"), QStringLiteral("redo")},
-    {QStringLiteral("quick_save"), QStringLiteral("upload"), QStringLiteral("spotlight"), QStringLiteral("watermark"),
-     QStringLiteral("screenshot_translate")},
-    {},
-    QStringLiteral("pin_toolbar_layout"),
-};
-
-inline const ToolbarLayoutSpec ANNOTATION_TOOLBAR_LAYOUT{
-    {QStringLiteral("annotation_pointer"), QStringLiteral("pen"), QStringLiteral("highlighter"),
-     QStringLiteral("arrow"), QStringLiteral("number"), QStringLiteral("rect"), QStringLiteral("ellipse"),
-     QStringLiteral("text"), QStringLiteral("eraser"), QStringLiteral("annotation_board"),
-     QStringLiteral("annotation_cursor"), QStringLiteral("undo"), QStringLiteral("redo"),
-     QStringLiteral("annotation_clear"), QStringLiteral("annotation_hide"), QStringLiteral("annotation_exit")},
-    {},
-    {QStringLiteral("annotation_exit")},
-    QStringLiteral("annotation_toolbar_layout"),
-};
 
 // Scrolling screenshot
 inline const QString LONG_SCREENSHOT_LOG_TAG = QStringLiteral("LongStitch");

@@ -3,6 +3,7 @@
 #include "canvas/canvas_host.h"
 #include "toolbar/frosted_background.h"
 #include "toolbar/panel_helpers.h"
+#include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_drag.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layouts.h"
@@ -24,50 +25,6 @@
 namespace velqa {
 
 namespace {
-
-const char* const kToolbarContext = "Toolbar";
-
-enum class Kind { Action, Tool };
-
-struct ButtonSpec {
-    const char* id;
-    const char* tooltip;
-    const char* icon;
-    double width;
-    Kind kind;
-    void (Toolbar::*signal)();
-};
-
-// Every button of the bar in creation order; the one table the bar, its tooltips and the
-// layout dialog's icons come from.
-const ButtonSpec kButtons[] = {
-    {"long_screenshot", "Long screenshot", "svg/长截图.svg", 42, Kind::Action, &Toolbar::long_screenshot_clicked},
-    {"save", "Save to file", "svg/下载.svg", 42, Kind::Action, &Toolbar::save_clicked},
-    {"quick_save", "Quick save without a dialog", "svg/快速保存.svg", 42, Kind::Action, &Toolbar::quick_save_clicked},
-    {"upload", "Upload to cloud storage", "svg/上传.svg", 42, Kind::Action, &Toolbar::upload_clicked},
-    {"screenshot_translate", "Translate screenshot", "svg/翻译.svg", 42, Kind::Action,
-     &Toolbar::screenshot_translate_clicked},
-    {"text_recognize", "Recognize text", "svg/文字识别.svg", 42, Kind::Action, &Toolbar::text_recognize_clicked},
-    {"scan_code", "Scan code", "svg/扫码.svg", 42, Kind::Action, &Toolbar::scan_code_clicked},
-    {"gif", "Screen recording", "svg/gif.svg", 42, Kind::Action, &Toolbar::gif_record_clicked},
-    {"copy", "Copy image", "svg/copy.svg", 42, Kind::Action, &Toolbar::copy_clicked},
-    {"pen", "Pen tool (hold Shift for straight line)", "svg/画笔.svg", 38, Kind::Tool, nullptr},
-    {"highlighter", "Highlighter (hold Shift for straight line)", "svg/荧光笔.svg", 38, Kind::Tool, nullptr},
-    {"mosaic", "Mosaic (mouse wheel to resize)", "svg/马赛克.svg", 38, Kind::Tool, nullptr},
-    {"spotlight", "Spotlight (dim outside the box)", "svg/聚光灯.svg", 38, Kind::Tool, nullptr},
-    {"watermark", "Watermark", "svg/水印.svg", 38, Kind::Tool, nullptr},
-    {"arrow", "Draw arrow", "svg/箭头.svg", 38, Kind::Tool, nullptr},
-    {"number", "Number (Shift+scroll to change number)", "svg/序号.svg", 38, Kind::Tool, nullptr},
-    {"rect", "Draw rectangle (hold Shift for square)", "svg/方框.svg", 38, Kind::Tool, nullptr},
-    {"ellipse", "Draw ellipse (hold Shift for circle)", "svg/圆框.svg", 38, Kind::Tool, nullptr},
-    {"text", "Add text", "svg/文字.svg", 38, Kind::Tool, nullptr},
-    {"eraser", "Eraser tool", "svg/橡皮.svg", 38, Kind::Tool, nullptr},
-    {"undo", "Undo", "svg/撤回.svg", 38, Kind::Action, &Toolbar::undo_clicked},
-    {"redo", "Redo", "svg/复原.svg", 38, Kind::Action, &Toolbar::redo_clicked},
-    {"cancel", "Cancel screenshot (ESC)", "svg/结束截图.svg", 42, Kind::Action, &Toolbar::cancel_clicked},
-    {"pin", "Pin image", "svg/钉图.svg", 42, Kind::Action, &Toolbar::pin_clicked},
-    {"confirm", "Confirm", "svg/确定.svg", 42, Kind::Action, &Toolbar::confirm_clicked},
-};
 
 QScreen* screen_or_primary(QPoint point)
 {
@@ -104,10 +61,11 @@ void Toolbar::init_ui()
 
     drag_handle_ = new ToolbarDragHandle(this);
     drag_handle_->setCursor(Qt::SizeAllCursor);
-    drag_handle_->setToolTip(velqa::tr("Drag to move", kToolbarContext));
+    const CommandText drag_tip = VELQA_COMMAND_TEXT("Toolbar", "Drag to move");
+    drag_handle_->setToolTip(drag_tip.translated());
     drag_ = new ToolbarDrag(context_, drag_handle_, this);
     connect(drag_handle_, &ToolbarDragHandle::reset_requested, this, &Toolbar::reset_position);
-    tooltip_sources_.emplace_back(drag_handle_, QStringLiteral("Drag to move"));
+    tooltip_sources_.emplace_back(drag_handle_, drag_tip);
 
     create_buttons();
 
@@ -132,26 +90,37 @@ void Toolbar::init_ui()
 
 void Toolbar::create_buttons()
 {
-    for (const ButtonSpec& spec : kButtons) {
-        const QString id = QString::fromLatin1(spec.id);
-        const QString icon = QString::fromUtf8(spec.icon);
-        if (spec.kind == Kind::Tool) {
-            tool_buttons_.insert(id,
-                                 add_button(
-                                     id, icon, spec.tooltip, spec.width, [this, id] { on_tool_clicked(id); }, true));
+    for (const ToolbarButton& row : toolbar_buttons()) {
+        if (row.icon == nullptr)
+            continue;
+        const QString id = QString::fromLatin1(row.id);
+        const QString icon = QString::fromUtf8(row.icon);
+        if (row.tool) {
+            tool_buttons_.insert(id, add_button(
+                                         id, icon, row.tooltip, row.width, [this, id] { on_tool_clicked(id); }, true));
             continue;
         }
-        const auto signal = spec.signal;
         add_button(
-            id, icon, spec.tooltip, spec.width, [this, signal] { (this->*signal)(); }, false);
+            id, icon, row.tooltip, row.width, [this, id] { run_button(id); }, false);
     }
 }
 
-QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, const char* tooltip, double base_width,
+void Toolbar::set_button_runner(std::function<void(const QString& id)> run)
+{
+    run_button_ = std::move(run);
+}
+
+void Toolbar::run_button(const QString& id)
+{
+    if (run_button_)
+        run_button_(id);
+}
+
+QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, CommandText tooltip, double base_width,
                                  std::function<void()> on_click, bool checkable)
 {
     auto* button = new QPushButton(this);
-    button->setToolTip(velqa::tr(tooltip, kToolbarContext));
+    button->setToolTip(tooltip.translated());
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this] { more_->hide_more_popup(); });
@@ -161,7 +130,7 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, co
     button_ids_.append(id);
     base_widths_.insert(id, base_width);
     icon_paths_.insert(id, icon_path);
-    tooltip_sources_.emplace_back(button, QString::fromUtf8(tooltip));
+    tooltip_sources_.emplace_back(button, tooltip);
     return button;
 }
 
@@ -203,7 +172,7 @@ void Toolbar::retranslate()
 {
     for (const auto& [widget, source] : tooltip_sources_) {
         if (widget)
-            widget->setToolTip(velqa::tr(source, kToolbarContext));
+            widget->setToolTip(source.translated());
     }
     panels_->retranslate();
     more_->retranslate();

@@ -1,10 +1,13 @@
 #pragma once
 // The row of tool and action buttons that floats next to an annotation canvas. The capture
-// editor uses it as is; the screen-annotation and pin toolbars derive from it. It reports every
-// button by a signal and owns the parts beside the row: the tool settings panels (ToolbarPanels,
-// which report the tools' options), the watermark, the translation strip, the "more" popup and the drag. It hands
-// them a ToolbarContext and answers them as their ToolbarFrame. GUI thread only.
+// editor uses it as is; the screen-annotation and pin toolbars derive from it. It makes its
+// buttons from the rows of toolbar_buttons(): a tool button checks its tool (tool_changed), an
+// action button runs its owner's command row of the same id through the button runner. It owns the parts beside the
+// row: the tool settings panels (ToolbarPanels, which report the tools' options), the watermark, the translation strip,
+// the "more" popup and the drag. It hands them a ToolbarContext and answers them as their ToolbarFrame. GUI thread
+// only.
 
+#include "input/command.h"
 #include "toolbar/toolbar_context.h"
 #include "toolbar/toolbar_panels.h"
 
@@ -42,7 +45,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     static void set_settings_manager(ToolSettingsManager* settings);
     static ToolSettingsManager* settings_manager();
 
-    QPushButton* add_button(const QString& id, const QString& icon_path, const char* tooltip, double base_width,
+    QPushButton* add_button(const QString& id, const QString& icon_path, CommandText tooltip, double base_width,
                             std::function<void()> on_click, bool checkable);
 
     void set_current_tool(const QString& tool_id, bool toggle) override;
@@ -58,6 +61,12 @@ class Toolbar : public QWidget, public ToolbarFrame {
     // popup, whatever the stored layout says. Applied at once.
     void withhold_buttons(const QStringList& ids);
     const QStringList& withheld_buttons() const { return withheld_ids_; }
+
+    // What an action button's click runs: the owner's command row of the button's id (the
+    // editor's, a pin's, screen annotation's). A bar without one runs nothing.
+    void set_button_runner(std::function<void(const QString& id)> run);
+    // Runs the action button id as its click does.
+    void run_button(const QString& id);
 
     QAbstractButton* button(const QString& id) const { return context_.button(id); }
     const QStringList& button_ids() const { return button_ids_; }
@@ -83,20 +92,6 @@ class Toolbar : public QWidget, public ToolbarFrame {
 
   signals:
     void tool_changed(const QString& tool_id);
-    void save_clicked();
-    void quick_save_clicked();
-    void upload_clicked();
-    void copy_clicked();
-    void pin_clicked();
-    void confirm_clicked();
-    void cancel_clicked();
-    void undo_clicked();
-    void redo_clicked();
-    void long_screenshot_clicked();
-    void screenshot_translate_clicked();
-    void text_recognize_clicked();
-    void scan_code_clicked();
-    void gif_record_clicked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +109,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void reposition_popups();
 
     const ToolbarLayoutDefinition* definition_;
+    std::function<void(const QString& id)> run_button_;
     ToolbarContext context_;
     ToolbarDragHandle* drag_handle_ = nullptr;
     ToolbarMoreHandle* more_handle_ = nullptr;
@@ -124,7 +120,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     QStringList button_ids_;
     QHash<QString, double> base_widths_;
     QHash<QString, QString> icon_paths_;
-    std::vector<std::pair<QPointer<QWidget>, QString>> tooltip_sources_;
+    std::vector<std::pair<QPointer<QWidget>, CommandText>> tooltip_sources_;
     // Qt children of the row, made in init_ui.
     ToolbarWatermark* watermark_ = nullptr;
     ToolbarPanels* panels_ = nullptr;

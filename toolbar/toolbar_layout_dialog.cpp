@@ -1,5 +1,6 @@
 #include "toolbar/toolbar_layout_dialog.h"
 
+#include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_layouts.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -24,51 +25,6 @@ namespace {
 
 const char* const kLayoutContext = "ToolbarLayoutDialog";
 
-const std::pair<const char*, const char*> kButtonLabels[] = {
-    {"long_screenshot", "Long screenshot"},
-    {"save", "Save"},
-    {"quick_save", "Quick save"},
-    {"upload", "Upload"},
-    {"copy", "Copy"},
-    {"screenshot_translate", "Screenshot translate"},
-    {"text_recognize", "Recognize text"},
-    {"scan_code", "Scan code"},
-    {"gif", "Screen recording"},
-    {"pen", "Pen"},
-    {"highlighter", "Highlighter"},
-    {"mosaic", "Mosaic"},
-    {"spotlight", "Spotlight"},
-    {"watermark", "Watermark"},
-    {"arrow", "Arrow"},
-    {"number", "Number"},
-    {"rect", "Rectangle"},
-    {"ellipse", "Ellipse"},
-    {"text", "Text"},
-    {"eraser", "Eraser"},
-    {"undo", "Undo"},
-    {"redo", "Redo"},
-    {"cancel", "Cancel screenshot"},
-    {"pin", "Pin image"},
-    {"confirm", "Confirm"},
-    {"annotation_pointer", "Pass through"},
-    {"annotation_clear", "Clear all"},
-    {"annotation_hide", "Hide drawings"},
-    {"annotation_exit", "Exit annotation"},
-    {"annotation_board", "Board"},
-    {"annotation_cursor", "Cursor highlight"},
-};
-
-const char* label_source(const QString& id)
-{
-    static const QHash<QString, const char*> labels = [] {
-        QHash<QString, const char*> map;
-        for (const auto& [key, label] : kButtonLabels)
-            map.insert(QString::fromLatin1(key), label);
-        return map;
-    }();
-    return labels.value(id, nullptr);
-}
-
 int height_cap(QWidget* parent)
 {
     QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
@@ -81,8 +37,8 @@ int height_cap(QWidget* parent)
 
 QString toolbar_button_label(const QString& id)
 {
-    const char* label = label_source(id);
-    return label != nullptr ? QString::fromLatin1(label) : QString();
+    const ToolbarButton* button = find_toolbar_button(id);
+    return button != nullptr && button->name ? QString::fromLatin1(button->name.source()) : QString();
 }
 
 ToolbarLayoutRow::ToolbarLayoutRow(const QString& id, const QIcon& icon, QWidget* parent)
@@ -98,8 +54,8 @@ ToolbarLayoutRow::ToolbarLayoutRow(const QString& id, const QIcon& icon, QWidget
         combo_->addItem(velqa::tr(toolbar_layout_mode_label(mode), kLayoutContext), mode);
     apply_dialog_scale(combo_);
 
-    const char* source = label_source(id);
-    auto* text = new BodyLabel(source != nullptr ? velqa::tr(source, kLayoutContext) : QString(), this);
+    const ToolbarButton* button = find_toolbar_button(id);
+    auto* text = new BodyLabel(button != nullptr && button->name ? button->name.translated() : QString(), this);
     apply_dialog_scale(text);
     label_ = text;
 

@@ -1,5 +1,7 @@
 #include "toolbar/toolbar_panels.h"
 
+#include "toolbar/toolbar_buttons.h"
+
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
@@ -23,23 +25,10 @@ namespace velqa {
 
 namespace {
 
-enum class PanelKind { None, Paint, Shape, Arrow, Number, Text, Mosaic, Watermark };
-
-// Which panel serves which tool; tools without a row have none.
-const std::pair<const char*, PanelKind> kPanelOfTool[] = {
-    {"pen", PanelKind::Paint},           {"highlighter", PanelKind::Paint}, {"spotlight", PanelKind::Paint},
-    {"rect", PanelKind::Shape},          {"ellipse", PanelKind::Shape},     {"arrow", PanelKind::Arrow},
-    {"number", PanelKind::Number},       {"text", PanelKind::Text},         {"mosaic", PanelKind::Mosaic},
-    {"watermark", PanelKind::Watermark},
-};
-
-PanelKind panel_kind(const QString& tool)
+ToolbarPanel panel_kind(const QString& tool)
 {
-    for (const auto& [id, kind] : kPanelOfTool) {
-        if (tool == QLatin1String(id))
-            return kind;
-    }
-    return PanelKind::None;
+    const ToolbarButton* button = find_toolbar_button(tool);
+    return button != nullptr ? button->panel : ToolbarPanel::none;
 }
 
 } // namespace
@@ -149,9 +138,9 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
     bool created = false;
     QWidget* panel = nullptr;
     switch (panel_kind(tool_id)) {
-    case PanelKind::None:
+    case ToolbarPanel::none:
         return nullptr;
-    case PanelKind::Paint:
+    case ToolbarPanel::paint:
         if (paint_panel_ == nullptr) {
             create_panel(paint_panel_);
             connect_base_panel(paint_panel_);
@@ -165,7 +154,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = paint_panel_;
         break;
-    case PanelKind::Shape:
+    case ToolbarPanel::shape:
         if (shape_panel_ == nullptr) {
             create_panel(shape_panel_);
             connect_base_panel(shape_panel_);
@@ -174,7 +163,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = shape_panel_;
         break;
-    case PanelKind::Arrow:
+    case ToolbarPanel::arrow:
         if (arrow_panel_ == nullptr) {
             create_panel(arrow_panel_);
             connect_arrow_panel(arrow_panel_);
@@ -182,7 +171,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = arrow_panel_;
         break;
-    case PanelKind::Number:
+    case ToolbarPanel::number:
         if (number_panel_ == nullptr) {
             create_panel(number_panel_);
             number_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
@@ -194,7 +183,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = number_panel_;
         break;
-    case PanelKind::Text:
+    case ToolbarPanel::text:
         if (text_panel_ == nullptr) {
             create_panel(text_panel_);
             text_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
@@ -203,7 +192,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = text_panel_;
         break;
-    case PanelKind::Mosaic:
+    case ToolbarPanel::mosaic:
         if (mosaic_panel_ == nullptr) {
             create_panel(mosaic_panel_);
             connect_mosaic_panel(mosaic_panel_);
@@ -211,7 +200,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         }
         panel = mosaic_panel_;
         break;
-    case PanelKind::Watermark:
+    case ToolbarPanel::watermark:
         created = watermark_.existing_watermark_panel() == nullptr;
         panel = watermark_.watermark_panel();
         break;
@@ -230,7 +219,7 @@ void ToolbarPanels::show_tool_panel(const QString& tool_id)
         if (popup != panel)
             popup->hide();
     }
-    if (paint_panel_ != nullptr && panel_kind(tool_id) == PanelKind::Paint) {
+    if (paint_panel_ != nullptr && panel_kind(tool_id) == ToolbarPanel::paint) {
         paint_panel_->set_line_style_visible(tool_id == QLatin1String("pen"));
         paint_panel_->set_mode_buttons_visible(tool_id == QLatin1String("highlighter"));
         paint_panel_->set_width_visible(tool_id != QLatin1String("spotlight"));

@@ -1,5 +1,6 @@
 // The editor's key rows walked over one press at a time with the default bindings: each key in
-// each state of the editor, what it runs and whether the editor takes it.
+// each state of the editor, what it runs and whether the editor takes it; and each action button
+// of the editor's toolbar, run by the row its key runs.
 #include "screenshot/screenshot_commands.h"
 
 #include "input/shortcut_matching.h"
@@ -38,6 +39,9 @@ class RecordingEditor final : public ScreenshotCommandHost {
     void delete_current_item() override { calls << "delete_current_item"; }
     void translate_selection() override { calls << "translate_selection"; }
     void recognize_text() override { calls << "recognize_text"; }
+    void scan_code() override { calls << "scan_code"; }
+    void start_long_screenshot() override { calls << "start_long_screenshot"; }
+    void record_screen() override { calls << "record_screen"; }
     void run_finishing_action(const QString& action) override { calls << "run_finishing_action " + action; }
     void zoom_magnifier(int step) override { calls << QStringLiteral("zoom_magnifier %1").arg(step); }
     void choose_tool(const QString& tool) override { calls << "choose_tool " + tool; }
@@ -227,6 +231,55 @@ TEST(ScreenshotCommands, WhileTypingAltChordsRunButDeleteAndToolsWait)
         state.modifiers = Qt::AltModifier;
         RecordingEditor editor;
         EXPECT_EQ(run_screenshot_key_commands(editor, bindings.press(&event), state), c.taken);
+        EXPECT_EQ(editor.calls, c.calls);
+    }
+}
+
+// A click runs the row that answers the button, under the row's enabled rule, with the call its
+// key makes; the rows answer every action button of the bar once.
+TEST(ScreenshotCommands, EachActionButtonRunsTheRowItsKeyRuns)
+{
+    EXPECT_EQ(screenshot_button_faults(), QStringList());
+    const ScreenshotCommand planted[] = {
+        {.id = "one", .button = "save"}, {.id = "two", .button = "save"}, {.id = "tool", .button = "pen"}};
+    EXPECT_EQ(
+        command_button_faults(std::span<const ScreenshotCommand>(planted), {"save", "cancel"}),
+        (QStringList{"two answers save, which another row answers",
+                     "tool answers pen, which is no action button of the bar", "no row answers the button cancel"}));
+    const struct {
+        const char* button;
+        Editor editor;
+        bool ran;
+        QStringList calls;
+    } cases[] = {
+        {"long_screenshot", kSelected, true, {"start_long_screenshot"}},
+        {"save", kSelected, true, {"run_finishing_action save"}},
+        {"save", kTyping, true, {"run_finishing_action save"}},
+        {"quick_save", kSelected, true, {"run_finishing_action quick_save"}},
+        {"upload", kSelected, true, {"run_finishing_action upload"}},
+        {"screenshot_translate", kOffering, true, {"translate_selection"}},
+        {"screenshot_translate", kSelected, false, {}},
+        {"text_recognize", kOffering, true, {"recognize_text"}},
+        {"scan_code", kSelected, true, {"scan_code"}},
+        {"gif", kSelected, true, {"record_screen"}},
+        {"undo", kSelected, true, {"undo"}},
+        {"redo", kSelected, true, {"redo"}},
+        {"cancel", kSelected, true, {"close_session"}},
+        {"pin", kSelected, true, {"pin_selection"}},
+        {"confirm", kSelected, true, {"copy_selection"}},
+        {"confirm", kIdle, false, {}},
+        // A tool button checks its tool in the bar; no row of the editor answers it.
+        {"pen", kSelected, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ScreenshotKeyState state;
+        state.editing = c.editor.typing;
+        state.confirmed = c.editor.confirmed;
+        state.translation_taken = c.editor.hand_offs;
+        state.recognition_taken = c.editor.hand_offs;
+        RecordingEditor editor;
+        EXPECT_EQ(run_screenshot_button(editor, QString::fromLatin1(c.button), state), c.ran);
         EXPECT_EQ(editor.calls, c.calls);
     }
 }

@@ -114,12 +114,34 @@ TEST(StoredLayout, ModesAreCorrectedAndDuplicatesAndBadShapesDropped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mode_of(parse(c.text), c.id), c.mode) << c.text;
-    // Missing ids go in after their default predecessor: "gif" before the stored "redo", and
-    // "cancel" right after it.
+    // Missing ids go in after their default predecessor: the ids before "pen" lead, so the last
+    // of them stands before the stored "redo", and the id after "redo" follows it.
+    const QStringList& order = screenshot_toolbar_ids();
     const QStringList reordered = ids_of(parse(R"([["redo", "show"], ["pen", "hide"]])"));
-    EXPECT_EQ(reordered.indexOf("redo"), reordered.indexOf("gif") + 1);
-    EXPECT_EQ(reordered.indexOf("cancel"), reordered.indexOf("redo") + 1);
+    EXPECT_EQ(reordered.indexOf("redo"), reordered.indexOf(order.at(order.indexOf("pen") - 1)) + 1);
+    EXPECT_EQ(reordered.indexOf(order.at(order.indexOf("redo") + 1)), reordered.indexOf("redo") + 1);
     EXPECT_EQ(reordered.indexOf("highlighter"), reordered.indexOf("pen") + 1);
+}
+
+TEST(StoredLayout, EachBarKeepsItsOwnDefaultsAndFixedButtons)
+{
+    struct Case {
+        const ToolbarLayoutDefinition& bar;
+        const char* text;
+        const char* id;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {screenshot_toolbar_definition(), R"([["scan_code", ""]])", "scan_code", "more"},
+        {screenshot_toolbar_definition(), R"([["pen", "sideways"]])", "pen", "show"},
+        {pin_toolbar_definition(), "[]", "screenshot_translate", "more"},
+        {pin_toolbar_definition(), R"([["save", "more"]])", "save", "more"},
+        {annotation_toolbar_definition(), R"([["annotation_exit", "more"]])", "annotation_exit", "show"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mode_of(parse(c.text, c.bar), c.id), c.mode) << c.text;
+    EXPECT_EQ(ids_of(parse("", pin_toolbar_definition()), kLayoutMore),
+              (QStringList{"quick_save", "upload", "screenshot_translate", "spotlight", "watermark"}));
 }
 
 TEST(StoredLayout, SplittingKeepsNestingStringsAndEscapes)
@@ -270,10 +292,17 @@ TEST_F(ToolbarLogic, AnyButtonClickClosesTheMorePopupFirst)
     toolbar->more().show_more_popup();
     ASSERT_TRUE(toolbar->more().more_popup()->isVisible());
     bool popup_open_during_click = true;
-    QObject::connect(toolbar.get(), &Toolbar::undo_clicked,
-                     [&] { popup_open_during_click = toolbar->more().more_popup()->isVisible(); });
+    QStringList ran;
+    toolbar->set_button_runner([&](const QString& id) {
+        ran << id;
+        popup_open_during_click = toolbar->more().more_popup()->isVisible();
+    });
     click("undo");
     EXPECT_FALSE(popup_open_during_click);
+    // A tool button checks its tool and runs no row; an action button runs the row of its id.
+    click("pen");
+    click("save");
+    EXPECT_EQ(ran, (QStringList{"undo", "save"}));
 }
 
 TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)

@@ -1,0 +1,40 @@
+#pragma once
+// The buttons of the annotation toolbars, written once each: one row per button with its id, its
+// tooltip (context "Toolbar"), its name in the layout dialog (context "ToolbarLayoutDialog"), its
+// icon under resources/toolbar, its width at 100 %, whether it checks a drawing tool and the
+// settings panel the tool opens. A bar
+// makes the rows its layout definition lists; a row without an icon is a button its bar makes
+// itself (screen annotation's own), listed here for its name in the layout dialog. A tool
+// button checks its tool in the bar; an action button runs its window's command row of the same
+// id (the bar's button runner). GUI thread.
+
+#include "input/command.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+namespace velqa {
+
+// The settings panel a tool button opens (ToolbarPanels makes it); none for an action button and
+// a tool without options.
+enum class ToolbarPanel { none, paint, shape, arrow, number, text, mosaic, watermark };
+
+struct ToolbarButton {
+    const char* id = nullptr;
+    CommandText tooltip = {};
+    CommandText name = {};
+    // The icon's path under resources/toolbar (UTF-8); none for a button its bar makes itself.
+    const char* icon = nullptr;
+    double width = 0;
+    bool tool = false;
+    ToolbarPanel panel = ToolbarPanel::none;
+};
+
+// Every row in the order the bars make their buttons.
+std::span<const ToolbarButton> toolbar_buttons();
+// A row by its id; none for an unknown id.
+const ToolbarButton* find_toolbar_button(QStringView id);
+
+} // namespace velqa
