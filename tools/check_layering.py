@@ -231,9 +231,9 @@ def check_window_headers(tree, files, faults, reported, window_headers=WINDOW_HE
                               "names who may)")
 
 
-# A class named "...Frame" (the frame), and a class that derives from one (its window).
-FRAME_CLASS = re.compile(r"^[ \t]*class[ \t]+(\w+Frame)\b[^;{]*\{", re.MULTILINE)
-DERIVED_CLASS = re.compile(r"^[ \t]*class[ \t]+(\w+)(?:[ \t]+final)?[ \t]*:([^;{]*)\{", re.MULTILINE)
+# A class (or struct) named "...Frame" (the frame), and one that derives from one (its window).
+FRAME_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+(\w+Frame)\b[^;{]*\{", re.MULTILINE)
+DERIVED_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+(\w+)(?:[ \t]+final)?[ \t]*:([^;{]*)\{", re.MULTILINE)
 
 
 def program_sources(order, files):
