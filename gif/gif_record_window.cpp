@@ -284,8 +284,9 @@ void GifRecordWindow::start_gif_recording()
         log_warning(LogMessage("录制未能开始"), kRecordTag);
         return_to_record_mode();
         frame_recorder_->prepare();
-        StandardDialog::showNonModal(nullptr, tr("Recording error", "GifRecorder"),
-                                     tr("The recording could not be started. Please try again.", "GifRecorder"), false);
+        StandardDialog::showNonModal(nullptr, velqa::tr("Recording error", "GifRecorder"),
+                                     velqa::tr("The recording could not be started. Please try again.", "GifRecorder"),
+                                     false);
         return;
     }
     overlay_->set_state_colour(true, false);
@@ -387,8 +388,9 @@ void GifRecordWindow::on_stop_finished()
         log_info(LogMessage("停止录制, 共 {frame_count} 帧, store=有", {{"frame_count", n}}), kRecordTag);
         if (frame_recorder_->store()->frame_count() == 0) {
             log_warning(LogMessage("FrameStore 为空"), kRecordTag);
-            StandardDialog::showNonModal(nullptr, tr("Recording error", "GifRecorder"),
-                                         tr("The recording is empty. Please record again.", "GifRecorder"), false);
+            StandardDialog::showNonModal(nullptr, velqa::tr("Recording error", "GifRecorder"),
+                                         velqa::tr("The recording is empty. Please record again.", "GifRecorder"),
+                                         false);
             show_idle_look();
             return;
         }

@@ -251,8 +251,8 @@ void PlaybackController::on_save()
     if (choose_save_path)
         path = choose_save_path(toolbar_, start);
     else
-        path = get_save_file_name(toolbar_, tr("Save GIF", "GifRecorder"), start,
-                                  tr("GIF animation (*.gif)", "GifRecorder"))
+        path = get_save_file_name(toolbar_, velqa::tr("Save GIF", "GifRecorder"), start,
+                                  velqa::tr("GIF animation (*.gif)", "GifRecorder"))
                    .first;
     if (path.isEmpty()) {
         log_debug(LogMessage("保存取消"), kPlaybackControllerTag);

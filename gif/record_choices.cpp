@@ -109,8 +109,9 @@ void RecordChoices::apply_video(const VideoSettings& video)
 QString RecordChoices::delay_text(int seconds)
 {
     if (seconds == 0)
-        return tr("无延迟", kRecordToolbarContext);
-    return tr("{seconds} 秒", kRecordToolbarContext).replace(QStringLiteral("{seconds}"), QString::number(seconds));
+        return velqa::tr("无延迟", kRecordToolbarContext);
+    return velqa::tr("{seconds} 秒", kRecordToolbarContext)
+        .replace(QStringLiteral("{seconds}"), QString::number(seconds));
 }
 
 } // namespace velqa

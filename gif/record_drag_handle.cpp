@@ -31,7 +31,7 @@ void RecordDragHandle::set_movable(bool on)
 {
     handle_->setEnabled(on);
     handle_->setCursor(on ? Qt::SizeAllCursor : Qt::ArrowCursor);
-    handle_->setToolTip(on ? QString() : tr("录制中无法移动", kRecordToolbarContext));
+    handle_->setToolTip(on ? QString() : velqa::tr("录制中无法移动", kRecordToolbarContext));
 }
 
 void RecordDragHandle::apply_style()

@@ -32,8 +32,8 @@ RecordDrawingControls::RecordDrawingControls(RecordBarContext& context, RecordTo
 void RecordDrawingControls::add_tool_buttons()
 {
     for (const ToolRow& tool : kTools) {
-        QPushButton* button =
-            context_.icons.add(context_.row, QString::fromUtf8(tool.icon), tr(tool.tooltip, kRecordToolbarContext));
+        QPushButton* button = context_.icons.add(context_.row, QString::fromUtf8(tool.icon),
+                                                 velqa::tr(tool.tooltip, kRecordToolbarContext));
         button->setCheckable(true);
         const QString id = QString::fromLatin1(tool.id);
         tool_buttons_.emplace_back(id, button);
@@ -46,9 +46,11 @@ void RecordDrawingControls::add_tool_buttons()
 
 void RecordDrawingControls::add_history_buttons()
 {
-    QPushButton* undo = context_.icons.add(context_.row, QStringLiteral("撤回.svg"), tr("撤销", kRecordToolbarContext));
+    QPushButton* undo =
+        context_.icons.add(context_.row, QStringLiteral("撤回.svg"), velqa::tr("撤销", kRecordToolbarContext));
     connect(undo, &QPushButton::clicked, this, &RecordDrawingControls::undo_requested);
-    QPushButton* redo = context_.icons.add(context_.row, QStringLiteral("复原.svg"), tr("重做", kRecordToolbarContext));
+    QPushButton* redo =
+        context_.icons.add(context_.row, QStringLiteral("复原.svg"), velqa::tr("重做", kRecordToolbarContext));
     connect(redo, &QPushButton::clicked, this, &RecordDrawingControls::redo_requested);
 }
 

@@ -26,7 +26,7 @@ std::vector<MenuOption> video_fps_options(int current)
     std::vector<MenuOption> options;
     for (const int rate : rates)
         options.emplace_back(QStringLiteral("%1 fps").arg(rate), rate);
-    options.emplace_back(tr("自定义帧率…", kRecordToolbarContext), QVariant());
+    options.emplace_back(velqa::tr("自定义帧率…", kRecordToolbarContext), QVariant());
     return options;
 }
 
@@ -41,7 +41,7 @@ void RecordFormatControls::add_buttons()
         {{QStringLiteral("GIF"), QStringLiteral("gif")}, {QStringLiteral("MP4"), QStringLiteral("mp4")}},
         choices.mp4() ? 1 : 0, context_.row);
     format_button_->setFocusPolicy(Qt::NoFocus);
-    format_button_->setToolTip(tr("录制格式", kRecordToolbarContext));
+    format_button_->setToolTip(velqa::tr("录制格式", kRecordToolbarContext));
     connect(format_button_, &ClickMenuButton::option_selected, this,
             [this](const QVariant& value) { context_.choices.set_mode(value.toString()); });
     context_.row->layout()->addWidget(format_button_);
@@ -79,8 +79,8 @@ void RecordFormatControls::show_custom_fps_dialog()
         return;
     }
     auto* dialog = new QInputDialog(&context_.bar);
-    dialog->setWindowTitle(tr("自定义帧率", kRecordToolbarContext));
-    dialog->setLabelText(tr("帧率（1–60）", kRecordToolbarContext));
+    dialog->setWindowTitle(velqa::tr("自定义帧率", kRecordToolbarContext));
+    dialog->setLabelText(velqa::tr("帧率（1–60）", kRecordToolbarContext));
     dialog->setInputMode(QInputDialog::IntInput);
     dialog->setIntRange(1, 60);
     dialog->setIntValue(context_.choices.video().fps);

@@ -17,7 +17,7 @@ RecordSavedRow::RecordSavedRow(RecordBarContext& context) : context_(context)
     row_ = new QWidget(&context_.bar);
     auto* row = new QHBoxLayout(row_);
     context_.bar.layout()->addWidget(row_);
-    label_ = new PlainLabel(tr("视频已保存", kRecordToolbarContext), row_);
+    label_ = new PlainLabel(velqa::tr("视频已保存", kRecordToolbarContext), row_);
     row->addWidget(label_);
     struct SavedAction {
         const char* label;
@@ -30,7 +30,7 @@ RecordSavedRow::RecordSavedRow(RecordBarContext& context) : context_(context)
         {QT_TRANSLATE_NOOP("GifRecordToolbar", "重新录制"), &RecordSavedRow::video_rerecord_requested},
     };
     for (const SavedAction& action : actions) {
-        auto* button = new QPushButton(tr(action.label, kRecordToolbarContext), row_);
+        auto* button = new QPushButton(velqa::tr(action.label, kRecordToolbarContext), row_);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, action.signal);
         row->addWidget(button);
@@ -38,7 +38,7 @@ RecordSavedRow::RecordSavedRow(RecordBarContext& context) : context_(context)
     }
     auto* close = new QPushButton(row_);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setToolTip(tr("关闭", kRecordToolbarContext));
+    close->setToolTip(velqa::tr("关闭", kRecordToolbarContext));
     context_.icons.set_icon(close, QStringLiteral("结束截图.svg"));
     connect(close, &QPushButton::clicked, this, [this] { context_.frame.request_close(); });
     row->addWidget(close);
@@ -48,9 +48,9 @@ RecordSavedRow::RecordSavedRow(RecordBarContext& context) : context_(context)
 void RecordSavedRow::show_video_saved(const QString& path)
 {
     context_.frame.hide_popups();
-    label_->setText(tr("视频已保存", kRecordToolbarContext));
+    label_->setText(velqa::tr("视频已保存", kRecordToolbarContext));
     label_->setToolTip(plain_tool_tip(path));
-    buttons_[2]->setText(tr("复制文件", kRecordToolbarContext));
+    buttons_[2]->setText(velqa::tr("复制文件", kRecordToolbarContext));
     context_.row->hide();
     row_->show();
     context_.bar.adjustSize();
@@ -58,7 +58,7 @@ void RecordSavedRow::show_video_saved(const QString& path)
 
 void RecordSavedRow::show_copied()
 {
-    buttons_[2]->setText(tr("已复制", kRecordToolbarContext));
+    buttons_[2]->setText(velqa::tr("已复制", kRecordToolbarContext));
 }
 
 void RecordSavedRow::hide()

@@ -30,17 +30,17 @@ void RecordStateControls::add_time_button()
 void RecordStateControls::add_record_buttons()
 {
     record_button_ =
-        context_.icons.add(context_.row, QStringLiteral("开始录制.svg"), tr("开始录制", kRecordToolbarContext));
+        context_.icons.add(context_.row, QStringLiteral("开始录制.svg"), velqa::tr("开始录制", kRecordToolbarContext));
     connect(record_button_, &QPushButton::clicked, this, &RecordStateControls::on_record_clicked);
     pause_button_ =
-        context_.icons.add(context_.row, QStringLiteral("暂停不可.svg"), tr("暂停录制", kRecordToolbarContext));
+        context_.icons.add(context_.row, QStringLiteral("暂停不可.svg"), velqa::tr("暂停录制", kRecordToolbarContext));
     pause_button_->setEnabled(false);
     connect(pause_button_, &QPushButton::clicked, this, &RecordStateControls::on_pause_clicked);
 }
 
 void RecordStateControls::show_delay(int seconds)
 {
-    time_button_->setToolTip(tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") +
+    time_button_->setToolTip(velqa::tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") +
                              RecordChoices::delay_text(seconds));
 }
 
@@ -49,7 +49,7 @@ void RecordStateControls::show_delay_menu()
     if (!time_button_->isEnabled())
         return;
     auto* menu = new QMenu(&context_.bar);
-    menu->addSection(tr("录制延迟", kRecordToolbarContext));
+    menu->addSection(velqa::tr("录制延迟", kRecordToolbarContext));
     for (const int seconds : RecordChoices::kDelays) {
         QAction* action = menu->addAction(RecordChoices::delay_text(seconds));
         action->setCheckable(true);
@@ -62,19 +62,20 @@ void RecordStateControls::show_delay_menu()
 void RecordStateControls::show_stop_button()
 {
     context_.icons.set_icon(record_button_, QStringLiteral("结束录制.svg"));
-    record_button_->setToolTip(tr("停止录制", kRecordToolbarContext));
+    record_button_->setToolTip(velqa::tr("停止录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::show_start_button()
 {
     context_.icons.set_icon(record_button_, QStringLiteral("开始录制.svg"));
-    record_button_->setToolTip(tr("开始录制", kRecordToolbarContext));
+    record_button_->setToolTip(velqa::tr("开始录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::show_pause_button(bool paused)
 {
     context_.icons.set_icon(pause_button_, paused ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
-    pause_button_->setToolTip(paused ? tr("恢复录制", kRecordToolbarContext) : tr("暂停录制", kRecordToolbarContext));
+    pause_button_->setToolTip(paused ? velqa::tr("恢复录制", kRecordToolbarContext)
+                                     : velqa::tr("暂停录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::on_record_clicked()
@@ -94,7 +95,7 @@ void RecordStateControls::on_record_clicked()
     show_start_button();
     pause_button_->setEnabled(false);
     context_.icons.set_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(tr("暂停录制", kRecordToolbarContext));
+    pause_button_->setToolTip(velqa::tr("暂停录制", kRecordToolbarContext));
     context_.frame.set_controls_enabled(true);
     emit record_stop();
 }
@@ -150,7 +151,7 @@ void RecordStateControls::show_idle()
     record_button_->setEnabled(true);
     pause_button_->setEnabled(false);
     context_.icons.set_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(tr("暂停录制", kRecordToolbarContext));
+    pause_button_->setToolTip(velqa::tr("暂停录制", kRecordToolbarContext));
     time_button_->setText(QStringLiteral("00:00"));
 }
 

@@ -81,7 +81,7 @@ void RecordToolbar::build_main_row()
     row->addStretch();
     parts_.drag->add_handle();
     QPushButton* close =
-        context_.icons.add(context_.row, QStringLiteral("结束截图.svg"), tr("关闭", kRecordToolbarContext));
+        context_.icons.add(context_.row, QStringLiteral("结束截图.svg"), velqa::tr("关闭", kRecordToolbarContext));
     connect(close, &QPushButton::clicked, this, &RecordToolbar::close_requested);
 }
 

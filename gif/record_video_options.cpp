@@ -33,7 +33,7 @@ QDoubleSpinBox* add_bitrate_row(QDialog* dialog, QFormLayout* form, const VideoS
     auto* presets = new QComboBox(dialog);
     for (const double mbps : kBitratePresetsMbps)
         presets->addItem(QStringLiteral("%1 Mbps").arg(mbps), mbps);
-    presets->addItem(tr("自定义", kRecordToolbarContext));
+    presets->addItem(velqa::tr("自定义", kRecordToolbarContext));
     auto* mbps = new QDoubleSpinBox(dialog);
     mbps->setRange(0.5, 50.0);
     mbps->setSingleStep(0.5);
@@ -54,13 +54,13 @@ QDoubleSpinBox* add_bitrate_row(QDialog* dialog, QFormLayout* form, const VideoS
     auto* bitrate_row = new QHBoxLayout;
     bitrate_row->addWidget(presets);
     bitrate_row->addWidget(mbps);
-    form->addRow(tr("视频码率", kRecordToolbarContext), bitrate_row);
+    form->addRow(velqa::tr("视频码率", kRecordToolbarContext), bitrate_row);
     return mbps;
 }
 
 QCheckBox* add_check_row(QDialog* dialog, QFormLayout* form, const char* label, bool checked)
 {
-    auto* box = new QCheckBox(tr(label, kRecordToolbarContext), dialog);
+    auto* box = new QCheckBox(velqa::tr(label, kRecordToolbarContext), dialog);
     box->setChecked(checked);
     form->addRow(box);
     return box;
@@ -73,7 +73,7 @@ RecordVideoOptions::RecordVideoOptions(RecordBarContext& context) : context_(con
 void RecordVideoOptions::add_button()
 {
     video_button_ =
-        context_.icons.add(context_.row, QStringLiteral("录制设置.svg"), tr("视频设置", kRecordToolbarContext));
+        context_.icons.add(context_.row, QStringLiteral("录制设置.svg"), velqa::tr("视频设置", kRecordToolbarContext));
     connect(video_button_, &QPushButton::clicked, this, &RecordVideoOptions::show_video_dialog);
 }
 
@@ -101,13 +101,13 @@ void RecordVideoOptions::show_video_dialog()
     }
     const VideoSettings& current = context_.choices.video();
     auto* dialog = new QDialog(&context_.bar);
-    dialog->setWindowTitle(tr("视频设置", kRecordToolbarContext));
+    dialog->setWindowTitle(velqa::tr("视频设置", kRecordToolbarContext));
     auto* form = new QFormLayout(dialog);
     auto* fps = new QSpinBox(dialog);
     fps->setRange(1, 60);
     fps->setValue(current.fps);
     fps->setSuffix(QStringLiteral(" fps"));
-    form->addRow(tr("帧率", kRecordToolbarContext), fps);
+    form->addRow(velqa::tr("帧率", kRecordToolbarContext), fps);
     QDoubleSpinBox* mbps = add_bitrate_row(dialog, form, current);
     QCheckBox* audio = add_check_row(dialog, form, "录制系统声音", current.system_audio);
     QCheckBox* hardware =
@@ -116,8 +116,8 @@ void RecordVideoOptions::show_video_dialog()
     hardware->setVisible(VideoRecorder::hardware_encoder_available());
     QCheckBox* cursor = add_check_row(dialog, form, "录制鼠标指针", current.record_cursor);
     auto* note =
-        new PlainLabel(tr("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。",
-                          kRecordToolbarContext),
+        new PlainLabel(velqa::tr("码率是目标值，实际大小随画面变化。较低码率减少文件大小和细节。系统声音不包含麦克风。",
+                                 kRecordToolbarContext),
                        dialog);
     note->setWordWrap(true);
     form->addRow(note);

@@ -13,9 +13,14 @@ nothing of the program uses them. Two kinds of use are checked against the order
     a ${VARIABLE} there stands for what set() and list(APPEND) put in it, in that file or in
     the CMakeLists.txt of a folder above it.
 A top-level folder of program code that the table does not list is a fault of its own.
-And one rule keeps a window that is a frame over its parts so: inside its folder, the window's
-header (WINDOW_HEADERS) is included only by the window's own files, those that define its
-members, and by the few owners named there; a part asks the window through its host.
+And two rules keep a window that is a frame over its parts so. Every class of the program named
+"...Frame" that a class of the program derives from is the little a window's parts may ask of it:
+a source that reaches the frame's header (directly or through the tree's headers, other than
+through the window's own header) is one of its parts, and never includes the window's header; the
+frames and their windows are read from the tree, so a new one is kept so from its first commit.
+And inside its folder, the header of a window of WINDOW_HEADERS is included only by the window's
+own files, those that define its members, and by the few owners named there; a part asks the
+window through its host.
 
   tools/check_layering.py              check the tree, print each use against the order
   tools/check_layering.py --self-test  plant faults in a copy of the tree's texts and show each caught
@@ -51,32 +56,42 @@ WINDOW_HEADERS = (
 
 
 class Tree:
-    """The texts of the tree's files, with planted files laid over them (the self-test's)."""
+    """The texts of the tree's files, with planted files laid over them (the self-test's). Trees
+    made over another share its reads, so that each planted case reads the tree once in all."""
 
-    def __init__(self, root, planted=None):
+    def __init__(self, root, planted=None, over=None):
         self.root = root
         self.planted = dict(planted or {})
+        self.texts = over.texts if over else {}
+        self.walked = over.walked if over else []
 
     def exists(self, rel):
-        return rel in self.planted or os.path.isfile(os.path.join(self.root, rel))
+        return rel in self.planted or rel in self.texts or os.path.isfile(os.path.join(self.root, rel))
 
     def read(self, rel):
         if rel in self.planted:
             return self.planted[rel]
-        with open(os.path.join(self.root, rel), encoding="utf-8", errors="replace") as f:
-            return f.read()
+        if rel not in self.texts:
+            with open(os.path.join(self.root, rel), encoding="utf-8", errors="replace") as f:
+                self.texts[rel] = f.read()
+        return self.texts[rel]
 
     def files(self):
         """Every file below the root that is not hidden or built, relative, in a stable order."""
-        found = set(self.planted)
+        if not self.walked:
+            self.walked.extend(self.walk())
+        return sorted(set(self.walked) | set(self.planted))
+
+    def walk(self):
+        found = []
         for folder, dirs, names in os.walk(self.root):
             rel_folder = os.path.relpath(folder, self.root)
             if rel_folder == ".":
                 dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
                 rel_folder = ""
             for name in names:
-                found.add(os.path.join(rel_folder, name).replace(os.sep, "/"))
-        return sorted(found)
+                found.append(os.path.join(rel_folder, name).replace(os.sep, "/"))
+        return found
 
 
 def read_table(text):
@@ -101,9 +116,15 @@ class Order:
         self.rank = {folder: at for at, (folder, _) in enumerate(rows)}
         self.users = {folder: users for folder, users in rows}
         self.tops = {folder.split("/", 1)[0] for folder, _ in rows}
+        self.modules = {}
 
     def module_of(self, path):
         """The table folder a path belongs to; "" for free folders; None for an unlisted folder."""
+        if path not in self.modules:
+            self.modules[path] = self.find_module(path)
+        return self.modules[path]
+
+    def find_module(self, path):
         top = path.split("/", 1)[0]
         if top in FREE or top in NOT_CODE or top.startswith("build") or "/" not in path:
             return ""
@@ -184,7 +205,7 @@ def includes_header(tree, rel, header, flat):
                for match in INCLUDE.finditer(text))
 
 
-def check_window_headers(tree, files, faults, window_headers=WINDOW_HEADERS):
+def check_window_headers(tree, files, faults, reported, window_headers=WINDOW_HEADERS):
     flat = engine_headers(tree, files)
     for header, window, folder, owners in window_headers:
         # An owner that no longer holds the window would keep a door open for whoever takes its
@@ -204,9 +225,79 @@ def check_window_headers(tree, files, faults, window_headers=WINDOW_HEADERS):
                 if defines_members_of(text, window):
                     break
                 line = text.count("\n", 0, match.start()) + 1
+                reported.add((rel, line))
                 faults.append(f"{rel}:{line}: a part of {window} includes its window's header {header}; "
                               f"it asks its host instead (WINDOW_HEADERS in {os.path.basename(__file__)} "
                               "names who may)")
+
+
+# A class (or struct) named "...Frame" (the frame), and one that derives from one (its window).
+FRAME_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+(\w+Frame)\b[^;{]*\{", re.MULTILINE)
+DERIVED_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+(\w+)(?:[ \t]+final)?[ \t]*:([^;{]*)\{", re.MULTILINE)
+
+
+def program_sources(order, files):
+    return [rel for rel in files if rel.endswith(SOURCE_SUFFIXES) and order.module_of(rel) not in ("", None)]
+
+
+def find_frames(tree, order, files):
+    """[(frame, its header, window, its header)] for every frame of the program and its window."""
+    headers = [rel for rel in program_sources(order, files) if rel.endswith((".h", ".hpp"))]
+    declared = {}
+    for rel in headers:
+        for match in FRAME_CLASS.finditer(tree.read(rel)):
+            declared.setdefault(match.group(1), rel)
+    frames = []
+    for rel in headers:
+        for match in DERIVED_CLASS.finditer(tree.read(rel)):
+            for base in match.group(2).split(","):
+                name = base.split()[-1].split("::")[-1] if base.split() else ""
+                if name in declared:
+                    frames.append((name, declared[name], match.group(1), rel))
+    return sorted(frames)
+
+
+def include_graph(tree, order, files, flat):
+    """Program source -> [(the tree file it includes, the line of the include)]."""
+    graph = {}
+    for rel in program_sources(order, files):
+        text = tree.read(rel)
+        for match in INCLUDE.finditer(text):
+            target = resolve_include(tree, rel, match.group(1) or match.group(2), flat, angled=match.group(1) is None)
+            if target is not None:
+                graph.setdefault(rel, []).append((target, text.count("\n", 0, match.start()) + 1))
+    return graph
+
+
+def parts_of(graph, frame_header, window_header):
+    """The sources that reach the frame's header other than through the window's header."""
+    users = {}
+    for rel, targets in graph.items():
+        for target, _ in targets:
+            users.setdefault(target, set()).add(rel)
+    reached = {frame_header}
+    waiting = [frame_header]
+    while waiting:
+        for user in users.get(waiting.pop(), ()):
+            if user not in reached and user != window_header:
+                reached.add(user)
+                waiting.append(user)
+    return reached
+
+
+def check_frame_parts(tree, order, files, faults, reported):
+    flat = engine_headers(tree, files)
+    graph = include_graph(tree, order, files, flat)
+    for frame, frame_header, window, window_header in find_frames(tree, order, files):
+        for rel in sorted(parts_of(graph, frame_header, window_header)):
+            lines = [line for target, line in graph.get(rel, ()) if target == window_header]
+            if not lines or defines_members_of(tree.read(rel), window):
+                continue
+            if (rel, lines[0]) in reported:
+                continue
+            reported.add((rel, lines[0]))
+            faults.append(f"{rel}:{lines[0]}: a part of {window} includes its window's header {window_header}; "
+                          f"it asks through {frame} ({frame_header})")
 
 
 def cmake_variables(text):
@@ -298,7 +389,9 @@ def check(tree):
     faults = []
     check_includes(tree, order, files, faults)
     check_links(tree, order, files, faults)
-    check_window_headers(tree, files, faults)
+    reported = set()
+    check_window_headers(tree, files, faults, reported)
+    check_frame_parts(tree, order, files, faults, reported)
     return faults
 
 
@@ -312,6 +405,46 @@ def self_test_cases(tree):
         return {rel: "".join(f'#include "{name}"\n' for name in includes)}
 
     core = tree.read("core/CMakeLists.txt")
+    order = Order(read_table(tree.read(TABLE)))
+    frames = find_frames(tree, order, tree.files())
+    if not frames:
+        raise ValueError("self-test: no class of the program derives from a ...Frame; the frames are not read")
+    # For every frame of the tree, a part in its window's folder that includes the window's header
+    # (each kind of window declared differently: public or private bases, one or two of them).
+    frame_cases = []
+    for frame, frame_header, window, window_header in frames:
+        folder = os.path.dirname(window_header)
+        frame_cases.append(
+            (f"a part of {window} including its window's header",
+             source(f"{folder}/planted_part.cpp", frame_header, window_header),
+             f"{folder}/planted_part.cpp:2: a part of {window} includes its window's header {window_header}"))
+    frame, frame_header, window, window_header = next(f for f in frames if not f[1].startswith("app/"))
+    folder = os.path.dirname(window_header)
+    frame_cases += [
+        (f"a part of {window} that reaches {frame} through a header of its own",
+         {f"{folder}/planted_part.h": f'#pragma once\n#include "{frame_header}"\n',
+          **source(f"{folder}/planted_part.cpp", f"{folder}/planted_part.h", window_header)},
+         f"{folder}/planted_part.cpp:2: a part of {window} includes its window's header {window_header}"),
+        (f"a part of {window} in the program above its folder",
+         source("app/planted_part.cpp", frame_header, window_header),
+         f"app/planted_part.cpp:2: a part of {window} includes its window's header {window_header}"),
+        ("a new frame and its window, then one of its parts including the window's header",
+         {"gif/planted_frame.h": "#pragma once\n\nnamespace velqa {\n\nclass PlantedFrame {\n  public:\n"
+                                 "    virtual ~PlantedFrame() = default;\n    virtual void close_planted() = 0;\n};\n\n"
+                                 "} // namespace velqa\n",
+          "gif/planted_window.h": '#pragma once\n#include "gif/planted_frame.h"\n\n#include <QWidget>\n\n'
+                                  "class PlantedWindow final : public QWidget,\n"
+                                  "                            private velqa::PlantedFrame {\n};\n",
+          **source("gif/planted_part.cpp", "gif/planted_frame.h", "gif/planted_window.h")},
+         "gif/planted_part.cpp:2: a part of PlantedWindow includes its window's header gif/planted_window.h"),
+    ]
+    # A window's own files (they define its members) and whoever only holds the window include its
+    # header freely, even where they also reach the frame.
+    own_files = {}
+    for frame, frame_header, window, window_header in frames:
+        own_files.update(
+            {f"{os.path.dirname(window_header)}/{window.lower()}_planted.cpp":
+             f'#include "{window_header}"\n#include "{frame_header}"\n\nvoid {window}::planted()\n{{\n}}\n'})
     return [
         ("the tree as it stands", {}, None),
         ("an include of a higher folder", source("core/planted.cpp", "app/main_app.h"),
@@ -411,6 +544,10 @@ def self_test_cases(tree):
           **source("app/planted.cpp", "pin/pin_window.h", "clipboard/history/clipboard_window.h",
                    "settings_dialog/settings_dialog.h")},
          None),
+        *frame_cases,
+        ("a window's own new files and its holders including its header", {
+            **own_files,
+            **source("app/planted_holder.cpp", *sorted({f[3] for f in frames}))}, None),
     ]
 
 
@@ -424,7 +561,7 @@ def self_test(root):
         for rel, text in planted.items():
             if base.exists(rel) and expected and base.read(rel) == text:
                 raise ValueError(f"self-test: planting {rel} changes nothing")
-        faults = check(Tree(root, planted))
+        faults = check(Tree(root, planted, over=base))
         if not planted:
             ok = not faults
         else:

@@ -1,6 +1,7 @@
 // The recorder's windows without a desktop: menu and panel placement, the region frame's edges
 // and drags, the playback timeline and time label, the recording toolbar's tools and stored
 // choices, where the toolbar goes beside the region, and the free file names of exports.
+#include "core/global_constants.h"
 #include "gif/capture_overlay.h"
 #include "gif/click_menu_button.h"
 #include "gif/dialog_placement.h"
@@ -20,6 +21,7 @@
 #include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
+#include "ui/i18n.h"
 #include "video/video_recorder_controller.h"
 
 #include <QCheckBox>
@@ -39,10 +41,15 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velqa {
 namespace {
@@ -544,6 +551,87 @@ TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesThe
     bar.reset_idle();
     EXPECT_FALSE(bar.parts().saved->row()->isVisible());
     EXPECT_TRUE(bar.parts().state->record_button()->isVisible());
+}
+
+// Every lookup the translator is asked, before the language's own translator answers it.
+class AskedTexts : public QTranslator {
+  public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        asked.emplace_back(QString::fromUtf8(context), QString::fromUtf8(source));
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    mutable std::vector<std::pair<QString, QString>> asked;
+};
+
+// The sources each context of a translation file holds.
+QHash<QString, QSet<QString>> contexts_of(const QString& path)
+{
+    QHash<QString, QSet<QString>> held;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader reader(&file);
+    QString context;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("name"))
+            context = reader.readElementText();
+        else if (reader.name() == QLatin1String("source"))
+            held[context].insert(reader.readElementText());
+    }
+    return held;
+}
+
+// The toolbar's texts are asked in the context the translation files hold them in, so none is
+// found by the translator falling back to whichever other context holds the same source: the
+// English re-record button is "Record again", not the playback toolbar's "Re-record".
+TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
+{
+    const QString language = current_language_code();
+    struct Case {
+        const char* language;
+        const char* start;
+        const char* record_again;
+    };
+    const Case cases[] = {
+        {"en", "Start recording", "Record again"},
+        {"ja", "録画を開始", "録り直す"},
+    };
+    store_->store()->setValue("app/recording_format", "mp4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(set_language(QString::fromLatin1(c.language)));
+        AskedTexts asked;
+        QCoreApplication::installTranslator(&asked);
+        {
+            RecordToolbar bar;
+            EXPECT_EQ(bar.parts().state->record_button()->toolTip().toStdString(), c.start);
+            bar.parts().state->show_recording();
+            bar.parts().state->set_paused(true);
+            bar.reset_idle();
+            bar.parts().saved->show_video_saved("/tmp/clip.mp4");
+            bar.parts().saved->show_copied();
+            EXPECT_EQ(bar.parts().saved->buttons().at(3)->text().toStdString(), c.record_again);
+        }
+        QCoreApplication::removeTranslator(&asked);
+        const QHash<QString, QSet<QString>> held =
+            contexts_of(QStringLiteral(":/translations/app_%1.xml").arg(QString::fromLatin1(c.language)));
+        ASSERT_FALSE(held.value(QStringLiteral("GifRecordToolbar")).isEmpty());
+        int translated = 0;
+        for (const auto& [context, source] : asked.asked) {
+            const bool anywhere = std::any_of(held.cbegin(), held.cend(),
+                                              [&](const QSet<QString>& sources) { return sources.contains(source); });
+            if (!anywhere)
+                continue;
+            ++translated;
+            EXPECT_TRUE(held.value(context).contains(source))
+                << "\"" << source.toStdString() << "\" asked in " << context.toStdString();
+        }
+        EXPECT_GT(translated, 10);
+    }
+    set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));
 }
 
 // A menu the toolbar opens is one of its windows, kept out of the recording with it; a menu of a

@@ -19,8 +19,8 @@
 namespace velqa {
 namespace {
 
-// The storage rules of the sections, written independently of the table so that a row typed
-// wrongly into the table shows up here.
+// The storage rules of the sections, as the head of settings/setting_keys.def states them, written
+// again independently of the table so that a row typed wrongly into the table shows up here.
 QString path_by_section_rules(const QString& key)
 {
     static const QStringList app_clipboard_keys = {"clipboard_take_over_win_v", "clipboard_file_reference_enabled",
