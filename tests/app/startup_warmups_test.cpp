@@ -373,6 +373,39 @@ TEST_F(Warmups, OneShotStartHandsOverItsRequestAndEnds)
     EXPECT_FALSE(preload.wait_for_thread(10));
 }
 
+// A one-shot copy or save of a given area ends with its hand-over: the text engine is not
+// prepared on its way. Every run that can reach text recognition still prepares it.
+TEST_F(Warmups, OneShotPreparesTheTextEngineOnlyWhereTextCanBeRead)
+{
+    struct Case {
+        const char* action;
+        CaptureArea area;
+        bool prepares;
+    };
+    const Case cases[] = {
+        {"", CaptureArea::region, false},         {"copy", CaptureArea::region, false},
+        {"copy", CaptureArea::full, false},       {"quick_save", CaptureArea::full, false},
+        {"copy", CaptureArea::select, true},      {"ocr", CaptureArea::region, true},
+        {"translate", CaptureArea::region, true}, {"pin", CaptureArea::region, true},
+        {"edit", CaptureArea::region, true},      {"scan_code", CaptureArea::region, true},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.choices.carries_onnx_runtime = true;
+        PreloadManager preload(host);
+        CaptureRequest capture;
+        capture.action = QLatin1String(c.action);
+        capture.area = c.area;
+        if (c.area == CaptureArea::region)
+            capture.region = QRect(10, 10, 200, 100);
+        preload.start_once(InstanceRequest{QStringLiteral("r-2"), capture});
+        ASSERT_TRUE(run_until_idle(preload)) << c.action;
+        EXPECT_EQ(host.calls.contains(QStringLiteral("ocr_settings")), c.prepares) << c.action << int(c.area);
+        EXPECT_EQ(host.runtime_placed->load(), c.prepares) << c.action << int(c.area);
+        EXPECT_EQ(host.calls.first(), QStringLiteral("request:r-2"));
+    }
+}
+
 TEST_F(Warmups, DestroyingTheManagerDropsQueuedSteps)
 {
     RecordingHost host;
