@@ -80,6 +80,9 @@ class AppContext {
     int one_shot_exit_code = 0;
     // From a prepared hand-over until it is abandoned: no entry opens anything meanwhile.
     bool preparing_update = false;
+    // From the moment the orderly end is under way: nothing registers a hotkey, shows the tray
+    // icon or goes on with the start any more, whatever loop returns after it.
+    bool closing = false;
 
     // The wirings, in the order MainApp makes them; each is there before the event loop runs.
     // The first seven make nothing until they are asked, so every signal may reach them.

@@ -394,6 +394,10 @@ bool MainApp::close_everything()
         return false;
     }
     awaited_recorder_.clear();
+    context_.closing = true;
+    // A step of the start still under way (the first-start wizard's modal loop) ends with the
+    // loops below; the steps after it never run.
+    preload_->abandon();
     companions_->cancel_countdown();
     capture_->drop_pending_capture();
     guarded_step("停止快速截图", [this] { companions_->stop(); });

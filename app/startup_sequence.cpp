@@ -196,6 +196,9 @@ int run_video_recorder_worker(const std::vector<std::string>& args)
 
 int run(int argc, char** argv)
 {
+    // From the first instant: a request to end that comes while the program starts waits for the
+    // event loop and ends the start in order, as it ends the running program.
+    platform::TerminationHold termination_hold;
     // The one owner of the platform services for the whole process; each is made on first use.
     const std::unique_ptr<platform::Integration> integration = platform::make_native_integration();
     const platform::IntegrationScope installed(*integration);
@@ -253,6 +256,12 @@ int run(int argc, char** argv)
     int exit_code = 0;
     {
         MainApp app(std::move(application), *integration);
+        // Gone before MainApp: the watch's calls reach it. A request that came during the start
+        // so far is delivered on the loop's first turn.
+        const auto termination = termination_hold.watch([&app](const platform::TerminationRequest& asked) {
+            log_termination_request(asked);
+            app.close_everything();
+        });
         std::optional<OneShotClipboardHandOver> clipboard_hand_over;
         if (one_shot) {
             clipboard_hand_over.emplace();
@@ -265,12 +274,6 @@ int run(int argc, char** argv)
         if (plan.kind == StartKind::pins && plan.request)
             app.handle_request(InstanceRequest{new_uuid_string(), plan.pins.files});
         keep_settings_private(data_location()); // the first start has written the file by now
-        // Gone before MainApp: the watch's calls reach it.
-        const auto termination =
-            platform::watch_termination_requests([&app](const platform::TerminationRequest& asked) {
-                log_termination_request(asked);
-                app.close_everything();
-            });
         exit_code = app.exec();
         if (one_shot && may_end_one_shot_now())
             end_one_shot_now(inbox, exit_code);

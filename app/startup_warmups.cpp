@@ -190,8 +190,19 @@ void PreloadManager::schedule_next(int delay_ms)
     QTimer::singleShot(delay_ms, host_.preload_context(), [this] { run_next(); });
 }
 
+void PreloadManager::abandon()
+{
+    abandoned_ = true;
+    steps_.clear();
+}
+
 void PreloadManager::run_next()
 {
+    if (abandoned_) {
+        unwatch_turns();
+        start_lock_.reset();
+        return;
+    }
     if (steps_.empty()) {
         finish_run();
         return;
@@ -259,6 +270,10 @@ void PreloadManager::show_welcome_or_settings(bool first_start)
         // failure. Hotkeys and tray come either way: without them a resident program that lost
         // its wizard could not be reached at all.
         run_wizard_apart();
+        // Closed by the program's end: the user never got the tray and the hotkeys, and the end
+        // that closed it has already let go of everything.
+        if (abandoned_)
+            return;
         try {
             host_.finish_first_start();
         } catch (const std::exception& e) {

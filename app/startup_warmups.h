@@ -105,6 +105,10 @@ class PreloadManager {
     // Waits at most timeout_ms (-1: no limit) for that thread; false when none runs.
     bool wait_for_thread(int timeout_ms);
 
+    // The program is ending: the steps not yet run are dropped, and the one under way (the
+    // first-start wizard) makes nothing more once it returns.
+    void abandon();
+
     bool is_running() const { return start_lock_.has_value(); }
     std::size_t queued_steps() const { return steps_.size(); }
     // The longest GUI-thread turn seen during the latest run, in milliseconds; the first-start
@@ -140,6 +144,7 @@ class PreloadManager {
     qint64 longest_turn_ms_ = 0;
     // What the running step spent in a modal loop that is not counted as its own.
     qint64 left_out_ms_ = 0;
+    bool abandoned_ = false;
 };
 
 } // namespace velqa

@@ -65,6 +65,9 @@ void WelcomeWiring::run_welcome_wizard()
     } catch (const std::exception& e) {
         log_exception(e, "向导启动失败", true);
     }
+    // The program's end closed the wizard: it let go of the hotkeys for good.
+    if (app_.closing)
+        return;
     app_.hotkeys->apply_game_mode_setting();
     app_.hotkeys->update_hotkey(false);
     app_.companions->set_quick_capture_suspended(false);

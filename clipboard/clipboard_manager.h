@@ -145,9 +145,9 @@ class ClipboardManager {
     // The work in flight on the open store; none without a store.
     StoreWork store_work() const;
     bool removing_unfinished_import() const;
-    // An import from CSV marks its run, from before its task starts until its outcome is known
-    // (ImportRun). Its end trims the history to the limit again: a cancel's removal gives the
-    // items the import took over back to the history, past the limit the trim kept meanwhile.
+    // An import from CSV marks its run, from before its task starts until its task has ended
+    // (ImportRun). Its end removes nothing: the items a cancel's removal gives back to the
+    // history are the user's, and the next copy trims the history to its limit as any copy does.
     void begin_import();
     void end_import();
 

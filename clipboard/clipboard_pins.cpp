@@ -4,6 +4,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/item_predicates.h"
 #include "clipboard/pin_batch.h"
+#include "clipboard/system_clipboard_pin.h"
 #include "clipboard/text_file_preview.h"
 #include "core/global_constants.h"
 #include "core/logger.h"
@@ -57,18 +58,6 @@ bool is_regular_file(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile();
-}
-
-// The local files of the clipboard's links, in order.
-QStringList mime_local_files(const QMimeData* mime)
-{
-    QStringList files;
-    if (!mime)
-        return files;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
 }
 
 } // namespace
@@ -138,19 +127,29 @@ bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> posit
 
 bool create_pin_from_text(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position)
 {
+    return start_text_pin(text, html, parent, position, QCoreApplication::instance(), {});
+}
+
+bool start_text_pin(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position,
+                    QObject* context, const std::function<void(PinWindow*)>& done)
+{
     if (text.trimmed().isEmpty())
         return false;
     PinManager* pins = PinManager::instance();
     if (PinWindow* existing = pins->find_text_pin(text)) {
         pins->point_out_pin(existing);
+        if (done)
+            done(existing);
         return true;
     }
     QPointer<QWidget> owner(parent);
-    start_text_content_job(text, html, ToolSettingsManager::instance()->pin_text_formatting(),
-                           QCoreApplication::instance(), [owner, position](std::unique_ptr<PinTextContent> content) {
+    start_text_content_job(text, html, ToolSettingsManager::instance()->pin_text_formatting(), context,
+                           [owner, position, done](std::unique_ptr<PinTextContent> content) {
                                const QPoint top_left = pin_top_left(content->page_size, owner.data(), position);
-                               PinManager::instance()->create_text_pin(std::move(content), top_left,
-                                                                       ToolSettingsManager::instance());
+                               PinWindow* pin = PinManager::instance()->create_text_pin(
+                                   std::move(content), top_left, ToolSettingsManager::instance());
+                               if (done)
+                                   done(pin);
                            });
     return true;
 }
@@ -242,13 +241,18 @@ std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
     images.kind = content_kind_name(ContentKind::Image);
     std::optional<ClipboardItem> latest;
     std::optional<ClipboardItem> first;
+    // A picture copied again keeps the time it was first stored and goes to the top of the
+    // history with the time of the new copy, which is what makes it the newest.
+    const auto copied_at = [](const ClipboardItem& item) {
+        return item.updated_at.isValid() ? item.updated_at : item.created_at;
+    };
     for (const ClipboardItem& item :
          store->history_page(0, 50, std::nullopt, images, std::nullopt, std::nullopt, false)) {
         if (!item.image_id || item.image_id->isEmpty())
             continue;
         if (!first)
             first = item;
-        if (item.created_at.isValid() && (!latest || item.created_at > latest->created_at))
+        if (copied_at(item).isValid() && (!latest || copied_at(item) > copied_at(*latest)))
             latest = item;
     }
     return latest ? latest : first;
@@ -289,41 +293,8 @@ QImage system_clipboard_image()
 
 bool pin_system_clipboard(std::optional<QPoint> position)
 {
-    const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    const bool images_allowed = settings->pin_clipboard_image();
-    const bool text_allowed = settings->pin_clipboard_text();
-    const bool card_allowed = settings->pin_clipboard_file();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    if (images_allowed && mime) {
-        const QImage image = system_clipboard_image();
-        if (!image.isNull()) {
-            pin_image(image, nullptr, position);
-            log_debug("已钉住系统剪贴板中的图片", kPinsTag);
-            return true;
-        }
-    }
-    const QStringList files = mime_local_files(mime);
-    if (!files.isEmpty() && (images_allowed || card_allowed)) {
-        const QPoint anchor = position.value_or(centre_of(QGuiApplication::primaryScreen()));
-        if (pin_clipboard_files(files, images_allowed, card_allowed, anchor))
-            return true;
-    }
-    if (text_allowed && mime && mime->hasText()) {
-        const QString html = mime->hasHtml() ? mime->html() : QString();
-        if (create_pin_from_text(mime->text(), html, nullptr, position)) {
-            log_debug("已钉住系统剪贴板中的文字", kPinsTag);
-            return true;
-        }
-    }
-    if (images_allowed && files.isEmpty()) {
-        ClipboardManager* store = &ClipboardManager::instance();
-        if (const std::optional<ClipboardItem> latest = latest_history_image(store))
-            return create_pin_from_clipboard_item(latest->id, store, nullptr, position);
-        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kPinsTag);
-        return false;
-    }
-    return false;
+    SystemClipboardPin::start_or_cancel(position);
+    return true;
 }
 
 bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_bytes)

@@ -13,9 +13,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
+
+namespace velqa {
+class PinWindow;
+}
 
 namespace velqa::clipboard {
 
@@ -46,7 +52,13 @@ bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWi
                                     std::optional<QPoint> position);
 // False only for blank text; the pin comes once the text is rendered.
 bool create_pin_from_text(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position);
+// create_pin_from_text, made only while context lives; done gets the new pin, or the open pin of
+// the same text pointed out instead (at once then).
+bool start_text_pin(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position,
+                    QObject* context, const std::function<void(PinWindow*)>& done);
 bool pin_items(const QList<ClipboardItem>& items, QWidget* parent, std::optional<QPoint> position);
+// Starts the pin of what the system clipboard holds (system_clipboard_pin.h), which tells its own
+// outcome, or cancels the one running; true.
 bool pin_system_clipboard(std::optional<QPoint> position);
 // The image the system clipboard holds; null when none. An image this process copied comes back
 // as its own encoded data only, which is decoded too.
@@ -58,7 +70,7 @@ bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> posit
 void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position, const QImage& first_copy = {});
 bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
                      QPoint anchor, QWidget* parent, const QString& empty_message);
-// The newest image of the first history page, when monitoring is on and a store is open.
+// The image of the first history page copied last, when monitoring is on and a store is open.
 std::optional<ClipboardItem> latest_history_image(ClipboardManager* store);
 
 } // namespace velqa::clipboard

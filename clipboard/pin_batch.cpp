@@ -1,6 +1,8 @@
 #include "clipboard/pin_batch.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/small_pin_question.h"
+#include "core/logger.h"
 #include "pin/pin_manager.h"
 #include "pin/text_pin_jobs.h"
 #include "settings/tool_settings_manager.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace velqa::clipboard {
 
@@ -56,6 +59,9 @@ PinBatch::PinBatch(const QStringList& card_files, const QList<PinPiece>& pieces,
       card_max_size_(card_max_size), origin_(origin),
       first_view_(pin_first_view(origin, ToolSettingsManager::instance())), quiet_(quiet), empty_message_(empty_message)
 {
+    // A question answered while this batch is under way answers it too, whether or not its small
+    // pieces have come up yet: they were sent before the answer.
+    connect(&SmallPinQuestion::instance(), &SmallPinQuestion::answered, this, &PinBatch::take_answer);
     pool_.setThreadPriority(QThread::LowPriority);
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     slots_.resize(pieces_.size() + (has_card_ ? 1 : 0));
@@ -146,13 +152,46 @@ void PinBatch::schedule()
     });
 }
 
+// The size its check is made for: a still image's or an animation's first frame's; none for the
+// rest, which pass without it.
+std::optional<QSize> PinBatch::checked_size(const PinOpened& opened)
+{
+    if (opened.file_card || opened.text)
+        return std::nullopt;
+    if (opened.animation)
+        return rounded_size(opened.animation->first_frame.deviceIndependentSize());
+    if (opened.image.isNull())
+        return std::nullopt;
+    return rounded_size(opened.image.deviceIndependentSize());
+}
+
+bool PinBatch::waits_for_open_question(const PinOpened& opened)
+{
+    const std::optional<QSize> size = checked_size(opened);
+    SmallPinQuestion& question = SmallPinQuestion::instance();
+    if (small_asked_ || !size || !is_pin_too_small(*size) || !question.is_open())
+        return false;
+    waiting_ = true;
+    return true;
+}
+
+void PinBatch::take_answer(bool yes)
+{
+    if (small_asked_)
+        return;
+    small_answer_ = yes;
+    small_asked_ = true;
+    if (std::exchange(waiting_, false))
+        schedule();
+}
+
 bool PinBatch::size_passes(QSize size)
 {
     if (!is_pin_too_small(size))
         return true;
     if (!small_asked_) {
         asking_ = true;
-        small_answer_ = confirm_pin_size(size, nullptr);
+        small_answer_ = SmallPinQuestion::instance().ask(size);
         small_asked_ = true;
         asking_ = false;
     }
@@ -163,9 +202,12 @@ bool PinBatch::size_passes(QSize size)
 
 void PinBatch::deliver()
 {
-    if (asking_)
+    if (asking_ || waiting_)
         return;
     if (next_slot_ >= static_cast<int>(slots_.size()) || !slots_[next_slot_])
+        return;
+    // Another batch's question is open: its answer is this batch's too; the slot waits for it.
+    if (waits_for_open_question(*slots_[next_slot_]))
         return;
     const int slot = next_slot_++;
     PinOpened opened = std::move(*slots_[slot]);
@@ -191,7 +233,7 @@ void PinBatch::deliver()
         ++created_;
     } else if (opened.animation) {
         const QImage& frame = opened.animation->first_frame;
-        if (size_passes(rounded_size(frame.deviceIndependentSize()))) {
+        if (size_passes(*checked_size(opened))) {
             pins->create_animation_pin(std::move(*opened.animation), pin_top_left(frame.size(), nullptr, at), settings);
             ++created_;
         }
@@ -204,7 +246,7 @@ void PinBatch::deliver()
         if (collect_failed_files_ && piece >= 0 && pieces_[piece].kind == PinPiece::ImageFile &&
             QFileInfo::exists(pieces_[piece].value))
             failed_files_ << pieces_[piece].value;
-    } else if (size_passes(rounded_size(opened.image.deviceIndependentSize()))) {
+    } else if (size_passes(*checked_size(opened))) {
         pin_image_at(opened.image, nullptr, at, opened.first_copy);
         ++created_;
     }
@@ -218,6 +260,9 @@ void PinBatch::deliver()
 
 void PinBatch::finish()
 {
+    log_info(
+        {"钉图批次完成: 新建 {created} 个，已有 {duplicates} 个", {{"created", created_}, {"duplicates", duplicates_}}},
+        "Clipboard");
     if (!failed_files_.isEmpty()) {
         const QPoint next = origin_ + QPoint(kCascade * created_, kCascade * created_);
         new PinBatch(failed_files_, {}, false, card_max_size_, next, true, empty_message_, parent());

@@ -3,8 +3,9 @@
 // a private low-priority pool, texts render on the text pins' pool, a card of the files that are
 // no images renders first. Each result waits in its slot until the ones before it are pinned; one
 // slot is delivered per event-loop turn, each window 24 px right of and below the previous one.
-// A small pin asks once per batch. The batch deletes itself when done. GUI thread, but for its
-// pool's jobs.
+// A small pin asks once per batch, and not at all when another batch's question is answered
+// while this one is under way: that answer is this batch's too. The batch deletes itself when done. GUI thread, but for
+// its pool's jobs.
 
 #include "clipboard/clipboard_pins.h"
 #include "pin/animation_source.h"
@@ -50,6 +51,9 @@ class PinBatch : public QObject {
     void deliver();
     void finish();
     bool size_passes(QSize size);
+    static std::optional<QSize> checked_size(const PinOpened& opened);
+    bool waits_for_open_question(const PinOpened& opened);
+    void take_answer(bool yes);
     int piece_index(int slot) const { return slot - (has_card_ ? 1 : 0); }
 
     QThreadPool pool_;
@@ -69,6 +73,8 @@ class PinBatch : public QObject {
     bool small_answer_ = false;
     bool small_asked_ = false;
     bool asking_ = false;
+    // A small piece waits for the answer of the question another batch has open.
+    bool waiting_ = false;
     bool refused_ = false;
     QStringList failed_files_;
 };

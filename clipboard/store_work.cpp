@@ -1,6 +1,8 @@
 // What runs through the open store beside the user: this process's imports from CSV, and the
 // removal of an unfinished import that an opening started, watched until it ends so that the
-// history is trimmed again and the windows drop what it removed.
+// windows drop what it removed. Neither end trims the history: what a removal gives back to the
+// history (the items the import had taken over) is the user's, and the limit is met by the next
+// copy, as after any change that gives items back to the history.
 #include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/clipboard_manager.h"
 #include "clipboard_store.h"
@@ -42,7 +44,6 @@ void ClipboardManager::begin_import()
 void ClipboardManager::end_import()
 {
     --imports_;
-    apply_settings();
 }
 
 void ClipboardDataNotifier::watch_removal()
@@ -62,8 +63,6 @@ void ClipboardDataNotifier::look_at_removal()
     if (store.removing_unfinished_import())
         return;
     removal_look_->stop();
-    // The removal gave the items the import had taken over back to the history, maybe past its limit.
-    store.apply_settings();
     log_info(LogMessage("未完成的导入已移除"), kStoreWorkTag);
     emit import_removed();
 }

@@ -89,6 +89,10 @@ function(_velqa_use_pch target)
     endif()
     # Flags a header made for the libraries cannot serve (sanitizers, other optimisation).
     get_target_property(options ${target} COMPILE_OPTIONS)
+    # The whole build's sanitizers are the headers' too.
+    if(VELQA_SANITIZE)
+        list(REMOVE_ITEM options -fsanitize=${VELQA_SANITIZE} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+    endif()
     if(options MATCHES "-fsanitize|-O[0-3s]|-fvisibility")
         return()
     endif()

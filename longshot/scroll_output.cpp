@@ -10,6 +10,7 @@
 #include "longshot/scroll_hand_over.h"
 #include "longshot/scroll_preview_card.h"
 #include "save/file_naming.h"
+#include "save/image_delivery.h"
 #include "save/image_format.h"
 #include "save/save_image_with_dialog.h"
 #include "save/save_service.h"
@@ -17,10 +18,9 @@
 #include "ui/i18n.h"
 #include "ui/kit/toast.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
+#include <QEventLoopLocker>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,14 +85,21 @@ void ScrollOutput::finish()
 {
     ScrollContext& context = parts_.context;
     log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", context.frame_count}}), kScrollLogTag);
+    // The session's windows go before the image is handed on: a one-shot start whose last window
+    // they were stays until the delivery holds it itself.
+    const QEventLoopLocker until_delivered;
     context.frame.stop_and_capture();
     const QImage image = export_result();
     context.frame.teardown();
     context.window.hide();
-    if (image.isNull())
+    if (image.isNull()) {
         log_debug(LogMessage("[WARN] 没有拼接结果，跳过保存"), kScrollLogTag);
-    else
-        QGuiApplication::clipboard()->setImage(image);
+    } else {
+        // As a finished screenshot: copied, and saved when the settings save captures (or a
+        // one-shot start names its folder); the delivery carries on after the window has gone.
+        ToolSettingsManager* settings = context.settings ? context.settings : ToolSettingsManager::instance();
+        deliver_capture(image, settings, true, QStringLiteral("capture"), QImage(), result_name());
+    }
     context.frame.close_finished();
 }
 

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -33,6 +34,7 @@ class ToolSettingsManager;
 struct DragOutContent;
 struct PinMenuState;
 struct QuickSaveResult;
+struct SaveOptions;
 
 class PinContent : public QObject {
   public:
@@ -56,6 +58,17 @@ class PinContent : public QObject {
     void invalidate_background() { background_valid_ = false; }
     // The content at a scale, for an output that draws the annotations over it.
     virtual QPixmap render_pixmap(double scale) const;
+    // Whether an output takes a picture of the content's own (render_output) rather than the
+    // window's size of it.
+    virtual bool renders_own_output() const { return false; }
+    // That picture at a scale with the annotations (drawn over a clear background at the window's
+    // size and that scale) laid where the window shows them; null when it cannot be had.
+    virtual QImage render_output(double, const QImage&) const { return {}; }
+    // Why no picture of the content can be written in the format, in words; none when it can.
+    virtual std::optional<QString> picture_refusal(double, const QString&, const SaveOptions&) const
+    {
+        return std::nullopt;
+    }
     // The pin closes: the work in flight stops and the picture goes.
     virtual void shutdown();
 

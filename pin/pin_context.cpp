@@ -96,6 +96,17 @@ QImage PinContext::current_image() const
         return canvas->render(base_size, dpr);
     // The full-resolution image for the export, the shown pixels back afterwards.
     const BackgroundItem::Display shown = background->display();
+    if (content->renders_own_output()) {
+        // The annotations alone, laid on the content's own picture.
+        QPixmap clear(qRound(base_size.width() * dpr), qRound(base_size.height() * dpr));
+        clear.setDevicePixelRatio(dpr);
+        clear.fill(Qt::transparent);
+        background->set_display_pixmap(clear, QTransform());
+        const QImage annotations = canvas->render(base_size, dpr);
+        background->restore_display(shown);
+        const QImage picture = content->render_output(dpr, annotations);
+        return picture.isNull() ? picture : transform.transform_image(picture);
+    }
     background->set_display_pixmap(content->render_pixmap(dpr), QTransform());
     QImage image = canvas->render(base_size, dpr);
     background->restore_display(shown);

@@ -436,8 +436,14 @@ std::unique_ptr<PinSaveAll> PinManager::make_save_all(const QString& folder, con
     QDir().mkpath(folder);
     ToolSettingsManager* settings = ToolSettingsManager::instance();
     const SaveOptions options = settings ? save_options_from_settings(*settings) : SaveOptions{};
-    return std::make_unique<PinSaveAll>(pin_save_tasks(live_pins(), folder, prefix), options,
-                                        [](PinWindow* pin) { return pin->context().rendered_image(); });
+    // A page past what a PNG holds is not drawn only to fail its writing: it counts as not saved.
+    return std::make_unique<PinSaveAll>(
+        pin_save_tasks(live_pins(), folder, prefix), options, [options](PinWindow* pin) {
+            const PinContext& context = pin->context();
+            if (context.content->picture_refusal(pin->devicePixelRatioF(), QStringLiteral("PNG"), options))
+                return QImage();
+            return context.rendered_image();
+        });
 }
 
 namespace {

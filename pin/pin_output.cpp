@@ -8,11 +8,13 @@
 #include "save/file_naming.h"
 #include "save/file_reservation.h"
 #include "save/image_delivery.h"
+#include "save/image_format.h"
 #include "save/quick_save.h"
 #include "save/save_image_with_dialog.h"
 #include "save/upload/upload_flow.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -99,7 +101,9 @@ void PinOutput::save()
     ToolSettingsManager* settings = settings_store();
     if (!settings)
         return;
-    const QImage image = context_.rendered_image();
+    const QImage image = output_picture(settings->screenshot_format(), save_options_from_settings(*settings));
+    if (image.isNull())
+        return;
     const QString name = capture_file_name(*settings, FileNameKind::Pinned, QString());
     save_image_with_dialog(&context_.window, image, name, settings, velqa::tr("Save Pin Image", OUTPUT_CONTEXT));
 }
@@ -112,10 +116,14 @@ void PinOutput::quick_save()
     if (!settings)
         return;
     QuickSaveResult result;
-    if (std::optional<QuickSaveResult> own = context_.content->quick_save(*settings))
+    if (std::optional<QuickSaveResult> own = context_.content->quick_save(*settings)) {
         result = *own;
-    else
-        result = velqa::quick_save_image(context_.rendered_image(), *settings, QStringLiteral("pinned"));
+    } else {
+        const QImage image = output_picture(settings->screenshot_format(), save_options_from_settings(*settings));
+        if (image.isNull())
+            return;
+        result = velqa::quick_save_image(image, *settings, QStringLiteral("pinned"));
+    }
     log_pin_save(result.written, result.path);
     report_quick_save(result, &context_.window, OUTPUT_CONTEXT);
 }
@@ -132,13 +140,36 @@ void PinOutput::upload()
         return;
     }
     const std::optional<QImage> frame = context_.content->upload_frame();
-    const QImage image = frame ? *frame : context_.rendered_image();
+    const QImage image = frame ? *frame : output_picture(QStringLiteral("PNG"), SaveOptions());
+    if (image.isNull())
+        return;
     upload::start_upload(image, *settings, upload::Source::Pin, {});
 }
 
 void PinOutput::copy_image()
 {
-    deliver_image_async(context_.rendered_image(), true);
+    // The clipboard carries the picture as PNG.
+    const QImage image = output_picture(QStringLiteral("PNG"), SaveOptions());
+    if (!image.isNull())
+        deliver_image_async(image, true);
+}
+
+QImage PinOutput::output_picture(const QString& format, const SaveOptions& options) const
+{
+    const PinContent& content = *context_.content;
+    std::optional<QString> why = content.picture_refusal(context_.window.devicePixelRatioF(), format, options);
+    QImage image;
+    if (!why) {
+        image = context_.rendered_image();
+        if (image.isNull() && content.renders_own_output())
+            why = velqa::tr("There is not enough memory for this page's picture, so no picture was made.",
+                            OUTPUT_CONTEXT);
+    }
+    if (why) {
+        log_warning({"钉图图像未生成: {why}", {{"why", *why}}}, OUTPUT_LOG_TAG);
+        StandardDialog::showNonModal(&context_.window, velqa::tr("No picture made", OUTPUT_CONTEXT), *why, false);
+    }
+    return image;
 }
 
 ToolSettingsManager* PinOutput::settings_store() const

@@ -7,12 +7,15 @@
 
 #include "pin/pin_commands.h"
 
+#include <QImage>
+
 class QString;
 
 namespace velqa {
 
 class PinContext;
 class ToolSettingsManager;
+struct SaveOptions;
 
 // Text (with its HTML when given) on the clipboard, with the pin's feedback.
 void copy_text_to_clipboard(const PinContext& context, const QString& text, const QString& html);
@@ -33,6 +36,8 @@ class PinOutput {
 
   private:
     ToolSettingsManager* settings_store() const;
+    // The pin's picture for an output in the format; null, having said why, when none can be had.
+    QImage output_picture(const QString& format, const SaveOptions& options) const;
 
     const PinContext& context_;
 };

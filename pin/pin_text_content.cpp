@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace velqa {
 
@@ -126,24 +128,88 @@ int lay_out_page_text(QTextDocument& document)
     return width;
 }
 
-// The same for a plain page in one layout rather than two, which a long text feels. Laid out at
-// the full text width, a page none of whose lines wraps is already the page at its natural
-// width, its lines starting at the left edge; one that wraps is wider than that width, which is
-// then its width. A right-to-left paragraph, aligned to the right edge, is laid out again.
-int lay_out_plain_page_text(QTextDocument& document)
+// Where a plain text's blocks start, by the rule of QTextDocument::setPlainText: a line feed, a
+// carriage return (one with the line feed after it), a paragraph separator and the frame marks
+// end a block.
+std::vector<qsizetype> plain_block_starts(const QString& text)
 {
-    document.setTextWidth(TEXT_PAGE_MAX_WIDTH);
-    // The blocks have their lines once the layout is asked for its size.
-    document.size();
-    bool wraps = false;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.textDirection() == Qt::RightToLeft)
-            return lay_out_page_text(document);
-        const QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() > 1 + block.text().count(LINE_SEPARATOR))
-            wraps = true;
+    std::vector<qsizetype> starts{0};
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'\r' && i + 1 < text.size() && chars[i + 1] == QLatin1Char('\n'))
+            ++i;
+        else if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1)
+            continue;
+        starts.push_back(i + 1);
     }
-    return wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(document.idealWidth())));
+    return starts;
+}
+
+// The text of block i of a plain page, without what ends it.
+QStringView plain_block_text(const PinTextContent::Source& source, size_t i)
+{
+    const std::vector<qsizetype>& starts = source.block_starts;
+    const QString& text = source.plain_text;
+    const qsizetype start = starts[i];
+    qsizetype end = text.size();
+    if (i + 1 < starts.size()) {
+        end = starts[i + 1] - 1;
+        if (end > start && text.at(end) == QLatin1Char('\n') && text.at(end - 1) == QLatin1Char('\r'))
+            --end;
+    }
+    return QStringView(text).mid(start, end - start);
+}
+
+// The blocks [first, end) of a plain page joined as a document's text.
+QString plain_blocks_text(const PinTextContent::Source& source, size_t first, size_t end)
+{
+    QString text;
+    for (size_t i = first; i < end; ++i) {
+        if (i > first)
+            text += QLatin1Char('\n');
+        text += plain_block_text(source, i);
+    }
+    return text;
+}
+
+// A plain page laid out without a document of the whole text, whose layout of every block would
+// hold several times the text: its blocks a few thousand at a time, each block's height kept (the
+// page's rows are laid out again when drawn). Laid out at the full text width, a page none of
+// whose lines wraps is already the page at its natural width, its lines starting at the left
+// edge; one that wraps is wider than that width, which is then its width. A right-to-left
+// paragraph, aligned to the right edge, is laid out at the page's width instead. Fills the
+// source's blocks and layout width; returns the text width and the height.
+std::pair<int, double> lay_out_plain_page(PinTextContent::Source& source)
+{
+    constexpr size_t CHUNK_BLOCKS = 4096;
+    source.block_starts = plain_block_starts(source.plain_text);
+    const size_t count = source.block_starts.size();
+    source.block_tops.assign(count + 1, 0.0);
+    bool wraps = false;
+    bool right_to_left = false;
+    double ideal = 0;
+    for (size_t first = 0; first < count; first += CHUNK_BLOCKS) {
+        const size_t end = std::min(count, first + CHUNK_BLOCKS);
+        QTextDocument chunk;
+        set_text_document_content(chunk, plain_blocks_text(source, first, end), QString());
+        chunk.setTextWidth(TEXT_PAGE_MAX_WIDTH);
+        // The blocks have their lines once the layout is asked for its size.
+        chunk.size();
+        ideal = std::max(ideal, chunk.idealWidth());
+        QTextBlock block = chunk.begin();
+        for (size_t i = first; i < end && block.isValid(); ++i, block = block.next()) {
+            const double height = chunk.documentLayout()->blockBoundingRect(block).height();
+            source.block_tops[i + 1] = source.block_tops[i] + height;
+            right_to_left = right_to_left || block.textDirection() == Qt::RightToLeft;
+            const QTextLayout* layout = block.layout();
+            if (layout && layout->lineCount() > 1 + block.text().count(LINE_SEPARATOR))
+                wraps = true;
+        }
+    }
+    const int width = wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(ideal)));
+    source.layout_width = right_to_left ? width : TEXT_PAGE_MAX_WIDTH;
+    return {width, source.block_tops.back()};
 }
 
 QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block, double shift = 0)
@@ -185,6 +251,46 @@ void delete_page_document(QTextDocument* document)
         delete document;
 }
 
+// The page rows from top drawn into image (white already), the page filling its width; the
+// document's text starts at page row TEXT_PAGE_MARGIN + shift. Only the blocks in those rows are
+// drawn.
+void paint_text_rows(const QTextDocument& document, int page_width, QImage& image, double top, double shift)
+{
+    // Scaled by the painter itself: an image's device pixel ratio below 1 is not applied when
+    // painting, which drew a page shown smaller than its size at full size, cut off.
+    QPainter painter(&image);
+    const double fill = image.width() / double(std::max(1, page_width));
+    painter.scale(fill, fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = -1;
+    context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
+    // The layout skips the blocks outside the clip: a window over a long page draws its rows.
+    const double rows = image.height() / fill;
+    context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page_width, rows);
+    document.documentLayout()->draw(&painter, context);
+}
+
+// A document of a plain page's blocks reaching into page rows [top, top + rows), each as the
+// page laid it out: plain blocks break their lines alone, so at the page's width they break as
+// they do on the page. Returns where its text starts on the page, less the margin.
+double plain_rows_document(const PinTextContent::Source& source, double top, double rows, QTextDocument& own)
+{
+    const std::vector<double>& tops = source.block_tops;
+    const size_t count = source.block_starts.size();
+    // The first block ending below top, and the first starting at or below the rows' end.
+    const auto bottoms = tops.begin() + 1;
+    size_t first = size_t(std::upper_bound(bottoms, tops.end(), top - TEXT_PAGE_MARGIN) - bottoms);
+    first = std::min(first, count - 1);
+    size_t end = size_t(std::lower_bound(tops.begin(), tops.end() - 1, top + rows - TEXT_PAGE_MARGIN) - tops.begin());
+    end = std::clamp(end, first + 1, count);
+    set_text_document_content(own, plain_blocks_text(source, first, end), QString());
+    own.setTextWidth(source.layout_width);
+    return tops[first];
+}
+
 } // namespace
 
 QFont text_page_font()
@@ -215,33 +321,49 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
 }
 
 PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich)
-    : plain_text(plain), rich_text(rich), document(new QTextDocument, delete_page_document)
+    : plain_text(plain), rich_text(rich), source(std::make_shared<Source>())
 {
     if (!rich_text.isEmpty() && !want_rich) {
+        // Only whether the rich text shows anything: the plain text is not laid in.
         QTextDocument scratch;
-        if (!set_text_document_content(scratch, plain_text, rich_text))
+        if (!set_text_document_content(scratch, QString(), rich_text))
             rich_text.clear();
     }
-    is_rich = set_text_document_content(*document, plain_text, want_rich ? rich_text : QString());
-    if (want_rich && !is_rich)
-        rich_text.clear();
-    if (plain_text.isEmpty() && is_rich)
-        plain_text = document->toPlainText();
-
-    const int width = is_rich ? lay_out_page_text(*document) : lay_out_plain_page_text(*document);
-    const int height = int(std::ceil(document->size().height()));
-    page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, height + 2 * TEXT_PAGE_MARGIN);
-    const QSize first(page_size.width(), std::min(page_size.height(), TEXT_PAGE_FIRST_ROWS));
-    text_layout = text_view_layout(text_page_lines(*document, 0, first.height()), 0, first.height());
-    page_image = render_text_page(*document, first, first, 1.0);
-
-    source = std::make_shared<Source>();
+    if (want_rich && !rich_text.isEmpty()) {
+        document.reset(new QTextDocument, delete_page_document);
+        is_rich = set_text_document_content(*document, QString(), rich_text);
+        if (!is_rich) {
+            rich_text.clear();
+            document.reset();
+        }
+    }
     source->plain_text = plain_text;
+    int width = 0;
+    double height = 0;
+    if (is_rich) {
+        if (plain_text.isEmpty())
+            source->plain_text = plain_text = document->toPlainText();
+        width = lay_out_page_text(*document);
+        height = document->size().height();
+        source->layout_width = document->textWidth();
+        source->document = document;
+    } else {
+        std::tie(width, height) = lay_out_plain_page(*source);
+    }
+    page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, int(std::ceil(height)) + 2 * TEXT_PAGE_MARGIN);
     source->html = is_rich ? rich_text : QString();
     source->text_width = width;
-    source->layout_width = document->textWidth();
     source->page_size = page_size;
-    source->document = document;
+
+    const QSize first(page_size.width(), std::min(page_size.height(), TEXT_PAGE_FIRST_ROWS));
+    if (is_rich) {
+        text_layout = text_view_layout(text_page_lines(*document, 0, first.height()), 0, first.height());
+        page_image = render_text_page(*document, first, first, 1.0);
+    } else {
+        TextPageBand top = draw_text_rows(*source, 0, first.height(), first, 1.0, true);
+        text_layout = text_view_layout(top.lines, 0, first.height());
+        page_image = std::move(top.image);
+    }
 }
 
 PinTextContent::~PinTextContent()
@@ -253,6 +375,8 @@ PinTextContent::~PinTextContent()
 
 QImage PinTextContent::render_page(QSize target, double scale) const
 {
+    if (!document)
+        return draw_text_rows(*source, 0, page_size.height(), target, scale, false).image;
     const std::lock_guard held(source->lock);
     return render_text_page(*document, page_size, target, scale);
 }
@@ -276,27 +400,10 @@ TextPageBand draw_text_rows(const PinTextContent::Source& source, int top, int r
     double shift = 0;
     if (!source.html.isEmpty()) {
         set_text_document_content(own, source.plain_text, source.html);
+        own.setTextWidth(source.layout_width);
     } else {
-        // The blocks in the rows, each as the page laid it out: plain blocks break their lines
-        // alone, so at the page's width they break as they do on the page.
-        QString text;
-        {
-            const std::lock_guard held(source.lock);
-            const QTextDocument& whole = *source.document;
-            QTextBlock block = first_block_reaching(whole, top);
-            if (block.isValid())
-                shift = whole.documentLayout()->blockBoundingRect(block).top();
-            for (bool first = true; block.isValid(); block = block.next(), first = false) {
-                if (page_block_bounds(whole, block).top() >= top + rows)
-                    break;
-                if (!first)
-                    text += QLatin1Char('\n');
-                text += block.text();
-            }
-        }
-        set_text_document_content(own, text, QString());
+        shift = plain_rows_document(source, top, rows, own);
     }
-    own.setTextWidth(source.layout_width);
     band.image = render_text_page(own, page, target, scale, top, shift);
     if (with_lines)
         band.lines = text_page_lines(own, top, top + rows, shift);
@@ -383,27 +490,51 @@ QImage render_text_page(const QTextDocument& document, QSize page, QSize target,
     const int height = std::max(1, int(std::lround(target.height() * scale)));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    {
-        // The page fills the image's width. Scaled by the painter itself: an image's device
-        // pixel ratio below 1 is not applied when painting, which drew a page shown smaller
-        // than its size at full size, cut off.
-        QPainter painter(&image);
-        const double fill = width / double(std::max(1, page.width()));
-        painter.scale(fill, fill);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(TEXT_PAGE_MARGIN, TEXT_PAGE_MARGIN + shift - top);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.cursorPosition = -1;
-        context.palette.setColor(QPalette::Text, TEXT_PAGE_INK);
-        // The layout skips the blocks outside the clip: a window over a long page draws its rows.
-        const double rows = height / fill;
-        context.clip = QRectF(-TEXT_PAGE_MARGIN, top - TEXT_PAGE_MARGIN - shift, page.width(), rows);
-        document.documentLayout()->draw(&painter, context);
-    }
+    paint_text_rows(document, page.width(), image, top, shift);
     image.setDevicePixelRatio(scale);
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
+}
+
+QSize whole_text_page_pixels(QSize page, double scale)
+{
+    const auto side = [scale](int logical) { return std::max<qint64>(1, std::llround(logical * scale)); };
+    const qint64 height = side(page.height());
+    return QSize(int(side(page.width())), int(std::min<qint64>(height, std::numeric_limits<int>::max())));
+}
+
+QImage render_whole_text_page(const PinTextContent::Source& source, double scale)
+{
+    const QSize pixels = whole_text_page_pixels(source.page_size, scale);
+    QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (whole.isNull())
+        return {};
+    whole.fill(Qt::white);
+    const int page_width = source.page_size.width();
+    const double fill = pixels.width() / double(std::max(1, page_width));
+    // A rich page is laid out once, whole, as its page jobs lay it out; a plain page band by band.
+    std::optional<QTextDocument> rich;
+    if (!source.html.isEmpty()) {
+        rich.emplace();
+        set_text_document_content(*rich, source.plain_text, source.html);
+        rich->setTextWidth(source.layout_width);
+    }
+    for (int first = 0; first < pixels.height(); first += TEXT_PAGE_OUTPUT_BAND_PIXELS) {
+        const int band_pixels = std::min(TEXT_PAGE_OUTPUT_BAND_PIXELS, pixels.height() - first);
+        // The band's rows of the whole picture, drawn in place.
+        QImage band(whole.scanLine(first), pixels.width(), band_pixels, whole.bytesPerLine(), whole.format());
+        const double top = first / fill;
+        if (rich) {
+            paint_text_rows(*rich, page_width, band, top, 0);
+        } else {
+            QTextDocument own;
+            const double shift = plain_rows_document(source, top, band_pixels / fill + 1, own);
+            paint_text_rows(own, page_width, band, top, shift);
+        }
+    }
+    whole.setDevicePixelRatio(scale);
+    whole.reinterpretAsFormat(QImage::Format_RGB32);
+    return whole;
 }
 
 } // namespace velqa

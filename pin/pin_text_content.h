@@ -30,6 +30,8 @@ inline constexpr int TEXT_PAGE_FONT_PIXELS = 16;
 // The rows of a page drawn when it is built: the top a window shows first, as tall as a window
 // over a tall screen; a window taller than that gets its rows from its first page render.
 inline constexpr int TEXT_PAGE_FIRST_ROWS = 2160;
+// The pixel rows of the whole page drawn at a time for an output.
+inline constexpr int TEXT_PAGE_OUTPUT_BAND_PIXELS = 2048;
 
 // The laid-out lines of a stretch of a page, in page coordinates, with the document's joins.
 struct TextPageLines {
@@ -58,11 +60,17 @@ class PinTextContent {
         std::atomic<std::uint64_t> render_request{0};
         // The width the page's text is laid out at.
         double layout_width = 0;
-        // The laid-out page, read (its blocks' text and places, never drawn) by the page jobs and
-        // the window, one at a time, under lock. It belongs to no thread, so no timer of its
-        // layout runs beside them. Its lines were shaped with the fonts of the thread that laid it
-        // out, which no other thread may use: the rows a job draws are laid out again there.
+        // A rich page laid out, read (its blocks' text and places, never drawn) by the page jobs
+        // and the window, one at a time, under lock; none for a plain page. It belongs to no
+        // thread, so no timer of its layout runs beside them. Its lines were shaped with the fonts
+        // of the thread that laid it out, which no other thread may use: the rows a job draws
+        // are laid out again there.
         std::shared_ptr<QTextDocument> document;
+        // A plain page is held as its text alone: where each block starts in plain_text, and the
+        // block tops on the page (less the margin), with one more for the text's end. The rows
+        // drawn are laid out again from them.
+        std::vector<qsizetype> block_starts;
+        std::vector<double> block_tops;
         mutable std::mutex lock;
     };
 
@@ -82,6 +90,7 @@ class PinTextContent {
     QString plain_text;
     QString rich_text;
     bool is_rich = false;
+    // A rich page's laid-out document; none for a plain page (see Source).
     std::shared_ptr<QTextDocument> document;
     QSize page_size;
     // The lines of the first rows (all of a page no taller), in page coordinates.
@@ -110,6 +119,13 @@ OcrTextLayout text_view_layout(const TextPageLines& lines, double top, double vi
 // device pixel ratio scale. Only the blocks in those rows are drawn.
 QImage render_text_page(const QTextDocument& document, QSize page, QSize target, double scale, double top = 0,
                         double shift = 0);
+
+// The pixel size of the whole page drawn at a scale (its height at most the largest int).
+QSize whole_text_page_pixels(QSize page, double scale);
+// The whole page drawn at a scale into one picture, a band of TEXT_PAGE_OUTPUT_BAND_PIXELS rows at
+// a time so that beside the picture only one band's blocks are laid out again (a rich page is
+// laid out once); null when the picture cannot be had. On the calling thread.
+QImage render_whole_text_page(const PinTextContent::Source& source, double scale);
 
 // The first picture of a window over `view` page pixels from the page's top, made from the page's
 // first rows (white below them when the window shows more).

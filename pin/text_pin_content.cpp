@@ -13,10 +13,13 @@
 #include "pin/text_pin_placement.h"
 #include "pin/text_pin_scroll_bar.h"
 #include "recognition/pin_text_selection.h"
+#include "save/image_format.h"
+#include "ui/i18n.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -337,6 +340,39 @@ void TextPinContent::place_scroll_bar()
 QPixmap TextPinContent::render_pixmap(double scale) const
 {
     return QPixmap::fromImage(page_->render_view(shown_top_, context_.base_size, scale));
+}
+
+QImage TextPinContent::render_output(double scale, const QImage& annotations) const
+{
+    QImage whole = render_whole_text_page(*page_->source, scale);
+    if (whole.isNull())
+        return whole;
+    // The annotations lie over the rows the window shows, drawn there in place.
+    const double fill = whole.width() / double(std::max(1, page_->page_size.width()));
+    const int first = std::clamp(int(std::lround(shown_top_ * fill)), 0, whole.height() - 1);
+    const int rows = std::min(annotations.height(), whole.height() - first);
+    if (rows > 0) {
+        QImage under(whole.scanLine(first), whole.width(), rows, whole.bytesPerLine(), whole.format());
+        QImage layer = annotations;
+        layer.setDevicePixelRatio(1);
+        QPainter(&under).drawImage(0, 0, layer);
+    }
+    return whole;
+}
+
+std::optional<QString> TextPinContent::picture_refusal(double scale, const QString& format,
+                                                       const SaveOptions& options) const
+{
+    const QSize pixels = whole_text_page_pixels(page_->page_size, scale);
+    const QString written = format_for_image_size(format, pixels.width(), pixels.height(), options);
+    const qint64 largest = largest_image_side(written, options);
+    const qint64 tall = std::max<qint64>(1, std::llround(page_->page_size.height() * scale));
+    if (std::max<qint64>(tall, pixels.width()) <= largest)
+        return std::nullopt;
+    const QLocale locale;
+    return velqa::tr("This page is %1 pixels tall; a %2 picture can be at most %3 pixels tall, so no picture was made.",
+                     "PinWindow")
+        .arg(locale.toString(tall), written, locale.toString(largest));
 }
 
 void TextPinContent::toggle_formatting()

@@ -43,6 +43,11 @@ class TextPinContent : public PinContent {
 
     void refresh_background() override;
     QPixmap render_pixmap(double scale) const override;
+    // An output takes the whole page, however little of it the window shows.
+    bool renders_own_output() const override { return true; }
+    QImage render_output(double scale, const QImage& annotations) const override;
+    std::optional<QString> picture_refusal(double scale, const QString& format,
+                                           const SaveOptions& options) const override;
     bool copy() override;
     bool copy_own_text() override;
     bool copy_selected_text() override;

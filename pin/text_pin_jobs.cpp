@@ -48,7 +48,8 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
         auto content = std::make_unique<PinTextContent>(plain, rich, want_rich);
         // Drawn by the page jobs and read by the window, under the page's lock: no thread's
         // events may touch it beside them.
-        content->document->moveToThread(nullptr);
+        if (content->document)
+            content->document->moveToThread(nullptr);
         // Shared so that the queued call stays copyable; a dropped call destroys the content.
         auto held = std::make_shared<std::unique_ptr<PinTextContent>>(std::move(content));
         post_to_gui([guard, done, held] {

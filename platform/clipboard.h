@@ -8,6 +8,7 @@
 // Threads: any thread may offer and ask; a watch belongs to the one thread that waits on it,
 // apart from stop(), which any thread may call.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,14 @@ namespace velqa::platform {
 struct ClipboardTarget {
     std::string name;
     std::vector<std::uint8_t> bytes;
+};
+
+// How far one read has come, for a caller that shows it from another thread.
+struct ClipboardReadProgress {
+    // The size the owner gave for its data before sending it (0 until known): the whole of it,
+    // or for data sent in parts the least it will be.
+    std::atomic<std::uint64_t> announced{0};
+    std::atomic<std::uint64_t> received{0};
 };
 
 class ClipboardWatch {
@@ -48,6 +57,18 @@ class ClipboardWatch {
     // One target's bytes, at most limit of them; none when refused, too large or too late.
     virtual std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
                                                           Deadline deadline) = 0;
+    // read(), telling progress how far it has come: a reader that knows the announced size ends
+    // at once when that passes limit, and leaves it in progress for the caller to tell.
+    virtual std::optional<std::vector<std::uint8_t>> read_counted(const std::string& target, std::size_t limit,
+                                                                  Deadline deadline, ClipboardReadProgress& progress)
+    {
+        auto bytes = read(target, limit, deadline);
+        if (bytes) {
+            progress.announced = bytes->size();
+            progress.received = bytes->size();
+        }
+        return bytes;
+    }
     // The executable name of the clipboard owner's process.
     virtual std::optional<std::string> source_app() = 0;
 };

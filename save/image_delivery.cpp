@@ -385,7 +385,7 @@ bool Delivery::wait(double seconds) const
 namespace {
 
 std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* settings, const QString& kind,
-                                      const QImage& original)
+                                      const QImage& original, const QString& prefix)
 {
     if (!settings)
         return std::nullopt;
@@ -402,6 +402,8 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
     if (pin) {
         plan.folder = QDir(plan.folder).filePath(QStringLiteral("pinned"));
         plan.naming_kind = QStringLiteral("pinned");
+    } else {
+        plan.naming_kind = prefix;
     }
     plan.options = save_options_from_settings(*settings);
     plan.format = format_for_image_size(settings->screenshot_format(), image.width(), image.height(), plan.options);
@@ -509,9 +511,9 @@ void copy_to_clipboard(const QImage& image, const QString& file_path, std::share
 } // namespace
 
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
-                                          const QString& kind, const QImage& original)
+                                          const QString& kind, const QImage& original, const QString& prefix)
 {
-    std::optional<DeliverySave> save = save_plan(image, settings, kind, original);
+    std::optional<DeliverySave> save = save_plan(image, settings, kind, original, prefix);
     // A pin that is neither copied nor saved by the settings has nothing to deliver: that is the
     // settings' choice, not a fault worth a warning.
     if (!copy && !save)

@@ -47,7 +47,8 @@ class Delivery {
 struct DeliverySave {
     std::shared_ptr<SaveService> service;
     QString folder;
-    QString naming_kind; // empty for a capture, "pinned" for a pin
+    // Empty for a capture, "pinned" for a pin, a long screenshot's name prefix for one.
+    QString naming_kind;
     QString format;
     SaveOptions options;
     // The capture without its annotations, written beside the saved file; null for none.
@@ -60,10 +61,11 @@ struct DeliverySave {
 // kind: "capture" or "pin"; any other kind throws std::invalid_argument, unless the one-capture
 // save folder of the command line is set. Saves as well when the kind's saving switch is on (or
 // that folder is set), and then, when the settings ask for it, the original (the capture without
-// its annotations; null when it has none) beside the saved file. Null when nothing was started
-// (a null image, neither copy nor save).
+// its annotations; null when it has none) beside the saved file. A capture's file is named by
+// the screenshot rule, or by the long-screenshot rule with prefix in it when one is given. Null
+// when nothing was started (a null image, neither copy nor save).
 std::shared_ptr<Delivery> deliver_capture(const QImage& image, ToolSettingsManager* settings, bool copy,
-                                          const QString& kind, const QImage& original = {});
+                                          const QString& kind, const QImage& original = {}, const QString& prefix = {});
 std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy,
                                               std::optional<DeliverySave> save = std::nullopt);
 

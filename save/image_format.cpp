@@ -2,26 +2,12 @@
 
 #include "settings/tool_settings_manager.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <limits>
 
 namespace velqa {
-
-namespace {
-
-// The largest side in pixels that a format holds (WebP's limit is 16383, not 16384).
-int64_t largest_side(const QString& format, const SaveOptions& options)
-{
-    if (format == QLatin1String("JPG"))
-        return 65500;
-    if (format == QLatin1String("WEBP"))
-        return 16383;
-    if (format == QLatin1String("PDF") && options.pdf_page == 0)
-        return int64_t(options.dpi) * 200; // a page of 200 inches
-    return std::numeric_limits<int64_t>::max();
-}
-
-} // namespace
 
 QString normalize_image_format(const QString& format)
 {
@@ -58,10 +44,26 @@ bool is_supported_image_format(const QString& format)
     return false;
 }
 
+int64_t largest_image_side(const QString& format, const SaveOptions& options)
+{
+    const QString name = normalize_image_format(format);
+    if (name == QLatin1String("JPG"))
+        return 65500;
+    // WebP's limit is 16383, not 16384.
+    if (name == QLatin1String("WEBP"))
+        return 16383;
+    // libpng refuses to write a header past its user limits, which nobody raises for writing.
+    if (name == QLatin1String("PNG"))
+        return PNG_USER_HEIGHT_MAX;
+    if (name == QLatin1String("PDF") && options.pdf_page == 0)
+        return int64_t(options.dpi) * 200; // a page of 200 inches
+    return std::numeric_limits<int64_t>::max();
+}
+
 QString format_for_image_size(const QString& format, int width, int height, const SaveOptions& options)
 {
     const QString name = normalize_image_format(format);
-    return std::max(width, height) > largest_side(name, options) ? QStringLiteral("PNG") : name;
+    return std::max(width, height) > largest_image_side(name, options) ? QStringLiteral("PNG") : name;
 }
 
 SaveOptions save_options_from_settings(const ToolSettingsManager& settings)

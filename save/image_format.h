@@ -25,6 +25,10 @@ QString image_format_extension(const QString& format);
 bool format_supports_quality(const QString& format);
 // Whether the name (any case, "JPEG" too) is one of the five formats.
 bool is_supported_image_format(const QString& format);
+// The largest side in pixels of an image written in the format: JPEG's writer's 65500, WebP's
+// 16383, PNG's 1,000,000 (libpng's limit on the header it writes), a PDF page of the image's own
+// size 200 inches at its resolution; BMP has none but memory.
+int64_t largest_image_side(const QString& format, const SaveOptions& options);
 // The normalised format, or "PNG" when the image's larger side exceeds what the format holds.
 QString format_for_image_size(const QString& format, int width, int height, const SaveOptions& options);
 SaveOptions save_options_from_settings(const ToolSettingsManager& settings);

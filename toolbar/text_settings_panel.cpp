@@ -3,6 +3,7 @@
 #include "canvas/items/text_item.h"
 #include "canvas/widgets/color_picker_button.h"
 #include "core/environment.h"
+#include "platform/base/font_families.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/color_chooser.h"
 #include "toolbar/color_row.h"
@@ -65,7 +66,8 @@ void save_text(const QVariantMap& values)
 
 TextSettingsPanel::TextSettingsPanel(QWidget* parent) : QWidget(parent)
 {
-    font_ = tool_font(default_font_family());
+    family_ = default_font_family();
+    font_ = tool_font(family_);
     font_.setPointSize(16);
     setAttribute(Qt::WA_TranslucentBackground);
     font_families_ = font_family_candidates();
@@ -77,12 +79,16 @@ void TextSettingsPanel::init_ui()
 {
     auto* row = new QHBoxLayout(this);
     font_combo_ = new PillComboBox;
-    font_combo_->addItems(font_families_);
-    const QString family = default_font_family();
-    if (font_families_.contains(family))
-        font_combo_->setCurrentText(family);
-    else if (!font_families_.isEmpty())
-        font_combo_->setCurrentIndex(0);
+    // The list names the families installed here, each once, with the first family of the
+    // program's own names that maps onto it, which a choice stores.
+    for (const QString& family : font_families_) {
+        const QString installed = platform::installed_font_family(family);
+        if (font_combo_->findText(installed, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            font_combo_->addItem(installed, family);
+    }
+    const int current =
+        font_combo_->findText(platform::installed_font_family(family_), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    font_combo_->setCurrentIndex(current >= 0 ? current : 0);
     font_combo_->setToolTip(text_panel_text("Font"));
     font_combo_->setMaxVisibleItems(15);
     row->addWidget(font_combo_);
@@ -145,7 +151,11 @@ void TextSettingsPanel::connect_controls()
 
 void TextSettingsPanel::rebuild_font()
 {
-    QFont font = tool_font(font_combo_->currentText());
+    // A family that maps onto the shown one stays as named ("Arial" where "Noto Sans" shows), so
+    // that loading a stored family never rewrites it; another choice takes the item's family.
+    if (platform::installed_font_family(family_) != font_combo_->currentText())
+        family_ = font_combo_->currentData().toString();
+    QFont font = tool_font(family_);
     font.setPointSize(std::max(1, font_size_stepper_->value()));
     font.setWeight(bold_button_->isChecked() ? QFont::Bold : QFont::Normal);
     font.setItalic(italic_button_->isChecked());
@@ -163,9 +173,12 @@ void TextSettingsPanel::emit_background()
 
 void TextSettingsPanel::show_font(const QFont& font)
 {
-    const int index = font_combo_->findText(font.family(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
+    const int index = font_combo_->findText(platform::installed_font_family(font.family()),
+                                            Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        family_ = font.family();
         font_combo_->setCurrentIndex(index);
+    }
     font_size_stepper_->set_value(stepper_size_of(font));
     bold_button_->setChecked(font.weight() > 500);
     italic_button_->setChecked(font.italic());

@@ -144,6 +144,9 @@ class TextSettingsPanel : public QWidget {
     QLabel* shadow_opacity_label_ = nullptr;
     FourStepSlider* outline_width_slider_ = nullptr;
     QStringList font_families_;
+    // The family of the font in the program's names ("Segoe UI"), which the combo shows as its
+    // installed counterpart and the settings store as it is.
+    QString family_;
     QMap<QPushButton*, HoverPopup*> effect_popups_;
     QList<std::pair<QPushButton*, QString>> style_buttons_;
     ColorRow* color_row_ = nullptr;

@@ -8,11 +8,12 @@ joined, as the compiler joins them) and reports each one that has no entry, and 
 English text does not name the same placeholders as its template. Texts with Chinese in them that
 never reach the logger as a template are listed in NOT_TEMPLATES with the reason.
 
-The update helper (updater/) is a program of its own that writes its messages, in Chinese, into
-its event stream, where the application matches each against the forms of HELPER_MESSAGES
-(update/updater_protocol.cpp) and logs it as that form's template. So a Chinese text of the
-helper must be a form there, or a piece of one between its {placeholders}; the forms themselves
-are the application's templates and need their entries like any other.
+The update helper (updater/) is a program of its own that writes its messages into its event
+stream in the interface language it is given: it matches each Chinese message against the forms
+of kHelperMessages (updater/helper_messages.h) and gives that form's English entry, values kept;
+the application matches a Chinese message it receives against the same forms for its log. So a
+Chinese text of the helper must be a form there, or a piece of one between its {placeholders};
+the forms themselves are templates and need their entries like any other.
 
     tools/log_templates.py [--root DIR] [--table FILE]
 
@@ -410,13 +411,13 @@ def placeholders(text):
 
 
 HELPER_FOLDER = "updater"
-HELPER_FORMS = "update/updater_protocol.cpp"
+HELPER_FORMS = "updater/helper_messages.h"
 
 
 def helper_forms(root):
     """The forms the application reads the helper's messages by, and their literal pieces."""
     text = (root / HELPER_FORMS).read_text(encoding="utf-8")
-    block = re.search(r'HELPER_MESSAGES\[\]\s*=\s*\{(.*?)\};', text, re.S)
+    block = re.search(r'kHelperMessages\[\]\s*=\s*\{(.*?)\};', text, re.S)
     forms = re.findall(r'"((?:[^"\\]|\\.)*)"', block.group(1)) if block else []
     pieces = set()
     for form in forms:
@@ -439,7 +440,7 @@ def helper_faults(root):
             if not is_template(text) or text in forms or text.strip() in pieces:
                 continue
             faults.append(f"{path.relative_to(root)}:{line}: the helper's message {json.dumps(text, ensure_ascii=False)} "
-                          f"is no form of HELPER_MESSAGES in {HELPER_FORMS}, so the log cannot give it in English")
+                          f"is no form of kHelperMessages in {HELPER_FORMS}, so the log cannot give it in English")
     return faults
 
 
@@ -453,19 +454,21 @@ def main():
     table = json.loads(table_path.read_text(encoding="utf-8"))
 
     faults = []
-    for folder in SOURCE_DIRS:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".cpp", ".h") or not path.is_file():
+    sources = [path for folder in SOURCE_DIRS for path in sorted((root / folder).rglob("*"))]
+    if (root / HELPER_FORMS).is_file():
+        sources.append(root / HELPER_FORMS)
+    for path in sources:
+        if path.suffix not in (".cpp", ".h") or not path.is_file():
+            continue
+        for line, text in literal_runs(path.read_text(encoding="utf-8")):
+            if not is_template(text):
                 continue
-            for line, text in literal_runs(path.read_text(encoding="utf-8")):
-                if not is_template(text):
-                    continue
-                where = f"{path.relative_to(root)}:{line}"
-                if text not in table:
-                    faults.append(f"{where}: no English entry for {json.dumps(text, ensure_ascii=False)}")
-                elif placeholders(table[text]) != placeholders(text):
-                    faults.append(f"{where}: the English entry of {json.dumps(text, ensure_ascii=False)} names "
-                                  f"{placeholders(table[text])}, the template {placeholders(text)}")
+            where = f"{path.relative_to(root)}:{line}"
+            if text not in table:
+                faults.append(f"{where}: no English entry for {json.dumps(text, ensure_ascii=False)}")
+            elif placeholders(table[text]) != placeholders(text):
+                faults.append(f"{where}: the English entry of {json.dumps(text, ensure_ascii=False)} names "
+                              f"{placeholders(table[text])}, the template {placeholders(text)}")
     faults += helper_faults(root)
     for fault in faults:
         print(fault)

@@ -2,6 +2,8 @@
 # The test phase of test.sh: the private test desktops and ctest over the built tree, every test
 # once. Any arguments go to ctest.
 #   tools/run_tests.sh [--loopback-only] [ctest arguments]
+# $VELQA_BUILD_DIR names the build folder whose tests run (by default build/; build-asan/ for the
+# AddressSanitizer build of docs/ASAN.md).
 # --loopback-only: this process is the first of a network namespace of its own (unshare --net),
 # which has only its loopback device, still down: it is brought up, so that the tests' local
 # servers answer while nothing reaches beyond the machine. The test desktops start inside the
@@ -78,7 +80,7 @@ TMPDIR=$(mktemp -d /tmp/velqa-run.XXXXXX)
 chmod 1777 "$TMPDIR"
 export TMPDIR
 
-cd build
+cd "${VELQA_BUILD_DIR:-build}"
 # ctest's failure must not skip the check below, which also removes the folder.
 set +e
 # Every test runs once: a test that fails is a fault to mend, never a reason to run it again.

@@ -40,6 +40,9 @@ struct OverlayTextBlock {
     int line_count = 0;
     double line_height = 0; // the tallest line box
     std::optional<OrientedTextGeometry> oriented;
+    // The pixel size of the source text as its ink measures, once planning has read it; 0 until
+    // then (the size is then told from the line boxes).
+    double text_pixel_size = 0;
 };
 
 // One planned block, ready to paint.

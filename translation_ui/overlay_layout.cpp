@@ -23,6 +23,14 @@ namespace {
 constexpr int FIRST_PASS_SMALLEST = 8;
 constexpr int SECOND_PASS_SMALLEST = 1;
 
+// The font source text is measured against.
+QFont reference_font()
+{
+    QFont reference(platform::installed_font_family(QStringLiteral("Segoe UI")));
+    reference.setPixelSize(64);
+    return reference;
+}
+
 // One fitting attempt's result; candidates compare by pixel size alone.
 struct Candidate {
     QFont font;
@@ -60,9 +68,9 @@ bool is_short_text(const QString& text)
 class Layout {
   public:
     Layout(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-           const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px)
+           const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px, int smallest_px)
         : painted_(painted), block_(block), family_(family), obstacles_(obstacles), growth_(growth),
-          measures_(measures), largest_px_(largest_px)
+          measures_(measures), largest_px_(largest_px), floor_(smallest_px), bold_(painted.font.bold())
     {
     }
 
@@ -91,8 +99,8 @@ class Layout {
                      ? std::max((boxes_.last().y() - boxes_.first().y()) / double(boxes_.size() - 1), lh_)
                      : 1.3 * lh_;
 
-        std::optional<Candidate> best = attempt(FIRST_PASS_SMALLEST);
-        if (!best)
+        std::optional<Candidate> best = attempt(floor_ > 0 ? floor_ : FIRST_PASS_SMALLEST);
+        if (!best && floor_ <= 0)
             best = attempt(SECOND_PASS_SMALLEST);
         if (one_line_) {
             wrap_ = true;
@@ -116,7 +124,7 @@ class Layout {
     {
         if (!one_line_ || !growth_.sideways)
             return;
-        const QFontMetricsF metrics(overlay_font(family_, ceiling_));
+        const QFontMetricsF metrics(overlay_font(family_, ceiling_, bold_));
         const QRectF b = metrics.boundingRect(painted_.text);
         const double advance = metrics.horizontalAdvance(painted_.text);
         const int need =
@@ -173,7 +181,8 @@ class Layout {
         }
         if (!growth_.down)
             return best;
-        if (one_line_ && block_.line_count <= 1 && boxes_.size() <= 1 && is_short_text(block_.text))
+        // A short label keeps to its box, unless it is held above a size it does not fit at there.
+        if (floor_ <= 0 && one_line_ && block_.line_count <= 1 && boxes_.size() <= 1 && is_short_text(block_.text))
             return best;
         if (best && best->px() >= ceiling_)
             return best;
@@ -273,7 +282,7 @@ class Layout {
             return std::nullopt;
         if (one_line_ && !wrap_ && (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028))))
             return std::nullopt;
-        const QFont font = overlay_font(family_, px);
+        const QFont font = overlay_font(family_, px, bold_);
         QList<double> widths;
         for (const QRectF& s : band_slots)
             widths.push_back(s.width());
@@ -338,7 +347,7 @@ class Layout {
 
     QList<QRectF> font_height_bands(const QRectF& r, int px) const
     {
-        const double f = std::max(QFontMetricsF(overlay_font(family_, px)).height(), 1.0);
+        const double f = std::max(QFontMetricsF(overlay_font(family_, px, bold_)).height(), 1.0);
         const int k = int(std::floor((r.height() + 0.5) / f));
         QList<QRectF> band_slots;
         for (int i = 0; i < k; ++i) {
@@ -355,6 +364,8 @@ class Layout {
     const Growth& growth_;
     TextMeasures* measures_;
     int largest_px_;
+    int floor_; // the least size tried; 0: the first pass's, then down to 1
+    bool bold_;
     QList<QRectF> boxes_;
     QList<QRectF> own_slots_;
     QRegion blocked_;
@@ -371,9 +382,10 @@ class Layout {
 } // namespace
 
 bool lay_out(OverlayPaintedBlock& painted, const OverlayTextBlock& block, const QString& family,
-             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px)
+             const QList<QRect>& obstacles, const Growth& growth, TextMeasures* measures, int largest_px,
+             int smallest_px)
 {
-    return Layout(painted, block, family, obstacles, growth, measures, largest_px).run();
+    return Layout(painted, block, family, obstacles, growth, measures, largest_px, smallest_px).run();
 }
 
 namespace {
@@ -383,7 +395,8 @@ constexpr qsizetype MEASURES_KEPT = 50000;
 
 QString font_key(const QFont& font)
 {
-    return font.family() + QChar(0x1F) + QString::number(font.pixelSize());
+    return font.family() + QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
+           QString::number(font.weight());
 }
 
 } // namespace
@@ -424,10 +437,10 @@ void TextMeasures::clear()
 
 double estimate_pixel_size(const OverlayTextBlock& block)
 {
+    if (block.text_pixel_size > 0)
+        return block.text_pixel_size;
     const QStringList lines = block.source_lines.isEmpty() ? block.text.split(u'\n') : block.source_lines;
-    QFont reference(platform::installed_font_family(QStringLiteral("Segoe UI")));
-    reference.setPixelSize(64);
-    const QFontMetricsF metrics(reference);
+    const QFontMetricsF metrics(reference_font());
     QList<double> values;
     const qsizetype n = std::min(lines.size(), block.line_rects.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -462,6 +475,142 @@ int source_pixel_size(const OverlayTextBlock& block)
     return std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block))));
 }
 
+namespace {
+
+// Upright strokes of regular text are about a tenth of its pixel size wide, of bold text about
+// a seventh; the line between them.
+constexpr double BOLD_STROKE_SHARE = 0.12;
+// Fewer strokes than this say nothing about the weight.
+constexpr int FEWEST_STROKES = 6;
+
+// How far a pixel lies from the background towards the text colour, 0 to 1.
+class InkScale {
+  public:
+    InkScale(const QColor& background, const QColor& text_color)
+    {
+        if (!background.isValid() || !text_color.isValid())
+            return;
+        background_[0] = background.red();
+        background_[1] = background.green();
+        background_[2] = background.blue();
+        v_[0] = text_color.red() - background_[0];
+        v_[1] = text_color.green() - background_[1];
+        v_[2] = text_color.blue() - background_[2];
+        len2_ = double(v_[0] * v_[0] + v_[1] * v_[1] + v_[2] * v_[2]);
+    }
+    // False when the two colours are one: nothing tells ink from paper.
+    bool usable() const { return len2_ >= 1; }
+    double share(QRgb pixel) const
+    {
+        const int dot = (qRed(pixel) - background_[0]) * v_[0] + (qGreen(pixel) - background_[1]) * v_[1] +
+                        (qBlue(pixel) - background_[2]) * v_[2];
+        return std::clamp(dot / len2_, 0.0, 1.0);
+    }
+
+  private:
+    int background_[3] = {0, 0, 0};
+    int v_[3] = {0, 0, 0};
+    double len2_ = 0;
+};
+
+// One pixel of a row: read straight from the row for 32-bit images, as screenshots are.
+QRgb pixel_at(const QImage& image, const uchar* row, int x, int y)
+{
+    return row ? reinterpret_cast<const QRgb*>(row)[x] : image.pixel(x, y);
+}
+
+const uchar* row_of(const QImage& image, int y)
+{
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied
+               ? image.constScanLine(y)
+               : nullptr;
+}
+
+} // namespace
+
+double measure_pixel_size(const QImage& image, const OverlayTextBlock& block, const QColor& background,
+                          const QColor& text_color)
+{
+    const InkScale ink(background, text_color);
+    if (image.isNull() || !ink.usable() || block.oriented)
+        return 0;
+    const QStringList lines = block.source_lines.isEmpty() ? block.text.split(u'\n') : block.source_lines;
+    const QFontMetricsF metrics(reference_font());
+    QList<double> values;
+    const qsizetype n = std::min(lines.size(), block.line_rects.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        // The recognised box pads the text by an amount of its own; the rows of ink from the
+        // tallest letter to the deepest descender are the text's, which the same letters in the
+        // reference font measure at 64 pixels.
+        const double reference = metrics.tightBoundingRect(lines[i]).height();
+        const QRect box = block.line_rects[i].toAlignedRect().intersected(image.rect());
+        if (reference < 8 || box.height() < 3 || box.width() < 3)
+            continue;
+        // Boxes of lines set close overlap, so a neighbour's descenders or ascenders may reach in
+        // across a blank row or more: the line is the longest run of inked rows.
+        int top = -1, bottom = -1, run_top = -1;
+        for (int y = box.top(); y <= box.bottom() + 1; ++y) {
+            bool inked = false;
+            const uchar* row = y <= box.bottom() ? row_of(image, y) : nullptr;
+            for (int x = box.left(); y <= box.bottom() && x <= box.right() && !inked; ++x)
+                inked = ink.share(pixel_at(image, row, x, y)) >= 0.5;
+            if (inked && run_top < 0)
+                run_top = y;
+            if (!inked && run_top >= 0) {
+                if (y - run_top > bottom - top + 1 || top < 0) {
+                    top = run_top;
+                    bottom = y - 1;
+                }
+                run_top = -1;
+            }
+        }
+        if (top < 0 || bottom - top + 1 < 3)
+            continue;
+        values.push_back((bottom - top + 1) * 64 / reference);
+    }
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QColor& background,
+                   const QColor& text_color)
+{
+    if (image.isNull() || block.oriented)
+        return false;
+    const InkScale ink(background, text_color);
+    const double px = estimate_pixel_size(block);
+    if (!ink.usable() || px < 6)
+        return false;
+    // Rows across the middle of each line, where lowercase letters stand upright: the ink of a
+    // stroke summed over its pixels is its width, antialiased edges counted by their share.
+    QList<double> widths;
+    for (const QRectF& box : with_line_boxes(block).line_rects) {
+        const QRect line = box.toAlignedRect().intersected(image.rect());
+        if (line.height() < 4)
+            continue;
+        for (int y = line.top() + line.height() * 5 / 10; y <= line.top() + line.height() * 7 / 10; ++y) {
+            double width = 0;
+            const uchar* row = row_of(image, y);
+            for (int x = line.left(); x <= line.right() + 1; ++x) {
+                const double share = x <= line.right() ? ink.share(pixel_at(image, row, x, y)) : 0;
+                if (share > 0.1) {
+                    width += share;
+                } else if (width > 0) {
+                    widths.push_back(width);
+                    width = 0;
+                }
+            }
+        }
+    }
+    if (widths.size() < FEWEST_STROKES)
+        return false;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2] >= BOLD_STROKE_SHARE * px;
+}
+
 QString overlay_font_family(const QString& language)
 {
     const QString code = language.toUpper();
@@ -485,10 +634,11 @@ QString overlay_font_family(const QString& language)
     return {};
 }
 
-QFont overlay_font(const QString& family, int pixel_size)
+QFont overlay_font(const QString& family, int pixel_size, bool bold)
 {
     QFont font(family);
     font.setPixelSize(std::clamp(pixel_size, 1, MAX_PIXEL_SIZE));
+    font.setBold(bold);
     return font;
 }
 
@@ -584,36 +734,60 @@ QList<QRect> other_block_rects(const QList<OverlayTextBlock>& blocks, int index)
     return others;
 }
 
-// The colours under a block and the cover they allow: the image and the other blocks alone
-// decide them.
-OverlayPlanCache::Surroundings surroundings_of(const QImage& image, const QRect& pixel_area, const QList<QRect>& others,
-                                               int steps)
+} // namespace
+
+OverlayPlanCache::Surroundings overlay_surroundings(const QImage& image, const QList<OverlayTextBlock>& blocks,
+                                                    int index, OverlayPlanCache* cache)
 {
+    if (cache && cache->surroundings.contains(index))
+        return cache->surroundings.value(index);
+    OverlayTextBlock block = overlay_layout::with_line_boxes(blocks[index]);
+    const double lh = block.line_height > 0 ? block.line_height : block.rect.height() / std::max(1, block.line_count);
+    const QRect pixel_area = block.rect.intersected(QRectF(image.rect())).toAlignedRect();
+    const QList<QRect> others = other_block_rects(blocks, index);
     const PixelSampler sampler{image, QTransform(), QRegion()};
+    // The colours under a block and the cover they allow: the image and the other blocks alone
+    // decide them, and with them what the source text's ink measures.
     OverlayPlanCache::Surroundings around;
     around.background = sample_background_color(sampler, pixel_area, others);
     around.text_color = pick_text_color(sampler, pixel_area, around.background);
-    around.cover = grow_cover_rect(image, pixel_area, around.background, around.text_color, others, steps);
+    around.cover = grow_cover_rect(image, pixel_area, around.background, around.text_color, others,
+                                   std::max(1, int(std::lround(0.25 * lh))));
+    around.text_pixel_size = overlay_layout::measure_pixel_size(image, block, around.background, around.text_color);
+    block.text_pixel_size = around.text_pixel_size;
+    around.bold = overlay_layout::estimate_bold(image, block, around.background, around.text_color);
+    if (cache)
+        cache->surroundings.insert(index, around);
     return around;
 }
 
-} // namespace
+QList<OverlayTextBlock> with_measured_sizes(const QImage& image, QList<OverlayTextBlock> blocks,
+                                            OverlayPlanCache* cache)
+{
+    if (image.isNull())
+        return blocks;
+    for (int i = 0; i < int(blocks.size()); ++i)
+        if (!blocks[i].oriented && blocks[i].text_pixel_size <= 0 && !blocks[i].rect.isEmpty())
+            blocks[i].text_pixel_size = overlay_surroundings(image, blocks, i, cache).text_pixel_size;
+    return blocks;
+}
 
 void OverlayPlanCache::clear()
 {
     surroundings.clear();
     measures.clear();
     size_runs.clear();
+    source_sizes.clear();
 }
 
 std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const QList<OverlayTextBlock>& blocks,
                                                       int index, const QString& target_language,
                                                       const QList<QRectF>& taken, OverlayPlanCache* cache,
-                                                      int largest_px)
+                                                      int largest_px, int smallest_px)
 {
     if (image.isNull() || index < 0 || index >= blocks.size())
         return std::nullopt;
-    const OverlayTextBlock block = overlay_layout::with_line_boxes(blocks[index]);
+    OverlayTextBlock block = overlay_layout::with_line_boxes(blocks[index]);
     const QString translation = block.translation.trimmed();
     if (translation.isEmpty() || translation == block.text.trimmed())
         return std::nullopt;
@@ -633,24 +807,22 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
     const double lh = block.line_height > 0 ? block.line_height : block.rect.height() / std::max(1, block.line_count);
     const QRect pixel_area = area.toAlignedRect();
     const QList<QRect> others = other_block_rects(blocks, index);
+    const OverlayPlanCache::Surroundings around = overlay_surroundings(image, blocks, index, cache);
+    if (block.text_pixel_size <= 0)
+        block.text_pixel_size = around.text_pixel_size;
     QList<QRect> obstacles = others;
     for (const QRectF& r : taken)
         obstacles.push_back(r.toAlignedRect());
 
     OverlayPaintedBlock painted;
     painted.rect = area;
-    const OverlayPlanCache::Surroundings around =
-        cache && cache->surroundings.contains(index)
-            ? cache->surroundings.value(index)
-            : surroundings_of(image, pixel_area, others, std::max(1, int(std::lround(0.25 * lh))));
-    if (cache)
-        cache->surroundings.insert(index, around);
     painted.background = around.background;
     painted.text_color = around.text_color;
     painted.cover = around.cover;
     if (painted.cover.left() > painted.cover.right() || painted.cover.top() > painted.cover.bottom())
         return std::nullopt;
     painted.text = translation;
+    painted.font.setBold(around.bold);
 
     const int gap = std::max(4, int(std::lround(0.5 * lh)));
     const int reach = block.line_rects.size() <= 1 ? int(std::lround(2 * lh)) : 0;
@@ -689,8 +861,10 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
         return std::max(m, 0);
     };
     if (!overlay_layout::lay_out(painted, block, family, obstacles, growth, cache ? &cache->measures : nullptr,
-                                 largest_px)) {
-        log_no_room(index);
+                                 largest_px, smallest_px)) {
+        // A block held above a size is planned again without the hold by its caller.
+        if (smallest_px <= 0)
+            log_no_room(index);
         return std::nullopt;
     }
     return painted;

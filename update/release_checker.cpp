@@ -97,15 +97,17 @@ bool GitHubReleaseChecker::check()
         if (error == QProcess::FailedToStart)
             fail(process_ ? process_->errorString() : QString());
     });
-    const QStringList arguments{
-        QStringLiteral("check"),
-        QStringLiteral("--install-exe"),
-        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
-        QStringLiteral("--current-version"),
-        APP_VERSION,
-        QStringLiteral("--variant"),
-        QString::fromLatin1(UPDATER_VARIANT),
-    };
+    const QStringList arguments =
+        QStringList{
+            QStringLiteral("check"),
+            QStringLiteral("--install-exe"),
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+            QStringLiteral("--current-version"),
+            APP_VERSION,
+            QStringLiteral("--variant"),
+            QString::fromLatin1(UPDATER_VARIANT),
+        } +
+        updater_language_arguments();
     timer_.start(timeout_ms_);
     process_->start(helper_path_, arguments, QIODevice::ReadWrite);
     return true;

@@ -85,7 +85,8 @@ bool UpdaterProcess::start(const QString& command, const QStringList& arguments,
         return false;
     }
     running_ = true;
-    QStringList full{command};
+    // The language first: a caller's own arguments, the transaction among them, keep their places.
+    QStringList full = QStringList{command} + updater_language_arguments();
     full += arguments;
     if (!given)
         full << QStringLiteral("--transaction") << transaction_;

@@ -6,6 +6,7 @@
 #include "core/log_message.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace velqa {
 
@@ -14,6 +15,9 @@ inline constexpr char UPDATER_VARIANT[] = "lite";
 // Event and control lines longer than this are refused by both ends.
 inline constexpr qsizetype UPDATER_MAX_LINE_BYTES = 65536;
 
+// "--language" and the interface language's code, which every helper job is started with so that
+// its messages speak that language.
+QStringList updater_language_arguments();
 // The translated text shown for the code of an "error" event (context "UpdaterProcess").
 QString updater_error_text(const QString& code);
 // The message of an "error" event as the log writes it: the helper writes its messages in

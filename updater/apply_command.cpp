@@ -16,6 +16,8 @@
 
 #include <charconv>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqa::updater {
 
@@ -128,8 +130,12 @@ Result<ProcessWatch> start_worker(const UpdaterJob& job, const WorkerFolder& wor
     like.mode = 0700;
     if (Status failed = copy_durably(job.config, request.launcher.image, program, like))
         return *failed;
+    std::vector<std::string> arguments{"worker", "--worker-dir", worker.path()};
+    // The worker's result speaks the language the application asked for.
+    if (const std::string* language = optional_option(job.options, "--language"))
+        arguments.insert(arguments.end(), {"--language", *language});
     std::uint32_t pid = 0;
-    if (base::FileError error = base::start_detached(program, {"worker", "--worker-dir", worker.path()}, "", pid))
+    if (base::FileError error = base::start_detached(program, arguments, "", pid))
         return Failure{"worker", "无法启动更新 worker: " + error.text};
     base::FileError error;
     ProcessWatch watch = ProcessWatch::open(pid, error);

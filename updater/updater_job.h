@@ -5,6 +5,7 @@
 #include "updater/command_line.h"
 #include "updater/event_writer.h"
 #include "updater/failure.h"
+#include "updater/message_language.h"
 #include "updater/release_record.h"
 #include "updater/updater_config.h"
 
@@ -19,6 +20,8 @@ struct UpdaterJob {
     EventWriter& events;
     std::string transaction;
     OptionMap options;
+    // The language of the messages the job hands on: its "error" event's, the worker's result.
+    MessageLanguage language = MessageLanguage::chinese;
 
     Status emit(std::string_view event, const Json& data = Json::object())
     {

@@ -1,6 +1,7 @@
 // The updater program: reads its command line, runs one command, and exits with 0 after
 // success or with 1 after writing one "error" event.
 #include "platform/base/process_environment.h"
+#include "updater/message_language.h"
 #include "updater/updater_job.h"
 #include "updater/updater_paths.h"
 
@@ -11,14 +12,15 @@ namespace {
 
 using namespace velqa::updater;
 
-int fail(EventWriter& events, const std::string& transaction, const Failure& failure)
+int fail(EventWriter& events, const std::string& transaction, const Failure& failure, MessageLanguage language)
 {
+    const std::string message = localized_message(failure.message, language);
     Json data;
     data["code"] = failure.code;
-    data["message"] = failure.message;
+    data["message"] = message;
     if (events.write("error", transaction, data)) {
         // A message that cannot be put into JSON as it stands (a path that is not UTF-8).
-        data["message"] = Json::parse(Json(failure.message).dump(-1, ' ', false, Json::error_handler_t::replace));
+        data["message"] = Json::parse(Json(message).dump(-1, ' ', false, Json::error_handler_t::replace));
         events.write("error", transaction, data);
     }
     return 1;
@@ -37,9 +39,10 @@ int main(int argc, char** argv)
 {
     EventWriter events(velqa::platform::base::write_standard_output);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const MessageLanguage language = message_language(arguments);
     Result<CommandLine> line = parse_command_line(arguments);
     if (!line.ok())
-        finish(fail(events, "", line.failure()));
+        finish(fail(events, "", line.failure(), language));
 
     std::string transaction;
     if (const std::string* given = optional_option(line.value().options, "--transaction")) {
@@ -47,12 +50,12 @@ int main(int argc, char** argv)
     } else {
         Result<std::string> drawn = new_identifier();
         if (!drawn.ok())
-            finish(fail(events, "", drawn.failure()));
+            finish(fail(events, "", drawn.failure(), language));
         transaction = drawn.value();
     }
-    UpdaterJob job{updater_config(), events, transaction, line.value().options};
+    UpdaterJob job{updater_config(), events, transaction, line.value().options, language};
     const std::string& command = line.value().command;
     if (Status failed = run_command(command, job))
-        finish(fail(events, command == "--version" ? "" : transaction, *failed));
+        finish(fail(events, command == "--version" ? "" : transaction, *failed, language));
     finish(0);
 }

@@ -145,7 +145,7 @@ Status run_worker(UpdaterJob& job)
     if (failed) {
         result["event"] = "error";
         result["code"] = failed->code;
-        result["message"] = failed->message;
+        result["message"] = localized_message(failed->message, job.language);
     } else {
         result["event"] = "complete";
     }

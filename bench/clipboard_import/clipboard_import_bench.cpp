@@ -152,6 +152,9 @@ int main(int argc, char** argv)
                         const ProgramRun run = program_import(run_path, csv);
                         program_rate = rate(rows.size(), run.store_seconds);
                         gui = run.gui_cpu_share;
+                        std::printf("    program's resident set: %.0f MB before, %.0f MB at most during, %.0f MB a "
+                                    "minute after\n",
+                                    run.rss_before_mb, run.rss_peak_mb, run.rss_after_mb);
                         std::filesystem::remove(csv);
                     }
                     std::printf("%-7s %-8lld %-8s %8lld | %12.0f | %12.0f %6.2f | %12.0f %6.2f %7.1f%%\n", mode.c_str(),

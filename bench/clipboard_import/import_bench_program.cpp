@@ -6,17 +6,29 @@
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/history/clipboard_window.h"
+#include "platform/base/process_memory.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <time.h>
 
 namespace velqa::bench {
 
 namespace {
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+// What is left once the import has ended, however long its memory takes to go.
+constexpr int kSettleMs = 60000;
+
+double resident_mb()
+{
+    return double(platform::resident_set_bytes()) / kMegabyte;
+}
 
 double thread_cpu_seconds()
 {
@@ -68,11 +80,18 @@ ProgramRun program_import(const std::string& path, const std::string& csv)
             finished = true;
             loop.quit();
         });
+        run.rss_before_mb = resident_mb();
+        run.rss_peak_mb = run.rss_before_mb;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &window,
+                         [&] { run.rss_peak_mb = std::max(run.rss_peak_mb, resident_mb()); });
+        sampler.start(50);
         progress.open();
         clock.start();
         task.start();
         if (!finished)
             loop.exec();
+        sampler.stop();
         const qint64 end_ns = clock.nsecsElapsed();
         const double cpu = thread_cpu_seconds() - cpu_at_read;
         task.wait();
@@ -86,6 +105,10 @@ ProgramRun program_import(const std::string& path, const std::string& csv)
             std::printf("    the program's import failed: %s\n", task.outcome().error.toUtf8().constData());
         }
         window.hide();
+        QElapsedTimer settle;
+        settle.start();
+        run_until([&] { return settle.elapsed() >= kSettleMs; }, kSettleMs + 1000);
+        run.rss_after_mb = resident_mb();
     }
     manager.release_database();
     return run;

@@ -16,6 +16,11 @@ struct ProgramRun {
     long long progress_updates = 0;
     long long added = 0;
     long long merged = 0;
+    // The process's resident set in MB: before the import, its highest during it (sampled every
+    // 50 ms), and a minute after its end.
+    double rss_before_mb = -1;
+    double rss_peak_mb = -1;
+    double rss_after_mb = -1;
 };
 
 // Writes the rows as the export writes a backup.

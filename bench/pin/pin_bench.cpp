@@ -7,25 +7,33 @@
 // - 50 pins open: resident memory beside the same floor, and saving them all beside plain
 //   QImage::save of the same images one after the other (the floor), with the longest time the
 //   GUI thread went without turning its event loop meanwhile.
+#include "bench/support/loop_watch.h"
 #include "bench/support/self_process.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "clipboard/system_clipboard_pin.h"
 #include "pin/packed_image.h"
 #include "pin/pin_content.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "platform/base/process_memory.h"
+#include "settings/tool_settings_manager.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImageReader>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -339,6 +347,122 @@ void many_pins(Content content, double floor_mib, double held_mib)
                 content_name(content), save_ms, saved, failed, longest_turn_ms, floor_ms);
 }
 
+// Sees the first paint of a window.
+class FirstPaint : public QObject {
+  public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// An 8000 x 8000 picture pinned from the clipboard on the desktop of $DISPLAY, the picture put there
+// by xclip: the hotkey's road to the pin's first paint and the GUI thread's longest gap, beside
+// xclip reading the PNG back (the bare transfer).
+void clipboard_large_pin_figures()
+{
+    QImageReader::setAllocationLimit(512);
+    QTemporaryDir home;
+    QSettings store(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    velqa::ToolSettingsManager::instance(&store)->set_value(QStringLiteral("clipboard_enabled"), false);
+    const QString file = home.filePath(QStringLiteral("large.png"));
+    if (!screen_like(QSize(8000, 8000), 7).save(file)) {
+        std::printf("an 8000 x 8000 pin from the clipboard: the picture could not be written\n");
+        return;
+    }
+    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                   QStringLiteral("image/png")};
+    if (QProcess::execute(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-i"), file}) != 0) {
+        std::printf("an 8000 x 8000 pin from the clipboard: xclip could not take the clipboard\n");
+        return;
+    }
+    QElapsedTimer bare_clock;
+    bare_clock.start();
+    QProcess bare;
+    bare.setStandardOutputFile(QProcess::nullDevice());
+    bare.start(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")});
+    bare.waitForFinished(-1);
+    const double bare_ms = bare_clock.elapsed();
+
+    // The road through Qt's clipboard on the GUI thread: its PNG read and decoded there, then pinned.
+    const auto first_paint = [](const std::function<void()>& start, double& gap) {
+        velqa::bench::LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        FirstPaint paint;
+        PinWindow* pin = nullptr;
+        wait_for(
+            [&] {
+                if (!pin && !PinManager::instance()->live_pins().isEmpty()) {
+                    pin = PinManager::instance()->live_pins().front();
+                    pin->installEventFilter(&paint);
+                    for (QWidget* child : pin->findChildren<QWidget*>())
+                        child->installEventFilter(&paint);
+                }
+                return paint.painted || (!pin && !velqa::clipboard::SystemClipboardPin::running());
+            },
+            120000);
+        gap = watch.longest_ms();
+        const double ms = paint.painted ? double(clock.elapsed()) : -1.0;
+        PinManager::instance()->close_all();
+        wait_for([] { return PinManager::instance()->live_pins().isEmpty(); }, 10000);
+        return ms;
+    };
+    double qt_gap = 0;
+    const double qt_ms = first_paint(
+        [] {
+            const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+            const QImage image = mime ? QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG") : QImage();
+            if (!image.isNull())
+                PinManager::instance()->create_image_pin(image, {}, QPoint(0, 0), nullptr);
+        },
+        qt_gap);
+    double gap = 0;
+    const double ms = first_paint([] { velqa::clipboard::SystemClipboardPin::start_or_cancel(QPoint(100, 100)); }, gap);
+    std::printf("an 8000 x 8000 pin from the clipboard: bare transfer (xclip -o) %.0f ms | read and decoded on the "
+                "GUI thread through Qt's clipboard: first paint after %.0f ms, GUI longest gap %.1f ms | the hotkey's "
+                "road: first paint after %.0f ms, GUI longest gap %.1f ms | peak RSS %.0f MiB\n",
+                bare_ms, qt_ms, qt_gap, ms, gap, mib(velqa::platform::peak_resident_set_bytes()));
+    PinManager::instance()->close_all();
+}
+
+// An 8000 x 8000 picture pinned as the clipboard's road pins one (the picture decoded): the GUI
+// thread's time in making the pin, and the time until its window's first paint.
+void large_pin_figures()
+{
+    // The program's decoding limit, which lets a picture of this size be decoded.
+    QImageReader::setAllocationLimit(512);
+    const QImage image = screen_like(QSize(8000, 8000), 7);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QElapsedTimer decode_clock;
+    decode_clock.start();
+    const QImage decoded = QImage::fromData(png, "PNG");
+    const double decode_ms = decode_clock.nsecsElapsed() / 1e6;
+    QElapsedTimer clock;
+    clock.start();
+    PinWindow* pin = PinManager::instance()->create_image_pin(image, {}, QPoint(0, 0), nullptr);
+    const double made = clock.nsecsElapsed() / 1e6;
+    FirstPaint paint;
+    pin->installEventFilter(&paint);
+    for (QWidget* child : pin->findChildren<QWidget*>())
+        child->installEventFilter(&paint);
+    wait_for([&] { return paint.painted; }, 60000);
+    const double shown = clock.nsecsElapsed() / 1e6;
+    std::printf("an 8000 x 8000 pin: decoding its PNG (%.1f MB) %.0f ms (%s) | making it %.0f ms on the GUI "
+                "thread, its first paint after %.0f ms | peak RSS %.0f MiB\n",
+                png.size() / 1e6, decode_ms, decoded.isNull() ? "failed" : "decoded", made, shown,
+                mib(velqa::platform::peak_resident_set_bytes()));
+    PinManager::instance()->close_all();
+}
+
 } // namespace
 
 // The screen the many-pins figures run on: large enough that a 1280 x 720 pin opens at its own
@@ -349,6 +473,12 @@ const char LARGE_SCREEN[] = R"({"screens": [{"name": "large", "x": 0, "y": 0, "w
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--clipboard-large-pin") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        clipboard_large_pin_figures();
+        return 0;
+    }
     // A measuring process names the screen's description first: the platform reads it when the
     // application is made.
     velqa::bench::choose_offscreen_platform(argc, argv, LARGE_SCREEN_SWITCH);
@@ -359,6 +489,10 @@ int main(int argc, char** argv)
     if (arguments.size() == 2 && arguments[1] == QLatin1String("--bare-windows")) {
         std::printf("%.3f %.3f\n", surface_floor_mib(QSize(1280, 720), 50),
                     surface_floor_mib(QSize(1280, 720), 50, true));
+        return 0;
+    }
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--large-pin")) {
+        large_pin_figures();
         return 0;
     }
     if (arguments.size() == 5 && arguments[1] == QLatin1String("--many-pins")) {

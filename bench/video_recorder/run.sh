@@ -6,7 +6,8 @@
 # sound server's default output as AAC at 128 kbit/s while a tone plays there (when a sound
 # server answers; without one both record the picture only); then, while x11perf keeps the X
 # server busy, velqa's default (shared memory) and its copy-per-frame fallback beside x11grab at
-# the same settings, and the size a still screen takes at the constant rate beside ffmpeg's default.
+# the same settings; then the size and SSIM of a still screen and a fast scene beside ffmpeg's
+# default (size.sh).
 # Usage: bench/video_recorder/run.sh [build folder] [seconds]   (needs $DISPLAY of 1920x1080 or more)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -121,20 +122,9 @@ printf "%-34s %10.2f %10s %16s\n" "ffmpeg -f x11grab (same settings)" "$(cpu_of 
 kill "$busy" 2>/dev/null || true
 wait "$busy" 2>/dev/null || true
 
-# The constant bit rate keeps its rate on a still screen too, where ffmpeg's default (libx264's
-# constant quality) writes almost nothing: the cost of the rate the recording promises.
+# What a still screen and a fast scene cost beside what they show, and beside ffmpeg's default.
 kill "$pattern" 2>/dev/null || true
 wait "$pattern" 2>/dev/null || true
 pattern=""
-still_seconds=10
-{ sleep "$still_seconds"; } | "$worker" --video-recorder-worker --output "$work/still_velqa.mp4" --left 0 --top 0 \
-    --width 1920 --height 1080 --fps 30 --bitrate 8000000 --audio none --encoder software --cursor off \
-    --capture dxgi >/dev/null 2>&1 || true
-ffmpeg -loglevel error -y -f x11grab -framerate 30 -video_size 1920x1080 -i "$DISPLAY+0,0" -t "$still_seconds" \
-    "$work/still_ffmpeg.mp4"
-still_velqa=$(stat -c %s "$work/still_velqa.mp4" 2>/dev/null || echo 0)
-still_ffmpeg=$(stat -c %s "$work/still_ffmpeg.mp4" 2>/dev/null || echo 0)
 echo
-printf "still screen, %s s of 1080p30: velqa (8 Mbit/s constant) %d KiB, ffmpeg default %d KiB, %sx\n" \
-    "$still_seconds" $((still_velqa / 1024)) $((still_ffmpeg / 1024)) \
-    "$(awk -v a="$still_velqa" -v b="$still_ffmpeg" 'BEGIN { if (b > 0) printf "%.0f", a / b; else print "?" }')"
+"$here/size.sh" "$build" "${SIZE_SECONDS:-20}"

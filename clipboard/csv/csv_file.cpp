@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace velqa::clipboard {
 
@@ -71,6 +72,9 @@ class CsvReader {
         }
         end_of_line();
     }
+
+    // The records completed so far, handed over; a record still open stays.
+    QList<QStringList> take_records() { return std::exchange(records_, {}); }
 
     QList<QStringList> finish()
     {
@@ -231,19 +235,29 @@ QString csv_format_row(const QStringList& fields)
     return written.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
-QList<QStringList> csv_parse(const QString& text, const CsvStop& stop)
+void csv_parse_each(const QString& text, const CsvStop& stop,
+                    const std::function<void(QList<QStringList>&& records)>& take)
 {
     CsvReader reader;
     qsizetype start = 0;
     for (qsizetype line = 1; start < text.size(); ++line) {
-        if (line % kLinesPerStopCheck == 0)
+        if (line % kLinesPerStopCheck == 0) {
             throw_if_stopped(stop);
+            take(reader.take_records());
+        }
         const qsizetype line_feed = text.indexOf(QLatin1Char('\n'), start);
         const qsizetype end = line_feed < 0 ? text.size() : line_feed + 1;
         reader.feed_line(QStringView(text).mid(start, end - start));
         start = end;
     }
-    return reader.finish();
+    take(reader.finish());
+}
+
+QList<QStringList> csv_parse(const QString& text, const CsvStop& stop)
+{
+    QList<QStringList> records;
+    csv_parse_each(text, stop, [&records](QList<QStringList>&& some) { records.append(std::move(some)); });
+    return records;
 }
 
 void raise_file_error(int error_number, const QString& path)

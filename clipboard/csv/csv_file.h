@@ -52,6 +52,10 @@ QString csv_format_row(const QStringList& fields);
 // Throws CsvError for a field over the limit or a character right after a line break outside
 // quotes.
 QList<QStringList> csv_parse(const QString& text, const CsvStop& stop = {});
+// The same records handed to take in file order a few thousand lines at a time, so that a caller
+// that turns them into something else never holds them all.
+void csv_parse_each(const QString& text, const CsvStop& stop,
+                    const std::function<void(QList<QStringList>&& records)>& take);
 
 // A cell as the export writes it: one a spreadsheet would take for a formula (beginning with
 // "=", "+", "-", "@", a tab or a CR, after any apostrophes) gets an apostrophe in front, so it is

@@ -70,33 +70,44 @@ QByteArray read_file_bytes(const QString& path, qint64 max_bytes, const CsvStop&
 
 QList<ImportRow> read_import_csv(const QString& path, const CsvStop& stop, qsizetype* left_out)
 {
-    const QByteArray bytes = read_file_bytes(path, kCsvImportByteLimit, stop);
+    // Each form of the file goes as soon as the next is made: the bytes once decoded, the records
+    // a few thousand at a time as they become rows. A file of a million rows would otherwise hold
+    // its bytes, its text, its records and its rows at once.
     QString text;
-    for (const QString& encoding : csv_import_encodings()) {
-        throw_if_stopped(stop);
-        if (decode_bytes(bytes, encoding, text))
-            break;
+    {
+        const QByteArray bytes = read_file_bytes(path, kCsvImportByteLimit, stop);
+        for (const QString& encoding : csv_import_encodings()) {
+            throw_if_stopped(stop);
+            if (decode_bytes(bytes, encoding, text))
+                break;
+        }
     }
-    QList<QStringList> records = csv_parse(text, stop);
-    throw_if_stopped(stop);
-    if (!records.isEmpty())
-        records.removeFirst(); // the header, whatever it holds
     QList<ImportRow> rows;
     qsizetype dropped = 0;
-    for (const QStringList& record : std::as_const(records)) {
-        const auto cell = [&record](qsizetype at) {
-            return at < record.size() ? csv_unguard_cell(record[at]) : QString();
-        };
-        ImportRow row{cell(2).trimmed(), cell(1), cell(0).trimmed()};
-        if (record.size() >= 2 && !row.group_name.isEmpty() && !row.content.isEmpty()) {
-            rows.append(std::move(row));
-            continue;
+    bool header_passed = false;
+    csv_parse_each(text, stop, [&](QList<QStringList>&& records) {
+        for (QStringList& record : records) {
+            if (!header_passed) {
+                header_passed = true; // the header, whatever it holds
+                continue;
+            }
+            const auto cell = [&record](qsizetype at) {
+                return at < record.size() ? csv_unguard_cell(record[at]) : QString();
+            };
+            ImportRow row{cell(2).trimmed(), cell(1), cell(0).trimmed()};
+            if (record.size() >= 2 && !row.group_name.isEmpty() && !row.content.isEmpty()) {
+                rows.append(std::move(row));
+                continue;
+            }
+            // A blank line is no row at all; anything else the user wrote is a row left out.
+            if (std::any_of(record.cbegin(), record.cend(),
+                            [](const QString& field) { return !field.trimmed().isEmpty(); }))
+                ++dropped;
         }
-        // A blank line is no row at all; anything else the user wrote is a row left out.
-        if (std::any_of(record.cbegin(), record.cend(),
-                        [](const QString& field) { return !field.trimmed().isEmpty(); }))
-            ++dropped;
-    }
+        records = {};
+    });
+    text = QString();
+    throw_if_stopped(stop);
     if (left_out)
         *left_out = dropped;
     return rows;

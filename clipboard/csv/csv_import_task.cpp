@@ -1,7 +1,14 @@
 #include "clipboard/csv/csv_import_task.h"
 
+#include "core/environment.h"
+#include "core/logger.h"
+#include "platform/base/process_memory.h"
+
+#include <QFileInfo>
+
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace velqa::clipboard {
 
@@ -31,6 +38,18 @@ class ProgressPace {
     bool removing_ = false;
     std::chrono::steady_clock::time_point last_;
 };
+
+// A test of the program holds an import between two of its steps for as long as a file it names
+// exists, so that what a user does beside a running import meets one that provably runs. Read in
+// a test sandbox only.
+QString import_hold_file()
+{
+    if (test_sandbox_variable().isEmpty())
+        return {};
+    return qEnvironmentVariable("VELQA_TEST_IMPORT_HOLD");
+}
+
+constexpr std::chrono::milliseconds kHoldLook{20};
 
 } // namespace
 
@@ -66,6 +85,16 @@ void CsvImportTask::wait()
         worker_.join();
 }
 
+void CsvImportTask::hold_while_asked(const QString& hold, quint64 done)
+{
+    if (!QFileInfo::exists(hold))
+        return;
+    log_info(LogMessage("CSV 导入在第 {rows} 行后暂停", {{QStringLiteral("rows"), qint64(done)}}),
+             QStringLiteral("ClipboardCsv"));
+    while (QFileInfo::exists(hold) && !stopped_ && !cancelled_)
+        std::this_thread::sleep_for(kHoldLook);
+}
+
 void CsvImportTask::run()
 {
     // The outcome is written before finished is emitted and read only after it arrives.
@@ -84,8 +113,11 @@ void CsvImportTask::run()
             outcome_.cancelled = true;
         } else {
             ProgressPace pace;
+            const QString hold = import_hold_file();
             outcome_ = import_rows(store_, std::move(rows), at_top_,
-                                   [this, &pace](bool removing, quint64 done, quint64 total) {
+                                   [this, &pace, &hold](bool removing, quint64 done, quint64 total) {
+                                       if (!removing && done > 0 && !hold.isEmpty())
+                                           hold_while_asked(hold, done);
                                        if (stopped_)
                                            return ImportStep::leave;
                                        if (pace.due(removing)) {
@@ -103,6 +135,9 @@ void CsvImportTask::run()
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());
     }
+    // A file of a million rows passes through a few hundred megabytes of text, records and rows,
+    // all freed by now; the heap would keep them from the system for as long as the program runs.
+    platform::release_free_heap();
     emit finished();
 }
 

@@ -49,6 +49,8 @@ class CsvImportTask : public QObject {
 
   private:
     void run();
+    // Between two steps, while the test's hold file exists (see the source).
+    void hold_while_asked(const QString& hold, quint64 done);
 
     std::shared_ptr<VqClipboard> store_;
     QString path_;

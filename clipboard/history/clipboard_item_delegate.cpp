@@ -108,6 +108,65 @@ bool is_emoji_grapheme(QStringView grapheme)
     return false;
 }
 
+// Every row line is shaped on each paint: one without a character an emoji needs (a selector,
+// a keycap, a code point past the basic plane) is the line as it stands.
+bool may_hold_emoji(QStringView line)
+{
+    return std::any_of(line.begin(), line.end(),
+                       [](QChar c) { return c.isSurrogate() || c.unicode() == 0xFE0F || c.unicode() == 0x20E3; });
+}
+
+// One line laid out as the row draws it.
+class ShapedLayout {
+  public:
+    ShapedLayout(const ShapedRowLine& shaped, const QFont& font, qreal width) : layout_(shaped.text, font)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout_.setTextOption(option);
+        layout_.setFormats(shaped.formats);
+        layout_.beginLayout();
+        line_ = layout_.createLine();
+        if (line_.isValid())
+            line_.setLineWidth(width);
+        layout_.endLayout();
+    }
+    bool valid() const { return line_.isValid(); }
+    qreal width() const { return line_.naturalTextWidth(); }
+    qreal height() const { return line_.height(); }
+    qreal x_at(int position) const { return line_.cursorToX(position); }
+    void draw(QPainter* painter, QPointF at) const { layout_.draw(painter, at); }
+
+  private:
+    QTextLayout layout_;
+    QTextLine line_;
+};
+
+// A line with emoji cut to width as it is drawn: the row font's metrics measure a keycap as a
+// digit and two marks, far narrower than the emoji the line shows, so they let it run past the
+// row's end and lose the ellipsis. The cut falls between whole graphemes, never inside a sequence.
+QString elided_emoji_line(const QString& line, const QFont& font, int width, bool cut)
+{
+    const ShapedLayout whole(shaped_row_line(line), font, width);
+    const qreal ellipsis = QFontMetricsF(font).horizontalAdvance(QStringLiteral("…"));
+    if (!whole.valid() || (!cut && whole.width() <= width))
+        return line;
+    if (whole.width() + ellipsis <= width)
+        return line + QStringLiteral("…");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    qsizetype kept = 0;
+    int shaped_at = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; start = end, end = graphemes.toNextBoundary()) {
+        const QStringView grapheme = QStringView(line).mid(start, end - start);
+        shaped_at += int(grapheme.size() - (is_emoji_grapheme(grapheme) ? grapheme.count(QChar(0xFE0F)) : 0));
+        if (whole.x_at(shaped_at) + ellipsis > width)
+            break;
+        kept = end;
+    }
+    return line.left(kept) + QStringLiteral("…");
+}
+
 // A line with emoji laid out with them in the emoji font: the row's font would draw a keycap's
 // digit itself and leave the keycap to a font that has only a box for it.
 void draw_row_line(QPainter* painter, const QRectF& rect, const QString& line, const QFont& font)
@@ -117,35 +176,64 @@ void draw_row_line(QPainter* painter, const QRectF& rect, const QString& line, c
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, line);
         return;
     }
-    QTextLayout layout(shaped.text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setFormats(shaped.formats);
-    layout.beginLayout();
-    QTextLine text_line = layout.createLine();
-    if (text_line.isValid())
-        text_line.setLineWidth(rect.width());
-    layout.endLayout();
-    if (!text_line.isValid())
+    const ShapedLayout layout(shaped, font, rect.width());
+    if (!layout.valid())
         return;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
-    layout.draw(painter, QPointF(rect.left(), rect.top() + (rect.height() - text_line.height()) / 2));
+    layout.draw(painter, QPointF(rect.left(), rect.top() + (rect.height() - layout.height()) / 2));
     painter->restore();
 }
 
 } // namespace
 
+QList<QTextLayout::FormatRange> emoji_ranges(const QString& line)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    if (!may_hold_emoji(line))
+        return ranges;
+    QTextCharFormat emoji;
+    emoji.setFontFamilies(emoji_font_families());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; start = end, end = graphemes.toNextBoundary()) {
+        if (!is_emoji_grapheme(QStringView(line).mid(start, end - start)))
+            continue;
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start)
+            ranges.last().length += int(end - start);
+        else
+            ranges.append({int(start), int(end - start), emoji});
+    }
+    return ranges;
+}
+
+QString elided_row_line(const QString& line, const QFont& font, int width, bool cut)
+{
+    if (!may_hold_emoji(line)) {
+        const QFontMetrics metrics(font);
+        return cut ? metrics.elidedText(line + QStringLiteral("…"), Qt::ElideRight, width)
+                   : elided_line(metrics, line, width);
+    }
+    // Half as many units again as average characters fill the width hold more than fits, unless
+    // the characters are narrow: then the whole line is measured.
+    const qsizetype bound =
+        std::max<qsizetype>(16, qsizetype(3) * width / (2 * std::max(QFontMetrics(font).averageCharWidth(), 1)));
+    if (line.size() > bound) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+        graphemes.setPosition(bound);
+        if (!graphemes.isAtBoundary())
+            graphemes.toNextBoundary();
+        const QString prefix = line.left(graphemes.position());
+        if (const QString elided = elided_emoji_line(prefix, font, width, false); elided != prefix)
+            return elided;
+    }
+    return elided_emoji_line(line, font, width, cut);
+}
+
 ShapedRowLine shaped_row_line(const QString& line)
 {
     ShapedRowLine shaped;
-    // Every row line is shaped on each paint: one without a character an emoji needs (a
-    // selector, a keycap, a code point past the basic plane) is the line as it stands.
-    const bool may_hold_emoji = std::any_of(line.begin(), line.end(), [](QChar c) {
-        return c.isSurrogate() || c.unicode() == 0xFE0F || c.unicode() == 0x20E3;
-    });
-    if (!may_hold_emoji) {
+    if (!may_hold_emoji(line)) {
         shaped.text = line;
         return shaped;
     }
@@ -184,7 +272,7 @@ ClipboardItemDelegate::ClipboardItemDelegate(QObject* parent, const Theme& theme
     : QStyledItemDelegate(parent), display_lines(std::clamp(display_lines, 1, 5)), font_size(font_size),
       show_metadata(show_metadata), show_labels(show_labels),
       image_size_mode(clipboard::image_size_mode(image_size_name)), theme_(theme),
-      labels_(split_characters(clipboard_pick_key_alphabet(QString()))), main_metrics_(QFont()), small_metrics_(QFont())
+      labels_(split_characters(clipboard_pick_key_alphabet(QString()))), small_metrics_(QFont())
 {
     apply_colors();
     apply_fonts();
@@ -233,7 +321,6 @@ void ClipboardItemDelegate::apply_fonts()
     const int px = font_px();
     main_font_ = QFont();
     main_font_.setPixelSize(px);
-    main_metrics_ = QFontMetrics(main_font_);
     small_font_ = QFont();
     small_font_.setPixelSize(std::max(ui_px(11), nearest(px * 0.78)));
     small_metrics_ = QFontMetrics(small_font_);
@@ -327,7 +414,8 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
 QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int first_width, int other_width) const
 {
     if (display_lines == 1 || item.content_type == ContentKind::Image)
-        return {elided_line(main_metrics_, with_control_pictures(item_display_title(item), false), first_width)};
+        return {
+            elided_row_line(with_control_pictures(item_display_title(item), false), main_font_, first_width, false)};
 
     QString text;
     if (item.title && !item.title->isEmpty())
@@ -351,6 +439,7 @@ QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int fir
         const QString& paragraph = paragraphs[p];
         QTextLayout layout(paragraph, main_font_);
         layout.setTextOption(option);
+        layout.setFormats(emoji_ranges(paragraph));
         layout.beginLayout();
         int consumed = 0;
         do {
@@ -371,7 +460,7 @@ QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int fir
     }
     if (remains) {
         const int width = lines.size() == 1 ? first_width : other_width;
-        lines.last() = main_metrics_.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, width);
+        lines.last() = elided_row_line(lines.last(), main_font_, width, true);
     }
     return lines;
 }

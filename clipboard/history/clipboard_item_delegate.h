@@ -33,6 +33,14 @@ struct ShapedRowLine {
 };
 ShapedRowLine shaped_row_line(const QString& line);
 
+// The ranges of a line's emoji graphemes (selectors and all) in the emoji font: a paragraph is
+// wrapped with them, so that its lines are as wide as they are drawn.
+QList<QTextLayout::FormatRange> emoji_ranges(const QString& line);
+
+// The line cut to width as the row draws it, with "…" where it is cut (always when cut is true:
+// the text goes on past it), between whole graphemes.
+QString elided_row_line(const QString& line, const QFont& font, int width, bool cut);
+
 // The icon file a row shows for the item's kind; a text naming paths shows a folder only when
 // every path reads as a folder's, else a file's icon.
 QString row_type_icon(const ClipboardItem& item);
@@ -111,7 +119,6 @@ class ClipboardItemDelegate : public QStyledItemDelegate {
 
     QFont main_font_;
     QFont small_font_;
-    QFontMetrics main_metrics_;
     QFontMetrics small_metrics_;
     int icon_size_ = 16;
     int label_width_ = 0;

@@ -297,6 +297,8 @@ GroupButton* GroupBar::make_group_button(const ClipboardGroup& group)
 {
     auto* button = dress(new GroupButton(group_label(group), groups_container_));
     button->setToolTip(plain_tool_tip(group.name));
+    // The button shows only the group's icon; a screen reader says the group's name.
+    button->setAccessibleName(group.name);
     button->setCheckable(true);
     button->setChecked(controller_->pages().current_group() == group.id);
     button->setProperty("group_id", QVariant::fromValue(group.id));

@@ -7,6 +7,7 @@
 #include "clipboard/history/controller_context.h"
 #include "clipboard/item_display.h"
 #include "clipboard/manage/manage_dialog.h"
+#include "clipboard/store_busy.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -95,10 +96,17 @@ int HistoryEdits::delete_items(const QList<qint64>& ids)
 
 bool HistoryEdits::delete_group(qint64 group_id, QWidget* parent, const std::function<QString(const char*)>& translate)
 {
+    // An import would write the rest of its rows into the group again, and the rows the delete
+    // gave back to the history would then count against its limit: asked before the question, and
+    // after it, since an import may have begun while it was up.
+    if (refused_while_store_busy(parent))
+        return false;
     if (parent) {
         const auto text = [&](const char* source) { return translate ? translate(source) : QString(source); };
         const QString message = text(kDeleteGroupQuestion) + QLatin1Char('\n') + text(kDeleteGroupNote);
         if (!StandardDialog::askYesNo(parent, text(kConfirmDelete), message))
+            return false;
+        if (refused_while_store_busy(parent))
             return false;
     }
     if (!context_.store->delete_group(group_id))

@@ -1,5 +1,7 @@
 #include "clipboard/history/preview_popup.h"
 
+#include "clipboard/history/clipboard_item_delegate.h"
+
 #include "clipboard/history/popup_placement.h"
 #include "clipboard/history/preview_image_source.h"
 #include "clipboard/item_display.h"
@@ -19,6 +21,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -315,7 +318,19 @@ void PreviewPopup::show_plain(const QString& text)
 {
     text_view_->setMinimumSize(0, 0);
     text_view_->setMaximumSize(ui_px(500), ui_px(400));
-    text_view_->setPlainText(text);
+    // Drawn as the history's rows draw it: a keycap or an emoji whole in the emoji font, not a
+    // digit beside a box. The line breaks are the document's own, so positions match the text's.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const ShapedRowLine shaped = shaped_row_line(shown);
+    text_view_->setPlainText(shaped.text);
+    QTextCursor cursor(text_view_->document());
+    for (const QTextLayout::FormatRange& range : shaped.formats) {
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(range.format);
+    }
     fit_text();
     text_view_->show();
 }
@@ -328,6 +343,10 @@ void PreviewPopup::fit_text()
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
+    // Emoji are drawn in their own font, wider than the view's font measures them.
+    QTextDocument* document = text_view_->document();
+    document->setTextWidth(-1);
+    widest = std::max(widest, int(std::ceil(document->idealWidth() - 2 * document->documentMargin())));
     const int h_extra = 2 * (ui_px(8) + ui_px(2)) + ui_px(4);
     const int v_extra = 2 * (ui_px(4) + ui_px(2)) + ui_px(4);
     const int max_width = ui_px(500);

@@ -1,5 +1,7 @@
 #include "clipboard/history/quick_edit_popup.h"
 
+#include "clipboard/history/emoji_highlighter.h"
+
 #include "clipboard/history/popup_placement.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
 #include "ui/i18n.h"
@@ -101,6 +103,7 @@ QuickEditPopup::QuickEditPopup(QWidget* window, InAppShortcutReader read_shortcu
     setAttribute(Qt::WA_StyledBackground);
     editor_ = new TextEdit(this);
     editor_->setAcceptRichText(false);
+    new EmojiHighlighter(editor_->document());
     editor_->installEventFilter(this);
     hint_ = new PlainLabel(this);
     hint_->hide();

@@ -14,6 +14,7 @@
 #include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_saves.h"
 #include "clipboard/manage/option_card.h"
+#include "clipboard/store_busy.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -155,6 +156,11 @@ void ManageGroupForm::save()
         show_manage_message(context_.window, "Hint", "A group with this name already exists");
         return;
     }
+    // An import finds its groups by name and takes rows by type at every step: a group it writes
+    // into renamed or retyped meanwhile would be made again or refuse the rest. A new group waits
+    // for nothing.
+    if (shown.detail_group && refused_while_store_busy(&context_.window))
+        return;
     const QString typed = fields.typed_icon();
     const QString icon = typed.isEmpty() ? default_group_icon(0, std::nullopt) : typed;
     const SaveResult result = save_group(*context_.store, shown.detail_group, name, icon, fields.current_group_type(),

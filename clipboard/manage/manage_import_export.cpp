@@ -7,6 +7,7 @@
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_context.h"
+#include "clipboard/store_busy.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -140,10 +141,13 @@ void ManageImportExport::build_page(QWidget* page, QVBoxLayout* layout)
 
 void ManageImportExport::export_csv()
 {
+    // An import's rows half stored would be a backup of neither the store before nor after it.
+    if (refused_while_store_busy(window_))
+        return;
     // Proposed in the user's own folder, never in whatever folder the program was started from.
     const QString proposed = QDir(user_documents_folder()).filePath(QStringLiteral("clipboard_export.csv"));
     const QString path = get_save_file_name(window_, manage_tr("Export to CSV"), proposed, manage_tr(kCsvFilter)).first;
-    if (path.isEmpty())
+    if (path.isEmpty() || refused_while_store_busy(window_))
         return;
     try {
         const QList<QStringList> rows = collect_export_rows(*store_, kExportPageSize);
@@ -195,11 +199,15 @@ void ManageImportExport::import_csv()
         return;
     // Read and stored on a worker: a file of a million rows must not hold the program.
     const bool at_top = ToolSettingsManager::instance()->clipboard_group_add_position() == QLatin1String("top");
-    // Marked from before the task starts until its outcome is read: the data folder's move, the
-    // storage switch and a clear refuse meanwhile, and its end trims the history again.
+    // Marked from before the task starts until it has ended: the data folder's move, the storage
+    // switch, a clear, an export and the deletes and renames of groups refuse meanwhile. The mark
+    // goes as the task's end arrives, even while another window's loop holds this one's exec.
     std::optional<ImportRun> run(std::in_place, *store_);
+    // Goes before the mark and after the task: an end the task's going posts is dropped with it.
+    QObject run_end;
     const std::shared_ptr<VqClipboard> target = store_->backend();
     CsvImportTask task(target, path, at_top);
+    connect(&task, &CsvImportTask::finished, &run_end, [&run] { run.reset(); });
     bool ended = false;
     {
         CsvImportProgress progress(&task, window_);

@@ -11,6 +11,7 @@
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/manage_row_delegates.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "clipboard/store_busy.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/kit/buttons.h"
@@ -230,8 +231,15 @@ void ManageLists::show_item_menu(const QPoint& position)
 
 void ManageLists::delete_group(qint64 group_id)
 {
+    // An import would write the rest of its rows into the group again, and the rows the delete
+    // gave back to the history would then count against its limit: asked before the question, and
+    // after it, since an import may have begun while it was up.
+    if (refused_while_store_busy(&context_.window))
+        return;
     const QString question = delete_group_confirmation_text(&manage_tr);
     if (!StandardDialog::askYesNo(&context_.window, manage_tr("Confirm Delete"), question))
+        return;
+    if (refused_while_store_busy(&context_.window))
         return;
     if (!context_.store->delete_group(group_id)) {
         show_manage_message(context_.window, "Failed", "Failed to delete group");

@@ -44,10 +44,55 @@ std::vector<platform::ClipboardTarget> text_targets(const QString& text)
     return targets;
 }
 
-void tell_nothing_pasted(const LogMessage& reason)
+void tell_nothing_pasted(const LogMessage& reason, const QString& word)
 {
     log_info(reason, kSelectionPasteTag);
-    show_toast(velqa::tr("This window takes only text: nothing was pasted", "ClipboardWindow"));
+    show_toast(word);
+}
+
+void tell_only_text_taken(const LogMessage& reason)
+{
+    tell_nothing_pasted(reason, velqa::tr("This window takes only text: nothing was pasted", "ClipboardWindow"));
+}
+
+// C0, DEL and C1: what a terminal or its line discipline may act on rather than show.
+bool is_control(char32_t point)
+{
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F);
+}
+
+bool is_text_control(char32_t point)
+{
+    return is_control(point) && point != U'\t' && point != U'\n';
+}
+
+bool holds(const QString& text, bool (*test)(char32_t))
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [test](uint point) { return test(char32_t(point)); });
+}
+
+// The characters $'...' does not take as they stand: the control characters, its own quote and
+// escape, and the history mark an interactive shell would expand before the quotes are read.
+bool needs_octal(char32_t point)
+{
+    return is_control(point) || point == U'\'' || point == U'\\' || point == U'!';
+}
+
+QString ansi_c_quoted(const QString& path)
+{
+    QString quoted = QStringLiteral("$'");
+    for (const uint point : path.toUcs4()) {
+        const char32_t character = char32_t(point);
+        const QString spelled = QString::fromUcs4(&character, 1);
+        if (!needs_octal(character)) {
+            quoted += spelled;
+            continue;
+        }
+        for (const char byte : spelled.toUtf8())
+            quoted += QLatin1Char('\\') + QStringLiteral("%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    }
+    return quoted + QLatin1Char('\'');
 }
 
 } // namespace
@@ -57,15 +102,17 @@ QString shell_quoted(const QString& path)
     static const QRegularExpression literal(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
     if (literal.match(path).hasMatch())
         return path;
+    if (holds(path, is_control))
+        return ansi_c_quoted(path);
     QString quoted = path;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-std::optional<QString> selection_paste_text(const QMimeData* data)
+SelectionPaste selection_paste_text(const QMimeData* data)
 {
     if (!data)
-        return std::nullopt;
+        return {};
     QStringList paths;
     QStringList spellings;
     for (const QUrl& url : data->urls()) {
@@ -78,21 +125,32 @@ std::optional<QString> selection_paste_text(const QMimeData* data)
     const bool has_text = data->hasFormat(QStringLiteral("text/plain"));
     QString text = has_text ? data->text() : QString();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // A lone carriage return ends a line in a terminal as much as a line feed does.
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // A text beside the files that only spells them out (file managers and viewers offer one)
-    // gives way to the paths.
+    // gives way to the paths: line by line, or as a whole where a name holds a line end itself.
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const bool text_lists_files = std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
-        return line.trimmed().isEmpty() || spellings.contains(line.trimmed());
-    });
+    const bool text_lists_files =
+        paths.join(QLatin1Char('\n')) == (text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text) ||
+        std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.trimmed().isEmpty() || spellings.contains(line.trimmed());
+        });
     if (!paths.isEmpty() && (!has_text || text_lists_files)) {
         QStringList words;
-        for (const QString& path : paths)
+        for (const QString& path : paths) {
+            if (path.contains(QChar(0)))
+                return {std::nullopt, SelectionRefusal::control_characters};
             words.append(shell_quoted(path));
-        return words.join(QLatin1Char(' '));
+        }
+        return {words.join(QLatin1Char(' '))};
     }
-    if (has_text)
-        return text;
-    return std::nullopt;
+    if (!has_text)
+        return {};
+    // Not a word a shell could take quoted: a Ctrl+C in it interrupts the line and what follows
+    // arrives as a new command; an escape may end a bracketed paste.
+    if (holds(text, is_text_control))
+        return {std::nullopt, SelectionRefusal::control_characters};
+    return {text};
 }
 
 namespace {
@@ -130,14 +188,19 @@ std::unique_ptr<QMimeData> clipboard_text_and_files(platform::Clipboard& system)
 bool hand_clipboard_to_selection()
 {
     const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
-    const std::optional<QString> text =
-        system ? selection_paste_text(clipboard_text_and_files(*system).get()) : std::nullopt;
-    if (!text) {
-        tell_nothing_pasted(LogMessage("剪贴板内容没有文本，只接受文本的窗口不粘贴"));
+    const SelectionPaste paste =
+        system ? selection_paste_text(clipboard_text_and_files(*system).get()) : SelectionPaste{};
+    if (!paste.text && paste.refusal == SelectionRefusal::control_characters) {
+        tell_nothing_pasted(LogMessage("要粘贴的内容含有终端会执行的控制字符，不粘贴"),
+                            velqa::tr("Text with control characters: nothing was pasted", "ClipboardWindow"));
         return false;
     }
-    if (!system->offer_selection(text_targets(*text))) {
-        tell_nothing_pasted(LogMessage("选区未能设置，不按粘贴键"));
+    if (!paste.text) {
+        tell_only_text_taken(LogMessage("剪贴板内容没有文本，只接受文本的窗口不粘贴"));
+        return false;
+    }
+    if (!system->offer_selection(text_targets(*paste.text))) {
+        tell_only_text_taken(LogMessage("选区未能设置，不按粘贴键"));
         return false;
     }
     return true;

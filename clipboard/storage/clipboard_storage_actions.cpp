@@ -1,6 +1,7 @@
 #include "clipboard/storage/clipboard_storage_actions.h"
 
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/store_busy.h"
 #include "ui/i18n.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/standard_dialog.h"
@@ -19,30 +20,6 @@ QString clipboard_storage_text(const char* source)
 constexpr int kSizeRefreshDelayMs = 800;
 
 } // namespace
-
-QString store_busy_reason()
-{
-    switch (ClipboardManager::instance().store_work()) {
-    case clipboard::StoreWork::importing:
-        return clipboard_storage_text("An import from CSV is still running. Wait until it has finished, or cancel "
-                                      "it, and try again.");
-    case clipboard::StoreWork::removing:
-        return clipboard_storage_text("The clipboard history is still removing an import that did not finish. Try "
-                                      "again once it is done.");
-    case clipboard::StoreWork::none:
-        break;
-    }
-    return {};
-}
-
-bool refused_while_store_busy(QWidget* parent)
-{
-    const QString reason = store_busy_reason();
-    if (reason.isEmpty())
-        return false;
-    StandardDialog::showMessage(parent, clipboard_storage_text("Info"), reason);
-    return true;
-}
 
 void sync_single_file_switch(QObject* control)
 {

@@ -2,9 +2,12 @@
 // The clipboard page's two actions that act on the open store at once, without waiting for the
 // dialog's save: the single-file storage switch, kept in step with the store's real journal
 // mode, and clearing the history after a confirmation. Each of them, and the data folder's move,
-// refuses while an import or the removal of an unfinished one runs through the store: a move
+// refuses while an import or the removal of an unfinished one runs through the store
+// (store_busy.h): a move
 // would leave the import writing into the file it deletes, and a clear or a switch would cut
 // through the import's steps. GUI thread only.
+
+#include "clipboard/store_busy.h"
 
 #include <QString>
 
@@ -17,11 +20,6 @@ namespace velqa {
 
 // The switch card's registered name; the dialog's save routine does not read it.
 inline constexpr const char* kSingleFileToggleName = "_clipboard_single_file_toggle";
-
-// Why the store must not be replaced, moved, switched or cleared now; empty when nothing runs.
-QString store_busy_reason();
-// True, with the reason shown over parent, while store_busy_reason has one.
-bool refused_while_store_busy(QWidget* parent);
 
 // The switch was flipped: the open store changes its mode, or the switch goes back and a message
 // over its window says why.

@@ -20,9 +20,29 @@ struct TerminationRequest {
     std::int64_t sender_pid = 0;
 };
 
-// While the returned object lives, each request becomes one call of on_request with the
-// signal's name ("SIGTERM", "SIGINT", "SIGHUP") and its sender from the calling thread's event
-// loop; when it is gone the system's default handling is back. One watch at a time.
-std::unique_ptr<QObject> watch_termination_requests(std::function<void(const TerminationRequest&)> on_request);
+// Catches the requests from its making on, long before the program can close in order, and keeps
+// them for the watch it makes: a request that came while the program was starting is carried out
+// as soon as the watch's event loop runs, as one that comes later is. A hold that ends without
+// having made a watch gives the requests back to the system's default handling, a request kept
+// meanwhile included, so that a start that never gets as far ends as it was asked to. One hold at
+// a time, made and ended on one thread.
+class TerminationHold {
+  public:
+    TerminationHold();
+    ~TerminationHold();
+    TerminationHold(const TerminationHold&) = delete;
+    TerminationHold& operator=(const TerminationHold&) = delete;
+
+    // While the returned object lives, each request, the kept ones first, becomes one call of
+    // on_request with the signal's name ("SIGTERM", "SIGINT", "SIGHUP") and its sender from the
+    // calling thread's event loop; when it is gone the system's default handling is back. Once
+    // per hold; null when the hold could not catch anything.
+    std::unique_ptr<QObject> watch(std::function<void(const TerminationRequest&)> on_request);
+
+    struct Catch;
+
+  private:
+    std::unique_ptr<Catch> catch_;
+};
 
 } // namespace velqa::platform

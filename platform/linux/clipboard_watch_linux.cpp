@@ -11,6 +11,7 @@
 #include <xcb/res.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -106,9 +107,10 @@ class LinuxClipboardWatch::Impl {
     }
 
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
-                                                  ClipboardWatchClock::time_point deadline)
+                                                  ClipboardWatchClock::time_point deadline,
+                                                  ClipboardReadProgress* progress)
     {
-        return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline);
+        return read_atom(x11::intern_atom(connection_.get(), target), limit, deadline, progress);
     }
 
     xcb_window_t owner_window()
@@ -245,7 +247,8 @@ class LinuxClipboardWatch::Impl {
     }
 
     std::optional<std::vector<std::uint8_t>> read_atom(xcb_atom_t target, std::size_t limit,
-                                                       ClipboardWatchClock::time_point deadline)
+                                                       ClipboardWatchClock::time_point deadline,
+                                                       ClipboardReadProgress* progress = nullptr)
     {
         xcb_connection_t* c = connection_.get();
         replace_abandoned_window();
@@ -272,19 +275,36 @@ class LinuxClipboardWatch::Impl {
         type_ = first->type;
         if (first->type != incr_) {
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(first.get()));
+            if (progress) {
+                progress->announced = length + first->bytes_after;
+            }
             if (first->bytes_after > 0 || length > limit) {
                 return std::nullopt;
             }
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(first.get()));
+            if (progress) {
+                progress->received = length;
+            }
             return std::vector<std::uint8_t>(data, data + length);
         }
+        // The owner names the least it will send.
+        if (xcb_get_property_value_length(first.get()) >= 4 && progress) {
+            progress->announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
+        }
         pending_.clear();
-        return read_incr(limit, deadline);
+        return read_incr(limit, deadline, progress);
     }
 
-    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline)
+    // The parts of an incremental transfer until its empty last one. Data past the limit is not
+    // kept, but still taken to its end: an owner that serves one reader at a time waits for every
+    // part to be taken before it answers anyone else, so a transfer left half-way would leave the
+    // clipboard unreadable until another program takes it.
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline,
+                                                       ClipboardReadProgress* progress)
     {
         std::vector<std::uint8_t> bytes;
+        std::uint64_t received = 0;
+        bool too_large = progress && progress->announced > limit;
         xcb_flush(connection_.get());
         while (true) {
             auto notice = wait_for(
@@ -300,7 +320,7 @@ class LinuxClipboardWatch::Impl {
                 abandoned_ = true;
                 return std::nullopt;
             }
-            auto chunk = take_property(limit);
+            auto chunk = take_property(too_large ? std::size_t(64) << 20 : limit);
             if (!chunk) {
                 return std::nullopt;
             }
@@ -310,14 +330,23 @@ class LinuxClipboardWatch::Impl {
             }
             const auto length = static_cast<std::size_t>(xcb_get_property_value_length(chunk.get()));
             if (length == 0) {
+                if (too_large) {
+                    return std::nullopt;
+                }
                 return bytes;
+            }
+            received += length;
+            if (progress) {
+                progress->received = received;
+                progress->announced = std::max<std::uint64_t>(progress->announced, received);
+            }
+            if (too_large || received > limit) {
+                too_large = true;
+                bytes = {};
+                continue;
             }
             type_ = chunk->type;
             const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(chunk.get()));
-            if (bytes.size() + length > limit) {
-                abandoned_ = true;
-                return std::nullopt;
-            }
             bytes.insert(bytes.end(), data, data + length);
         }
     }
@@ -407,7 +436,13 @@ std::vector<std::string> LinuxClipboardWatch::targets(Deadline deadline)
 std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read(const std::string& target, std::size_t limit,
                                                                    Deadline deadline)
 {
-    return impl_->read(target, limit, deadline);
+    return impl_->read(target, limit, deadline, nullptr);
+}
+std::optional<std::vector<std::uint8_t>> LinuxClipboardWatch::read_counted(const std::string& target, std::size_t limit,
+                                                                           Deadline deadline,
+                                                                           ClipboardReadProgress& progress)
+{
+    return impl_->read(target, limit, deadline, &progress);
 }
 std::uint32_t LinuxClipboardWatch::owner_window()
 {

@@ -26,6 +26,8 @@ class LinuxClipboardWatch final : public ClipboardWatch {
     std::vector<std::string> targets(Deadline deadline) override;
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
                                                   Deadline deadline) override;
+    std::optional<std::vector<std::uint8_t>> read_counted(const std::string& target, std::size_t limit,
+                                                          Deadline deadline, ClipboardReadProgress& progress) override;
     std::optional<std::string> source_app() override;
     // The window that owns the selection now; 0 for none.
     std::uint32_t owner_window();

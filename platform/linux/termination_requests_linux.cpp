@@ -1,4 +1,5 @@
-// A self-pipe: the handler only writes the signal number, the read end wakes the event loop.
+// A self-pipe: the handler only writes the signal number and its sender, the read end wakes the
+// event loop once there is one. Until then the pipe keeps what came.
 #include "platform/base/termination_requests.h"
 
 #include <QSocketNotifier>
@@ -47,54 +48,96 @@ const char* termination_requests_signal_name(int signal)
     }
 }
 
-class TerminationWatch final : public QObject {
-  public:
-    TerminationWatch(int read_end, int write_end, std::function<void(const TerminationRequest&)> on_request)
-        : read_end_(read_end), write_end_(write_end), on_request_(std::move(on_request)),
-          notifier_(read_end, QSocketNotifier::Read)
+} // namespace
+
+// The pipe and the handlers; whoever holds it last gives the default handling back.
+struct TerminationHold::Catch {
+    int read_end = -1;
+    int write_end = -1;
+    struct sigaction previous[std::size(kSignals)] = {};
+
+    Catch(int read, int write) : read_end(read), write_end(write)
     {
-        connect(&notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
-        g_write_end = write_end_;
+        g_write_end = write_end;
         struct sigaction action = {};
         action.sa_sigaction = on_signal;
         action.sa_flags = SA_RESTART | SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &action, &previous_[i]);
+            sigaction(kSignals[i], &action, &previous[i]);
     }
-    ~TerminationWatch() override
+    ~Catch()
     {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &previous_[i], nullptr);
+            sigaction(kSignals[i], &previous[i], nullptr);
         g_write_end = -1;
-        ::close(read_end_);
-        ::close(write_end_);
+        ::close(read_end);
+        ::close(write_end);
+    }
+    Catch(const Catch&) = delete;
+    Catch& operator=(const Catch&) = delete;
+
+    // The records that came so far, at most count of them.
+    ssize_t read(SignalRecord* records, std::size_t count) const
+    {
+        const ssize_t n = ::read(read_end, records, count * sizeof(SignalRecord));
+        return n > 0 ? n / ssize_t(sizeof(SignalRecord)) : 0;
+    }
+};
+
+namespace {
+
+class TerminationWatch final : public QObject {
+  public:
+    TerminationWatch(std::unique_ptr<TerminationHold::Catch> caught,
+                     std::function<void(const TerminationRequest&)> on_request)
+        : caught_(std::move(caught)), on_request_(std::move(on_request)),
+          notifier_(caught_->read_end, QSocketNotifier::Read)
+    {
+        // What the pipe already holds makes it readable: the first turn of the loop delivers it.
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
     }
 
   private:
     void drain()
     {
         SignalRecord records[16];
-        const ssize_t n = ::read(read_end_, records, sizeof records);
-        for (ssize_t i = 0; n > 0 && i < n / ssize_t(sizeof(SignalRecord)); ++i)
+        const ssize_t n = caught_->read(records, std::size(records));
+        for (ssize_t i = 0; i < n; ++i)
             on_request_({termination_requests_signal_name(records[i].signal), records[i].sender});
     }
 
-    int read_end_;
-    int write_end_;
+    std::unique_ptr<TerminationHold::Catch> caught_;
     std::function<void(const TerminationRequest&)> on_request_;
     QSocketNotifier notifier_;
-    struct sigaction previous_[std::size(kSignals)] = {};
 };
 
 } // namespace
 
-std::unique_ptr<QObject> watch_termination_requests(std::function<void(const TerminationRequest&)> on_request)
+TerminationHold::TerminationHold()
 {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0)
+        catch_ = std::make_unique<Catch>(ends[0], ends[1]);
+}
+
+TerminationHold::~TerminationHold()
+{
+    if (!catch_)
+        return;
+    SignalRecord first;
+    const bool asked = catch_->read(&first, 1) == 1;
+    catch_.reset();
+    // The default handling is back: the request ends the process as it would have at once.
+    if (asked)
+        ::raise(first.signal);
+}
+
+std::unique_ptr<QObject> TerminationHold::watch(std::function<void(const TerminationRequest&)> on_request)
+{
+    if (!catch_)
         return nullptr;
-    return std::make_unique<TerminationWatch>(ends[0], ends[1], std::move(on_request));
+    return std::make_unique<TerminationWatch>(std::move(catch_), std::move(on_request));
 }
 
 } // namespace velqa::platform

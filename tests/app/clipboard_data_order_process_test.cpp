@@ -1,17 +1,19 @@
 // The clipboard data's move, its storage switch and its history limit, each met by a user in the
-// settings window while a CSV import runs, and while the removal of an unfinished import runs
-// after the program was killed mid-way: the move and the switch refuse and say why, the limit
-// trims the history beside the import, and afterwards the store the program uses is the one it
-// used before, holds all the rows of the finished import or none of the removed one, keeps the
-// history to the limit and passes SQLite's integrity check. An Escape on the import's progress
-// window leaves the import running; a history window open while the removal ends drops the
-// removed import's group there and then.
+// settings window while a CSV import runs (held after its first step), and while the removal of
+// an unfinished import runs after the program was killed mid-way: the move and the switch refuse
+// and say why, the limit trims the history beside the import, and afterwards the store the
+// program uses is the one it used before, holds all the rows of the finished import or none of
+// the removed one, keeps the history to the limit and passes SQLite's integrity check. An Escape
+// on the import's progress window leaves the import running; the history window's Delete Group
+// on the import's group refuses while the import's outcome shows beside the refusal; a history
+// window open while the removal runs never lists the removed import's group.
 #include "tests/app/resident_walk.h"
 #include "tests/app/tray_menu_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/types.h>
 
 namespace velqa {
@@ -24,8 +26,10 @@ using test::wait_until;
 constexpr std::uint32_t kOrderEscape = 0xff1b;
 constexpr std::uint32_t kOrderTab = 0xff09;
 constexpr std::uint32_t kOrderA = 0x61;
-// Long enough to be still importing while the settings are used, a minute or more.
-constexpr int kOrderImportRows = 1000000;
+constexpr std::uint32_t kOrderUp = 0xff52;
+// An import held after its first step (the test's hold file) while the settings are used: more
+// rows than one step stores.
+constexpr int kOrderImportRows = 20000;
 // A file the kill cuts short, and the rows stored before it: their removal outlasts the
 // settings' steps after the new start.
 constexpr int kOrderKilledRows = 2000000;
@@ -39,6 +43,30 @@ const QString kImportBusy =
     QStringLiteral("An import from CSV is still running. Wait until it has finished, or cancel it, and try again.");
 const QString kRemovalBusy =
     QStringLiteral("The clipboard history is still removing an import that did not finish. Try again once it is done.");
+
+// The import of the program started in this scope waits after its first step until let go: the
+// program reads the hold file's name from its environment in a test sandbox.
+class HeldImport {
+  public:
+    explicit HeldImport(const QString& sandbox_path) : path_(sandbox_path + QStringLiteral("/import.hold"))
+    {
+        QFile file(path_);
+        made_ = file.open(QIODevice::WriteOnly);
+        qputenv("VELQA_TEST_IMPORT_HOLD", QFile::encodeName(path_));
+    }
+    ~HeldImport()
+    {
+        QFile::remove(path_);
+        qunsetenv("VELQA_TEST_IMPORT_HOLD");
+    }
+    HeldImport(const HeldImport&) = delete;
+    HeldImport& operator=(const HeldImport&) = delete;
+    bool let_go() const { return made_ && QFile::remove(path_); }
+
+  private:
+    QString path_;
+    bool made_ = false;
+};
 
 class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentWalk {
   protected:
@@ -109,6 +137,49 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
             << "the limit was not applied";
     }
 
+    // The tab of the import's group in the history window: a checkable button named by its group.
+    std::optional<test::ShownControl> group_tab() const
+    {
+        for (const char* role : {"check box", "toggle button", "push button"})
+            if (std::optional<test::ShownControl> tab =
+                    shown_control(pid(), QString::fromLatin1(role), QStringLiteral("Imported")))
+                return tab;
+        return std::nullopt;
+    }
+
+    // A popup of the program's (a menu) is open and takes keys: it holds the pointer and the
+    // keyboard, which another client then cannot grab.
+    bool popup_open()
+    {
+        xcb_connection_t* connection = driver.connection();
+        const xcb_grab_pointer_cookie_t pointer_cookie =
+            xcb_grab_pointer(connection, 0, driver.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                             XCB_NONE, XCB_CURRENT_TIME);
+        const xcb_grab_keyboard_cookie_t keyboard_cookie =
+            xcb_grab_keyboard(connection, 0, driver.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_grab_pointer_reply_t* pointer = xcb_grab_pointer_reply(connection, pointer_cookie, nullptr);
+        xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(connection, keyboard_cookie, nullptr);
+        const bool held = pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED && keyboard &&
+                          keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS)
+            xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        if (keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS)
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        std::free(pointer);
+        std::free(keyboard);
+        xcb_flush(connection);
+        return held;
+    }
+
+    // The import of kOrderImportRows rows from the open CSV page, once it is held after its first step.
+    void start_held_import()
+    {
+        ASSERT_NO_FATAL_FAILURE(start_import(kOrderImportRows));
+        ASSERT_TRUE(
+            wait_until([&] { return log_text().contains(QStringLiteral("CSV import held after row")); }, kWalkStepMs))
+            << "the import was not held";
+    }
+
     qint64 imported_rows() const
     {
         return history_query(QStringLiteral("SELECT count(*) FROM clipboard JOIN groups ON groups.id = "
@@ -133,21 +204,68 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
 
 TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindAnImport)
 {
+    const HeldImport held(sandbox.path());
     ASSERT_NO_FATAL_FAILURE(start_resident());
     ASSERT_NO_FATAL_FAILURE(copy_history());
     ASSERT_NO_FATAL_FAILURE(open_clipboard_settings());
     ASSERT_NO_FATAL_FAILURE(open_csv_page());
-    ASSERT_NO_FATAL_FAILURE(start_import(kOrderImportRows));
+    ASSERT_NO_FATAL_FAILURE(start_held_import());
     // A stray Escape on the progress window: the import goes on, as the refusals below show.
     ASSERT_TRUE(wait_until([&] { return in_front(QStringLiteral("Import from CSV")); }, kWalkStepMs));
     driver.tap(kOrderEscape);
     driver.sync();
     ASSERT_NO_FATAL_FAILURE(meet_the_work(kImportBusy));
+    EXPECT_EQ(history_query(QStringLiteral("SELECT count(*) FROM clipboard WHERE group_id IS NULL;")),
+              QString::number(kOrderLimit))
+        << "the limit did not trim the history beside the import";
+    ASSERT_TRUE(held.let_go());
     ASSERT_TRUE(
         wait_until([&] { return bool(shown_control(pid(), {}, QStringLiteral("Import Successful"))); }, kOrderWorkMs))
         << log_text().toStdString();
     EXPECT_FALSE(log_text().contains(QStringLiteral("CSV import cancelled")));
     ASSERT_NO_FATAL_FAILURE(expect_store(kOrderImportRows));
+}
+
+// The history window's Delete Group on the tab of the group the import writes into: refused with
+// the reason, and the import's outcome shows while the refusal's box is still up. Afterwards the
+// user's copies are all there beside every row of the import.
+TEST_F(ClipboardDataOrderProcess, DeletingTheImportsGroupWaitsItsTurnBehindTheImport)
+{
+    const HeldImport held(sandbox.path());
+    ASSERT_NO_FATAL_FAILURE(start_resident());
+    ASSERT_NO_FATAL_FAILURE(copy_history());
+    ASSERT_NO_FATAL_FAILURE(open_csv_page());
+    ASSERT_NO_FATAL_FAILURE(start_held_import());
+    ASSERT_NO_FATAL_FAILURE(open_history());
+    std::optional<test::ShownControl> tab;
+    ASSERT_TRUE(wait_until([&] { return bool(tab = group_tab()); }, kWalkStepMs))
+        << "the history shows no tab of the import's group";
+    // The group's menu, its last row: Delete Group.
+    driver.move_to(tab->rect.center().x(), tab->rect.center().y());
+    driver.sync();
+    driver.button(3, true);
+    driver.button(3, false);
+    driver.sync();
+    ASSERT_TRUE(wait_until([&] { return popup_open(); }, kWalkStepMs)) << "the group's menu did not open";
+    driver.tap(kOrderUp);
+    driver.tap(test::kWalkReturn);
+    driver.sync();
+    ASSERT_NO_FATAL_FAILURE(wait_shown(QStringLiteral("label"), kImportBusy));
+    EXPECT_FALSE(shown_control(pid(), QStringLiteral("label"),
+                               QStringLiteral("Are you sure you want to delete this group?\nItems in the group will be "
+                                              "moved back to clipboard history.")));
+    ASSERT_TRUE(held.let_go());
+    ASSERT_TRUE(
+        wait_until([&] { return bool(shown_control(pid(), {}, QStringLiteral("Import Successful"))); }, kOrderWorkMs))
+        << "the import's outcome waited behind the refusal";
+    EXPECT_TRUE(shown_control(pid(), QStringLiteral("label"), kImportBusy)) << "the refusal's box went first";
+    EXPECT_TRUE(
+        shown_control(pid(), QStringLiteral("label"), QStringLiteral("Imported %1 items.").arg(kOrderImportRows)));
+    EXPECT_EQ(imported_rows(), kOrderImportRows);
+    EXPECT_EQ(history_query(QStringLiteral("SELECT count(*) FROM clipboard WHERE content LIKE 'copied before %';")),
+              QString::number(kOrderCopies))
+        << "the user's copies are gone";
+    EXPECT_EQ(history_query(QStringLiteral("SELECT count(*) FROM clipboard_import_items;")), QStringLiteral("0"));
 }
 
 TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindTheRemovalOfAKilledImport)
@@ -171,15 +289,20 @@ TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindTheRem
     ASSERT_TRUE(log_text().contains(QStringLiteral("Removing what an unfinished import had added")));
     ASSERT_NO_FATAL_FAILURE(open_clipboard_settings());
     ASSERT_NO_FATAL_FAILURE(meet_the_work(kRemovalBusy));
-    // The history shows the import's group while the removal runs, and drops it as the removal ends.
+    // The history leaves the killed import's group out while its removal runs, from the start.
+    const QString removed = QStringLiteral("What the unfinished import had added is removed");
     ASSERT_NO_FATAL_FAILURE(open_history());
-    ASSERT_TRUE(wait_until([&] { return bool(shown_control(pid(), {}, QStringLiteral("Imported"))); }, kWalkStepMs))
-        << "the removal ended before the history was opened";
+    ASSERT_FALSE(log_text().contains(removed)) << "the removal ended before the history was opened";
+    int looks = 0;
     ASSERT_TRUE(wait_until(
-        [&] { return log_text().contains(QStringLiteral("What the unfinished import had added is removed")); },
+        [&] {
+            ++looks;
+            EXPECT_FALSE(group_tab()) << "the history lists the group of the import being removed";
+            return log_text().contains(removed);
+        },
         kOrderWorkMs));
-    EXPECT_TRUE(wait_until([&] { return !shown_control(pid(), {}, QStringLiteral("Imported")); }, kWalkStepMs))
-        << "the open history still lists the removed import's group";
+    EXPECT_GT(looks, 1);
+    EXPECT_FALSE(group_tab());
     EXPECT_TRUE(history_shown());
     ASSERT_NO_FATAL_FAILURE(expect_store(0));
 }

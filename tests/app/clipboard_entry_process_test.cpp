@@ -6,9 +6,11 @@
 // front gets no keystroke at all. The tray's "Record Clipboard" row switches the recording off
 // for good: the setting is stored and later copies stay out of the history. The "Translation"
 // hotkey over a selection of that line edit takes the selection itself, with no copy made. A pick
-// over a terminal types the item, its files' paths or nothing, never what PRIMARY held.
+// over a terminal types the item, its files' paths or nothing, never what PRIMARY held, and over
+// a shell never a command an item's control characters would start.
 #include "tests/app/program_run.h"
 #include "tests/app/tray_menu_driver.h"
+#include "tests/clipboard/paste/bash_terminal.h"
 #include "tests/clipboard/paste/paste_client_peer.h"
 #include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_owner.h"
@@ -18,6 +20,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -419,6 +422,87 @@ TEST_F(ClipboardEntryProcess, APickOverATerminalTypesTheItemOrNothingButNeverThe
 
     xterm.kill();
     xterm.waitForFinished(5000);
+    run.process.terminate();
+    run.finish(15000);
+}
+
+// Picked with its key over bash in an xterm, with bracketed paste on and off: a file whose name
+// holds a Ctrl+C and a line end with commands after each reaches the shell as one word naming the
+// file; a text holding the same is not typed at all, and the user is told. No command runs.
+TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
+{
+    // The rows keep their places, so each pick key keeps its item.
+    QSettings(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("clipboard/move_to_top_on_paste"), false);
+    test::ProgramRun run({});
+    ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("a\u0003touch pwnedC;touch pwnedD\nb.txt"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        test::ClipboardOwner::Targets targets;
+        const char* kind;
+    } copies[] = {
+        {{{"text/uri-list", QUrl::fromLocalFile(name).toEncoded() + "\r\n"}}, "file"},
+        {{{"UTF8_STRING", "ls\x03touch pwnedE\necho \x1b[201~touch pwnedF\n"}}, "text"},
+    };
+    int id = 0;
+    for (const auto& copy : copies) {
+        test::ClipboardOwner owner(copy.targets);
+        ASSERT_TRUE(owner.owns());
+        const QString recorded = QStringLiteral("New content: ID=%1 %2").arg(++id).arg(QLatin1String(copy.kind));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                owner.serve();
+                return log_text().contains(recorded);
+            },
+            kLimitMs))
+            << log_text().toStdString();
+    }
+
+    qsizetype refusals = 0;
+    for (const bool bracketed : {true, false}) {
+        SCOPED_TRACE(bracketed ? "bracketed paste on" : "bracketed paste off");
+        const QString title = QStringLiteral("pick shell %1").arg(bracketed ? "on" : "off");
+        test::BashTerminal terminal(driver, folder.path(), title, bracketed);
+        ASSERT_TRUE(terminal.ready());
+        const QString terminal_window = QString::number(terminal.window());
+        const auto pick = [&](std::uint32_t key) {
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    activate_window(terminal_window);
+                    return active_window() == terminal_window;
+                },
+                kLimitMs))
+                << state();
+            ASSERT_TRUE(open_by_hotkey()) << state();
+            driver.tap(key);
+            driver.sync();
+            ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+        };
+
+        // The file is the second row.
+        terminal.type("got ");
+        ASSERT_NO_FATAL_FAILURE(pick(kKey2));
+        const bool arrived = terminal.line_after("got ").has_value();
+        EXPECT_EQ(terminal.markers(), QStringList());
+        ASSERT_TRUE(arrived) << state();
+        EXPECT_EQ(terminal.run_got(), name.toUtf8() + '\0');
+
+        // The text, the first row: the log and the word to the user, and an empty line.
+        ASSERT_NO_FATAL_FAILURE(pick(0x31));
+        ++refusals;
+        EXPECT_TRUE(wait_until(
+            [&] { return log_text().count(QStringLiteral("control characters a terminal would act on")) == refusals; },
+            kLimitMs))
+            << state();
+        EXPECT_EQ(terminal.line(), QByteArray());
+        EXPECT_EQ(terminal.markers(), QStringList());
+    }
+
     run.process.terminate();
     run.finish(15000);
 }

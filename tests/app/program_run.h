@@ -72,9 +72,11 @@ struct ProgramRun {
     }
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
+    // The exit code once the program has ended (at once when it has already), -1 for a crash or
+    // when it is still running after limit_ms.
     int finish(int limit_ms = 20000)
     {
-        if (!process.waitForFinished(limit_ms))
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(limit_ms))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }

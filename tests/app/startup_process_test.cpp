@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sys/types.h>
@@ -465,6 +466,91 @@ TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
         EXPECT_FALSE(QFile::exists(history + QStringLiteral("-wal")));
         EXPECT_FALSE(QFile::exists(history + QStringLiteral("-shm")));
     }
+}
+
+// Whether the process catches SIGTERM by now (its handler is in place): before that the system's
+// default ends it, as it ends any process that has not started yet.
+bool catches_termination(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
+    }
+    return false;
+}
+
+// A request to end that comes while the program is still starting ends it as it ends the running
+// program: in order, with its log line and the running program's exit code, and nothing left
+// behind. The moments are the start's own steps, each seen from outside as it is reached.
+TEST_F(StartupProcess, ATerminationRequestDuringTheStartEndsItInOrder)
+{
+    {
+        QSettings stored(settings_file(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("app/has_run_before"), true);
+    }
+    const struct {
+        const char* moment;
+        std::function<bool(const ProgramRun&, const QString&)> reached;
+    } moments[] = {
+        {"the request can be caught",
+         [](const ProgramRun& run, const QString&) { return catches_termination(run.process.processId()); }},
+        {"the log is open",
+         [](const ProgramRun&, const QString& log) { return log.contains(QStringLiteral("Logging system started")); }},
+        {"the language is set",
+         [](const ProgramRun&, const QString& log) { return log.contains(QStringLiteral("Language setting:")); }},
+        {"the hotkeys are registered",
+         [](const ProgramRun&, const QString& log) {
+             return log.contains(QStringLiteral("Global hotkey registered"));
+         }},
+        {"the start has finished",
+         [](const ProgramRun&, const QString& log) {
+             return log.contains(QStringLiteral("Start-up preload finished"));
+         }},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        const qsizetype before = log_text().size();
+        ProgramRun run({});
+        ASSERT_TRUE(wait_until([&] { return m.reached(run, log_text().mid(before)); }, 20000))
+            << run.process.readAll().toStdString();
+        ASSERT_EQ(::kill(pid_t(run.process.processId()), SIGTERM), 0);
+        EXPECT_EQ(run.finish(), 0) << run.process.readAll().toStdString();
+        const QString log = log_text().mid(before);
+        EXPECT_EQ(log.count(QStringLiteral("Received SIGTERM, closing in order")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Program exited normally")), 1) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+        EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
+    }
+}
+
+// The first start's wizard closed by a request to end: the program ends from there. It never
+// registers a hotkey or shows its tray icon on the way out, and the chord stays free for others
+// until it has gone.
+TEST_F(StartupProcess, ATerminationRequestDuringTheFirstWizardEndsWithoutHotkeysOrTray)
+{
+    test::X11Driver x11;
+    ASSERT_TRUE(x11.ok());
+    ProgramRun first({});
+    ASSERT_NE(x11.window_titled(QStringLiteral("Welcome to Velqa")), 0u) << first.process.readAll().toStdString();
+    ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGTERM), 0);
+    // The default capture chord, tried by another client again and again while the program ends.
+    constexpr std::uint16_t kControl = 4;
+    bool chord_free = true;
+    const QDeadlineTimer limit(20000);
+    while (!limit.hasExpired() && first.process.state() != QProcess::NotRunning && !first.process.waitForFinished(20)) {
+        test::X11Driver other;
+        chord_free = chord_free && other.grab_key('1', kControl);
+    }
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_TRUE(chord_free) << "a hotkey was registered on the way out";
+    const QString log = log_text();
+    EXPECT_TRUE(log.contains(QStringLiteral("Received SIGTERM, closing in order"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Program exited normally"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Global hotkey registered"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Tray icon shown"))) << log.toStdString();
 }
 
 bool open_to_others(const QString& path)

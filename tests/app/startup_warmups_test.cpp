@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 namespace velqa {
@@ -65,6 +66,8 @@ class RecordingHost : public PreloadHost {
         calls << QStringLiteral("wizard");
         if (wizard_throws)
             throw std::runtime_error("wizard could not be built");
+        if (during_wizard)
+            during_wizard();
         if (wizard_open_ms > 0) {
             // The wizard's modal loop, with turns of its own, until the user closes it.
             QEventLoop loop;
@@ -105,6 +108,7 @@ class RecordingHost : public PreloadHost {
     bool toolbar_throws = false;
     bool wizard_throws = false;
     int wizard_open_ms = 0;
+    std::function<void()> during_wizard;
     bool update_waiting = false;
     int warm_up_parts = 1;
     std::function<void(UpdateInstallOutcome)> update_done;
@@ -303,6 +307,23 @@ TEST_F(Warmups, AFailedWizardStillMarksTheFirstRunAndBringsTheTray)
     const qsizetype wizard = host.calls.indexOf("wizard");
     ASSERT_GE(wizard, 0);
     EXPECT_EQ(host.calls.mid(wizard, 3), (QStringList{"wizard", "ran", "first"}));
+}
+
+// The program's end comes while the first start's wizard is open (its loop returns because of
+// it): the start ends there, with no hotkeys, no tray and none of the steps after the wizard.
+TEST_F(Warmups, TheProgramsEndDuringTheWizardEndsTheStartThere)
+{
+    RecordingHost host;
+    host.choices = returning_user();
+    host.choices.has_run_before = false;
+    PreloadManager preload(host);
+    host.during_wizard = [&preload] { preload.abandon(); };
+    preload.start_resident();
+    ASSERT_TRUE(run_until_idle(preload));
+    ASSERT_TRUE(host.calls.contains("wizard"));
+    EXPECT_EQ(host.calls.last(), "wizard") << host.calls.join(' ').toStdString();
+    EXPECT_FALSE(host.calls.contains("first"));
+    EXPECT_FALSE(host.calls.contains("auto_update"));
 }
 
 // The longest round is the start's own: the wizard stays open far longer than any step of the

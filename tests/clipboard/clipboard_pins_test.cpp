@@ -2,6 +2,7 @@
 // first, sixteen images from the command line ask first and fifteen pin at once in list order
 // 24 px apart, a long text file is cut with a note, and nothing pinnable says so.
 #include "clipboard/clipboard_pins.h"
+#include "clipboard/system_clipboard_pin.h"
 #include "manager_fixture.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
@@ -109,6 +110,7 @@ TEST_F(ClipboardPins, ASmallImageOnTheClipboardAsksFirst)
     }));
     answer_next_dialog(false);
     EXPECT_TRUE(pin_system_clipboard(anchor));
+    ASSERT_TRUE(wait_until([&] { return !SystemClipboardPin::running(); }));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.front().startsWith("Pin Too Small / "));
     EXPECT_EQ(PinManager::instance()->count(), 0);
@@ -135,6 +137,7 @@ TEST_F(ClipboardPins, AnImageThisProcessCopiedAsABitmapPins)
     // A question would be a fault; answered, it fails the test instead of blocking it.
     const QPointer<QTimer> unexpected = answer_next_dialog(false);
     EXPECT_TRUE(pin_system_clipboard(anchor));
+    ASSERT_TRUE(wait_until([&] { return !SystemClipboardPin::running(); }));
     delete unexpected.data();
     EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
     ASSERT_EQ(PinManager::instance()->count(), 1);
@@ -145,7 +148,9 @@ TEST_F(ClipboardPins, AnEmptyClipboardWithoutHistoryPinsNothing)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("  \n"));
     ASSERT_TRUE(wait_until([] { return QGuiApplication::clipboard()->text() == QLatin1String("  \n"); }));
-    EXPECT_FALSE(pin_system_clipboard(anchor));
+    EXPECT_TRUE(pin_system_clipboard(anchor));
+    EXPECT_TRUE(toast_shows(QStringLiteral("Nothing on the clipboard to pin")));
+    EXPECT_FALSE(SystemClipboardPin::running());
     EXPECT_EQ(PinManager::instance()->count(), 0);
 }
 

@@ -1,8 +1,8 @@
 // What runs through the store beside the user, over a real store: an import marks it busy for
-// as long as it runs and its end trims the history again, and the removal of an unfinished
-// import that an opening started is watched to its end, which trims the history and tells the
-// windows. Both matter because a removal gives the items the import had taken over back to the
-// history, past the limit the trim kept meanwhile.
+// as long as it runs, and the removal of an unfinished import that an opening started is watched
+// to its end, which tells the windows. Neither end trims the history: a removal gives the items
+// the import had taken over back to the history, past the limit the copies kept meanwhile, and
+// every one of them is the user's; the next capture trims, as any capture does.
 #include "clipboard/clipboard_data_notifier.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "tests/clipboard/manager_fixture.h"
@@ -76,7 +76,7 @@ class WorkOnTheStore : public velqa::test::ManagerTest {
     }
 };
 
-TEST_F(WorkOnTheStore, AnImportMarksTheStoreBusyAndItsEndTrimsTheHistoryAgain)
+TEST_F(WorkOnTheStore, AnImportMarksTheStoreBusyAndItsEndRemovesNothing)
 {
     const QList<ImportRow> rows = rows_taking(fill_history());
     EXPECT_EQ(manager().store_work(), StoreWork::none);
@@ -98,7 +98,7 @@ TEST_F(WorkOnTheStore, AnImportMarksTheStoreBusyAndItsEndTrimsTheHistoryAgain)
     }
     EXPECT_EQ(seen, StoreWork::importing);
     EXPECT_EQ(manager().store_work(), StoreWork::none);
-    EXPECT_EQ(loose_items(), kStoreWorkLimit) << "the import's end trims the history to its limit";
+    EXPECT_EQ(loose_items(), 2 * kStoreWorkLimit) << "the import's end removed items of the user's";
     EXPECT_FALSE(has_group(QStringLiteral("Imported")));
 }
 
@@ -119,7 +119,7 @@ TEST_F(WorkOnTheStore, TheRemovalOfAnUnfinishedImportIsWatchedToItsEnd)
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(manager().store_work(), StoreWork::none);
     EXPECT_FALSE(has_group(QStringLiteral("Imported")));
-    EXPECT_EQ(loose_items(), kStoreWorkLimit) << "the removal's end trims the history to its limit";
+    EXPECT_EQ(loose_items(), 2 * kStoreWorkLimit) << "the removal's end removed items of the user's";
 }
 
 } // namespace

@@ -80,15 +80,17 @@ TEST(LogTemplates, CheckNamesMissingEntriesAndPlaceholderMismatches)
         << lines[1].toStdString();
 }
 
-// The update helper's messages are read by the forms of HELPER_MESSAGES: a message that is a form,
-// or a piece of one between its placeholders, passes; another is named.
+// The update helper's messages are read by the forms of kHelperMessages: a message that is a form,
+// or a piece of one between its placeholders, passes; another is named. The forms are templates
+// too: one without its English entry is named, since the helper could not give it in English.
 TEST(LogTemplates, CheckNamesAHelperMessageNoFormReads)
 {
     const ScriptRun run =
-        run_check_on({{"update/updater_protocol.cpp", "constexpr const char* HELPER_MESSAGES[] = {\n"
-                                                      "    \"下载失败\",\n"
-                                                      "    \"缺少 {name}\",\n"
-                                                      "};\n"},
+        run_check_on({{"updater/helper_messages.h", "inline constexpr const char* kHelperMessages[] = {\n"
+                                                    "    \"下载失败\",\n"
+                                                    "    \"缺少 {name}\",\n"
+                                                    "    \"没有译文 {name}\",\n"
+                                                    "};\n"},
                       {"updater/sample.cpp", "Failure a() { return Failure{\"x\", \"下载失败\"}; }\n"
                                              "Failure b(std::string n) { return Failure{\"x\", \"缺少 \" + n}; }\n"
                                              "Failure c() { return Failure{\"x\", \"新的助手消息\"}; }\n"},
@@ -96,9 +98,11 @@ TEST(LogTemplates, CheckNamesAHelperMessageNoFormReads)
                        "{\"下载失败\": \"Download failed\", \"缺少 {name}\": \"Missing {name}\"}"}});
     EXPECT_EQ(run.exit_code, 1);
     const QStringList lines = run.output.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 1) << run.output.toStdString();
-    EXPECT_TRUE(lines[0].startsWith("updater/sample.cpp:3: the helper's message \"新的助手消息\""))
+    ASSERT_EQ(lines.size(), 2) << run.output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("updater/helper_messages.h:4: no English entry for \"没有译文 {name}\""))
         << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("updater/sample.cpp:3: the helper's message \"新的助手消息\""))
+        << lines[1].toStdString();
 }
 
 } // namespace

@@ -332,9 +332,9 @@ TEST_F(RecorderWindowVideo, BackToGifWaitsForTheReleasedSessionThenRecordsGif)
 }
 
 // The output plays a tone it rendered ahead when the recorder window opens in MP4 mode, as any
-// output nobody listened to does; the recording started from the window hears the tone from its
-// first frame on, without a hole. Opened only when the recording started, the output's monitor
-// gave the first second or two of it nothing.
+// output nobody listened to does, and the recording starts at once: its monitor hands nothing
+// over until that block has played out, up to two seconds. The recording begins once the sound
+// reaches it, so the tone sounds in its first 50 ms and on to the end without a hole.
 class RecorderWindowSound : public RecorderWindowVideo {
   protected:
     void SetUp() override
@@ -356,21 +356,16 @@ TEST_F(RecorderWindowSound, TheToneSoundsFromTheFirstFrame)
 {
     ASSERT_TRUE(wait_until([] { return test::recording_streams() > 0; }, 10000))
         << "the window in MP4 mode does not listen to the output";
-    // Listened to, the output plays the block it rendered ahead out and then stays close behind.
-    ASSERT_TRUE(wait_until(
-        [] {
-            const long long latency = test::null_output_latency_us();
-            return latency >= 0 && latency < 50'000;
-        },
-        10000));
     choose_file("sound");
     wait_until_recording_for_a_second();
     window->toolbar()->parts().state->record_button()->click();
     ASSERT_TRUE(wait_until([&] { return window->toolbar()->parts().saved->row()->isVisible(); }, 60000));
 
-    const test::Silences found = test::silences_after_first_sound(test::decoded_audio(folder.filePath("sound.mp4")));
+    const std::vector<std::int16_t> samples = test::decoded_audio(folder.filePath("sound.mp4"));
+    const test::Silences found = test::silences_after_first_sound(samples);
     ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
-    EXPECT_LT(found.sound_from, 0.1);
+    const double whole = test::rms_between(samples, 0.0, double(samples.size()) / 48000.0);
+    EXPECT_GT(test::rms_between(samples, 0.0, 0.05), whole / 2) << "the tone began at " << found.sound_from << " s";
     for (const auto& [from, to] : found.stretches)
         ADD_FAILURE() << "silent from " << from << " s to " << to << " s";
 }

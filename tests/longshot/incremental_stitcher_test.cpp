@@ -217,6 +217,35 @@ TEST(IncrementalStitcher, AnExtensionAddsTheGrownEdgeOnlyWhileThePageStandsStill
     EXPECT_FALSE(s.stitcher.commit_extension(10, 2).ok);
 }
 
+// A plain area has no features to match: frames of it with nothing scrolled add nothing.
+TEST(IncrementalStitcher, FramesOfAPlainAreaWithNothingScrolledStayOneFrame)
+{
+    const struct {
+        const char* name;
+        int width;
+        int rows;
+    } cases[] = {
+        {"a small area", 200, 300},
+        {"a wide short strip", 900, 120},
+        {"a tall area", 400, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StitchFrame plain;
+        plain.pixels = QByteArray(qsizetype(c.width) * c.rows * 4, '\xee');
+        plain.width = c.width;
+        plain.height = c.rows;
+        plain.direction = QStringLiteral("vertical");
+        Stitcher s;
+        for (int id = 1; id <= 6; ++id) {
+            plain.id = id;
+            const FrameResult r = s.submit(plain);
+            EXPECT_EQ(r.height, c.rows) << "frame " << id;
+        }
+        EXPECT_EQ(s.stitcher.export_image().height(), c.rows);
+    }
+}
+
 TEST(IncrementalStitcher, RestartAndShutdown)
 {
     const ScrolledPage page;

@@ -2,6 +2,7 @@
 // and command line it hands over, the helper's events turned into progress, speed and outcome,
 // the runtime placed through the engine library, the runtime that follows a model, and the exit
 // during a download.
+#include "core/global_constants.h"
 #include "ocr/download/model_downloads.h"
 #include "ocr/model_download.h"
 #include "ocr/model_locations.h"
@@ -91,9 +92,12 @@ TEST_F(ModelDownloadsTest, StartsOnlyWhatTheCatalogueHolds)
     EXPECT_EQ(downloads.active_id(), kModelId);
 
     ASSERT_TRUE(wait_until([&] { return !read_request(helper).isEmpty(); }));
-    const QStringList arguments = QString::fromUtf8(helper.record()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(arguments.size(), 7);
-    EXPECT_EQ(arguments.mid(0, 2), QStringList({"download-model", "--install-exe"}));
+    QStringList arguments = QString::fromUtf8(helper.record()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(arguments.size(), 9);
+    // The helper's messages speak the interface language.
+    EXPECT_EQ(arguments.mid(0, 3), QStringList({"download-model", "--language", current_language_code()}));
+    arguments.remove(1, 2);
+    EXPECT_EQ(arguments[1], "--install-exe");
     EXPECT_EQ(arguments[2], QCoreApplication::applicationFilePath());
     EXPECT_EQ(arguments[3], "--model-file");
     const QString request = arguments[4];
@@ -285,7 +289,7 @@ TEST_F(ModelDownloadsTest, QuittingStopsTheHelperAndClearsWhatTheDownloadLeft)
     ModelDownloads downloads;
     ASSERT_TRUE(downloads.start(kModelId));
     ASSERT_TRUE(wait_until([&] { return downloads.has_progress; }));
-    const QString request = QString::fromUtf8(helper.record()).split('\n')[4];
+    const QString request = QString::fromUtf8(helper.record()).split('\n')[6];
     ASSERT_TRUE(QFileInfo::exists(request));
 
     downloads.on_about_to_quit();

@@ -13,6 +13,8 @@
 #include <QTextTable>
 #include <QtMath>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace velqa::test {
@@ -114,6 +116,16 @@ TEST(TidyRichText, InlineImagesAreRemoved)
     EXPECT_EQ(document.toPlainText(), QStringLiteral("beforeafter"));
 }
 
+// The page's text laid out whole in one document at the page's layout width: what a plain page,
+// laid out a few thousand blocks at a time and held as its text, must be drawn as.
+std::unique_ptr<QTextDocument> whole_document(const PinTextContent& content)
+{
+    auto document = std::make_unique<QTextDocument>();
+    set_text_document_content(*document, content.plain_text, content.is_rich ? content.rich_text : QString());
+    document->setTextWidth(content.source->layout_width);
+    return document;
+}
+
 TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
 {
     const PinTextContent wide(QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), {},
@@ -125,7 +137,7 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     const PinTextContent short_text(QStringLiteral("Hi"), {}, false);
     EXPECT_LT(short_text.page_size.width(), 832);
     EXPECT_EQ(short_text.page_size.width(), short_text.source->text_width + 32);
-    EXPECT_EQ(short_text.page_size.height(), qCeil(short_text.document->size().height()) + 32);
+    EXPECT_EQ(short_text.page_size.height(), qCeil(whole_document(short_text)->size().height()) + 32);
 
     // A right-to-left line stands at the right edge of its page: laid out at the page's width,
     // not at the full text width with the page cut from its left.
@@ -138,7 +150,7 @@ TEST(TextPinPage, APageIsAtMostEightHundredTextPixelsWideInsideItsMargin)
     const PinTextContent empty(QString(), {}, false);
     EXPECT_TRUE(empty.text_layout.blocks.empty());
     EXPECT_EQ(empty.page_size.width(), 32);
-    EXPECT_EQ(empty.page_size.height(), qCeil(empty.document->size().height()) + 32);
+    EXPECT_EQ(empty.page_size.height(), qCeil(whole_document(empty)->size().height()) + 32);
 }
 
 TEST(TextPinPage, RichTextIsShownWhenWantedAndDroppedWhenItHasNoVisibleText)
@@ -214,7 +226,7 @@ TEST(TextPinPage, AHugeTextIsHeldWholeAndOnlyItsFirstRowsAreDrawn)
 
         // Laid out whole, drawn only at its top.
         EXPECT_GT(content.page_size.height(), 4 * TEXT_PAGE_FIRST_ROWS);
-        EXPECT_EQ(content.page_size.height(), qCeil(content.document->size().height()) + 2 * TEXT_PAGE_MARGIN);
+        EXPECT_EQ(content.page_size.height(), qCeil(whole_document(content)->size().height()) + 2 * TEXT_PAGE_MARGIN);
         EXPECT_EQ(content.page_image.size(), QSize(content.page_size.width(), TEXT_PAGE_FIRST_ROWS));
         ASSERT_FALSE(content.text_layout.blocks.empty());
         EXPECT_LE(content.text_layout.blocks.back().bounds.top(), TEXT_PAGE_FIRST_ROWS);
@@ -224,7 +236,8 @@ TEST(TextPinPage, AHugeTextIsHeldWholeAndOnlyItsFirstRowsAreDrawn)
 TEST(TextPinPage, AWindowDeepInAPageHoldsTheLinesItShows)
 {
     const PinTextContent content(repeated(QStringLiteral("line %1\n"), 2000), {}, false);
-    const QTextDocument& document = *content.document;
+    const std::unique_ptr<QTextDocument> whole = whole_document(content);
+    const QTextDocument& document = *whole;
     const double line = content.text_layout.blocks[1].bounds.top() - content.text_layout.blocks[0].bounds.top();
     ASSERT_GT(line, 0);
     struct Case {
@@ -254,6 +267,48 @@ TEST(TextPinPage, AWindowDeepInAPageHoldsTheLinesItShows)
                   repeated(QStringLiteral("line %1\n"), c.first_line + c.lines)
                       .mid(repeated(QStringLiteral("line %1\n"), c.first_line).size())
                       .chopped(1));
+    }
+}
+
+// A plain page is held as its text and its blocks' places: its size, its rows and their lines,
+// deep in the page, are those of the text laid out whole, whatever ends its lines, over several
+// pieces of its layout.
+TEST(TextPinPage, APlainPageHeldAsItsTextIsThePageLaidOutWhole)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"every line ending",
+         repeated(QStringLiteral("a %1\r\nb\rc") + QChar(QChar::ParagraphSeparator) + "d\n", 3000)},
+        {"wrapping paragraphs", repeated(QStringLiteral("paragraph %1 ") +
+                                             QStringLiteral("goes on and on ").repeated(80) + QStringLiteral("\n"),
+                                         300)},
+        {"empty lines, tabs and line separators",
+         repeated(QStringLiteral("\n\n\tx %1") + QChar(0x2028) + QStringLiteral("y\n"), 3000)},
+        {"right to left", repeated(QStringLiteral("שלום עולם %1\n"), 6000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PinTextContent content(c.text, {}, false);
+        ASSERT_FALSE(content.is_rich);
+        EXPECT_EQ(content.document, nullptr) << "no document of the whole text is kept";
+        const std::unique_ptr<QTextDocument> whole = whole_document(content);
+        EXPECT_EQ(content.page_size.height(), qCeil(whole->size().height()) + 2 * TEXT_PAGE_MARGIN);
+        EXPECT_LE(content.page_size.width(), TEXT_PAGE_MAX_WIDTH + 2 * TEXT_PAGE_MARGIN);
+        const QSize view(content.page_size.width(), 400);
+        for (const int top : {0, content.page_size.height() / 2 + 7, content.page_size.height() - view.height()}) {
+            SCOPED_TRACE(top);
+            const TextPageBand band = draw_text_rows(*content.source, top, view.height(), view, 1.0, true);
+            EXPECT_EQ(band.image, render_text_page(*whole, view, view, 1.0, top));
+            const TextPageLines lines = text_page_lines(*whole, top, top + view.height());
+            ASSERT_EQ(band.lines.lines.size(), lines.lines.size());
+            for (size_t i = 0; i < lines.lines.size(); ++i) {
+                EXPECT_EQ(band.lines.lines[i].text, lines.lines[i].text);
+                EXPECT_EQ(band.lines.lines[i].polygon, lines.lines[i].polygon);
+            }
+            EXPECT_EQ(band.lines.separators, lines.separators);
+        }
     }
 }
 
@@ -391,7 +446,7 @@ TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)
                 dark += qGray(page.pixel(x, y)) < 100;
         EXPECT_GT(dark, 0);
     }
-    EXPECT_EQ(render_text_page(*content.document, content.page_size, {0, 0}, 1.0).size(), QSize(1, 1));
+    EXPECT_EQ(render_text_page(*whole_document(content), content.page_size, {0, 0}, 1.0).size(), QSize(1, 1));
 }
 
 TEST(TextPinPage, APageDrawnSmallerThanItsSizeShowsWhole)

@@ -25,13 +25,16 @@
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "ui/kit/standard_dialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,6 +43,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -52,6 +56,22 @@ const QString kRich = QStringLiteral("<p><b style='font-size:30px'>Big</b> and s
 QStringList row_texts(const QMenu& menu)
 {
     return pin_menu::built(menu);
+}
+
+// The text of the message shown now, which is closed; empty when none shows.
+QString closed_message()
+{
+    QString text;
+    wait_until([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<StandardDialog*>(widget); dialog && dialog->isVisible()) {
+                text = dialog->text_label->text();
+                dialog->close();
+                return true;
+            }
+        return false;
+    });
+    return text;
 }
 
 class TextPins : public ::testing::Test {
@@ -202,7 +222,18 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
     const int wide = qRound(content->page_size.width() * 2 * dpr);
     ASSERT_TRUE(wait_until([&] { return page->drawn_pixels().width() == wide; })) << page->drawn_pixels().width();
     EXPECT_LE(page->drawn_pixels().height(), pin->height() * dpr + 2 * 768 + 2);
-    EXPECT_LE(pin->context().current_image().height(), pin->height() * dpr + 1) << "an image copy is what shows";
+    // Its picture would be taller than a PNG can be: the image copy says so, and puts no cut
+    // picture on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    pin->parts().output->copy_image();
+    const qint64 tall = std::llround(content->page_size.height() * dpr);
+    ASSERT_GT(tall, 1'000'000);
+    const QString told = closed_message();
+    EXPECT_TRUE(told.contains(QLocale().toString(tall)) && told.contains(QLocale().toString(1'000'000)) &&
+                told.contains(QStringLiteral("PNG")))
+        << told.toStdString();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(read_clipboard(QStringLiteral("TARGETS"), 2000), QByteArray());
 
     // Every copy carries the whole text.
     struct Copy {
@@ -238,6 +269,45 @@ TEST_F(TextPins, AHugeTextPinHoldsTheWholeTextAndDrawsOnlyTheRowsItShows)
         pin->context().view->viewport()->mapToGlobal(pin->context().view->mapFromScene(shown_line.bounds.center()));
     const PinDragOut drag = prepare_pin_drag_out(pin->context(), over);
     EXPECT_TRUE(drag.content.text == text) << drag.content.text.size();
+}
+
+// A page taller than its window leaves whole, wherever the window stands over it: the copied and
+// the quick-saved picture are the page drawn at once, its bands meeting without a seam.
+TEST_F(TextPins, ThePicturesOfATallPageHoldTheWholePage)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("line %1 of a tall page").arg(i);
+    PinWindow* pin = text_pin(lines.join(QLatin1Char('\n')));
+    ASSERT_NE(pin, nullptr);
+    const PinTextContent* content = pin->context().content->text();
+    TextPinContent* page = pin->context().content->text_page();
+    ASSERT_GT(page->max_scroll(), 0);
+    const double dpr = pin->devicePixelRatioF();
+    const QSize whole = whole_text_page_pixels(content->page_size, dpr);
+    ASSERT_GT(whole.height(), 2 * TEXT_PAGE_OUTPUT_BAND_PIXELS);
+    const QImage drawn_at_once =
+        draw_text_rows(*content->source, 0, content->page_size.height(), content->page_size, dpr, false)
+            .image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn_at_once.size(), whole);
+    page->scroll_to(page->max_scroll() / 2);
+
+    QGuiApplication::clipboard()->clear();
+    pin->parts().output->copy_image();
+    QImage copied;
+    ASSERT_TRUE(wait_until([&] { return !(copied = read_clipboard_png()).isNull(); }, 20000));
+    EXPECT_EQ(copied.size(), whole);
+    EXPECT_TRUE(copied == drawn_at_once);
+
+    QTemporaryDir saves;
+    settings_store()->set_save_path_override(saves.path());
+    pin->parts().output->quick_save();
+    settings_store()->set_save_path_override(QString());
+    const QStringList names = QDir(saves.path()).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    const QImage saved = QImage(QDir(saves.path()).filePath(names.first())).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.size(), whole);
+    EXPECT_TRUE(saved == drawn_at_once);
 }
 
 TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)

@@ -2,7 +2,7 @@
 // its "Image transform" submenu, and a pin of a 2,000-line text scrolled into its middle, over a light and a dark
 // desktop at 100 % and 150 % interface scale (the pins zoomed to 150 % there, as a 150 % screen shows them), for
 // review: text_pin_gallery <folder> [--twice]. With --twice the pins are also pictured after they were hidden and shown
-// again ("_second" pictures).
+// again ("_second" pictures); and the message the image copy of a page too tall for a picture shows.
 #include "pin/pin_context_menu.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_text_content.h"
@@ -12,6 +12,7 @@
 #include "tests/pin/pin_command_run.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
+#include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QAction>
@@ -209,6 +210,35 @@ int main(int argc, char** argv)
             compose(colour, {tall->grab()}).save(file);
             std::printf("%s\n", qPrintable(file));
         }
+        pins->close_all();
+        app.processEvents();
+
+        // A page taller than a PNG holds: its image copy says so beside the pin.
+        velqa::PinWindow* too_tall = pins->create_text_pin(
+            std::make_unique<velqa::PinTextContent>(QStringLiteral("line %1\n").repeated(60000), QString(), false),
+            QPoint(40, 40), nullptr);
+        const QDeadlineTimer too_tall_mapped(5000);
+        while (!too_tall_mapped.hasExpired() && !too_tall->windowHandle()->isExposed())
+            app.processEvents();
+        velqa::test::run_pin_command(too_tall, u"copy_page_image");
+        QPixmap told;
+        const QDeadlineTimer shown_message(5000);
+        while (!shown_message.hasExpired() && told.isNull()) {
+            app.processEvents();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<velqa::StandardDialog*>(widget); dialog && dialog->isVisible())
+                    told = dialog->grab();
+        }
+        for (const auto& [name, colour] :
+             {std::pair{"light", QColor(0xe9, 0xed, 0xf2)}, std::pair{"dark", QColor(0x1f, 0x22, 0x28)}}) {
+            const QString file =
+                QStringLiteral("%1/text_pin_too_tall_%2_%3.png").arg(folder, QString::fromLatin1(name)).arg(percent);
+            compose(colour, {told}).save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<velqa::StandardDialog*>(widget))
+                dialog->close();
         pins->close_all();
         app.processEvents();
     }

@@ -26,6 +26,7 @@ ClipboardOwner::ClipboardOwner(const Targets& targets)
     clipboard_ = atom_named(connection_, "CLIPBOARD");
     targets_ = atom_named(connection_, "TARGETS");
     timestamp_ = atom_named(connection_, "TIMESTAMP");
+    incr_ = atom_named(connection_, "INCR");
     take(targets);
 }
 
@@ -75,11 +76,41 @@ void ClipboardOwner::serve()
         case XCB_SELECTION_CLEAR:
             owns_ = false;
             break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            for (Transfer& transfer : transfers_)
+                if (notify->window == transfer.requestor && notify->atom == transfer.property &&
+                    notify->state == XCB_PROPERTY_DELETE)
+                    transfer.asked = true;
+            break;
+        }
         default:
             break;
         }
         std::free(event);
     }
+    send_next_parts();
+}
+
+void ClipboardOwner::send_next_parts()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (Transfer& transfer : transfers_) {
+        if (!transfer.asked || now < transfer.next)
+            continue;
+        transfer.asked = false;
+        transfer.next = now + pace_;
+        const qsizetype length = std::min<qsizetype>(qsizetype(part_bytes_), transfer.bytes.size() - transfer.sent);
+        // The last part is an empty one: the reader's sign that all has come.
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type, 8,
+                            std::uint32_t(length), transfer.bytes.constData() + transfer.sent);
+        transfer.done = length == 0;
+        transfer.sent += length;
+        ++parts_sent_;
+    }
+    std::erase_if(transfers_, [](const Transfer& transfer) { return transfer.done; });
+    sending_ = !transfers_.empty();
+    xcb_flush(connection_);
 }
 
 void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
@@ -102,6 +133,15 @@ void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
                                         [&](const Offered& entry) { return entry.target == request.target; });
         if (found == offered_.end()) {
             property = XCB_ATOM_NONE;
+        } else if (std::size_t(found->bytes.size()) > part_bytes_) {
+            // The reader's window tells when it took a part away: the next one follows then.
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(connection_, request.requestor, XCB_CW_EVENT_MASK, &mask);
+            const auto size = std::uint32_t(found->bytes.size());
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, incr_, 32, 1, &size);
+            transfers_.push_back({request.requestor, property, found->type, found->bytes});
+            sending_ = true;
+            ++served_;
         } else {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, found->type, 8,
                                 std::uint32_t(found->bytes.size()), found->bytes.constData());

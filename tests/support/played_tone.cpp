@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,6 +104,18 @@ Silences silences_after_first_sound(const std::vector<std::int16_t>& samples)
         window = last;
     }
     return found;
+}
+
+double rms_between(const std::vector<std::int16_t>& samples, double from, double to)
+{
+    const auto first = std::min(samples.size(), std::size_t(std::max(0.0, from) * 48000.0));
+    const auto last = std::min(samples.size(), std::size_t(std::max(0.0, to) * 48000.0));
+    if (last <= first)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = first; i < last; ++i)
+        sum += double(samples[i]) * double(samples[i]);
+    return std::sqrt(sum / double(last - first));
 }
 
 } // namespace velqa::test

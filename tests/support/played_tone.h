@@ -51,4 +51,7 @@ struct Silences {
 
 Silences silences_after_first_sound(const std::vector<std::int16_t>& samples);
 
+// The root mean square of samples [from, to) seconds into the track, 0 where it holds none.
+double rms_between(const std::vector<std::int16_t>& samples, double from, double to);
+
 } // namespace velqa::test

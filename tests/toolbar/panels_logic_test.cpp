@@ -7,6 +7,8 @@
 #include "canvas/items/stroke_item.h"
 #include "canvas/items/text_item.h"
 #include "canvas/widgets/color_picker_button.h"
+#include "core/environment.h"
+#include "platform/base/font_families.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/color_row.h"
@@ -24,6 +26,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPen>
@@ -442,6 +445,41 @@ TEST_F(TextPanel, LoadingClampsTheSizeAndReportsOnlyChangedFontControls)
     panel.bold_button()->setChecked(false);
     EXPECT_EQ(panel.font().weight(), QFont::Normal);
     EXPECT_FALSE(panel.font().italic());
+}
+
+// The font box names the family drawn here, each once, and the text is drawn in it, while the
+// settings keep the program's own name of the family.
+TEST_F(TextPanel, TheFontBoxShowsTheInstalledFamilyAndTheSettingsKeepTheirName)
+{
+    const QString named = default_font_family();
+    const QString installed = platform::installed_font_family(named);
+    Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
+    toolbar.set_current_tool("text", false);
+    TextSettingsPanel* panel = toolbar.panels().text_panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->font_combo()->currentText(), installed);
+    QStringList shown;
+    for (int i = 0; i < panel->font_combo()->count(); ++i)
+        shown << panel->font_combo()->itemText(i);
+    EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join(", ").toStdString();
+    EXPECT_FALSE(shown.contains("Segoe UI"));
+    EXPECT_EQ(panel->font().family(), named);
+    EXPECT_EQ(QFontInfo(panel->font()).family(), installed);
+
+    panel->bold_button()->click();
+    EXPECT_EQ(text()->value("font_family").toString(), named);
+    EXPECT_EQ(QFontInfo(panel->font()).family(), installed);
+
+    // A stored family that maps onto the shown one is kept as stored; another choice stores the
+    // program's name of the family picked.
+    test::settings_store()->update_tool_settings("text", {{"font_family", "Arial"}}, true);
+    panel->load_settings();
+    EXPECT_EQ(panel->font_combo()->currentText(), "Noto Sans");
+    panel->bold_button()->click();
+    EXPECT_EQ(text()->value("font_family").toString(), "Arial");
+    panel->font_combo()->setCurrentText("Noto Sans CJK SC");
+    EXPECT_EQ(text()->value("font_family").toString(), "Microsoft YaHei UI");
+    EXPECT_EQ(QFontInfo(panel->font()).family(), "Noto Sans CJK SC");
 }
 
 TEST_F(TextPanel, EffectStatesLoadSilentlyAndSlidersReportTheirRules)

@@ -9,6 +9,7 @@
 #include "tests/support/log_capture.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -266,7 +267,66 @@ TEST(OverlayPagePlan, ParagraphsOfOneSourceSizeShareTheSmallestSizeEachFitsAt)
     }
 }
 
-TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
+// Text drawn with Qt at its own pixel size and weight, each line's block boxed as a recogniser
+// boxes it.
+struct DrawnLine {
+    QString text;
+    QPointF baseline;
+    int px;
+    bool bold;
+    QString translation;
+};
+
+QImage drawn_page(const QList<DrawnLine>& lines, QSize size, QList<OverlayTextBlock>& blocks)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(20, 20, 20));
+    for (const DrawnLine& line : lines) {
+        QFont font = painter.font();
+        font.setPixelSize(line.px);
+        font.setBold(line.bold);
+        painter.setFont(font);
+        painter.drawText(line.baseline, line.text);
+        const QFontMetricsF metrics(font);
+        const QRectF box(line.baseline.x() - 2, line.baseline.y() - metrics.ascent() - 2,
+                         metrics.horizontalAdvance(line.text) + 4, metrics.height() + 4);
+        blocks << one_line(line.text, box, line.translation);
+    }
+    return image;
+}
+
+TEST(OverlayPagePlan, AHeadingThatWouldShrinkBelowTheBodyGrowsInsteadAndStaysBold)
+{
+    // A short bold heading near the right edge whose translation is three times as long: alone
+    // it fits its row only below the body's size; held above the body it takes a second line.
+    QList<OverlayTextBlock> blocks;
+    const QImage image = drawn_page(
+        {{"Garden news", QPointF(240, 44), 26, true, "Les nouvelles du jardin communautaire et de ses membres"},
+         {"The members met on Sunday.", QPointF(24, 150), 16, false, "Les membres se sont réunis dimanche."}},
+        QSize(420, 240), blocks);
+    const std::optional<OverlayPaintedBlock> alone = plan_overlay_block(image, blocks, 0, "fr", {});
+    ASSERT_TRUE(alone);
+    ASSERT_LE(alone->font.pixelSize(), 16); // the fixture shrinks the heading on its own
+
+    QList<std::optional<OverlayPaintedBlock>> painted;
+    plan_overlay_blocks(image, blocks, "fr", painted, 0);
+    ASSERT_TRUE(painted[0] && painted[1]);
+    EXPECT_TRUE(painted[0]->font.bold());
+    EXPECT_FALSE(painted[1]->font.bold());
+    EXPECT_EQ(painted[1]->font.pixelSize(), 16);
+    EXPECT_GT(painted[0]->font.pixelSize(), painted[1]->font.pixelSize());
+    EXPECT_GE(painted[0]->lines.size(), 2);
+    EXPECT_EQ(painted[0]->lines.join(u' '), blocks[0].translation);
+    for (const QRectF& text : painted_block_rects(*painted[0])) {
+        EXPECT_TRUE(QRectF(image.rect()).contains(text));
+        for (const QRectF& body : painted_block_rects(*painted[1]))
+            EXPECT_FALSE(text.intersects(body));
+    }
+}
+
+TEST(OverlayPagePlan, RolesAreTheBlocksOfOneSourceSizeWhereverTheyStand)
 {
     // One-line blocks in wide boxes: the source size follows the box height (about 0.73 of it).
     const auto blocks_of_heights = [](const QList<double>& heights) {
@@ -286,7 +346,8 @@ TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
     const Case cases[] = {
         {"one size", {30.6, 30.6, 30.6}, {0, 0, 0}},
         {"a pixel apart", {30.6, 32, 30.6}, {0, 0, 0}},
-        {"a heading between", {30.6, 30.6, 48.4, 30.6}, {0, 0, 2, 3}},
+        {"a heading between", {30.6, 30.6, 48.4, 30.6}, {0, 0, 2, 0}},
+        {"two sizes taking turns", {30.6, 48.4, 30.6, 48.4}, {0, 1, 0, 1}},
         {"two headings together", {48.4, 48.4, 30.6}, {0, 0, 2}},
         // Two pixels apart each, but the third is too far from the first.
         {"sizes drifting apart", {30.6, 33.4, 36.1, 38.8}, {0, 0, 2, 2}},
@@ -297,7 +358,7 @@ TEST(OverlayPagePlan, RunsAreBlocksOneAfterAnotherOfOneSourceSize)
     }
     QList<OverlayTextBlock> with_tilted = blocks_of_heights({30.6, 30.6, 30.6});
     with_tilted[1].oriented = OrientedTextGeometry{};
-    EXPECT_EQ(overlay_size_runs(with_tilted), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(overlay_size_runs(with_tilted), (QList<int>{0, 1, 0}));
     EXPECT_TRUE(overlay_size_runs({}).isEmpty());
 }
 

@@ -22,6 +22,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
@@ -481,6 +482,92 @@ TEST_F(Session, ParagraphsOfOneSizeStayOfOneSizeAndInsideTheirRoom)
     }
 }
 
+// A page of a bold 26 px subheading, two paragraphs of 16 px body text and a line of 13 px small
+// print; `boxes`, when given, receives each line's box as a recogniser would give it.
+QImage styled_page(bool dark, QList<OcrLine>* boxes = nullptr)
+{
+    struct Line {
+        QString text;
+        int px;
+        bool bold;
+        int baseline;
+    };
+    const QList<Line> lines{
+        {"Getting started with the editor", 26, true, 50},
+        {"Open the editor from the tray icon and drag over", 16, false, 116},
+        {"the part of the screen that you want to keep.", 16, false, 138},
+        {"Each block of text is read and translated in", 16, false, 192},
+        {"place, so the page keeps its own layout.", 16, false, 214},
+        {"Figures may differ from what your screen shows.", 13, false, 268},
+    };
+    QImage page(560, 300, QImage::Format_RGB32);
+    page.fill(dark ? QColor(24, 26, 30) : QColor(Qt::white));
+    QPainter painter(&page);
+    painter.setPen(dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+    for (const Line& line : lines) {
+        QFont font = painter.font();
+        font.setPixelSize(line.px);
+        font.setBold(line.bold);
+        painter.setFont(font);
+        painter.drawText(QPointF(24, line.baseline), line.text);
+        if (!boxes)
+            continue;
+        const QFontMetricsF metrics(font);
+        const QRectF box(22, line.baseline - metrics.ascent() - 2, metrics.horizontalAdvance(line.text) + 4,
+                         metrics.height() + 4);
+        OcrLine recognised;
+        recognised.polygon = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+        recognised.text = line.text;
+        *boxes << recognised;
+    }
+    return page;
+}
+
+// A page with a bold subheading, two body paragraphs and a line of small print, read by the
+// real models and translated twice as long: the heading stays larger than the body and bold, the
+// body paragraphs share one size, and the small print stays smaller than the body, in the fonts
+// and in the painted pixels.
+TEST_F(Session, HeadingBodyAndSmallPrintKeepTheirSizesAndWeight)
+{
+    const QImage page = styled_page(false);
+    make(page);
+    QList<OverlayTextBlock> blocks = build_overlay_blocks(OCRManager::recognize(page, nullptr));
+    ASSERT_EQ(blocks.size(), 4);
+    for (OverlayTextBlock& block : blocks)
+        block.translation = block.text + QLatin1Char(' ') + block.text;
+    ASSERT_TRUE(session->restore(page.rect(), blocks, false));
+    ASSERT_EQ(painted_count(), 4);
+    const auto& painted = session->painted_blocks();
+    const OverlayPaintedBlock& heading = *painted[0];
+    const OverlayPaintedBlock& small = *painted[3];
+    EXPECT_TRUE(heading.font.bold());
+    EXPECT_GT(heading.font.pixelSize(), painted[1]->font.pixelSize());
+    EXPECT_EQ(painted[1]->font.pixelSize(), painted[2]->font.pixelSize());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(painted[i]->font.bold()) << i;
+    EXPECT_LT(small.font.pixelSize(), painted[1]->font.pixelSize());
+    EXPECT_LE(small.font.pixelSize(), 13 + 1);
+    for (int i = 0; i < 4; ++i) // all of each translation is painted
+        EXPECT_EQ(painted[i]->lines.join(QString()).remove(u' '), QString(blocks[i].translation).remove(u' ')) << i;
+
+    // The height of the ink painted in each block's first line.
+    const QImage shown = shown_scene();
+    const auto ink_height = [&](const OverlayPaintedBlock& block) {
+        const QRect line = painted_block_rects(block).first().toAlignedRect().intersected(shown.rect());
+        int top = -1, bottom = -1;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    EXPECT_GT(ink_height(heading), ink_height(*painted[1]));
+    EXPECT_LT(ink_height(small), ink_height(*painted[1]));
+}
+
 // A page of text translated in place, its band and the toolbar's panel under it, on a light and
 // on a dark page, at two interface scales.
 TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
@@ -544,6 +631,23 @@ TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
                 painter.drawImage(0, shot.height() + 8, strip);
             }
             shots.push_back({QStringLiteral("%1, %2 %").arg(mode).arg(percent), combined});
+
+            // A heading, body text and small print, translated twice as long.
+            QList<OcrLine> styled_lines;
+            const QImage styled = styled_page(dark, &styled_lines);
+            make(styled);
+            QList<OverlayTextBlock> styled_blocks = build_overlay_blocks(OcrResult::success(styled_lines, 0));
+            for (OverlayTextBlock& block : styled_blocks)
+                block.translation = block.text + QLatin1Char(' ') + block.text;
+            ASSERT_TRUE(session->restore(styled.rect(), styled_blocks, false));
+            QImage sizes(styled.width() * 2 + 8, styled.height(), QImage::Format_RGB32);
+            sizes.fill(dark ? QColor(43, 43, 43) : QColor(Qt::white));
+            {
+                QPainter painter(&sizes);
+                painter.drawImage(0, 0, styled);
+                painter.drawImage(styled.width() + 8, 0, shown_scene());
+            }
+            shots.push_back({QStringLiteral("%1, %2 %, sizes").arg(mode).arg(percent), sizes});
         }
     }
     UIScaleManager::instance()->set_percent(100);

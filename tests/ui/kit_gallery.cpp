@@ -8,6 +8,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/menus.h"
+#include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
@@ -188,6 +189,41 @@ QImage render_plain_menu(QMenu& menu)
 } // namespace
 } // namespace velqa
 
+namespace velqa {
+namespace {
+
+// Toasts of the longer notes the program shows, one under the other.
+QImage render_toasts()
+{
+    const QStringList texts = {
+        QStringLiteral("Reading 57.3 of 191 MB; press again to cancel"),
+        QStringLiteral("Laying out 48.2 MB of text; press again to cancel"),
+        QStringLiteral("Text too large to pin: 191 MB (at most 64 MB)"),
+        QStringLiteral("Picture too large to pin: 30000 × 30000 (at most 134 MP)"),
+        QStringLiteral("Clipboard empty: pinned the newest history picture"),
+    };
+    QList<QImage> shots;
+    QSize size;
+    for (const QString& text : texts) {
+        Toast toast(text);
+        toast.setAttribute(Qt::WA_DeleteOnClose, false);
+        shots << toast.grab().toImage();
+        size = QSize(std::max(size.width(), shots.last().width()), size.height() + shots.last().height() + 8);
+    }
+    QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(128, 128, 128));
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& shot : shots) {
+        painter.drawImage(0, y, shot);
+        y += shot.height() + 8;
+    }
+    return sheet;
+}
+
+} // namespace
+} // namespace velqa
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -210,6 +246,10 @@ int main(int argc, char** argv)
             gallery->grab().save(file);
             std::printf("%s\n", qPrintable(file));
             delete gallery;
+            const QString toasts =
+                QStringLiteral("%1/toasts_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+            velqa::render_toasts().save(toasts);
+            std::printf("%s\n", qPrintable(toasts));
         }
         const QString menu_file = QStringLiteral("%1/menu_%2.png").arg(folder, QString::fromLatin1(theme));
         velqa::render_menu().save(menu_file);

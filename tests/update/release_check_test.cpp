@@ -167,9 +167,10 @@ TEST(ReleaseChecker, RunsOneStagedHelperPerCheckAndCleansUp)
     CheckResult result = watch(checker);
     ASSERT_TRUE(checker.check());
     EXPECT_FALSE(checker.check());
-    ASSERT_TRUE(wait_until([&] { return helper.record().count('\n') >= 7; }));
+    ASSERT_TRUE(wait_until([&] { return helper.record().count('\n') >= 9; }));
     EXPECT_EQ(helper.record(), "check\n--install-exe\n" + QCoreApplication::applicationFilePath().toUtf8() +
-                                   "\n--current-version\n" + APP_VERSION.toUtf8() + "\n--variant\nlite\n");
+                                   "\n--current-version\n" + APP_VERSION.toUtf8() + "\n--variant\nlite\n--language\n" +
+                                   current_language_code().toUtf8() + "\n");
     EXPECT_EQ(helper_copies().size(), 1);
     // The checker never writes to the helper: the answer comes once its input is closed.
     const QStringList copies = helper_copies();

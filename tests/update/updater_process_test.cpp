@@ -1,5 +1,6 @@
 // The helper process driver against a scripted helper: the command line it starts, event lines
 // as they arrive, the failures of a run (one each), control lines, and what it leaves behind.
+#include "core/global_constants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
@@ -163,9 +164,11 @@ TEST(UpdaterProcessRuns, TheLogGivesTheHelpersMessagesInItsOwnLanguage)
     }
 }
 
+// Every run tells the helper the interface language first; a drawn transaction comes last.
 TEST(UpdaterProcessRuns, KeepsOrDrawsTheTransaction)
 {
     Sandbox sandbox;
+    const QByteArray language = current_language_code().toUtf8();
     ScriptedHelper helper(kPrologue + "printf '%s\\n' \"$@\" > \"$VELQA_HELPER_RECORD\"\n" + event("downloaded"));
     UpdaterProcess process;
     {
@@ -174,8 +177,8 @@ TEST(UpdaterProcessRuns, KeepsOrDrawsTheTransaction)
         EXPECT_FALSE(process.start("download", {}, 30000));
         ASSERT_TRUE(run.wait());
         EXPECT_EQ(process.transaction(), kIdUpdaterProcess);
-        EXPECT_EQ(helper.record(),
-                  "download\n--release-file\nr.json\n--TRANSACTION\n" + kIdUpdaterProcess.toUtf8() + "\n");
+        EXPECT_EQ(helper.record(), "download\n--language\n" + language + "\n--release-file\nr.json\n--TRANSACTION\n" +
+                                       kIdUpdaterProcess.toUtf8() + "\n");
         EXPECT_EQ(run.failures.size(), 0);
     }
     {
@@ -184,7 +187,8 @@ TEST(UpdaterProcessRuns, KeepsOrDrawsTheTransaction)
         ASSERT_TRUE(run.wait());
         EXPECT_TRUE(is_update_identifier(process.transaction()));
         EXPECT_NE(process.transaction(), kIdUpdaterProcess);
-        EXPECT_EQ(helper.record(), "check\n--variant\nlite\n--transaction\n" + process.transaction().toUtf8() + "\n");
+        EXPECT_EQ(helper.record(), "check\n--language\n" + language + "\n--variant\nlite\n--transaction\n" +
+                                       process.transaction().toUtf8() + "\n");
         ASSERT_EQ(run.events.size(), 1);
         EXPECT_EQ(run.events.at(0).at(1).toString(), process.transaction());
     }

@@ -122,18 +122,21 @@ TEST_F(InstallHandOver, RefusesAnotherCallerAndATransactionThatIsNotThisInstalla
     other.waitForFinished();
 }
 
+// The application speaks English here: the worker's result does too (the rest of these runs name no
+// language and keep the Chinese).
 TEST_F(InstallHandOver, GivesUpWhenTheProgramIsStartedAgainDuringTheWait)
 {
     const QString transaction = stage(kTagUpdaterInstall, new_program_, "2.2.5");
     QProcess* asking = start_installed();
-    RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()), environment());
+    RunningUpdater apply(apply_arguments(transaction, "2.2.5", asking->processId()) + QStringList{"--language", "en"},
+                         environment());
     const QString worker = until_ready(apply);
     go(apply, transaction);
     start_installed(); // the user opens it again before the first one has ended
     end(asking);
     const QJsonObject result = wait_for_result(worker);
     EXPECT_EQ(result["code"].toString(), "file_in_use");
-    EXPECT_EQ(result["message"].toString(), "主程序被重新打开，取消替换");
+    EXPECT_EQ(result["message"].toString(), "The application was opened again; the replacement was cancelled");
     EXPECT_EQ(journal(worker)["phase"].toString(), "recovered");
     EXPECT_EQ(read_bytes(install_exe_), old_program_);
     EXPECT_EQ(starts().size(), 2) << "no further instance is started while one runs";

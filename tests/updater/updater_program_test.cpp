@@ -150,6 +150,18 @@ TEST_F(UpdaterProgram, AnswersItsVersionAndRefusesABrokenCommandLine)
         {{"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "pro"},
          "variant",
          "版本类型无效，应为 full 或 lite"},
+        // The messages speak the interface language the application passes: Chinese for Chinese
+        // and when none is given, English otherwise, a composed one with its value kept; a command
+        // line that fails after its "--language" still has it. The code is the same in every one.
+        {{"check", "--language", "en", "--variant", "lite"}, "arguments", "Missing --install-exe"},
+        {{"check", "--language", "zh", "--variant", "lite"}, "arguments", "缺少 --install-exe"},
+        {{"check", "--language", "zh_TW", "--variant", "lite"}, "arguments", "缺少 --install-exe"},
+        {{"install", "--language", "ja"}, "arguments", "Unknown command"},
+        {{"check", "--language", "en", "--variant"}, "arguments", "An argument is missing its value"},
+        {{"check", "--install-exe", "velqa", "--language", "en"}, "path", "The application's path must be absolute"},
+        {{"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "pro", "--language", "en"},
+         "variant",
+         "Invalid edition, it should be full or lite"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());

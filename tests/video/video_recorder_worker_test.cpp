@@ -1,5 +1,6 @@
 // The worker process as the controller drives it, on the test desktop: a recording stopped by
-// command and read back by ffprobe, a cancel, the command-line errors and the command-channel
+// command and read back by ffprobe (its size following the picture, held to the rate on a busy
+// one), a cancel, the command-line errors and the command-channel
 // errors, each ending in its event lines and exit code; the sound of the system output, also on
 // an output that rendered ahead as a first recording finds it.
 #include "tests/support/media_probe.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -46,7 +48,9 @@ class VideoRecorderWorker : public ::testing::Test {
     QTemporaryDir folder_;
 };
 
-TEST_F(VideoRecorderWorker, StopCommandCompletesAConstantRateFileOfTheRecordedTime)
+// The test desktop's plain background stands still: the file costs what its changes cost, far
+// below the requested 4 Mbit/s that a constant rate would pad it up to.
+TEST_F(VideoRecorderWorker, StopCommandCompletesAFileOfTheRecordedTimeWhoseSizeFollowsThePicture)
 {
     const QString output = path("desktop.mp4");
     Worker worker(options_for(output));
@@ -87,7 +91,40 @@ TEST_F(VideoRecorderWorker, StopCommandCompletesAConstantRateFileOfTheRecordedTi
     ASSERT_GE(probe.keys.size(), 3u);
     for (std::size_t i = 0; i < probe.keys.size(); ++i)
         EXPECT_EQ(probe.keys[i], static_cast<int>(i) * 60);
-    EXPECT_NEAR(video.value("bit_rate").toString().toDouble(), 4'000'000.0, 400'000.0);
+    EXPECT_LT(video.value("bit_rate").toString().toDouble(), 1'000'000.0);
+}
+
+// A picture that changes everywhere all the time would take several times 500 kbit/s at the
+// encoder's quality: the requested rate holds it, give or take the one second its buffer lends.
+TEST_F(VideoRecorderWorker, ABusyPictureIsHeldToTheRequestedBitRate)
+{
+    QProcess picture;
+    picture.start("ffplay", {"-loglevel", "quiet", "-noborder", "-left", "0", "-top", "0", "-x", "640", "-y", "480",
+                             "-window_title", "velqa-busy-picture", "-f", "lavfi",
+                             "testsrc2=size=640x480:rate=30,noise=alls=60:allf=t"});
+    const auto stop_picture = qScopeGuard([&] {
+        picture.kill();
+        picture.waitForFinished(10000);
+    });
+    ASSERT_TRUE(wait_until(
+        [] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^velqa-busy-picture$"});
+            return search.waitForFinished(10000) && search.exitCode() == 0;
+        },
+        20000))
+        << "the moving picture did not show";
+    const QString output = path("busy.mp4");
+    Worker worker(options_for(output, {"--bitrate", "500000"}));
+    ASSERT_TRUE(worker.wait_for("progress", 4000)) << worker.error_output().toStdString();
+    worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
+    ASSERT_EQ(worker.finish(), 0) << worker.error_output().toStdString();
+
+    const velqa::test::MediaProbe probe = velqa::test::probe_media(output);
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    const double rate = velqa::test::stream_of_type(probe, "video").value("bit_rate").toString().toDouble();
+    EXPECT_GT(rate, 250'000.0) << "the picture cannot have been moving";
+    EXPECT_LT(rate, 500'000.0 * 1.5);
 }
 
 TEST_F(VideoRecorderWorker, EachCaptureChoiceReadsTheScreenItsOwnWay)
@@ -271,11 +308,11 @@ TEST_F(VideoRecorderWorker, SystemAudioRecordsWhatTheOutputPlays)
     EXPECT_LT(energy_share_at(middle, 1500.0, 48000.0), 0.05);
 }
 
-// A first recording meets an output that rendered its sound ahead; the server then reports that
-// backlog as latency for a while, which must not tear holes into the track. What the output
-// rendered before the recording opened its monitor never reaches it: the tone may begin late,
-// but once it sounds it sounds to the end.
-TEST_F(VideoRecorderWorker, AFirstRecordingKeepsTheToneWholeOnceItSounds)
+// A first recording meets an output that rendered its sound ahead, whose monitor hands nothing
+// over until that block has played out (up to two seconds); the server then reports that backlog
+// as latency for a while, which must not tear holes into the track. The recording begins once
+// the sound reaches it: the tone sounds from its first 50 ms to the end.
+TEST_F(VideoRecorderWorker, AFirstRecordingHearsTheToneFromItsStart)
 {
     const Tone tone(Output::rendered_ahead);
     ASSERT_TRUE(tone.playing()) << "the test desktop's sound server did not take the tone";
@@ -283,13 +320,16 @@ TEST_F(VideoRecorderWorker, AFirstRecordingKeepsTheToneWholeOnceItSounds)
     QStringList options = options_for(output);
     options[options.indexOf("--audio") + 1] = "system";
     Worker worker(options);
-    ASSERT_TRUE(worker.wait_for("progress", 5000)) << worker.error_output().toStdString();
+    ASSERT_TRUE(worker.wait_for("progress", 3000)) << worker.error_output().toStdString();
     worker.send("{\"protocol\":1,\"command\":\"stop\"}\n");
     ASSERT_EQ(worker.finish(), 0);
 
-    const Silences found = silences_after_first_sound(decoded_audio(output));
+    const std::vector<std::int16_t> samples = decoded_audio(output);
+    const Silences found = silences_after_first_sound(samples);
     ASSERT_GE(found.sound_from, 0.0) << "no sound at all";
-    EXPECT_LT(found.sound_from, 2.5) << "the tone began later than the output's two seconds ahead";
+    const double whole = velqa::test::rms_between(samples, 0.0, double(samples.size()) / 48000.0);
+    EXPECT_GT(velqa::test::rms_between(samples, 0.0, 0.05), whole / 2)
+        << "the tone began at " << found.sound_from << " s";
     for (const auto& [from, to] : found.stretches)
         ADD_FAILURE() << "silent from " << from << " s to " << to << " s";
 }

@@ -101,6 +101,11 @@ void Toast::show_text(const QString& text)
     schedule_fade_out();
 }
 
+void Toast::set_text(const QString& text)
+{
+    place(text);
+}
+
 void Toast::schedule_fade_out()
 {
     if (fade_scheduled_)

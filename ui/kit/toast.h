@@ -19,6 +19,8 @@ class Toast : public QWidget {
     explicit Toast(const QString& text);
 
     void show_text(const QString& text);
+    // Changes the text of a toast that is not final yet (a progress note), keeping it shown.
+    void set_text(const QString& text);
     QPoint anchor() const { return anchor_; }
     QString shown_text() const;
     bool fade_scheduled() const { return fade_scheduled_; }

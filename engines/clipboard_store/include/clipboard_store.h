@@ -155,7 +155,8 @@ typedef struct VqClipboardImportRow {
 /* How the rows of an import ended: added as new items; merged into an untitled item that already
  * held their text (the history's or another group's, moved into the row's group, or one an
  * earlier row placed there); skipped because their group takes no such text; present, their
- * group already holding an item of their text and title, left as it is. */
+ * group already holding an item of their text and title, left as it is. Added and merged count
+ * the items still stored when the import ends: one the user deleted meanwhile is not counted. */
 typedef struct VqClipboardImportCounts {
     int64_t added;
     int64_t merged;
@@ -193,7 +194,9 @@ int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* 
  * the database, on a thread of the handle's own and in steps like a cancel's removal, so that the
  * opening returns at once and the store is used meanwhile; an import started on the handle waits
  * for it first, and closing the handle stops it after its step (the next opening goes on with
- * it). found: the items and groups to undo that the opening found, 0 when there was none;
+ * it). While it runs, the pages, group pages, item rows, group item ids and groups read on the
+ * handle leave out the items and groups that import made, so that no window offers what is about
+ * to go. found: the items and groups to undo that the opening found, 0 when there was none;
  * removing: whether that removal still runs. */
 int64_t pyclipboard_unfinished_import_found(const VqClipboard* store);
 bool pyclipboard_unfinished_import_removing(const VqClipboard* store);
@@ -254,6 +257,9 @@ typedef struct VqSystemClipboard {
  * watching at its start and writes fail). The user data and the functions stay valid until the
  * listener has stopped and a later call has replaced them. */
 void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard);
+/* Whether the listener takes a copy's text from this offered target (UTF8_STRING, text/plain and
+ * their kin): it reads the first such target in the owner's order that gives any bytes, as UTF-8. */
+bool pyclipboard_is_text_target(const char* target);
 
 /* The clipboard listener: one per process, on a thread of its own. The callback runs on that
  * thread with each stored item's JSON (valid during the call) and may call any store function,

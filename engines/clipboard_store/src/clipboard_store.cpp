@@ -2,6 +2,7 @@
 #include "clipboard_store.h"
 
 #include "clipboard_listener.h"
+#include "clipboard_mime.h"
 #include "clipboard_paste.h"
 #include "engine_frame.hpp"
 #include "engine_json.hpp"
@@ -24,6 +25,7 @@
 
 #include "platform/base/plain_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -138,6 +140,13 @@ template <class Work> decltype(auto) reading(VqClipboard* store, Work&& work)
         invalid_argument();
     }
     return cs::read_with(*store->database, work);
+}
+
+// While the removal of an unfinished import runs, the reads the windows list leave out what it is
+// about to remove: the items and groups that import made.
+bool outside_unfinished_import(const VqClipboard* store)
+{
+    return store && store->unfinished_import && store->unfinished_import->running();
 }
 
 void hand_out(char** out, const std::string& text)
@@ -425,11 +434,9 @@ void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit)
         if (limit < 1) {
             return 0;
         }
-        // A write in progress (an import) would hold the caller; the next save trims instead.
-        std::unique_lock lock(store->database->lock, std::try_to_lock);
-        if (!lock.owns_lock()) {
-            return 0;
-        }
+        // Trimmed now even beside an import, whose steps are short and leave the history alone:
+        // a limit the user lowered must not wait for the next copy, nor for the import's end.
+        std::lock_guard lock(store->database->lock);
         cs::Connection& db = *store->database->connection;
         try {
             const std::vector<std::string> image_ids = cs::trim_history(db, limit);
@@ -513,6 +520,7 @@ int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t
     return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
         cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
         request.shown_text = content_limit;
+        request.outside_unfinished_import = outside_unfinished_import(store);
         return cs::history_page(db, request, hide_grouped);
     });
 }
@@ -533,6 +541,7 @@ int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int6
     return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
         cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
         request.shown_text = content_limit;
+        request.outside_unfinished_import = outside_unfinished_import(store);
         return cs::group_search_page(db, group_id, request);
     });
 }
@@ -555,7 +564,8 @@ int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_
                 invalid_argument();
             }
             const auto ids = reading(store, [&](cs::Connection& db) {
-                return cs::group_item_ids(db, id_arg(group_id), static_cast<std::int64_t>(capacity));
+                return cs::group_item_ids(db, id_arg(group_id), static_cast<std::int64_t>(capacity),
+                                          outside_unfinished_import(store));
             });
             std::copy(ids.begin(), ids.end(), out_ids);
             if (out_count) {
@@ -574,7 +584,8 @@ int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t
                 invalid_argument();
             }
             const auto items = reading(store, [&](cs::Connection& db) {
-                return cs::items_by_ids(db, std::span<const std::int64_t>(ids, id_count), content_limit);
+                return cs::items_by_ids(db, std::span<const std::int64_t>(ids, id_count), content_limit,
+                                        outside_unfinished_import(store));
             });
             hand_out(out_json, page_json(items));
         });
@@ -586,8 +597,9 @@ int32_t pyclipboard_get_items_by_group(VqClipboard* store, const int64_t* group_
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const auto items =
-                reading(store, [&](cs::Connection& db) { return cs::group_page(db, id_arg(group_id), offset, limit); });
+            const auto items = reading(store, [&](cs::Connection& db) {
+                return cs::group_page(db, id_arg(group_id), offset, limit, outside_unfinished_import(store));
+            });
             hand_out(out_json, page_json(items));
         });
     });
@@ -597,7 +609,17 @@ int32_t pyclipboard_get_groups(VqClipboard* store, char** out_json, char* err, s
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
-            const auto groups = reading(store, [&](cs::Connection& db) { return cs::list_groups(db); });
+            const bool outside = outside_unfinished_import(store);
+            const auto groups = reading(store, [&](cs::Connection& db) {
+                std::vector<cs::GroupRecord> listed = cs::list_groups(db);
+                if (outside) {
+                    const std::vector<std::int64_t> made = cs::import_journal_groups(db);
+                    std::erase_if(listed, [&](const cs::GroupRecord& group) {
+                        return std::find(made.begin(), made.end(), group.id) != made.end();
+                    });
+                }
+                return listed;
+            });
             hand_out(out_json, cs::groups_json(groups));
         });
     });
@@ -978,6 +1000,11 @@ void pyclipboard_set_system_clipboard(const VqSystemClipboard* clipboard)
         cs::set_system_clipboard(clipboard ? std::optional(*clipboard) : std::nullopt);
         return 0;
     });
+}
+
+bool pyclipboard_is_text_target(const char* target)
+{
+    return engine::guarded(false, [&] { return target && cs::format_name_of_target(target) == "CF_UNICODETEXT"; });
 }
 
 bool pyclipboard_parse_color(const char* text, uint8_t* out)

@@ -15,6 +15,12 @@ namespace velqa::clipboard_store {
 
 namespace {
 
+// An item an unfinished import made, whose removal is still to come: a page that listed it would
+// offer a row the store is about to drop. Looked up by the journal's key for each candidate row.
+constexpr std::string_view kOutsideUnfinishedImport =
+    "NOT EXISTS (SELECT 1 FROM clipboard_import_items AS journal WHERE journal.item_id = clipboard.id "
+    "AND journal.added = 1)";
+
 constexpr std::string_view kPrepareFailed = "准备查询失败: ";
 constexpr std::string_view kQueryFailed = "查询失败: ";
 
@@ -129,6 +135,9 @@ std::vector<ItemRecord> narrowed_page(Connection& db, std::optional<std::int64_t
         parameters.emplace_back(needle);
     }
     append_filter_rule_conditions(request.rule, request.lower, request.upper, conditions, parameters);
+    if (request.outside_unfinished_import) {
+        conditions.emplace_back(kOutsideUnfinishedImport);
+    }
     std::string sql = "SELECT ";
     sql.append(columns_for(request.shown_text)).append(" FROM clipboard ");
     for (std::size_t k = 0; k < conditions.size(); ++k) {
@@ -153,10 +162,14 @@ std::vector<ItemRecord> group_search_page(Connection& db, std::int64_t group_id,
 }
 
 std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> group_id, std::int64_t offset,
-                                   std::int64_t limit)
+                                   std::int64_t limit, bool outside_unfinished_import)
 {
     std::string sql = "SELECT ";
-    sql.append(kItemColumns).append(" FROM clipboard WHERE group_id IS ?1 ").append(group_order(group_id));
+    sql.append(kItemColumns).append(" FROM clipboard WHERE group_id IS ?1 ");
+    if (outside_unfinished_import) {
+        sql.append("AND ").append(kOutsideUnfinishedImport).append(" ");
+    }
+    sql.append(group_order(group_id));
     sql.append(" LIMIT ?2 OFFSET ?3");
     Statement query = db.prepare_uncached(sql, kPrepareFailed);
     query.bind(1, group_id).bind(2, limit).bind(3, offset);
@@ -167,11 +180,15 @@ std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> g
     return items;
 }
 
-std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit)
+std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit,
+                                         bool outside_unfinished_import)
 {
-    Statement query = db.prepare_uncached(
-        std::string("SELECT id FROM clipboard WHERE group_id IS ?1 ").append(group_order(group_id)).append(" LIMIT ?2"),
-        kPrepareFailed);
+    std::string sql = "SELECT id FROM clipboard WHERE group_id IS ?1 ";
+    if (outside_unfinished_import) {
+        sql.append("AND ").append(kOutsideUnfinishedImport).append(" ");
+    }
+    sql.append(group_order(group_id)).append(" LIMIT ?2");
+    Statement query = db.prepare_uncached(sql, kPrepareFailed);
     query.bind(1, group_id).bind(2, limit);
     std::vector<std::int64_t> ids;
     while (query.step(kQueryFailed)) {
@@ -180,7 +197,8 @@ std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int6
     return ids;
 }
 
-std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text)
+std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text,
+                                     bool outside_unfinished_import)
 {
     // Well below SQLite's bound on the parameters of one statement.
     constexpr std::size_t kChunk = 500;
@@ -193,6 +211,9 @@ std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_
             sql.append(k == 0 ? "?" : ",?");
         }
         sql.append(")");
+        if (outside_unfinished_import) {
+            sql.append(" AND ").append(kOutsideUnfinishedImport);
+        }
         Statement query = db.prepare_uncached(sql, kPrepareFailed);
         for (std::size_t k = 0; k < count; ++k) {
             query.bind(static_cast<int>(k + 1), ids[first + k]);

@@ -23,6 +23,8 @@ struct PageRequest {
     // Above 0: the items are read as list rows, a text's content and HTML only by their first
     // shown_text code points (the rest never leaves the file), a record so cut marked content_cut.
     std::int64_t shown_text = 0;
+    // Leaves out the items an unfinished import had made, while their removal runs.
+    bool outside_unfinished_import = false;
 };
 
 // The whole history (or only the ungrouped part), pinned first, then newest first.
@@ -31,13 +33,15 @@ std::vector<ItemRecord> history_page(Connection& db, const PageRequest& request,
 std::vector<ItemRecord> group_search_page(Connection& db, std::int64_t group_id, const PageRequest& request);
 // A group's items (or, without a group, the ungrouped ones oldest first) without narrowing.
 std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> group_id, std::int64_t offset,
-                                   std::int64_t limit);
+                                   std::int64_t limit, bool outside_unfinished_import = false);
 
 // The ids of group_page's items, in its order, at most limit.
-std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit);
+std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit,
+                                         bool outside_unfinished_import = false);
 // The items of these ids in the order given, as rows when shown_text is above 0 (as a page's);
 // an id no item has is left out.
-std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text);
+std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text,
+                                     bool outside_unfinished_import = false);
 
 // (application, item count), by count descending; the program's own processes as "velqa".
 std::vector<std::pair<std::string, std::int64_t>> source_apps(Connection& db);

@@ -106,6 +106,16 @@ std::uint64_t import_journal_size(Connection& db)
         db, "SELECT (SELECT COUNT(*) FROM clipboard_import_items) + (SELECT COUNT(*) FROM clipboard_import_groups)"));
 }
 
+std::vector<std::int64_t> import_journal_groups(Connection& db)
+{
+    Statement query = db.prepare("SELECT group_id FROM clipboard_import_groups", kJournalFailed);
+    std::vector<std::int64_t> ids;
+    while (query.step(kJournalFailed)) {
+        ids.push_back(query.integer(0, kJournalFailed));
+    }
+    return ids;
+}
+
 void journal_added_item(Connection& db, std::int64_t id)
 {
     Statement note = db.prepare("INSERT INTO clipboard_import_items (item_id, added) VALUES (?1, 1)", kJournalFailed);

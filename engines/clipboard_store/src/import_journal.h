@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velqa::clipboard_store {
 
@@ -53,6 +54,9 @@ class ImportClaim {
 bool import_unfinished(Connection& db);
 // The items and groups the journal holds.
 std::uint64_t import_journal_size(Connection& db);
+
+// The groups the journal holds: made by the import, to go with its removal.
+std::vector<std::int64_t> import_journal_groups(Connection& db);
 
 // An item the import made.
 void journal_added_item(Connection& db, std::int64_t id);

@@ -111,6 +111,7 @@ class Import {
             add(db, left_);
         }
         if (left_ == 0) {
+            count_what_stays(db);
             clear_import_journal(db);
         }
         transaction.commit(kPrefix);
@@ -150,6 +151,19 @@ class Import {
     }
 
     bool taken(std::int64_t id) const { return taken_.count(id) != 0; }
+
+    // The counts of what the import leaves in the store: the user may have deleted items it made
+    // or took over between two steps, and the outcome tells what is there, not what once was.
+    void count_what_stays(Connection& db)
+    {
+        Statement stays = db.prepare("SELECT COALESCE(SUM(journal.added), 0), COALESCE(SUM(1 - journal.added), 0) "
+                                     "FROM clipboard_import_items AS journal JOIN clipboard "
+                                     "ON clipboard.id = journal.item_id",
+                                     kPrefix);
+        stays.step(kPrefix);
+        counts_.added = stays.integer(0, kPrefix);
+        counts_.merged = repeated_ + stays.integer(1, kPrefix);
+    }
 
     // One look at the items holding the row's text with the row's title (or none): one of the
     // row's group that no other row of this import took is the row's; an untitled row otherwise
@@ -245,6 +259,7 @@ class Import {
             ++counts_.present;
             return;
         case TwinKind::repeated:
+            ++repeated_;
             ++counts_.merged;
             return;
         case TwinKind::taken_over:
@@ -271,6 +286,8 @@ class Import {
     std::unordered_set<std::int64_t> taken_;
     std::int64_t next_item_order_ = 0;
     std::int64_t now_ = 0;
+    // Rows of a text this import had already placed in their group: merged, with no item of their own.
+    std::int64_t repeated_ = 0;
     ImportCounts counts_;
 };
 

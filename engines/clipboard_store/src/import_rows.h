@@ -31,7 +31,8 @@ struct ImportRow {
 // How the rows ended: added as new items; merged into an untitled item that already held their
 // text (the history's or another group's, moved into the row's group, or one an earlier row
 // placed there); skipped because their group takes no such text; present, their group already
-// holding an item of their text and title that no other row took.
+// holding an item of their text and title that no other row took. Added and merged count the
+// items still stored at the end (the user may delete some between two steps).
 struct ImportCounts {
     std::int64_t added = 0;
     std::int64_t merged = 0;

@@ -89,6 +89,8 @@ class Matcher {
 
     std::optional<MatchedPlacement> run()
     {
+        if (const std::optional<MatchedPlacement> still = unmoved())
+            return still;
         Bands bands = statics_.bands;
         std::optional<MatchedPlacement> rejected;
         if (const std::optional<MatchedPlacement> aligned = alignment()) {
@@ -104,6 +106,18 @@ class Matcher {
 
   private:
     std::size_t bottom_edge() const { return std::min<std::size_t>(s_.frame_top + fh_, height_); }
+
+    // First: a frame the same as the last placed one shows nothing new: nothing moved, and it
+    // lies where that one lay. Matching it would be guessing where a frame without features (a
+    // plain area) or repeating ones fits, and any other place adds rows nobody scrolled to.
+    std::optional<MatchedPlacement> unmoved() const
+    {
+        if (s_.prev_frame_pixels.empty() || frame_.pixels != s_.prev_frame_pixels)
+            return std::nullopt;
+        debug_line(options_.debug, "与上一帧相同，未滚动");
+        const std::size_t len = std::min<std::size_t>(fh_, height_ - std::min<std::size_t>(s_.frame_top, height_));
+        return MatchedPlacement{{s_.frame_top, 0, len}, HashMethod::Exact, statics_.bands};
+    }
 
     // Step 2: the hash alignment, exact then coarse, retried with narrower bands.
     std::optional<MatchedPlacement> alignment() const

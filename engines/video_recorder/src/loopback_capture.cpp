@@ -15,14 +15,16 @@ constexpr std::size_t kChannels = kAudioChannels;
 
 std::int64_t AudioTimeline::continued_at(std::int64_t start)
 {
-    if (expected_next_ < 0) {
+    if (!expected_next_) {
         recent_.clear();
         return start;
     }
     // Read earlier than its place is sound the output rendered ahead, handed over at once: it
     // continues as well.
-    const std::int64_t late = start - expected_next_;
-    const std::int64_t at = expected_next_;
+    // A fragment that ended before the recording's start counts too: the sound after it
+    // continues from there.
+    const std::int64_t late = start - *expected_next_;
+    const std::int64_t at = *expected_next_;
     while (!recent_.empty() && recent_.front().at < at - kAudioHoleWindowFrames)
         recent_.pop_front();
     recent_.push_back({at, late});
@@ -89,17 +91,22 @@ std::vector<std::int16_t> AudioTimeline::take_until(std::uint64_t end)
 void AudioTimeline::clear_pending()
 {
     pending_.clear();
-    expected_next_ = -1;
+    expected_next_.reset();
     recent_.clear();
 }
 
 LoopbackCapture::LoopbackCapture(bool system_audio)
+    : LoopbackCapture(system_audio ? open_default_monitor() : std::unique_ptr<SoundSource>())
 {
-    if (system_audio)
-        source_ = open_default_monitor();
 }
 
-LoopbackCapture::LoopbackCapture(std::unique_ptr<SoundSource> source) : source_(std::move(source)) {}
+LoopbackCapture::LoopbackCapture(std::unique_ptr<SoundSource> source) : source_(std::move(source))
+{
+    // Reading from the opening on: while the encoder is made the monitor may already deliver,
+    // which shortens or ends the wait for sound.
+    if (active())
+        reader_ = std::thread([this] { read_fragments(); });
+}
 
 LoopbackCapture::~LoopbackCapture()
 {
@@ -108,14 +115,26 @@ LoopbackCapture::~LoopbackCapture()
         reader_.join();
 }
 
+bool LoopbackCapture::wait_for_sound(Clock::time_point deadline, const std::atomic<bool>& stop)
+{
+    if (!active())
+        return true;
+    std::unique_lock lock(mutex_);
+    // A short step, so that a stop asked for meanwhile is seen.
+    while (!heard_ && reader_failure_.empty() && !stop.load() && Clock::now() < deadline)
+        heard_changed_.wait_for(lock, std::chrono::milliseconds(10));
+    return heard_;
+}
+
 void LoopbackCapture::start(Clock::time_point origin)
 {
     origin_ = origin;
-    if (!active())
-        return;
-    // What the server buffered since the stream opened came before the recording.
-    source_->flush();
-    reader_ = std::thread([this] { read_fragments(); });
+    // What the reader received so far came before the recording, all but the newest fragment
+    // (kept until now): the sound that follows it continues where it ended, so the recording's
+    // first frame holds the sample played at its start instead of the silence before the next
+    // read.
+    const std::lock_guard lock(mutex_);
+    started_ = true;
 }
 
 void LoopbackCapture::read_fragments()
@@ -128,6 +147,7 @@ void LoopbackCapture::read_fragments()
         if (!source_->read(fragment.samples, failure)) {
             const std::lock_guard lock(mutex_);
             reader_failure_ = "Read system audio: " + failure;
+            heard_changed_.notify_all();
             return;
         }
         // Placed by when it was read, not by the latency the server reports: right after the
@@ -140,7 +160,14 @@ void LoopbackCapture::read_fragments()
         if (latency.count() > largest_latency_us_.load())
             largest_latency_us_ = latency.count();
         const std::lock_guard lock(mutex_);
+        if (!heard_) {
+            heard_ = true;
+            heard_changed_.notify_all();
+        }
         fragments_.push_back(std::move(fragment));
+        // Before the recording only the newest fragment counts (see start).
+        if (!started_ && fragments_.size() > 1)
+            fragments_.pop_front();
     }
 }
 

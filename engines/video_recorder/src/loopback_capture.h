@@ -1,7 +1,8 @@
 // What the computer plays, for one recording: the sound server's monitor of the default output,
 // delivered as 48000 Hz stereo 16-bit and placed on the recording's active timeline by the time
 // each fragment was captured, so that pauses cut the same stretch out of sound and picture.
-// A reader thread blocks on the server; everything else runs on the recording's thread.
+// A reader thread blocks on the server from the capture's opening on; everything else runs on the
+// recording's thread.
 #pragma once
 
 #include "monitor_stream.h"
@@ -9,10 +10,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -36,6 +39,10 @@ inline constexpr std::size_t kLongestAudioBacklogChunks = 256;
 // the least of those delays, silence filling the hole.
 inline constexpr std::int64_t kAudioJitterFrames = 9600;
 inline constexpr std::int64_t kAudioHoleWindowFrames = 48000;
+
+// The longest an output renders its sound ahead: a monitor opened just after the output rendered
+// hands over nothing until that block has played out.
+inline constexpr std::chrono::milliseconds kLongestSoundWait{2500};
 
 // How far the sound written during the recording stays behind the picture: the sound server
 // hands a monitor's sound over in bursts, often more than half a second after it was played, and
@@ -65,7 +72,7 @@ class AudioTimeline {
     void clear_pending();
     std::uint64_t written() const { return written_; }
     // The frame after the last one captured; -1 before the first or after a clear.
-    std::int64_t captured_end() const { return expected_next_; }
+    std::int64_t captured_end() const { return expected_next_.value_or(-1); }
     const Statistics& statistics() const { return statistics_; }
 
   private:
@@ -78,7 +85,7 @@ class AudioTimeline {
 
     std::uint64_t written_ = 0;
     std::deque<std::int16_t> pending_; // interleaved, from frame written_ on
-    std::int64_t expected_next_ = -1;
+    std::optional<std::int64_t> expected_next_;
     std::deque<Placed> recent_; // the fragments of the last kAudioHoleWindowFrames of sound
     Statistics statistics_;
 };
@@ -94,7 +101,14 @@ class LoopbackCapture {
     LoopbackCapture& operator=(const LoopbackCapture&) = delete;
 
     bool active() const { return source_ != nullptr; }
-    // The recording's start; fragments are placed relative to it.
+    // Waits until the monitor hands over its first fragment, but not past deadline nor once stop
+    // is set; at once without capture. An output that rendered ahead before the monitor opened
+    // hands nothing over until that block has played out (up to kLongestSoundWait): a recording
+    // that started meanwhile would open with silence where the output played. True when sound
+    // flows.
+    bool wait_for_sound(std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stop);
+    // The recording's start; fragments are placed relative to it, and the ones read before it
+    // are dropped but the newest.
     void start(std::chrono::steady_clock::time_point origin);
     // Moves what the reader captured onto the timeline.
     void pump();
@@ -119,6 +133,9 @@ class LoopbackCapture {
     std::thread reader_;
     std::atomic<bool> quit_{false};
     std::mutex mutex_;
+    std::condition_variable heard_changed_;
+    bool heard_ = false;   // a fragment arrived
+    bool started_ = false; // every fragment is kept for the timeline, not just the newest
     std::deque<Fragment> fragments_;
     std::string reader_failure_;
     std::chrono::steady_clock::time_point origin_;

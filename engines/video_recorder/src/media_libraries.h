@@ -71,7 +71,6 @@ extern "C" {
     X(pa_simple_new)                                                                                                   \
     X(pa_simple_free)                                                                                                  \
     X(pa_simple_read)                                                                                                  \
-    X(pa_simple_flush)                                                                                                 \
     X(pa_simple_get_latency)
 
 namespace velqa::video_recorder {

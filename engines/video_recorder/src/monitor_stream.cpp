@@ -18,11 +18,6 @@ class MonitorSource final : public SoundSource {
     MonitorSource(const MonitorSource&) = delete;
     MonitorSource& operator=(const MonitorSource&) = delete;
 
-    void flush() override
-    {
-        int error = 0;
-        media().pa_simple_flush(stream_, &error);
-    }
     bool read(std::span<std::int16_t> samples, std::string& failure) override
     {
         int error = 0;

@@ -23,8 +23,6 @@ inline constexpr std::size_t kFragmentFrames = kAudioRate / 100;
 class SoundSource {
   public:
     virtual ~SoundSource() = default;
-    // Forgets what was buffered before the recording.
-    virtual void flush() = 0;
     // Blocks until samples (interleaved stereo) are full; false with the reason in failure.
     virtual bool read(std::span<std::int16_t> samples, std::string& failure) = 0;
     // How long ago the last frame read left the source; zero when unknown.

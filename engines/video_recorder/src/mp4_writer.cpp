@@ -17,6 +17,10 @@ constexpr int kIoBufferSize = 64 * 1024;
 constexpr std::size_t kLongestFrameQueue = 3;
 // The hardware H.264 encoder: VAAPI, the video acceleration of this system's graphics drivers.
 constexpr char kHardwareEncoder[] = "h264_vaapi";
+// The software encoder's quality, libx264's own default. The requested bit rate caps it over
+// every second (the rate buffer holds one second at that rate): a still screen costs what its
+// changes cost, a busy one is held to the rate, and nothing is padded to reach it.
+constexpr char kSoftwareQuality[] = "23";
 
 std::string av_error_text(int code)
 {
@@ -238,8 +242,9 @@ void Mp4Writer::open_video(const RecordingOptions& options, bool hardware)
         media().av_opt_set(video_->priv_data, "profile", "main", 0);
         media().av_opt_set(video_->priv_data, "preset", "veryfast", 0);
         media().av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
-        // Key frames exactly every two seconds, and filler so that the rate stays constant.
-        media().av_opt_set(video_->priv_data, "x264-params", "nal-hrd=cbr:scenecut=0:force-cfr=0", 0);
+        media().av_opt_set(video_->priv_data, "crf", kSoftwareQuality, 0);
+        // Key frames exactly every two seconds.
+        media().av_opt_set(video_->priv_data, "x264-params", "scenecut=0:force-cfr=0", 0);
     }
     check("Video encoder open", media().avcodec_open2(video_, codec, nullptr));
     video_stream_ = media().avformat_new_stream(format_, nullptr);
@@ -270,7 +275,8 @@ void Mp4Writer::open_hardware_frames()
     if (video_->hw_frames_ctx == nullptr)
         fail_step("Hardware frames", AVERROR(ENOMEM));
     video_->profile = FF_PROFILE_H264_MAIN;
-    media().av_opt_set(video_->priv_data, "rc_mode", "CBR", 0);
+    // The bit rate as the target and its cap: no padding where the picture stands still.
+    media().av_opt_set(video_->priv_data, "rc_mode", "VBR", 0);
 }
 
 void Mp4Writer::open_audio()
@@ -353,26 +359,35 @@ void Mp4Writer::encode_audio(AVFrame* frame)
 
 void Mp4Writer::inspect_video_encoder(const RecordingOptions& options)
 {
-    bool cbr = false;
+    // The rate control in force, read back from the encoder: the bit rate must cap it, and no
+    // constant-rate padding may fill a still picture up to it.
+    bool capped = false;
+    std::string mode;
     if (identity_.hardware) {
         // The mode reads back by its number or by its name, depending on the library's version.
-        const std::string mode = read_option(video_, "rc_mode");
-        cbr = mode == "CBR" || mode == "2";
-        write_diagnostic("hardware_encoding", "device=vaapi, rc_mode=" + mode);
+        const std::string rc_mode = read_option(video_, "rc_mode");
+        capped = rc_mode == "VBR" || rc_mode == "3";
+        mode = "vbr";
+        write_diagnostic("hardware_encoding", "device=vaapi, rc_mode=" + rc_mode);
     } else {
         const bool low_latency = read_option(video_, "tune") == "zerolatency";
         write_diagnostic("software_encoding",
                          std::string("workers=1, low_latency=") + (low_latency ? "true" : "false"));
-        cbr = read_option(video_, "x264-params").find("nal-hrd=cbr") != std::string::npos;
+        const std::string quality = read_option(video_, "crf");
+        capped = quality.rfind(kSoftwareQuality, 0) == 0 &&
+                 read_option(video_, "x264-params").find("nal-hrd") == std::string::npos;
+        mode = "crf " + quality;
     }
     const std::string mean = read_option(video_, "b");
     const std::string max = read_option(video_, "maxrate");
+    const std::string buffer = read_option(video_, "bufsize");
     const std::string wanted = std::to_string(options.bitrate);
-    const bool verified = cbr && mean == wanted && max == wanted;
-    write_diagnostic("codec_rate_control", "mode=" + std::string(cbr ? "cbr" : "other") + ", mean_bitrate=" + mean +
+    const bool verified = capped && mean == wanted && max == wanted && buffer == wanted;
+    write_diagnostic("codec_rate_control", "mode=" + mode + ", mean_bitrate=" + mean + ", max_bitrate=" + max +
+                                               ", buffer_bits=" + buffer +
                                                ", verified=" + (verified ? "true" : "false"));
     if (!verified)
-        fail("encoding", "Encoder cannot verify constant bitrate control");
+        fail("encoding", "Encoder cannot verify its bitrate cap");
 }
 
 std::span<std::uint8_t> Mp4Writer::next_frame_buffer()

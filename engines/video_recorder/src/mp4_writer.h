@@ -1,6 +1,7 @@
 // The MP4 file of one recording: libavformat's mp4 muxer writing through the run's own output
-// stream, one H.264 Main stream at a constant bit rate (from the VAAPI hardware encoder when the
-// attempt is a hardware one, else from libx264) and, with system audio, one
+// stream, one H.264 Main stream whose size follows the picture up to the requested bit rate
+// (from the VAAPI hardware encoder when the attempt is a hardware one, else from libx264) and,
+// with system audio, one
 // AAC stream (48000 Hz stereo, 128 kbit/s). Each frame is held back
 // until the next one arrives, because only then is its duration known.
 //

@@ -6,8 +6,10 @@
 #include "mp4_writer.h"
 #include "output_path.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velqa::video_recorder {
 namespace {
@@ -96,6 +98,19 @@ void run_recording(const RecordingOptions& options, RequestFlags& flags, const E
     std::unique_ptr<Mp4Writer> writer = create_writer(output, options, flags, sink);
     if (!writer)
         return;
+    if (flags.stop.load()) {
+        emit_event(sink, "cancelled", cancelled_with_zeros());
+        return;
+    }
+    // The recording begins once the played sound reaches it, so that its first sample is the
+    // one the output plays as the first frame is taken.
+    const Clock::time_point waiting = Clock::now();
+    const bool heard = audio.wait_for_sound(waiting + kLongestSoundWait, flags.stop);
+    if (audio.active())
+        write_diagnostic(
+            "audio_first_sound",
+            std::string(heard ? "waited_ms=" : "none_after_ms=") +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - waiting).count()));
     if (flags.stop.load()) {
         emit_event(sink, "cancelled", cancelled_with_zeros());
         return;

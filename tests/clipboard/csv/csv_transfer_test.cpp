@@ -316,6 +316,23 @@ TEST_F(CsvTransfer, ACopyMadeDuringAnImportIsInTheHistoryBeforeTheImportEnds)
     EXPECT_EQ(import.outcome().added, import.rows());
 }
 
+// Items of the import the user deletes between two of its steps are not counted as imported: the
+// outcome counts what the import leaves in the store.
+TEST_F(CsvTransfer, TheOutcomeCountsTheImportsItemsThatAreStillStored)
+{
+    ImportHeldAfterItsFirstStep import;
+    ASSERT_TRUE(import.held());
+    const std::optional<qint64> group_a = groups_by_name().value(QStringLiteral("A")).value(0);
+    const QList<ClipboardItem> first = manager().group_items(group_a, 0, 2);
+    ASSERT_EQ(first.size(), 2);
+    for (const ClipboardItem& item : first)
+        EXPECT_TRUE(manager().delete_item(item.id));
+    import.end();
+
+    EXPECT_EQ(stored_items(), import.rows() - 2);
+    EXPECT_EQ(import.outcome().added, stored_items());
+}
+
 TEST_F(CsvTransfer, AStoreThatRefusesEverythingCountsNothing)
 {
     manager().release_database();

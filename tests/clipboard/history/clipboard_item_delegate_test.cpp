@@ -4,6 +4,7 @@
 #include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/theme/clipboard_theme.h"
+#include "tests/clipboard/history/coloured_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
@@ -399,16 +400,52 @@ TEST_F(DelegateTest, AKeycapIsDrawnAsOneColouredEmoji)
         ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, false, QString(), 1);
         fill({delegate_text_item(1, text)});
         const QImage image = paint_rows(delegate, list, 300);
-        int coloured = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-            }
-        return coloured;
+        return velqa::test::coloured_pixels(image);
     };
     EXPECT_GT(coloured_pixels(keycap), 0);
     EXPECT_EQ(coloured_pixels(QStringLiteral("1")), 0);
+}
+
+// Keycaps at a row's end: the row font measures each as a digit and two narrow marks, so the
+// line ran past the row's end with no ellipsis and the last emoji came out cut in half. Painted,
+// the line now ends in "…" before the row's end, its last emoji whole.
+TEST_F(DelegateTest, EmojiAtTheRowsEndAreElidedWhole)
+{
+    const QString keycaps = QStringLiteral("1\uFE0F\u20E32\uFE0F\u20E33\uFE0F\u20E3#\uFE0F\u20E3*\uFE0F\u20E3"
+                                           "4\uFE0F\u20E35\uFE0F\u20E36\uFE0F\u20E37\uFE0F\u20E38\uFE0F\u20E3");
+    const int width = 300;
+    const auto coloured = [](const QImage& image, int x, int top, int bottom) {
+        const qreal dpr = image.devicePixelRatio();
+        for (int px = int(x * dpr); px < int((x + 1) * dpr); ++px)
+            for (int py = int(top * dpr); py < int(bottom * dpr); ++py) {
+                if (velqa::test::is_coloured(image.pixelColor(px, py)))
+                    return true;
+            }
+        return false;
+    };
+    for (const int lines : {1, 3}) {
+        for (const int padding : {8, 12, 16, 20}) {
+            SCOPED_TRACE(testing::Message() << lines << " lines, " << padding << " letters");
+            // Words of four letters, so that a paragraph wraps between them.
+            const QString text = QStringLiteral("aaaa ").repeated(padding / 4) + keycaps.repeated(lines == 1 ? 2 : 5);
+            ClipboardItemDelegate delegate(&list, delegate_theme_named("light"), 17, false, false, QString(), lines);
+            fill({delegate_text_item(1, text)});
+            const QImage image = paint_rows(delegate, list, width);
+            const ClipboardItemDelegate::RowLayout layout =
+                delegate.compute_layout(delegate_text_item(1, text), 0, width, image.height());
+            const QStringList shown =
+                delegate.text_lines(delegate_text_item(1, text), layout.first_line_width, layout.other_line_width);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown.last().endsWith(QStringLiteral("\u20E3…"))) << shown.last().toStdString();
+            // The ellipsis's room at the end of the last line holds no emoji colour.
+            const int right = layout.text_x + layout.other_line_width;
+            const int ellipsis = QFontMetrics(QFont()).horizontalAdvance(QStringLiteral("…")) / 2;
+            const int height = int(image.height() / image.devicePixelRatio());
+            const int last_line_top = lines == 1 ? 0 : height * 11 / 20;
+            for (int x = right - ellipsis; x < right; ++x)
+                EXPECT_FALSE(coloured(image, x, last_line_top, height)) << "column " << x;
+        }
+    }
 }
 
 TEST_F(DelegateTest, CursorMarksAndSwatchArePainted)

@@ -4,6 +4,7 @@
 
 #include "clipboard/history/preview_image_source.h"
 #include "core/global_constants.h"
+#include "tests/clipboard/history/coloured_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
@@ -123,6 +126,33 @@ TEST_F(PreviewTest, TextOpensAfterTheDelayWithItsTitleAndCut)
     EXPECT_LT(text_view()->width(), 200);
     popup->hide_preview();
     EXPECT_FALSE(popup->isVisible());
+}
+
+// Keycaps and emoji in the preview are the emoji font's coloured pictures; a keycap came out as
+// its digit beside a box, drawn over the next letter.
+TEST_F(PreviewTest, KeycapsAndEmojiShowInColour)
+{
+    const auto coloured_pixels = [&](const QString& text) {
+        ask(make_item(3, "text", text), 0);
+        EXPECT_TRUE(opens());
+        const QImage image = text_view()->grab().toImage();
+        popup->hide_preview();
+        return velqa::test::coloured_pixels(image);
+    };
+    for (const QString& keycap : {QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("#\uFE0F\u20E3"),
+                                  QStringLiteral("*\uFE0F\u20E3"), QStringLiteral("1\u20E3")}) {
+        SCOPED_TRACE(keycap.toStdString());
+        EXPECT_GT(coloured_pixels(QStringLiteral("key ") + keycap + QStringLiteral(" end\nline two")), 20);
+    }
+    EXPECT_EQ(coloured_pixels(QStringLiteral("key 1 end")), 0);
+
+    // The view is as wide as the line it draws: the emoji's room is not taken from its end.
+    ask(make_item(4, "text", QStringLiteral("1\uFE0F\u20E3").repeated(12) + QStringLiteral(" end")), 0);
+    ASSERT_TRUE(opens());
+    const QTextDocument* document = text_view()->document();
+    EXPECT_GE(text_view()->contentsRect().width(), int(document->idealWidth()));
+    EXPECT_EQ(document->lineCount(), 1);
+    popup->hide_preview();
 }
 
 TEST_F(PreviewTest, ImageWaitsForItsRequestAndIgnoresStaleOnes)

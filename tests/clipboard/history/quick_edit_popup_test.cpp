@@ -2,6 +2,7 @@
 // second open, focus loss to another window, its size and, with VELQA_PICTURE_DIR set, pictures.
 #include "clipboard/history/quick_edit_popup.h"
 
+#include "tests/clipboard/history/coloured_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -129,6 +132,28 @@ TEST_F(QuickEditTest, EachEndingReportsItsResultOnceAndHides)
         popup_->commit();
         QTest::keyClick(editor(), Qt::Key_Escape);
         EXPECT_EQ(results_.size(), 1) << "an ended edit reports nothing more";
+    }
+}
+
+// The editor draws a keycap whole in the emoji font, its selector kept in the text, and text
+// typed after it stays in the text font.
+TEST_F(QuickEditTest, KeycapsShowWholeAndTheTextKeepsThem)
+{
+    const auto coloured_pixels = [&] { return velqa::test::coloured_pixels(editor()->viewport()->grab().toImage()); };
+    for (const QString& keycap : {QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("#\uFE0F\u20E3"),
+                                  QStringLiteral("*\uFE0F\u20E3"), QStringLiteral("1\u20E3")}) {
+        SCOPED_TRACE(keycap.toStdString());
+        const QString text = QStringLiteral("key ") + keycap + QStringLiteral(" end");
+        open(quick_edit_text_item(8, text));
+        ASSERT_TRUE(popup_->isVisible());
+        EXPECT_EQ(editor()->toPlainText(), text);
+        const int keycap_pixels = coloured_pixels();
+        EXPECT_GT(keycap_pixels, 20);
+        // Letters typed after it are the text font's grey, not the emoji font's boxes.
+        QTest::keyClicks(editor(), QStringLiteral("xyz"));
+        EXPECT_EQ(editor()->toPlainText(), text + QStringLiteral("xyz"));
+        EXPECT_EQ(coloured_pixels(), keycap_pixels);
+        popup_->commit();
     }
 }
 

@@ -194,10 +194,13 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
     const std::vector<std::pair<unsigned, bool>> shift_insert = {
         {kShift, true}, {0x2D, true}, {0x2D, false}, {kShift, false}};
     const std::string png = "\x89PNG\r\n";
+    const QString only_text = QStringLiteral("This window takes only text: nothing was pasted");
+    const QString controls = QStringLiteral("Text with control characters: nothing was pasted");
     const struct {
         const char* what;
         std::vector<platform::ClipboardTarget> offered;
         std::optional<QString> typed; // none: no keys, and the user is told
+        QString told = {};
     } cases[] = {
         {"text, its line ends as typed here",
          {target("UTF8_STRING", "echo one\r\nls")},
@@ -205,7 +208,7 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
         {"text with its HTML",
          {target("UTF8_STRING", "bold"), target("text/html", "<b>bold</b>")},
          QStringLiteral("bold")},
-        {"a picture alone", {target("image/png", png)}, std::nullopt},
+        {"a picture alone", {target("image/png", png)}, std::nullopt, only_text},
         {"a picture copied from its file",
          {target("image/png", png), target("text/uri-list", "file:///data/shot%201.png\r\n")},
          QStringLiteral("'/data/shot 1.png'")},
@@ -219,8 +222,28 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
         {"files, each one shell word",
          {target("text/uri-list", "file:///data/q1.txt\r\nfile:///data/it's%3B%20rm%20x\r\n")},
          QStringLiteral("/data/q1.txt '/data/it'\\''s; rm x'")},
-        {"a web address only", {target("text/uri-list", "https://example.org/a\r\n")}, std::nullopt},
-        {"a colour's own format", {target("application/x-color", "\x01\x02")}, std::nullopt},
+        {"a web address only", {target("text/uri-list", "https://example.org/a\r\n")}, std::nullopt, only_text},
+        {"a colour's own format", {target("application/x-color", "\x01\x02")}, std::nullopt, only_text},
+        {"a file whose name holds control characters",
+         {target("text/uri-list", "file:///data/a%03touch%20x%0Ab%1B%5B201~%7F.txt\r\n")},
+         QStringLiteral("$'/data/a\\003touch x\\012b\\033[201~\\177.txt'")},
+        {"such a file beside a text spelling it",
+         {target("text/uri-list", "file:///data/a%03b%0Ac\r\n"), target("UTF8_STRING", "/data/a\x03"
+                                                                                       "b\nc\n")},
+         QStringLiteral("$'/data/a\\003b\\012c'")},
+        {"a file whose name holds a NUL", {target("text/uri-list", "file:///data/a%00b\r\n")}, std::nullopt, controls},
+        {"text with tabs and line ends", {target("UTF8_STRING", "a\tb\rc\n")}, QStringLiteral("a\tb\nc\n")},
+        {"text with a Ctrl+C", {target("UTF8_STRING", "ls\x03touch x\n")}, std::nullopt, controls},
+        {"text with the bracketed paste's end",
+         {target("UTF8_STRING", "echo \x1b[201~touch x\n")},
+         std::nullopt,
+         controls},
+        {"text with a DEL", {target("UTF8_STRING", "rm\x7f")}, std::nullopt, controls},
+        {"text with a C1 control",
+         {target("UTF8_STRING", "a \xc2\x9b"
+                                "201~")},
+         std::nullopt,
+         controls},
     };
     fake().foreground_window = kBrowser;
     fake().chord = {kShift, 0x2D, true};
@@ -241,7 +264,7 @@ TEST_F(PasteHandoverTest, KeysThatTypeTheSelectionTypeTheClipboardsTextOrNothing
             EXPECT_TRUE(toast_texts().isEmpty());
         } else {
             EXPECT_TRUE(fake().keys.empty());
-            EXPECT_EQ(toast_texts(), QStringList{QStringLiteral("This window takes only text: nothing was pasted")});
+            EXPECT_EQ(toast_texts(), QStringList{c.told});
         }
     }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <random>
+#include <regex>
 #include <set>
 
 namespace velqa::clipboard_store::testing {
@@ -150,6 +151,23 @@ pid_t spawn_importer(const std::string& path, const GeneratedRows& file, std::ui
     ::_exit(result.status == VQ_CLIPBOARD_OK || result.message == "import cancelled" ? 0 : 3);
 }
 
+// Reads the importing child's reports until one past the step asked for (in its import, or in its
+// removal), with work left after it, and kills it there: the child is then inside its next step.
+void kill_importer_after(pid_t child, int report_fd, bool removing, int step)
+{
+    StepReport report;
+    bool reached = false;
+    while (!reached && ::read(report_fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+        reached = report.removing == removing && report.step >= step && report.more;
+    }
+    ::kill(child, SIGKILL);
+    ::close(report_fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(reached) << "the child ended before step " << step;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+}
+
 // A kill -9 at a random step of an import, or of the removal a cancel started, in either storage
 // mode: the next opening removes what the import added, and the file is whole.
 TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
@@ -179,18 +197,7 @@ TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
             ASSERT_EQ(::pipe(fds), 0);
             const pid_t child = spawn_importer(path, file, cancel_after, fds[1]);
             ::close(fds[1]);
-            // Killed right after a report, the child is inside its next step.
-            StepReport report;
-            bool reached = false;
-            while (!reached && ::read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
-                reached = report.removing == during_removal && report.step >= kill_at && report.more;
-            }
-            ASSERT_TRUE(reached) << "the child ended before step " << kill_at;
-            ::kill(child, SIGKILL);
-            ::close(fds[0]);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+            ASSERT_NO_FATAL_FAILURE(kill_importer_after(child, fds[0], during_removal, kill_at));
 
             {
                 RawDatabase raw(path);
@@ -206,6 +213,53 @@ TEST(StoreProcesses, AnImportKilledAtAnyStepIsGoneAtTheNextOpening)
             EXPECT_EQ(pyclipboard_is_single_file_mode(reopened.get()), single_file);
         }
     }
+}
+
+// What the history window reads of the store while the removal of a killed import runs: none of
+// the items or groups that import made (a row listed then would paste an item the store is about
+// to drop), and every item of the user's, those the import had taken into its group among them.
+TEST(StoreProcesses, WhatAKilledImportMadeIsNotListedWhileItsRemovalRuns)
+{
+    const GeneratedRows file(60000, [](int) { return "New group"; });
+    ScratchFolder scratch;
+    const std::string path = scratch.file("clipboard.db");
+    {
+        OpenStore store(path);
+        fill(store);
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = spawn_importer(path, file, 0, fds[1]);
+    ::close(fds[1]);
+    // Killed well into the import, so that its removal takes many steps.
+    ASSERT_NO_FATAL_FAILURE(kill_importer_after(child, fds[0], false, 20));
+
+    OpenStore reopened(path);
+    ASSERT_NE(reopened.get(), nullptr) << reopened.open_error();
+    const std::regex imported_row(R"re("content"\s*:\s*"row (\d+)")re");
+    int looks_while_removing = 0;
+    while (pyclipboard_unfinished_import_removing(reopened.get())) {
+        const std::string history = reopened.history();
+        char* groups_json = nullptr;
+        char err[1024] = {};
+        ASSERT_EQ(pyclipboard_get_groups(reopened.get(), &groups_json, err, sizeof err), VQ_CLIPBOARD_OK) << err;
+        const std::string groups = take(groups_json);
+        if (!pyclipboard_unfinished_import_removing(reopened.get()))
+            break; // the removal may have ended during the reads
+        ++looks_while_removing;
+        std::set<std::string> rows;
+        for (auto it = std::sregex_iterator(history.begin(), history.end(), imported_row); it != std::sregex_iterator();
+             ++it) {
+            rows.insert((*it)[1].str());
+        }
+        EXPECT_EQ(rows, (std::set<std::string>{"4995", "4996"})) << "only the user's own texts of the file are listed";
+        for (const char* mine : {"held in A", "second held in A", "pinned loose", "newest loose"})
+            EXPECT_NE(history.find(mine), std::string::npos) << mine;
+        EXPECT_EQ(groups.find("New group"), std::string::npos) << "the killed import's group is listed";
+        EXPECT_NE(groups.find("\"A\""), std::string::npos);
+    }
+    EXPECT_GT(looks_while_removing, 0) << "the removal ended before the store was read";
+    ASSERT_TRUE(removal_ended(reopened.get()));
 }
 
 } // namespace

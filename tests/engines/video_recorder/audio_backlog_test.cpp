@@ -23,7 +23,6 @@ using velqa::video_recorder::SoundSource;
 // A sound source that hands the capture's reader as many fragments as the test lets through.
 class HeldSource final : public SoundSource {
   public:
-    void flush() override {}
     bool read(std::span<std::int16_t> samples, std::string& failure) override
     {
         std::unique_lock lock(mutex_);

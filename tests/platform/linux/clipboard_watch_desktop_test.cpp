@@ -1,6 +1,7 @@
 // The platform's clipboard watch on the test desktop, over a long run of changes: a resident
 // hears a change notice for every copy made anywhere for as long as it runs, and keeps no memory
-// for any of them.
+// for any of them. A read refused past its limit tells the size, and leaves an owner that serves
+// one reader at a time (xclip) free for the next read.
 #include "platform/clipboard.h"
 #include "platform/integration.h"
 #include "tests/support/wait_until.h"
@@ -10,8 +11,12 @@
 #include <malloc.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqa::clipboard_watch_desktop_test {
 
@@ -65,6 +70,35 @@ TEST(ClipboardWatchDesktop, ChangeNoticesLeaveNoMemoryBehind)
     const std::size_t after = mallinfo2().uordblks;
     // A notice takes 36 bytes: kept, they would add up to 144 kB.
     EXPECT_LT(after > before ? after - before : 0, std::size_t(16 * 1024));
+}
+
+// xclip's copy of bytes, served from the background until another program takes the clipboard.
+bool copy_with_xclip(const std::string& bytes)
+{
+    std::FILE* pipe = ::popen("xclip -selection clipboard -i >/dev/null 2>&1", "w");
+    if (!pipe)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), pipe) == bytes.size();
+    return ::pclose(pipe) == 0 && written;
+}
+
+TEST(ClipboardWatchDesktop, AReadPastItsLimitTellsTheSizeAndLeavesTheOwnerFree)
+{
+    // Large enough to go in parts.
+    const std::string text(std::size_t(12) << 20, 'x');
+    ASSERT_TRUE(copy_with_xclip(text));
+    const std::unique_ptr<platform::ClipboardWatch> watch = platform::integration().clipboard()->watch();
+    ASSERT_TRUE(watch && watch->ok());
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(20); };
+    ASSERT_TRUE(test::wait_until([&] { return !watch->targets(deadline()).empty(); }));
+
+    platform::ClipboardReadProgress progress;
+    EXPECT_FALSE(watch->read_counted("UTF8_STRING", std::size_t(1) << 20, deadline(), progress));
+    EXPECT_EQ(progress.announced, text.size());
+
+    const std::optional<std::vector<std::uint8_t>> whole = watch->read("UTF8_STRING", text.size(), deadline());
+    ASSERT_TRUE(whole) << "the owner did not answer after the refused read";
+    EXPECT_EQ(whole->size(), text.size());
 }
 
 } // namespace velqa::clipboard_watch_desktop_test

@@ -595,6 +595,8 @@ TEST_F(ClipboardLocation, NothingMovesSwitchesOrClearsTheStoreWhileAnImportRuns)
         // A question or a folder chooser that still came up is answered as the user would go on.
         FolderChoiceAnswerer answerer(target, QStringLiteral("Yes"));
         c.act();
+        // The refusal's box holds only its window and returns at once: it is there to be read.
+        EXPECT_TRUE(wait_until([&] { return !answerer.title.isEmpty(); }));
         EXPECT_EQ(answerer.title, QStringLiteral("Info"));
         EXPECT_EQ(answerer.text, QStringLiteral("An import from CSV is still running. Wait until it has finished, or "
                                                 "cancel it, and try again."));
