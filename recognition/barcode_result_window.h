@@ -22,7 +22,14 @@ class BarcodeResultWindow : public FrostedFramelessDialog {
     Q_OBJECT
   public:
     BarcodeResultWindow(const QImage& image, const std::vector<BarcodeResult>& codes, QWidget* parent = nullptr);
+    // The window over the image before its codes are known, to be built while they are read:
+    // show_codes fills it in.
+    explicit BarcodeResultWindow(const QImage& image, QWidget* parent = nullptr);
     ~BarcodeResultWindow() override;
+
+    // Outlines the codes in the image, says how many were found and lists one card per code.
+    // Called once, on a window made without its codes.
+    void show_codes(const std::vector<BarcodeResult>& codes);
 
     // Marks code index in the image and in the list; -1 clears.
     void set_active_index(int index);
@@ -54,8 +61,10 @@ class BarcodeResultWindow : public FrostedFramelessDialog {
 // returned.
 QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single);
 
-// Decodes the image, logs the scan and presents the codes like present_barcode_results. An
-// image the reader refuses (too large) is reported in a message box; null is returned then.
+// Decodes the image, logs the scan and presents the codes like present_barcode_results. The
+// codes are read on a thread of their own while the window is built here, unless the scan ends
+// at the clipboard. An image the reader refuses (too large) is reported in a message box; null
+// is returned then.
 QWidget* scan_barcodes(const QImage& image, bool copy_single);
 
 } // namespace velqa
