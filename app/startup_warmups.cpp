@@ -94,6 +94,11 @@ void PreloadManager::start_resident()
         });
     if (c.preload_screenshot)
         steps_.push_back(editor_warm_up_step());
+    if (c.preload_screenshot)
+        steps_.push_back([this] {
+            host_.warm_up_result_windows();
+            return false;
+        });
     if (c.preload_toolbar)
         steps_.push_back([this] {
             preload_toolbar();

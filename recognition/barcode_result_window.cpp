@@ -16,10 +16,12 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -220,6 +222,60 @@ QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeR
         return nullptr;
     }
     return show_result_window(new BarcodeResultWindow(image, codes));
+}
+
+struct PendingResultWindow::Slot {
+    QPointer<BarcodeResultWindow> window;
+    bool done = false; // presented or let go: nothing more is built
+};
+
+PendingResultWindow::PendingResultWindow(const QImage& image) : image_(image), slot_(std::make_shared<Slot>())
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [slot = slot_, image] {
+            if (!slot->done)
+                slot->window = new BarcodeResultWindow(image);
+        },
+        Qt::QueuedConnection);
+}
+
+PendingResultWindow::~PendingResultWindow()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [slot = slot_] {
+            slot->done = true;
+            delete slot->window.data();
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* PendingResultWindow::present(const std::vector<BarcodeResult>& codes)
+{
+    slot_->done = true;
+    BarcodeResultWindow* window = slot_->window ? slot_->window.data() : new BarcodeResultWindow(image_);
+    slot_->window.clear();
+    window->show_codes(codes);
+    return show_result_window(window);
+}
+
+void warm_up_barcode_result_window()
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    // A link among the codes: its card carries the second kind of button.
+    const std::vector<BarcodeResult> codes = {
+        {QStringLiteral("https://example.org/"), QStringLiteral("QRCode"), QPolygonF(QRectF(20, 20, 80, 80))},
+        {QStringLiteral("0123456789"), QStringLiteral("Code128"), QPolygonF(QRectF(140, 40, 160, 50))},
+    };
+    BarcodeResultWindow window(picture, codes);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    window.render(&frame);
 }
 
 QWidget* scan_barcodes(const QImage& image, bool copy_single)

@@ -7,6 +7,7 @@
 #include "recognition/barcode_reader.h"
 #include "ui/kit/frameless_window.h"
 
+#include <memory>
 #include <vector>
 
 class QScrollArea;
@@ -60,6 +61,30 @@ class BarcodeResultWindow : public FrostedFramelessDialog {
 // clipboard behind a toast and null is returned; otherwise the result window opens and is
 // returned.
 QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single);
+
+// A result window built on the GUI thread while a worker reads the codes of its image. Made on
+// the worker (the building is posted to the GUI thread before the reading starts); present runs
+// on the GUI thread. Whatever is still unshown when the last holder lets go is deleted.
+class PendingResultWindow {
+  public:
+    explicit PendingResultWindow(const QImage& image);
+    ~PendingResultWindow();
+    PendingResultWindow(const PendingResultWindow&) = delete;
+    PendingResultWindow& operator=(const PendingResultWindow&) = delete;
+
+    // Fills the window in with the codes and shows it (built here if the posted building has not
+    // run yet). Once.
+    QWidget* present(const std::vector<BarcodeResult>& codes);
+
+  private:
+    struct Slot;
+    QImage image_;
+    std::shared_ptr<Slot> slot_; // touched on the GUI thread only
+};
+
+// Builds a result window over a small picture with two codes, paints it into an image and
+// deletes it: the one-time work of the first window (fonts, styles, paint paths) is then done.
+void warm_up_barcode_result_window();
 
 // Decodes the image, logs the scan and presents the codes like present_barcode_results. The
 // codes are read on a thread of their own while the window is built here, unless the scan ends

@@ -47,6 +47,7 @@ class RecordingHost : public PreloadHost {
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
+    void warm_up_result_windows() override { calls << QStringLiteral("result_windows"); }
     void build_throwaway_toolbar() override
     {
         calls << QStringLiteral("toolbar");
@@ -173,49 +174,49 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const Case cases[] = {
         {"defaults", returning_user(),
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar"} +
+                     "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"recording off switches monitoring off", recording_off,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"mss engine has no warm-up", mss,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window",
-                     "editor_warm_up", "toolbar"} +
+                     "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "toolbar"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "toolbar"} +
              tail},
         {"no toolbar preload builds no toolbar", no_toolbar_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up"} +
+                     "editor_window", "editor_warm_up", "result_windows"} +
              tail},
         {"the settings window is made before the welcome step", warm_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar", "settings_window"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar", "show_settings"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "toolbar", "ocr_preload"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {
@@ -245,7 +246,7 @@ TEST_F(Warmups, TheEditorWarmUpRunsItsPartsOnTurnsOfTheirOwnBeforeTheNextStep)
     const qsizetype first = host.calls.indexOf("editor_warm_up");
     ASSERT_GE(first, 0);
     EXPECT_EQ(host.calls.mid(first - 1, 8), (QStringList{"editor_window", "editor_warm_up", "turn", "editor_warm_up",
-                                                         "turn", "editor_warm_up", "toolbar", "ran"}));
+                                                         "turn", "editor_warm_up", "result_windows", "toolbar"}));
 }
 
 TEST_F(Warmups, AdministratorRepairRunsOnItsOwnThread)

@@ -336,6 +336,17 @@ TEST_F(BarcodeWindowTest, ScanLogsAndReportsARefusedImage)
     }
 }
 
+// The resident's start paints a throwaway window offscreen: nothing shows and nothing stays.
+TEST_F(BarcodeWindowTest, TheWarmUpShowsAndLeavesNoWindow)
+{
+    const qsizetype before = QApplication::topLevelWidgets().size();
+    warm_up_barcode_result_window();
+    const QWidgetList left = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                             [](QWidget* w) { return qobject_cast<BarcodeResultWindow*>(w) != nullptr; }));
+    EXPECT_LE(left.size(), before);
+}
+
 TEST_F(BarcodeWindowTest, ScanOfOneRealCodeCopiesIt)
 {
     QImage image = blank(200, 200);
