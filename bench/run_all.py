@@ -375,6 +375,14 @@ FIGURES = [
      road_against("one-shot copy --region, start to image/png", MAIM, 1.5)),
     ("ocr --region to a resident, start to window", "roads", "<= the other tree",
      road_against_other_tree("to its resident ocr --region, start to window")),
+    ("one-shot ocr --region, start to window", "roads", "<= the other tree",
+     road_against_other_tree("one-shot ocr --region, start to window")),
+    ("first request of a resident, scan_code --region to window", "roads", "<= 3x ZXingReader's process",
+     road_against("first request, scan_code --region, start to window", SIX, 3.0)),
+    ("first request of a resident, editor six codes to window", "roads", "<= 2x ZXingReader's process",
+     road_against("first request, editor six codes, release to window", SIX, 2.0)),
+    ("a resident's start to its tray icon", "roads", "<= 1.5x copyq",
+     road_against("start to tray icon", "copyq, start to tray icon", 1.5)),
     ("text pin of a 50 MB text", "text_pin", "RSS < 1 GiB, gaps < 16 ms, copy same", text_pin("a 50 MB text")),
 ]
 
