@@ -43,9 +43,9 @@ void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect& region
         open_text_recognition_window(image, region.isEmpty() ? std::nullopt : std::optional<QRect>(region));
 }
 
-void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)
+void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single, const std::function<void()>& close_editor)
 {
-    scan_barcodes(image, copy_single);
+    scan_barcodes(image, copy_single, close_editor);
 }
 
 void AppCaptureHandOffs::translate_image(const QImage& image, const QVariantMap& options)

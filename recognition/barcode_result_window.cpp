@@ -278,7 +278,7 @@ void warm_up_barcode_result_window()
     window.render(&frame);
 }
 
-QWidget* scan_barcodes(const QImage& image, bool copy_single)
+QWidget* scan_barcodes(const QImage& image, bool copy_single, const std::function<void()>& before_showing)
 {
     QElapsedTimer timer;
     timer.start();
@@ -287,6 +287,8 @@ QWidget* scan_barcodes(const QImage& image, bool copy_single)
     // the clipboard gets the window only once its codes are known to need one.
     std::future<std::vector<BarcodeResult>> reading =
         std::async(std::launch::async, [image] { return decode_barcodes(image); });
+    if (before_showing)
+        before_showing();
     std::unique_ptr<BarcodeResultWindow> window;
     if (!copy_single)
         window = std::make_unique<BarcodeResultWindow>(image);

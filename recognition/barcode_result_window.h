@@ -7,6 +7,7 @@
 #include "recognition/barcode_reader.h"
 #include "ui/kit/frameless_window.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,7 @@ void warm_up_barcode_result_window();
 // codes are read on a thread of their own while the window is built here, unless the scan ends
 // at the clipboard. An image the reader refuses (too large) is reported in a message box; null
 // is returned then.
-QWidget* scan_barcodes(const QImage& image, bool copy_single);
+// before_showing (the editor's close) runs once, while the codes are read, before anything shows.
+QWidget* scan_barcodes(const QImage& image, bool copy_single, const std::function<void()>& before_showing = {});
 
 } // namespace velqa

@@ -103,7 +103,13 @@ TEST(CaptureHandOffs, CodeScansReachTheResultWindowOrTheClipboard)
                                QImage(test::source_dir() + QStringLiteral("/tests/recognition/codes/qr_velqa.png")));
 
     // The toolbar's road: one code, but the single copy is off.
-    hand_offs.scan_codes(image, false);
+    bool editor_closed = false;
+    hand_offs.scan_codes(image, false, [&] {
+        // The editor goes before anything of the scan shows.
+        EXPECT_EQ(shown_top_level<BarcodeResultWindow>(), nullptr);
+        editor_closed = true;
+    });
+    EXPECT_TRUE(editor_closed);
     QPointer<BarcodeResultWindow> window = shown_top_level<BarcodeResultWindow>();
     ASSERT_NE(window, nullptr);
     delete window.data();

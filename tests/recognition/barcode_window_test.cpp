@@ -314,7 +314,13 @@ TEST_F(BarcodeWindowTest, ScanLogsAndReportsARefusedImage)
 {
     for (const bool copy_single : {true, false}) {
         test::LogCapture log;
-        QPointer<QWidget> window = scan_barcodes(blank(160, 100), copy_single);
+        int closes = 0;
+        const auto close_editor = [&] {
+            EXPECT_TRUE(visible_top_levels<BarcodeResultWindow>().isEmpty()) << "nothing shows before it";
+            ++closes;
+        };
+        QPointer<QWidget> window = scan_barcodes(blank(160, 100), copy_single, close_editor);
+        EXPECT_EQ(closes, 1) << copy_single;
         auto* result = qobject_cast<BarcodeResultWindow*>(window.data());
         ASSERT_NE(result, nullptr) << copy_single;
         EXPECT_TRUE(result->isVisible()) << copy_single;
@@ -323,7 +329,8 @@ TEST_F(BarcodeWindowTest, ScanLogsAndReportsARefusedImage)
         EXPECT_TRUE(log.text().contains(QStringLiteral("Scan finished: 0 code(s) found"))) << log.text().toStdString();
         delete window.data();
 
-        EXPECT_EQ(scan_barcodes(QImage(70000, 4, QImage::Format_RGB32), copy_single), nullptr);
+        EXPECT_EQ(scan_barcodes(QImage(70000, 4, QImage::Format_RGB32), copy_single, close_editor), nullptr);
+        EXPECT_EQ(closes, 2) << copy_single << ": the editor closes for a refused image too";
         const QList<StandardDialog*> boxes = visible_top_levels<StandardDialog>();
         ASSERT_EQ(boxes.size(), 1) << copy_single;
         EXPECT_FALSE(boxes[0]->isModal());
