@@ -15,6 +15,7 @@
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
 #include "core/window_helpers.h"
+#include "recognition/barcode_result_window.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/drag_out_mime_data.h"
 
@@ -108,6 +109,11 @@ bool AppWarmUps::warm_up_editor()
 void AppWarmUps::build_throwaway_toolbar()
 {
     capture_.build_throwaway_toolbar();
+}
+
+void AppWarmUps::warm_up_result_windows()
+{
+    warm_up_barcode_result_window();
 }
 
 void AppWarmUps::run_first_start_wizard()

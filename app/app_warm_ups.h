@@ -35,6 +35,7 @@ class AppWarmUps final : public PreloadHost {
     void prepare_editor_window() override;
     bool warm_up_editor() override;
     void build_throwaway_toolbar() override;
+    void warm_up_result_windows() override;
     void run_first_start_wizard() override;
     void finish_first_start() override;
     void mark_has_run_before() override;

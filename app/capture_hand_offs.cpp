@@ -43,9 +43,9 @@ void AppCaptureHandOffs::recognize_text(const QImage& image, const QRect& region
         open_text_recognition_window(image, region.isEmpty() ? std::nullopt : std::optional<QRect>(region));
 }
 
-void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single)
+void AppCaptureHandOffs::scan_codes(const QImage& image, bool copy_single, const std::function<void()>& close_editor)
 {
-    scan_barcodes(image, copy_single);
+    scan_barcodes(image, copy_single, close_editor);
 }
 
 void AppCaptureHandOffs::translate_image(const QImage& image, const QVariantMap& options)
@@ -66,8 +66,17 @@ bool AppCaptureHandOffs::scroll_capture(const QRect& region)
 CodeReader AppCaptureHandOffs::code_reader() const
 {
     return [](const QImage& image, bool copy_single) -> std::function<void()> {
+        // A scan that cannot end at the clipboard shows its window whatever is read: the GUI
+        // thread, idle meanwhile, builds it while the codes are read here.
+        std::shared_ptr<PendingResultWindow> pending =
+            copy_single ? nullptr : std::make_shared<PendingResultWindow>(image);
         std::vector<BarcodeResult> codes = decode_barcodes(image);
-        return [image, codes = std::move(codes), copy_single] { present_barcode_results(image, codes, copy_single); };
+        return [image, codes = std::move(codes), copy_single, pending] {
+            if (pending)
+                pending->present(codes);
+            else
+                present_barcode_results(image, codes, copy_single);
+        };
     };
 }
 

@@ -26,7 +26,7 @@ class AppCaptureHandOffs : public CaptureHandOffs {
     static bool receives(HandOff kind);
     bool accepts(HandOff kind) const override;
     void recognize_text(const QImage& image, const QRect& region, bool copy_directly) override;
-    void scan_codes(const QImage& image, bool copy_single) override;
+    void scan_codes(const QImage& image, bool copy_single, const std::function<void()>& close_editor) override;
     void translate_image(const QImage& image, const QVariantMap& options) override;
     void record_gif(const QRect& region) override;
     bool scroll_capture(const QRect& region) override;

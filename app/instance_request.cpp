@@ -110,6 +110,16 @@ const QStringList& capture_actions()
     return actions;
 }
 
+bool ends_without_reading_text(const InstanceRequest& request)
+{
+    const auto* capture = std::get_if<CaptureRequest>(&request.payload);
+    if (!capture || capture->area == CaptureArea::select)
+        return false;
+    // With an area given, no action is a copy.
+    return capture->action.isEmpty() || capture->action == QLatin1String("copy") ||
+           capture->action == QLatin1String("quick_save");
+}
+
 QString new_uuid_string()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();

@@ -41,6 +41,10 @@ inline constexpr int MAX_CAPTURE_DELAY = 60;
 // The ten action names, in their fixed order (built once).
 const QStringList& capture_actions();
 
+// Whether a one-shot run of this request hands its image over and ends without any window that
+// could read text: a copy or a save of a given area (the whole screen or a region).
+bool ends_without_reading_text(const InstanceRequest& request);
+
 // A new random UUID: 36 lower-case characters with hyphens, no braces.
 QString new_uuid_string();
 

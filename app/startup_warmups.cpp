@@ -94,6 +94,11 @@ void PreloadManager::start_resident()
         });
     if (c.preload_screenshot)
         steps_.push_back(editor_warm_up_step());
+    if (c.preload_screenshot)
+        steps_.push_back([this] {
+            host_.warm_up_result_windows();
+            return false;
+        });
     if (c.preload_toolbar)
         steps_.push_back([this] {
             preload_toolbar();
@@ -131,6 +136,12 @@ void PreloadManager::start_once(const InstanceRequest& request)
         host_.handle_request(request);
         return false;
     });
+    // Such a process ends once its image is handed over; preparing the text engine would only
+    // hold up that hand-over on the GUI thread. The resident prepares it at its own start.
+    if (ends_without_reading_text(request)) {
+        schedule_next(0);
+        return;
+    }
     if (host_.preload_choices().carries_onnx_runtime)
         steps_.push_back([this] { return start_worker_step(host_.runtime_placement_job()); });
     steps_.push_back([this] {

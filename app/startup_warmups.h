@@ -67,6 +67,9 @@ class PreloadHost {
     // An annotation toolbar built hidden and thrown away, so that the first capture's toolbar
     // finds its styles and icons ready. A failure throws.
     virtual void build_throwaway_toolbar() {}
+    // A code scan's result window built and painted offscreen and thrown away, so that the first
+    // scan's window finds its fonts, styles and paint paths ready, as a later one does.
+    virtual void warm_up_result_windows() {}
     // The first start: the welcome wizard, run modally with no global hotkey registered (it
     // records that the program has run), then hotkeys, game-mode setting and tray.
     virtual void run_first_start_wizard() {}

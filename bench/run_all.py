@@ -42,6 +42,7 @@ BENCHMARKS = {
     "pin_batch": [str(BUILD / "bench/pin_batch_bench")],
     "clipboard_big_item": [str(BUILD / "bench/clipboard_big_item_bench")],
     "text_pin": [str(BUILD / "bench/text_pin_bench")],
+    "roads": [str(ROOT / "bench/roads/run.sh"), str(BUILD)],
 }
 
 
@@ -322,6 +323,34 @@ def text_pin(label):
 
 
 # figure, benchmark, target, parser
+def road_row(label, out):
+    # A row of the roads benchmark: the label, then "median N ms".
+    return number(median_of(label), out)
+
+
+def road_against(label, peer_label, share):
+    # A road against its peer's process: at most share times the peer.
+    def parse(out):
+        velqa, peer = road_row("velqa " + label, out), road_row("peer: " + peer_label, out)
+        met = None if velqa is None or peer is None else velqa <= share * peer
+        return ms(velqa), ms(peer), "-", met
+    return parse
+
+
+def road_against_other_tree(label):
+    # A road with no peer: at most the other tree's time when one was measured beside it
+    # (VELQA_OTHER_TREE), else only the figure.
+    def parse(out):
+        velqa, other = road_row("velqa " + label, out), road_row("other tree " + label, out)
+        met = None if velqa is None or other is None else velqa <= other
+        return ms(velqa), ("other tree " + ms(other)) if other is not None else "-", "-", met
+    return parse
+
+
+SIX = "ZXingReader on the six codes' PNG, process"
+ONE = "ZXingReader on the one code's PNG, process"
+MAIM = "maim | xclip -t image/png, start to image/png"
+
 FIGURES = [
     ("Ctrl+1 to the editor on screen", "editor", "median under 60 ms", editor_hotkey),
     ("quick_save --full, start to exit", "oneshot", "at most scrot's time", quick_save_alone),
@@ -348,6 +377,26 @@ FIGURES = [
     ("longest GUI gap, 15 image pins", "pin_batch", "under 16 ms", pin_batch),
     ("history window shown, 20 MB text on page 1", "clipboard_big_item", "within 2x without it", big_item),
     ("text pin of a 5 MB log", "text_pin", "RSS < 1 GiB, gaps < 16 ms, copy same", text_pin("a 5 MB log")),
+    ("six codes, editor release to window", "roads", "<= 2x ZXingReader's process",
+     road_against("editor scan_code, six codes, release to window", SIX, 2.0)),
+    ("one code, editor release to clipboard", "roads", "<= 2x ZXingReader's process",
+     road_against("editor scan_code, one code, release to clipboard", ONE, 2.0)),
+    ("scan_code --region to a resident, start to window", "roads", "<= 3x ZXingReader's process",
+     road_against("to its resident scan_code --region, start to window", SIX, 3.0)),
+    ("one-shot scan_code --region, start to window", "roads", "<= 3x ZXingReader's process",
+     road_against("one-shot scan_code --region, start to window", SIX, 3.0)),
+    ("one-shot copy --region, start to image/png", "roads", "<= 1.5x maim | xclip",
+     road_against("one-shot copy --region, start to image/png", MAIM, 1.5)),
+    ("ocr --region to a resident, start to window", "roads", "<= the other tree",
+     road_against_other_tree("to its resident ocr --region, start to window")),
+    ("one-shot ocr --region, start to window", "roads", "<= the other tree",
+     road_against_other_tree("one-shot ocr --region, start to window")),
+    ("first request of a resident, scan_code --region to window", "roads", "<= 3x ZXingReader's process",
+     road_against("first request, scan_code --region, start to window", SIX, 3.0)),
+    ("first request of a resident, editor six codes to window", "roads", "<= 2x ZXingReader's process",
+     road_against("first request, editor six codes, release to window", SIX, 2.0)),
+    ("a resident's start to its tray icon", "roads", "<= 1.5x copyq",
+     road_against("start to tray icon", "copyq, start to tray icon", 1.5)),
     ("text pin of a 50 MB text", "text_pin", "RSS < 1 GiB, gaps < 16 ms, copy same", text_pin("a 50 MB text")),
 ]
 

@@ -16,10 +16,12 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace velqa {
@@ -50,7 +54,12 @@ QString fill_placeholder(QString text, const QString& value)
 } // namespace
 
 BarcodeResultWindow::BarcodeResultWindow(const QImage& image, const std::vector<BarcodeResult>& codes, QWidget* parent)
-    : FrostedFramelessDialog(parent)
+    : BarcodeResultWindow(image, parent)
+{
+    show_codes(codes);
+}
+
+BarcodeResultWindow::BarcodeResultWindow(const QImage& image, QWidget* parent) : FrostedFramelessDialog(parent)
 {
     scale_dialog_font(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -60,17 +69,14 @@ BarcodeResultWindow::BarcodeResultWindow(const QImage& image, const std::vector<
     setTitleBar(bar);
     setWindowTitle(tr_window("Scan result"));
 
-    image_view_ = new CodeImageView(image, codes, this);
+    image_view_ = new CodeImageView(image, {}, this);
     connect(image_view_, &CodeImageView::hovered, this, [this](int index) {
         set_active_index(index);
         if (index >= 0 && index < int(cards_.size()))
             scroll_->ensureWidgetVisible(cards_[std::size_t(index)], kCardScrollMargin, kCardScrollMargin);
     });
 
-    const QString summary = codes.empty()
-                                ? tr_window("No QR code or barcode found")
-                                : fill_placeholder(tr_window("Found %1 code(s)"), QString::number(codes.size()));
-    summary_ = new BodyLabel(summary, this);
+    summary_ = new BodyLabel(QString(), this);
     apply_dialog_scale(summary_);
     summary_->setWordWrap(true);
 
@@ -78,7 +84,6 @@ BarcodeResultWindow::BarcodeResultWindow(const QImage& image, const std::vector<
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(build_card_list(codes));
     side_panel_ = build_side_panel();
 
     auto* layout = new QHBoxLayout(this);
@@ -90,6 +95,15 @@ BarcodeResultWindow::BarcodeResultWindow(const QImage& image, const std::vector<
     apply_theme();
     connect(UIThemeManager::instance(), &UIThemeManager::theme_changed, this, [this] { apply_theme(); });
     fit_to_screen(image);
+}
+
+void BarcodeResultWindow::show_codes(const std::vector<BarcodeResult>& codes)
+{
+    image_view_->set_codes(codes);
+    summary_->setText(codes.empty() ? tr_window("No QR code or barcode found")
+                                    : fill_placeholder(tr_window("Found %1 code(s)"), QString::number(codes.size())));
+    scroll_->setWidget(build_card_list(codes));
+    apply_theme();
 }
 
 BarcodeResultWindow::~BarcodeResultWindow() = default;
@@ -181,28 +195,106 @@ void BarcodeResultWindow::fit_to_screen(const QImage& image)
     move(frame.topLeft());
 }
 
-QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single)
+namespace {
+
+// The single code's text to the clipboard behind a toast.
+void copy_single_code(const BarcodeResult& code)
 {
-    if (copy_single && codes.size() == 1) {
-        QGuiApplication::clipboard()->setText(codes.front().text, QClipboard::Clipboard);
-        keep_serving_clipboard();
-        show_toast(fill_placeholder(tr_window("Copied: %1"), codes.front().text));
-        return nullptr;
-    }
-    auto* window = new BarcodeResultWindow(image, codes);
+    QGuiApplication::clipboard()->setText(code.text, QClipboard::Clipboard);
+    keep_serving_clipboard();
+    show_toast(fill_placeholder(tr_window("Copied: %1"), code.text));
+}
+
+QWidget* show_result_window(BarcodeResultWindow* window)
+{
     window->show();
     window->raise();
     window->activateWindow();
     return window;
 }
 
-QWidget* scan_barcodes(const QImage& image, bool copy_single)
+} // namespace
+
+QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single)
+{
+    if (copy_single && codes.size() == 1) {
+        copy_single_code(codes.front());
+        return nullptr;
+    }
+    return show_result_window(new BarcodeResultWindow(image, codes));
+}
+
+struct PendingResultWindow::Slot {
+    QPointer<BarcodeResultWindow> window;
+    bool done = false; // presented or let go: nothing more is built
+};
+
+PendingResultWindow::PendingResultWindow(const QImage& image) : image_(image), slot_(std::make_shared<Slot>())
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [slot = slot_, image] {
+            if (!slot->done)
+                slot->window = new BarcodeResultWindow(image);
+        },
+        Qt::QueuedConnection);
+}
+
+PendingResultWindow::~PendingResultWindow()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [slot = slot_] {
+            slot->done = true;
+            delete slot->window.data();
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* PendingResultWindow::present(const std::vector<BarcodeResult>& codes)
+{
+    slot_->done = true;
+    BarcodeResultWindow* window = slot_->window ? slot_->window.data() : new BarcodeResultWindow(image_);
+    slot_->window.clear();
+    window->show_codes(codes);
+    return show_result_window(window);
+}
+
+void warm_up_barcode_result_window()
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    // A link among the codes: its card carries the second kind of button.
+    const std::vector<BarcodeResult> codes = {
+        {QStringLiteral("https://example.org/"), QStringLiteral("QRCode"), QPolygonF(QRectF(20, 20, 80, 80))},
+        {QStringLiteral("0123456789"), QStringLiteral("Code128"), QPolygonF(QRectF(140, 40, 160, 50))},
+    };
+    BarcodeResultWindow window(picture, codes);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    window.render(&frame);
+}
+
+QWidget* scan_barcodes(const QImage& image, bool copy_single, const std::function<void()>& before_showing)
 {
     QElapsedTimer timer;
     timer.start();
+    // The reader takes tens of milliseconds over a few codes and the window about as long to
+    // build: side by side, the window is ready about when its codes are. A scan that may end at
+    // the clipboard gets the window only once its codes are known to need one.
+    std::future<std::vector<BarcodeResult>> reading =
+        std::async(std::launch::async, [image] { return decode_barcodes(image); });
+    if (before_showing)
+        before_showing();
+    std::unique_ptr<BarcodeResultWindow> window;
+    if (!copy_single)
+        window = std::make_unique<BarcodeResultWindow>(image);
     std::vector<BarcodeResult> codes;
     try {
-        codes = decode_barcodes(image);
+        codes = reading.get();
     } catch (const std::invalid_argument& e) {
         // The toolbar hands in whatever the selection holds; a refused image must not end the
         // process, and the user learns why nothing was read.
@@ -213,7 +305,10 @@ QWidget* scan_barcodes(const QImage& image, bool copy_single)
     log_info(LogMessage("扫码完成: 识别到 {count} 个码, 耗时 {elapsed_ms:.0f} ms",
                         {{"count", int(codes.size())}, {"elapsed_ms", double(timer.nsecsElapsed()) / 1e6}}),
              "Barcode");
-    return present_barcode_results(image, codes, copy_single);
+    if (!window)
+        return present_barcode_results(image, codes, copy_single);
+    window->show_codes(codes);
+    return show_result_window(window.release());
 }
 
 } // namespace velqa

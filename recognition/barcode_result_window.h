@@ -7,6 +7,8 @@
 #include "recognition/barcode_reader.h"
 #include "ui/kit/frameless_window.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QScrollArea;
@@ -22,7 +24,14 @@ class BarcodeResultWindow : public FrostedFramelessDialog {
     Q_OBJECT
   public:
     BarcodeResultWindow(const QImage& image, const std::vector<BarcodeResult>& codes, QWidget* parent = nullptr);
+    // The window over the image before its codes are known, to be built while they are read:
+    // show_codes fills it in.
+    explicit BarcodeResultWindow(const QImage& image, QWidget* parent = nullptr);
     ~BarcodeResultWindow() override;
+
+    // Outlines the codes in the image, says how many were found and lists one card per code.
+    // Called once, on a window made without its codes.
+    void show_codes(const std::vector<BarcodeResult>& codes);
 
     // Marks code index in the image and in the list; -1 clears.
     void set_active_index(int index);
@@ -54,8 +63,35 @@ class BarcodeResultWindow : public FrostedFramelessDialog {
 // returned.
 QWidget* present_barcode_results(const QImage& image, const std::vector<BarcodeResult>& codes, bool copy_single);
 
-// Decodes the image, logs the scan and presents the codes like present_barcode_results. An
-// image the reader refuses (too large) is reported in a message box; null is returned then.
-QWidget* scan_barcodes(const QImage& image, bool copy_single);
+// A result window built on the GUI thread while a worker reads the codes of its image. Made on
+// the worker (the building is posted to the GUI thread before the reading starts); present runs
+// on the GUI thread. Whatever is still unshown when the last holder lets go is deleted.
+class PendingResultWindow {
+  public:
+    explicit PendingResultWindow(const QImage& image);
+    ~PendingResultWindow();
+    PendingResultWindow(const PendingResultWindow&) = delete;
+    PendingResultWindow& operator=(const PendingResultWindow&) = delete;
+
+    // Fills the window in with the codes and shows it (built here if the posted building has not
+    // run yet). Once.
+    QWidget* present(const std::vector<BarcodeResult>& codes);
+
+  private:
+    struct Slot;
+    QImage image_;
+    std::shared_ptr<Slot> slot_; // touched on the GUI thread only
+};
+
+// Builds a result window over a small picture with two codes, paints it into an image and
+// deletes it: the one-time work of the first window (fonts, styles, paint paths) is then done.
+void warm_up_barcode_result_window();
+
+// Decodes the image, logs the scan and presents the codes like present_barcode_results. The
+// codes are read on a thread of their own while the window is built here, unless the scan ends
+// at the clipboard. An image the reader refuses (too large) is reported in a message box; null
+// is returned then.
+// before_showing (the editor's close) runs once, while the codes are read, before anything shows.
+QWidget* scan_barcodes(const QImage& image, bool copy_single, const std::function<void()>& before_showing = {});
 
 } // namespace velqa

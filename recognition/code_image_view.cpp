@@ -19,6 +19,13 @@ CodeImageView::CodeImageView(const QImage& image, std::vector<BarcodeResult> cod
     setMinimumSize(dialog_px(240), dialog_px(180));
 }
 
+void CodeImageView::set_codes(std::vector<BarcodeResult> codes)
+{
+    codes_ = std::move(codes);
+    hovered_ = -1;
+    update();
+}
+
 QTransform CodeImageView::image_transform() const
 {
     if (image_.isNull())

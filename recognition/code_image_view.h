@@ -24,6 +24,8 @@ class CodeImageView : public QWidget {
     int code_at(const QPointF& view_pos) const;
     int hovered_index() const { return hovered_; }
     void set_hovered_index(int index);
+    // Outlines these codes instead (a window built while they were being read gets them late).
+    void set_codes(std::vector<BarcodeResult> codes);
 
   signals:
     // On every mouse move: the code under the pointer, -1 for none or when the pointer leaves.

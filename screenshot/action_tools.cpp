@@ -412,8 +412,8 @@ void ActionTools::handle_scan_code()
     if (image.isNull())
         return;
     const bool copy_single = settings_->barcode_copy_single();
-    close_window();
-    capture_hand_offs()->scan_codes(image, copy_single);
+    // The codes are read while the editor closes.
+    capture_hand_offs()->scan_codes(image, copy_single, [this] { close_window(); });
 }
 
 void ActionTools::handle_translate()

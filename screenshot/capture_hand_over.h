@@ -61,7 +61,9 @@ class CaptureHandOffs {
     virtual bool accepts(HandOff kind) const = 0;
     // region: the selection on the desktop, whole pixels.
     virtual void recognize_text(const QImage& image, const QRect& region, bool copy_directly) = 0;
-    virtual void scan_codes(const QImage& image, bool copy_single) = 0;
+    // close_editor ends the editor's session: the receiver runs it once on the GUI thread before
+    // anything of the scan shows, and may read the codes meanwhile.
+    virtual void scan_codes(const QImage& image, bool copy_single, const std::function<void()>& close_editor) = 0;
     virtual void translate_image(const QImage& image, const QVariantMap& options) = 0;
     virtual void record_gif(const QRect& region) = 0;
     // False when no scrolling window could be made for the region.

@@ -9,6 +9,7 @@
 #include "app/capture_hand_offs.h"
 #include "bench/support/bench_process.h"
 #include "bench/support/quick_capture_gesture.h"
+#include "bench/support/six_codes.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
 #include "platform/input_hooks.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -39,53 +39,6 @@ using namespace velqa;
 using velqa::test::wait_until;
 
 namespace {
-
-QImage render(const QString& program, QStringList arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
-QImage zint(const char* type, const char* data, int scale)
-{
-    return render(QStringLiteral("zint"), {QStringLiteral("-b"), QLatin1String(type), QStringLiteral("--quietzones"),
-                                           QStringLiteral("--scale=%1").arg(scale), QStringLiteral("-d"),
-                                           QLatin1String(data), QStringLiteral("--direct")});
-}
-
-QImage qrencode(const char* data)
-{
-    return render(QStringLiteral("qrencode"),
-                  {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), QStringLiteral("-"), data});
-}
-
-// Two QR codes, EAN-13, Code 128, PDF417 and Data Matrix in one row, 30 pixels apart.
-QImage six_codes()
-{
-    const QImage codes[] = {qrencode("velqa first qr"),        qrencode("https://example.org/second"),
-                            zint("EANX", "590123412345", 2),   zint("CODE128", "VELQA-128-A", 2),
-                            zint("PDF417", "velqa-pdf417", 2), zint("DATAMATRIX", "velqa-matrix", 3)};
-    constexpr int kGap = 30;
-    int width = kGap, height = 0;
-    for (const QImage& c : codes) {
-        if (c.isNull())
-            return {};
-        width += c.width() + kGap;
-        height = std::max(height, c.height());
-    }
-    QImage page(width, height + 2 * kGap, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    int left = kGap;
-    for (const QImage& c : codes) {
-        painter.drawImage(left, kGap, c);
-        left += c.width() + kGap;
-    }
-    return page;
-}
 
 BarcodeResultWindow* shown_result_window()
 {
@@ -171,7 +124,7 @@ int main(int argc, char** argv)
     settings->set_value(QStringLiteral("quick_capture_scan_code"), QStringLiteral("ctrl+dragleft"));
     AppCaptureHandOffs hand_offs(settings);
 
-    const QImage picture = six_codes();
+    const QImage picture = bench::six_codes();
     if (picture.isNull()) {
         std::printf("zint or qrencode missing: nothing measured\n");
         return 1;

@@ -3,6 +3,7 @@
 // window or the code's text on the clipboard, as the caller asks.
 #include "app/capture_hand_offs.h"
 #include "recognition/barcode_result_window.h"
+#include "recognition/code_card.h"
 #include "recognition/recognition_toast.h"
 #include "recognition/recognize_thread.h"
 #include "recognition/text_recognition_window.h"
@@ -35,6 +36,15 @@ template <typename T> T* shown_top_level()
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
             return t;
     return nullptr;
+}
+
+// Every top-level window of the kind, shown or not.
+template <typename T> int top_levels()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        count += qobject_cast<T*>(w) != nullptr;
+    return count;
 }
 
 // The process-wide settings: made over a store that lives as long as it when these tests make
@@ -93,7 +103,13 @@ TEST(CaptureHandOffs, CodeScansReachTheResultWindowOrTheClipboard)
                                QImage(test::source_dir() + QStringLiteral("/tests/recognition/codes/qr_velqa.png")));
 
     // The toolbar's road: one code, but the single copy is off.
-    hand_offs.scan_codes(image, false);
+    bool editor_closed = false;
+    hand_offs.scan_codes(image, false, [&] {
+        // The editor goes before anything of the scan shows.
+        EXPECT_EQ(shown_top_level<BarcodeResultWindow>(), nullptr);
+        editor_closed = true;
+    });
+    EXPECT_TRUE(editor_closed);
     QPointer<BarcodeResultWindow> window = shown_top_level<BarcodeResultWindow>();
     ASSERT_NE(window, nullptr);
     delete window.data();
@@ -109,4 +125,28 @@ TEST(CaptureHandOffs, CodeScansReachTheResultWindowOrTheClipboard)
     present();
     EXPECT_TRUE(wait_until([] { return QApplication::clipboard()->text() == QLatin1String("velqa-123"); }));
     EXPECT_EQ(shown_top_level<BarcodeResultWindow>(), nullptr);
+
+    // With the single copy off the GUI thread builds the window while the worker reads: the
+    // window shows the code read, whether its building ran before the presenter or not.
+    for (const bool loop_turns_first : {true, false}) {
+        std::thread second([&] { present = reader(image, false); });
+        second.join();
+        if (loop_turns_first)
+            QCoreApplication::processEvents();
+        present();
+        present = {};
+        window = shown_top_level<BarcodeResultWindow>();
+        ASSERT_NE(window, nullptr) << loop_turns_first;
+        ASSERT_EQ(window->cards().size(), 1u) << loop_turns_first;
+        EXPECT_EQ(window->cards()[0]->text_field()->toPlainText(), QLatin1String("velqa-123"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(top_levels<BarcodeResultWindow>(), 1) << loop_turns_first << ": one window, not two";
+        delete window.data();
+    }
+
+    // A presenter never run (the capture was stopped) leaves no window behind.
+    std::thread dropped([&] { present = reader(image, false); });
+    dropped.join();
+    present = {};
+    EXPECT_TRUE(wait_until([] { return top_levels<BarcodeResultWindow>() == 0; }));
 }

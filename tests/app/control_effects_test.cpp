@@ -85,7 +85,11 @@ struct CountingHandOffs : CaptureHandOffs {
         return kind == HandOff::ScrollCapture || kind == HandOff::GifRecording;
     }
     void recognize_text(const QImage&, const QRect&, bool) override { ++count; }
-    void scan_codes(const QImage&, bool) override { ++count; }
+    void scan_codes(const QImage&, bool, const std::function<void()>& close_editor) override
+    {
+        ++count;
+        close_editor();
+    }
     void translate_image(const QImage&, const QVariantMap&) override { ++count; }
     void record_gif(const QRect&) override { ++count; }
     bool scroll_capture(const QRect&) override

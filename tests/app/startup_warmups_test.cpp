@@ -47,6 +47,7 @@ class RecordingHost : public PreloadHost {
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
+    void warm_up_result_windows() override { calls << QStringLiteral("result_windows"); }
     void build_throwaway_toolbar() override
     {
         calls << QStringLiteral("toolbar");
@@ -173,49 +174,49 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const Case cases[] = {
         {"defaults", returning_user(),
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar"} +
+                     "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"recording off switches monitoring off", recording_off,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"mss engine has no warm-up", mss,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window",
-                     "editor_warm_up", "toolbar"} +
+                     "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "toolbar"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "toolbar"} +
              tail},
         {"no toolbar preload builds no toolbar", no_toolbar_preload,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up"} +
+                     "editor_window", "editor_warm_up", "result_windows"} +
              tail},
         {"the settings window is made before the welcome step", warm_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar", "settings_window"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "toolbar", "show_settings"} +
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
          QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "toolbar", "ocr_preload"} +
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar", "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {
@@ -245,7 +246,7 @@ TEST_F(Warmups, TheEditorWarmUpRunsItsPartsOnTurnsOfTheirOwnBeforeTheNextStep)
     const qsizetype first = host.calls.indexOf("editor_warm_up");
     ASSERT_GE(first, 0);
     EXPECT_EQ(host.calls.mid(first - 1, 8), (QStringList{"editor_window", "editor_warm_up", "turn", "editor_warm_up",
-                                                         "turn", "editor_warm_up", "toolbar", "ran"}));
+                                                         "turn", "editor_warm_up", "result_windows", "toolbar"}));
 }
 
 TEST_F(Warmups, AdministratorRepairRunsOnItsOwnThread)
@@ -392,6 +393,39 @@ TEST_F(Warmups, OneShotStartHandsOverItsRequestAndEnds)
     EXPECT_EQ(host.calls, (QStringList{"request:r-1", "ocr_settings"}));
     EXPECT_FALSE(preload.is_busy());
     EXPECT_FALSE(preload.wait_for_thread(10));
+}
+
+// A one-shot copy or save of a given area ends with its hand-over: the text engine is not
+// prepared on its way. Every run that can reach text recognition still prepares it.
+TEST_F(Warmups, OneShotPreparesTheTextEngineOnlyWhereTextCanBeRead)
+{
+    struct Case {
+        const char* action;
+        CaptureArea area;
+        bool prepares;
+    };
+    const Case cases[] = {
+        {"", CaptureArea::region, false},         {"copy", CaptureArea::region, false},
+        {"copy", CaptureArea::full, false},       {"quick_save", CaptureArea::full, false},
+        {"copy", CaptureArea::select, true},      {"ocr", CaptureArea::region, true},
+        {"translate", CaptureArea::region, true}, {"pin", CaptureArea::region, true},
+        {"edit", CaptureArea::region, true},      {"scan_code", CaptureArea::region, true},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.choices.carries_onnx_runtime = true;
+        PreloadManager preload(host);
+        CaptureRequest capture;
+        capture.action = QLatin1String(c.action);
+        capture.area = c.area;
+        if (c.area == CaptureArea::region)
+            capture.region = QRect(10, 10, 200, 100);
+        preload.start_once(InstanceRequest{QStringLiteral("r-2"), capture});
+        ASSERT_TRUE(run_until_idle(preload)) << c.action;
+        EXPECT_EQ(host.calls.contains(QStringLiteral("ocr_settings")), c.prepares) << c.action << int(c.area);
+        EXPECT_EQ(host.runtime_placed->load(), c.prepares) << c.action << int(c.area);
+        EXPECT_EQ(host.calls.first(), QStringLiteral("request:r-2"));
+    }
 }
 
 TEST_F(Warmups, DestroyingTheManagerDropsQueuedSteps)

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -307,19 +308,50 @@ TEST_F(BarcodeWindowTest, CheckBoxStoresTheSettingAtOnce)
     EXPECT_FALSE(settings->barcode_copy_single());
 }
 
+// Without copy_single the window is built while the codes are read: it gets them all the same,
+// and a refused image leaves no window of it behind.
 TEST_F(BarcodeWindowTest, ScanLogsAndReportsARefusedImage)
 {
-    test::LogCapture log;
-    QPointer<QWidget> window = scan_barcodes(blank(160, 100), true);
-    ASSERT_FALSE(window.isNull());
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Scan finished: 0 code(s) found"))) << log.text().toStdString();
-    delete window.data();
+    for (const bool copy_single : {true, false}) {
+        test::LogCapture log;
+        int closes = 0;
+        const auto close_editor = [&] {
+            EXPECT_TRUE(visible_top_levels<BarcodeResultWindow>().isEmpty()) << "nothing shows before it";
+            ++closes;
+        };
+        QPointer<QWidget> window = scan_barcodes(blank(160, 100), copy_single, close_editor);
+        EXPECT_EQ(closes, 1) << copy_single;
+        auto* result = qobject_cast<BarcodeResultWindow*>(window.data());
+        ASSERT_NE(result, nullptr) << copy_single;
+        EXPECT_TRUE(result->isVisible()) << copy_single;
+        EXPECT_EQ(result->summary()->text(), QLatin1String("No QR code or barcode found")) << copy_single;
+        EXPECT_EQ(result->scroll_area()->widget()->findChildren<CaptionLabel*>().size(), 1) << copy_single;
+        EXPECT_TRUE(log.text().contains(QStringLiteral("Scan finished: 0 code(s) found"))) << log.text().toStdString();
+        delete window.data();
 
-    EXPECT_EQ(scan_barcodes(QImage(70000, 4, QImage::Format_RGB32), true), nullptr);
-    const QList<StandardDialog*> boxes = visible_top_levels<StandardDialog>();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_FALSE(boxes[0]->isModal());
-    EXPECT_TRUE(boxes[0]->text_label->text().contains(QLatin1String("Maximum image width/height is 65535")));
+        EXPECT_EQ(scan_barcodes(QImage(70000, 4, QImage::Format_RGB32), copy_single, close_editor), nullptr);
+        EXPECT_EQ(closes, 2) << copy_single << ": the editor closes for a refused image too";
+        const QList<StandardDialog*> boxes = visible_top_levels<StandardDialog>();
+        ASSERT_EQ(boxes.size(), 1) << copy_single;
+        EXPECT_FALSE(boxes[0]->isModal());
+        EXPECT_TRUE(boxes[0]->text_label->text().contains(QLatin1String("Maximum image width/height is 65535")));
+        const QWidgetList left = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](QWidget* w) {
+            return qobject_cast<BarcodeResultWindow*>(w) != nullptr;
+        })) << copy_single;
+        delete boxes[0];
+    }
+}
+
+// The resident's start paints a throwaway window offscreen: nothing shows and nothing stays.
+TEST_F(BarcodeWindowTest, TheWarmUpShowsAndLeavesNoWindow)
+{
+    const qsizetype before = QApplication::topLevelWidgets().size();
+    warm_up_barcode_result_window();
+    const QWidgetList left = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                             [](QWidget* w) { return qobject_cast<BarcodeResultWindow*>(w) != nullptr; }));
+    EXPECT_LE(left.size(), before);
 }
 
 TEST_F(BarcodeWindowTest, ScanOfOneRealCodeCopiesIt)

@@ -74,7 +74,7 @@ struct RecordingHandOffs : CaptureHandOffs {
     int recognitions = 0;
     bool accepts(HandOff kind) const override { return accepted.contains(kind); }
     void recognize_text(const QImage&, const QRect&, bool) override { ++recognitions; }
-    void scan_codes(const QImage&, bool) override {}
+    void scan_codes(const QImage&, bool, const std::function<void()>& close_editor) override { close_editor(); }
     void translate_image(const QImage&, const QVariantMap&) override {}
     void record_gif(const QRect& region) override { gif_regions << region; }
     bool scroll_capture(const QRect& region) override

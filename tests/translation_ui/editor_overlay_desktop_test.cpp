@@ -49,7 +49,7 @@ class InPlaceHandOffs : public CaptureHandOffs {
     ~InPlaceHandOffs() override { set_capture_hand_offs(nullptr); }
     bool accepts(HandOff kind) const override { return kind == HandOff::ImageTranslation; }
     void recognize_text(const QImage&, const QRect&, bool) override {}
-    void scan_codes(const QImage&, bool) override {}
+    void scan_codes(const QImage&, bool, const std::function<void()>& close_editor) override { close_editor(); }
     void translate_image(const QImage&, const QVariantMap&) override {}
     void record_gif(const QRect&) override {}
     bool scroll_capture(const QRect&) override { return false; }

@@ -1,0 +1,749 @@
+// The user's roads through the built program, each timed from what the user did to what the user
+// waits for, beside the peer doing the same job: the one-shot copy of a region until the
+// clipboard answers with its PNG (beside maim piped into xclip); the code scan and the text
+// recognition of a region, one-shot and handed to a resident, until the result window's first
+// frame is on the screen (beside ZXingReader's whole process reading the same picture); the
+// editor's code scan from the button's release to the result window's first frame or, for one
+// code, to its text on the clipboard; the first request of a freshly started resident; and a
+// resident's start until its tray icon (beside copyq). Given a second program (another tree's
+// build) the runs alternate between the two (this, the other, this …) so that the shared
+// machine's load falls on both alike.
+//   road_bench [--only one-shot|resident|editor|first|tray] <velqa> [<velqa of another tree>] [rounds]
+#include "bench/support/bench_process.h"
+#include "bench/support/six_codes.h"
+#include "bench/support/tray_watch.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kDeadlineMs = 15000;
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The benchmark's own X connection: the clipboard's owner and answer, and the windows a process
+// has on the screen.
+class DesktopWatch {
+  public:
+    DesktopWatch()
+    {
+        int screen_number = 0;
+        connection_ = xcb_connect(nullptr, &screen_number);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screen_number; ++i)
+            xcb_screen_next(&it);
+        root_ = it.data->root;
+        screen_width_ = it.data->width_in_pixels;
+        screen_height_ = it.data->height_in_pixels;
+        window_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          it.data->root_visual, 0, nullptr);
+        clipboard_ = atom("CLIPBOARD");
+        png_ = atom("image/png");
+        utf8_ = atom("UTF8_STRING");
+        incr_ = atom("INCR");
+        property_ = atom("VELQA_ROAD_BENCH");
+        pid_ = atom("_NET_WM_PID");
+        protocols_ = atom("WM_PROTOCOLS");
+        delete_window_ = atom("WM_DELETE_WINDOW");
+    }
+    ~DesktopWatch() { xcb_disconnect(connection_); }
+
+    // Takes the clipboard so that the next owner is the program under test; never answers.
+    void take_clipboard()
+    {
+        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    // Whether another program owns the clipboard and answers a request for image/png with a PNG.
+    bool clipboard_has_png() { return clipboard_answers(png_); }
+
+    // Whether another program owns the clipboard and answers a request for text.
+    bool clipboard_has_text() { return clipboard_answers(utf8_); }
+
+    // The pointer as a hand moves it, through XTest.
+    void move_to(int x, int y)
+    {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, x, y, 0);
+        sync();
+    }
+    void button(bool down)
+    {
+        xcb_test_fake_input(connection_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        sync();
+    }
+
+  private:
+    void sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    bool clipboard_answers(xcb_atom_t target)
+    {
+        auto* owner =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+        const bool other = owner && owner->owner != XCB_WINDOW_NONE && owner->owner != window_;
+        free(owner);
+        if (!other)
+            return false;
+        xcb_convert_selection(connection_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        const Clock::time_point asked = Clock::now();
+        while (ms_since(asked) < 2000) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+            if (!event) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const bool notify = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            const bool answered =
+                notify && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property != XCB_ATOM_NONE;
+            free(event);
+            if (notify)
+                return answered && (target != png_ || property_is_png());
+        }
+        return false;
+    }
+
+  public:
+    // The viewable windows of the process at least 100 pixels wide (a window manager's frame
+    // holds each one level down).
+    std::set<xcb_window_t> windows_of(pid_t pid)
+    {
+        std::set<xcb_window_t> found;
+        search(root_, pid, 0, found);
+        return found;
+    }
+
+    // Asks a window to close, as the window manager's close button does.
+    void close(xcb_window_t window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols_;
+        message.data.data32[0] = delete_window_;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+    // The screen's pixels as another client sees them (the compositor's output), to tell later
+    // whether a window has drawn its first frame.
+    struct Screen {
+        int width = 0, height = 0;
+        std::string pixels; // 4 bytes a pixel, rows of width pixels
+    };
+    Screen screen()
+    {
+        Screen shot;
+        shot.width = screen_width_;
+        shot.height = screen_height_;
+        shot.pixels = image(0, 0, screen_width_, screen_height_);
+        return shot;
+    }
+
+    // Whether the window's rectangle on the screen shows something other than each of the
+    // screens given (what lay there before it, what the editor showed): its first frame is on the
+    // screen. A window mapped but not yet painted shows what lay beneath it, or nothing over a
+    // transparent surface. Read along the rectangle's middle row and column and a row at a third.
+    bool painted(xcb_window_t window, const std::vector<const Screen*>& before)
+    {
+        auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        auto* at = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+        const bool known = geometry && at;
+        const int x0 = known ? std::max(0, int(at->dst_x)) : 0;
+        const int y0 = known ? std::max(0, int(at->dst_y)) : 0;
+        const int x1 = known ? std::min(screen_width_, int(at->dst_x) + geometry->width) : 0;
+        const int y1 = known ? std::min(screen_height_, int(at->dst_y) + geometry->height) : 0;
+        free(geometry);
+        free(at);
+        if (x1 - x0 < 8 || y1 - y0 < 8)
+            return false;
+        struct Band {
+            int x, y, w, h;
+        };
+        const Band bands[] = {
+            {x0, (y0 + y1) / 2, x1 - x0, 1}, {x0, y0 + (y1 - y0) / 3, x1 - x0, 1}, {(x0 + x1) / 2, y0, 1, y1 - y0}};
+        std::vector<int> differing(before.size(), 0);
+        int samples = 0;
+        for (const Band& band : bands) {
+            const std::string now = image(band.x, band.y, band.w, band.h);
+            if (now.size() < std::size_t(band.w * band.h * 4))
+                return false;
+            for (int i = 0; i < band.w * band.h; ++i) {
+                const int x = band.x + (band.h == 1 ? i : 0);
+                const int y = band.y + (band.h == 1 ? 0 : i);
+                ++samples;
+                for (std::size_t b = 0; b < before.size(); ++b) {
+                    const Screen& shot = *before[b];
+                    const std::size_t offset = (std::size_t(y) * shot.width + x) * 4;
+                    if (offset + 3 >= shot.pixels.size() ||
+                        std::memcmp(now.data() + std::size_t(i) * 4, shot.pixels.data() + offset, 3) != 0)
+                        ++differing[b];
+                }
+            }
+        }
+        // A fifth of the samples changed from every earlier screen: more than a cursor or a caret.
+        return std::all_of(differing.begin(), differing.end(), [&](int d) { return d * 5 >= samples; });
+    }
+
+  private:
+    std::string image(int x, int y, int w, int h)
+    {
+        auto* reply = xcb_get_image_reply(
+            connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, x, y, w, h, ~0u), nullptr);
+        std::string bytes;
+        if (reply && reply->depth >= 24)
+            bytes.assign(reinterpret_cast<const char*>(xcb_get_image_data(reply)), xcb_get_image_data_length(reply));
+        free(reply);
+        return bytes;
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    }
+
+    bool property_is_png()
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 4),
+            nullptr);
+        bool png = false;
+        if (reply) {
+            // A large answer comes in pieces (INCR): its start is the clipboard's answer.
+            const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(reply));
+            png = reply->type == incr_ ||
+                  (xcb_get_property_value_length(reply) >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0);
+        }
+        free(reply);
+        return png;
+    }
+
+    void search(xcb_window_t window, pid_t pid, int depth, std::set<xcb_window_t>& found)
+    {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        for (int i = 0; i < count; ++i) {
+            if (window_pid(children[i]) == pid && viewable_and_wide(children[i]))
+                found.insert(children[i]);
+            else if (depth < 1)
+                search(children[i], pid, depth + 1, found);
+        }
+        free(tree);
+    }
+
+    pid_t window_pid(xcb_window_t window)
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        pid_t pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = static_cast<pid_t>(*static_cast<uint32_t*>(xcb_get_property_value(reply)));
+        free(reply);
+        return pid;
+    }
+
+    bool viewable_and_wide(xcb_window_t window)
+    {
+        auto* attributes =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        const bool wide = geometry && geometry->width >= 100;
+        free(geometry);
+        return viewable && wide;
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0, window_ = 0;
+    int screen_width_ = 0, screen_height_ = 0;
+    xcb_atom_t clipboard_ = 0, png_ = 0, utf8_ = 0, incr_ = 0, property_ = 0, pid_ = 0, protocols_ = 0,
+               delete_window_ = 0;
+};
+
+// One run: the process started with a fresh home, the clock stopped when `arrived` first holds
+// (polled every half millisecond) or, for a peer that ends with its job, at its exit; the process
+// then ended. -1 when it never arrived. With answer_outlives the answer may come after the
+// process has ended (a clipboard served by a process it left behind).
+double run(const std::vector<std::string>& command, const std::function<bool(pid_t)>& arrived,
+           bool exit_arrives = false, const velqa::bench::FreshHome* resident_home = nullptr,
+           bool answer_outlives = false)
+{
+    velqa::bench::FreshHome own_home;
+    if (!resident_home)
+        velqa::bench::write_velqa_settings(own_home);
+    const velqa::bench::FreshHome& home = resident_home ? *resident_home : own_home;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = velqa::bench::spawn(command, home.environment());
+    double ms = -1;
+    bool ended = false;
+    while (pid > 0 && ms_since(start) < kDeadlineMs) {
+        if (arrived(pid)) {
+            ms = ms_since(start);
+            break;
+        }
+        int status = 0;
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) {
+            // Handed to a resident, the process ends with the hand-over and the resident goes on.
+            const bool exited_well = exit_arrives && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (exited_well || arrived(pid))
+                return ms_since(start);
+            if (!resident_home && !answer_outlives)
+                return -1;
+            ended = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (!ended)
+        velqa::bench::stop(pid);
+    return ms;
+}
+
+// The peer's shell pipeline; its clipboard owner (xclip) lives on until the clipboard is taken.
+double run_shell(const std::string& line, const std::function<bool(pid_t)>& arrived)
+{
+    return run({"/bin/sh", "-c", line}, arrived, false, nullptr, true);
+}
+
+struct Row {
+    std::string label;
+    std::vector<double> ms;
+};
+
+void print_row(const Row& row)
+{
+    std::vector<double> good;
+    for (double v : row.ms)
+        if (v >= 0)
+            good.push_back(v);
+    const int failed = int(row.ms.size() - good.size());
+    if (good.empty()) {
+        std::printf("%-58s no run arrived (%d failed)\n", row.label.c_str(), failed);
+        return;
+    }
+    std::printf("%-58s median %7.1f ms  best %7.1f ms  %zu/%zu\n", row.label.c_str(), velqa::bench::median(good),
+                *std::min_element(good.begin(), good.end()), good.size(), row.ms.size());
+}
+
+std::string region_argument(const QRect& r)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+std::string maim_geometry(const QRect& r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+}
+
+// The six codes above a line of text, the picture every road reads.
+QImage road_picture()
+{
+    const QImage codes = velqa::bench::six_codes();
+    if (codes.isNull())
+        return {};
+    QImage page(codes.width(), codes.height() + 60, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, codes);
+    QFont font = painter.font();
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(30, codes.height(), codes.width() - 60, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("The quick brown fox jumps over the lazy dog 1234"));
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: road_bench [--only one-shot|resident|editor|first|tray] <velqa> [<velqa of "
+                             "another tree>] [rounds]\n");
+        return 64;
+    }
+    // --only one-shot|resident|editor|first|tray: one group of roads, e.g. to trace one of them.
+    std::string only;
+    if (argc > 3 && std::strcmp(argv[1], "--only") == 0) {
+        only = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    const std::string velqa = argv[1];
+    const std::string other = argc > 2 && std::atoi(argv[2]) == 0 ? argv[2] : std::string();
+    const int rounds = std::max(3, std::atoi(argv[argc - 1]) > 0 ? std::atoi(argv[argc - 1]) : 9);
+
+    const QImage picture = road_picture();
+    if (picture.isNull()) {
+        std::printf("zint or qrencode missing: nothing measured\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    const QString codes_file = folder.filePath(QStringLiteral("six_codes.png"));
+    velqa::bench::six_codes().save(codes_file);
+
+    QLabel shown;
+    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    shown.setPixmap(QPixmap::fromImage(picture));
+    const QPoint at = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 40);
+    shown.setGeometry(QRect(at, picture.size()));
+    shown.show();
+    const Clock::time_point shown_at = Clock::now();
+    while (!(shown.windowHandle() && shown.windowHandle()->isExposed()) && ms_since(shown_at) < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QRect whole(shown.geometry().topLeft(), picture.size());
+    const QRect codes_only(whole.topLeft(), velqa::bench::six_codes().size());
+    const QSize first_code = velqa::bench::qrencode("velqa first qr").size();
+    const QRect one_code(whole.topLeft(), first_code + QSize(45, 45));
+    const QRect text_only(whole.left(), codes_only.bottom() + 1, whole.width(), 60);
+
+    // A tree's program and, for the roads handed to it, its resident in its own home.
+    struct Tree {
+        std::string program;
+        velqa::bench::FreshHome home;
+        pid_t resident = -1;
+    };
+    std::vector<std::unique_ptr<Tree>> trees;
+    for (const std::string& program : {velqa, other})
+        if (!program.empty())
+            trees.push_back(std::make_unique<Tree>(Tree{program, {}, -1}));
+    // With copy_single, one code read is copied at once: the editor's one-code road ends at the
+    // clipboard. The other roads run with the settings a user starts with.
+    const auto start_residents = [&](bool copy_single = false) {
+        velqa::bench::TrayWatch tray;
+        for (auto& tree : trees) {
+            velqa::bench::write_velqa_settings(tree->home, copy_single ? "barcode_copy_single=true\n" : "");
+            tree->resident = velqa::bench::spawn({tree->program}, tree->home.environment());
+            const Clock::time_point start = Clock::now();
+            while (tree->resident > 0 && !tray.has_icon_of(tree->resident) && ms_since(start) < kDeadlineMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // The resident's warm-ups run after its icon: let them end before the first request.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    };
+
+    DesktopWatch display;
+    const auto png_arrived = [&](pid_t) { return display.clipboard_has_png(); };
+    // A road: the command's arguments and whether it ends at the clipboard (else at a window).
+    struct Road {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool clipboard;
+    };
+    const Road roads[] = {
+        {"copy --region, start to image/png", {"--capture=copy", "--region", region_argument(whole)}, true},
+        {"scan_code --region, start to window",
+         {"--capture=scan_code", "--region", region_argument(codes_only)},
+         false},
+        {"ocr --region, start to window", {"--capture=ocr", "--region", region_argument(text_only)}, false},
+    };
+    // What a window road waits for: a new window of the process on the screen (mapped) and its
+    // first frame there (painted). A clipboard road has only the second.
+    struct Timing {
+        double mapped = -1, frame = -1;
+    };
+    // Waits, from start, for a window of `owner` not among `known` to be mapped and painted over
+    // each of the screens given.
+    struct WindowWait {
+        DesktopWatch& display;
+        std::set<xcb_window_t> known;
+        std::vector<const DesktopWatch::Screen*> screens;
+        Clock::time_point start;
+        Timing timing;
+        std::set<xcb_window_t> now;
+        bool operator()(pid_t owner)
+        {
+            now = display.windows_of(owner);
+            for (xcb_window_t w : now) {
+                if (known.count(w))
+                    continue;
+                if (timing.mapped < 0)
+                    timing.mapped = ms_since(start);
+                if (display.painted(w, screens)) {
+                    timing.frame = ms_since(start);
+                    return true;
+                }
+            }
+            return false;
+        }
+    };
+    const auto close_new_windows = [&](pid_t owner, const std::set<xcb_window_t>& known) {
+        const Clock::time_point closing = Clock::now();
+        while (owner > 0 && ms_since(closing) < 5000) {
+            const std::set<xcb_window_t> left = display.windows_of(owner);
+            if (std::all_of(left.begin(), left.end(), [&](xcb_window_t w) { return known.count(w) > 0; }))
+                return;
+            for (xcb_window_t w : left)
+                if (!known.count(w))
+                    display.close(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    const auto run_road = [&](Tree& tree, const Road& road, bool to_resident) -> Timing {
+        std::vector<std::string> command{tree.program};
+        command.insert(command.end(), road.arguments.begin(), road.arguments.end());
+        const pid_t resident = to_resident ? tree.resident : -1;
+        if (road.clipboard) {
+            display.take_clipboard();
+            return {-1, run(command, png_arrived, false, to_resident ? &tree.home : nullptr, true)};
+        }
+        // The resident's own windows (its tray icon, a window kept ready) are there before.
+        const DesktopWatch::Screen before = display.screen();
+        WindowWait wait{display,   resident > 0 ? display.windows_of(resident) : std::set<xcb_window_t>{},
+                        {&before}, Clock::now(),
+                        {},        {}};
+        const auto shown = [&](pid_t pid) { return wait(resident > 0 ? resident : pid); };
+        wait.start = Clock::now();
+        const double ms = run(command, shown, false, to_resident ? &tree.home : nullptr);
+        if (ms < 0)
+            wait.timing.frame = -1;
+        if (resident > 0) {
+            close_new_windows(resident, wait.known);
+        } else {
+            for (xcb_window_t w : wait.now)
+                display.close(w);
+        }
+        return wait.timing;
+    };
+
+    // The editor's road: the request opens the editor, a hand drags over the region and the clock
+    // runs from the button's release until the result window's first frame is on the screen or,
+    // for one code, its text is on the clipboard.
+    const auto editor_road = [&](Tree& tree, const QRect& region, bool to_clipboard) -> Timing {
+        const std::set<xcb_window_t> before = display.windows_of(tree.resident);
+        const DesktopWatch::Screen desktop = display.screen();
+        const auto opened = [&](const std::set<xcb_window_t>& known) {
+            const std::set<xcb_window_t> now = display.windows_of(tree.resident);
+            return std::any_of(now.begin(), now.end(), [&](xcb_window_t w) { return !known.count(w); });
+        };
+        display.take_clipboard();
+        const pid_t request = velqa::bench::spawn({tree.program, "--capture=scan_code"}, tree.home.environment());
+        waitpid(request, nullptr, 0);
+        const Clock::time_point asked = Clock::now();
+        while (!opened(before) && ms_since(asked) < kDeadlineMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the editor takes input
+        display.move_to(region.left(), region.top());
+        display.button(true);
+        for (int step = 1; step <= 6; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            display.move_to(region.left() + region.width() * step / 6, region.top() + region.height() * step / 6);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the selection is painted
+        // The result window is painted once its place shows neither the desktop nor the editor.
+        const DesktopWatch::Screen selecting = display.screen();
+        WindowWait wait{display, display.windows_of(tree.resident), {&desktop, &selecting}, Clock::now(), {}, {}};
+        display.button(false);
+        while (ms_since(wait.start) < kDeadlineMs) {
+            if (to_clipboard ? display.clipboard_has_text() : wait(tree.resident)) {
+                if (to_clipboard)
+                    wait.timing.frame = ms_since(wait.start);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        close_new_windows(tree.resident, before);
+        return wait.timing;
+    };
+
+    // The rows of a window road: its first frame, and when it was mapped.
+    struct Rows {
+        Row frame, mapped;
+        void add(const Timing& t)
+        {
+            frame.ms.push_back(t.frame);
+            mapped.ms.push_back(t.mapped);
+        }
+        void print(bool with_mapped) const
+        {
+            print_row(frame);
+            if (with_mapped)
+                print_row(mapped);
+        }
+    };
+    const auto rows_for = [&](const Tree& tree, const std::string& name) {
+        const std::string who = tree.program == velqa ? "velqa " : "other tree ";
+        return Rows{{who + name, {}}, {who + name + ", mapped", {}}};
+    };
+
+    std::printf("Each road from the process's start, median and best of %d runs (machine shared%s)\n", rounds,
+                other.empty() ? "" : "; the two trees alternate");
+    std::printf("a window arrives with its first frame on the screen (\"mapped\": when it was mapped)\n");
+    std::printf("the picture: six codes over a line of text, %dx%d\n\n", picture.width(), picture.height());
+    start_residents();
+    for (const bool to_resident : {false, true}) {
+        if (!only.empty() && only != (to_resident ? "resident" : "one-shot"))
+            continue;
+        for (const Road& road : roads) {
+            const std::string how = to_resident ? "to its resident " : "one-shot ";
+            std::vector<Rows> rows;
+            for (auto& tree : trees) {
+                rows.push_back(rows_for(*tree, how + road.name));
+                run_road(*tree, road, to_resident); // the first start pays alone for the disk cache
+            }
+            for (int i = 0; i < rounds; ++i)
+                for (std::size_t t = 0; t < trees.size(); ++t)
+                    rows[t].add(run_road(*trees[t], road, to_resident));
+            for (const Rows& row : rows)
+                row.print(!road.clipboard);
+        }
+    }
+    const std::pair<const char*, std::pair<QRect, bool>> editor_roads[] = {
+        {"editor scan_code, six codes, release to window", {codes_only, false}},
+        {"editor scan_code, one code, release to clipboard", {one_code, true}},
+    };
+    for (const auto& [name, road] : editor_roads) {
+        if (!only.empty() && only != "editor")
+            continue;
+        if (road.second) {
+            for (auto& tree : trees)
+                velqa::bench::stop(std::exchange(tree->resident, -1));
+            start_residents(true);
+        }
+        std::vector<Rows> rows;
+        for (auto& tree : trees) {
+            rows.push_back(rows_for(*tree, name));
+            editor_road(*tree, road.first, road.second);
+        }
+        for (int i = 0; i < rounds; ++i)
+            for (std::size_t t = 0; t < trees.size(); ++t)
+                rows[t].add(editor_road(*trees[t], road.first, road.second));
+        for (const Rows& row : rows)
+            row.print(!road.second);
+    }
+    // The first request a resident gets after its start, as a user's first scan of the day: what
+    // the start left undone, or left for the request, shows here only.
+    if (only.empty() || only == "first") {
+        std::vector<Rows> scans, editors;
+        for (auto& tree : trees) {
+            scans.push_back(rows_for(*tree, "first request, scan_code --region, start to window"));
+            editors.push_back(rows_for(*tree, "first request, editor six codes, release to window"));
+        }
+        for (int i = 0; i < rounds; ++i) {
+            for (std::size_t t = 0; t < trees.size(); ++t) {
+                for (auto& tree : trees)
+                    velqa::bench::stop(std::exchange(tree->resident, -1));
+                start_residents();
+                scans[t].add(run_road(*trees[t], roads[1], true));
+                for (auto& tree : trees)
+                    velqa::bench::stop(std::exchange(tree->resident, -1));
+                start_residents();
+                editors[t].add(editor_road(*trees[t], codes_only, false));
+            }
+        }
+        for (const Rows& row : scans)
+            row.print(true);
+        for (const Rows& row : editors)
+            row.print(true);
+    }
+    for (auto& tree : trees)
+        velqa::bench::stop(std::exchange(tree->resident, -1));
+
+    // The start of the day: a resident started in a home an earlier start has set up, until its
+    // icon is in the notification area, beside copyq started the same way (each alternating).
+    if (only.empty() || only == "tray") {
+        struct Starter {
+            std::string label;
+            std::string program;
+            velqa::bench::FreshHome home;
+        };
+        std::vector<std::unique_ptr<Starter>> starters;
+        for (auto& tree : trees)
+            starters.push_back(std::make_unique<Starter>(
+                Starter{(tree->program == velqa ? "velqa " : "other tree ") + std::string("start to tray icon"),
+                        tree->program,
+                        {}}));
+        starters.push_back(std::make_unique<Starter>(Starter{"peer: copyq, start to tray icon", "copyq", {}}));
+        velqa::bench::TrayWatch tray;
+        const auto start_to_tray = [&](Starter& starter) {
+            const Clock::time_point start = Clock::now();
+            const pid_t pid = velqa::bench::spawn({starter.program}, starter.home.environment());
+            double ms = -1;
+            while (pid > 0 && ms_since(start) < kDeadlineMs) {
+                if (tray.has_icon_of(pid)) {
+                    ms = ms_since(start);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            // Its start's warm-ups end before it is stopped, as a day's start would.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            velqa::bench::stop(pid);
+            return ms;
+        };
+        std::vector<Row> rows;
+        for (auto& starter : starters) {
+            if (starter->program != "copyq")
+                velqa::bench::write_velqa_settings(starter->home);
+            rows.push_back({starter->label, {}});
+            start_to_tray(*starter); // sets up the home, as the first start of a user did
+        }
+        for (int i = 0; i < rounds; ++i)
+            for (std::size_t s = 0; s < starters.size(); ++s)
+                rows[s].ms.push_back(start_to_tray(*starters[s]));
+        for (const Row& row : rows)
+            print_row(row);
+    }
+
+    Row maim{"peer: maim | xclip -t image/png, start to image/png", {}};
+    Row zxing{"peer: ZXingReader on the six codes' PNG, process", {}};
+    Row zxing_one{"peer: ZXingReader on the one code's PNG, process", {}};
+    const QString one_code_file = folder.filePath(QStringLiteral("one_code.png"));
+    picture.copy(QRect(QPoint(0, 0), one_code.size())).save(one_code_file);
+    const std::string pipeline = "maim -g " + maim_geometry(whole) + " | xclip -selection clipboard -t image/png";
+    for (int i = 0; i < rounds; ++i) {
+        display.take_clipboard();
+        maim.ms.push_back(run_shell(pipeline, png_arrived));
+        zxing.ms.push_back(run(
+            {"ZXingReader", codes_file.toStdString()}, [](pid_t) { return false; }, true));
+        zxing_one.ms.push_back(run(
+            {"ZXingReader", one_code_file.toStdString()}, [](pid_t) { return false; }, true));
+    }
+    print_row(maim);
+    print_row(zxing);
+    print_row(zxing_one);
+    return 0;
+}
