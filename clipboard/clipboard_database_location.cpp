@@ -48,9 +48,19 @@ void ClipboardManager::apply_settings()
     const std::shared_ptr<VqClipboard> store = backend();
     if (!store)
         return;
+    pyclipboard_set_history_limit(store.get(), ToolSettingsManager::instance()->clipboard_history_limit());
+    apply_settings_after_opening();
+}
+
+void ClipboardManager::apply_settings_after_opening()
+{
+    const std::shared_ptr<VqClipboard> store = backend();
+    if (!store)
+        return;
+    // The limit itself came with the opening, whose trim ran before the removal of an unfinished
+    // import could give anything back; trimmed again here, it would count what was given back.
     const ToolSettingsManager* settings = ToolSettingsManager::instance();
     const int limit = settings->clipboard_history_limit();
-    pyclipboard_set_history_limit(store.get(), limit);
     log_info(LogMessage("历史限制设置为: {limit}", {{QStringLiteral("limit"), limit}}), kDatabaseLocationTag);
     pyclipboard_set_record_private(store.get(), settings->clipboard_record_private() ? 1 : 0);
 }
@@ -97,7 +107,7 @@ bool ClipboardManager::reopen(const QString& path)
     }
     resume_monitoring_ = false;
     set_backend(std::move(opened));
-    apply_settings();
+    apply_settings_after_opening();
     if (monitor)
         start_monitoring(item_callback());
     return true;

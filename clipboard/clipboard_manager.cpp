@@ -49,7 +49,10 @@ Utf8Argument rule_argument(const std::optional<FilterRule>& rule)
 std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
 {
     std::array<char, store_call::kErrorBufferSize> err{};
-    VqClipboard* raw = pyclipboard_open(path.toUtf8().constData(), err.data(), err.size());
+    // Opened with the limit in force, so that its trim runs before the removal of an unfinished
+    // import starts: a trim after it would delete as many of the user's items as it gave back.
+    const int limit = ToolSettingsManager::instance()->clipboard_history_limit();
+    VqClipboard* raw = pyclipboard_open_with_history_limit(path.toUtf8().constData(), limit, err.data(), err.size());
     if (!raw) {
         if (error)
             *error = store_call::error_text(err.data(), err.size());
@@ -100,7 +103,7 @@ ClipboardManager::ClipboardManager()
     }
     set_backend(std::move(opened));
     log_info(LogMessage("管理器初始化成功"), kManagerTag);
-    apply_settings();
+    apply_settings_after_opening();
 }
 
 std::shared_ptr<VqClipboard> ClipboardManager::backend() const

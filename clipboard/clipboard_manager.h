@@ -33,7 +33,8 @@ struct SourceAppCount {
     qint64 count = 0;
 };
 
-// Opens the store at path. The handle is wrapped at once; its deleter only closes the store:
+// Opens the store at path, with the settings' history limit in force from the start. The handle
+// is wrapped at once; its deleter only closes the store:
 // the listener is process-wide, so dropping an old store (on whichever thread holds its last
 // copy) must not stop the listener of the store that replaced it. Empty on failure, with the
 // engine's text in error.
@@ -151,6 +152,8 @@ class ClipboardManager {
     static QString default_database_path();
     static QString resolve_database_path(const QString& path);
     void apply_settings();
+    // The settings but the history limit, which the opening itself applied.
+    void apply_settings_after_opening();
     bool release_database();
     bool reopen(const QString& path = {});
     bool set_storage_mode(bool single_file);

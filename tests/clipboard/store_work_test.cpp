@@ -102,24 +102,45 @@ TEST_F(WorkOnTheStore, AnImportMarksTheStoreBusyAndItsEndRemovesNothing)
     EXPECT_FALSE(has_group(QStringLiteral("Imported")));
 }
 
+// The opening trims the history to the limit before the removal starts, so the items given back
+// are never counted against it, whichever of the two a loaded machine would have run first.
 TEST_F(WorkOnTheStore, TheRemovalOfAnUnfinishedImportIsWatchedToItsEnd)
 {
-    const QList<ImportRow> rows = rows_taking(fill_history());
-    const ImportOutcome outcome =
-        import_rows(manager().backend(), rows, false, [](bool, quint64, quint64) { return ImportStep::leave; });
-    ASSERT_TRUE(outcome.interrupted);
-    copy_while_importing("copied after the end");
-    ASSERT_TRUE(has_group(QStringLiteral("Imported")));
+    struct Case {
+        const char* name;
+        int limit_at_opening; // the settings' limit when the store opens again
+    };
+    for (const Case& c : {Case{"the same limit", kStoreWorkLimit}, Case{"a limit lowered meanwhile", 2}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = db_path(QStringLiteral("%1.db").arg(c.limit_at_opening));
+        ASSERT_TRUE(manager().reopen(path));
+        const QStringList taken = fill_history();
+        const ImportOutcome outcome = import_rows(manager().backend(), rows_taking(taken), false,
+                                                  [](bool, quint64, quint64) { return ImportStep::leave; });
+        ASSERT_TRUE(outcome.interrupted);
+        copy_while_importing("copied after the end");
+        ASSERT_TRUE(has_group(QStringLiteral("Imported")));
 
-    // The program ended mid-way: its next opening removes what the import added, in the background.
-    QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
-    manager().release_database();
-    ASSERT_TRUE(manager().reopen(db_path()));
-    ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000)) << "the removal's end went unheard";
-    EXPECT_EQ(removed.size(), 1);
-    EXPECT_EQ(manager().store_work(), StoreWork::none);
-    EXPECT_FALSE(has_group(QStringLiteral("Imported")));
-    EXPECT_EQ(loose_items(), 2 * kStoreWorkLimit) << "the removal's end removed items of the user's";
+        // The program ended mid-way: its next opening removes what the import added, in the background.
+        QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
+        manager().release_database();
+        world().settings->set_value(QStringLiteral("clipboard_history_limit"), c.limit_at_opening);
+        ASSERT_TRUE(manager().reopen(path));
+        ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000))
+            << "the removal's end went unheard";
+        EXPECT_EQ(removed.size(), 1);
+        EXPECT_EQ(manager().store_work(), StoreWork::none);
+        EXPECT_FALSE(has_group(QStringLiteral("Imported")));
+        // The copies made after the import beyond the opening's limit went at the opening; every
+        // item the import had taken is back.
+        const qsizetype expected = c.limit_at_opening + kStoreWorkLimit;
+        EXPECT_EQ(loose_items(), expected) << "the removal's end removed items of the user's";
+        const auto texts = manager().history_page(0, 100, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, true);
+        for (const QString& text : taken)
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& item) { return item.content == text; }))
+                << qPrintable(text);
+        world().settings->set_value(QStringLiteral("clipboard_history_limit"), kStoreWorkLimit);
+    }
 }
 
 } // namespace

@@ -48,6 +48,10 @@ enum {
  * beginning with "file:" is refused); missing folders are created owner-only, and a new database
  * file is created with mode 0600. Null on failure. */
 VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len);
+/* pyclipboard_open with the history limit in force from the start (0 or less: no limit): the
+ * history is trimmed to it before the removal of an unfinished import starts, which then gives
+ * the items that import had taken over back to the history, untrimmed. */
+VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t history_limit, char* err, size_t err_len);
 void pyclipboard_close(VqClipboard* store);
 char* pyclipboard_database_path(const VqClipboard* store);
 /* The "images" folder beside the database, created when missing. */

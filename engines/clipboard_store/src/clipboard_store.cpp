@@ -178,7 +178,20 @@ void create_private_file(const std::string& path)
     velqa::platform::base::PlainFile::create_new(path, 0600, ignored);
 }
 
-VqClipboard* open_store(const char* path_arg)
+// Trims the history to the limit under the store lock; a failed trim is left to the next save.
+void trim_to(VqClipboard* store, std::int64_t limit)
+{
+    std::lock_guard lock(store->database->lock);
+    cs::Connection& db = *store->database->connection;
+    try {
+        const std::vector<std::string> image_ids = cs::trim_history(db, limit);
+        cs::remove_unreferenced_image_files(db, store->database->path, image_ids);
+    } catch (const cs::StoreError&) {
+        // Dropped: the next save trims again.
+    }
+}
+
+VqClipboard* open_store(const char* path_arg, std::int64_t history_limit)
 {
     const auto path = text_arg(path_arg);
     if (!path) {
@@ -199,7 +212,14 @@ VqClipboard* open_store(const char* path_arg)
     auto store = std::make_unique<VqClipboard>();
     store->path = *path;
     store->database = std::move(database);
-    store->history_limit = std::make_shared<std::atomic<std::int64_t>>(0);
+    store->history_limit = std::make_shared<std::atomic<std::int64_t>>(history_limit);
+    if (history_limit > 0) {
+        cs::process_state().history_limit.store(history_limit);
+        // Before the removal of an unfinished import starts: what it gives back to the history
+        // (the items that import had taken over) is the user's, and a trim after it would count
+        // those and delete as many of the user's items.
+        trim_to(store.get(), history_limit);
+    }
     try {
         store->unfinished_import = cs::UnfinishedImportRemoval::start_if_needed(store->database);
     } catch (const cs::StoreError&) {
@@ -272,9 +292,14 @@ extern "C" {
 
 VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len)
 {
+    return pyclipboard_open_with_history_limit(path, 0, err, err_len);
+}
+
+VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t history_limit, char* err, size_t err_len)
+{
     return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         VqClipboard* store = nullptr;
-        status_of(err, err_len, [&] { store = open_store(path); });
+        status_of(err, err_len, [&] { store = open_store(path, history_limit); });
         return store;
     });
 }
@@ -436,14 +461,7 @@ void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit)
         }
         // Trimmed now even beside an import, whose steps are short and leave the history alone:
         // a limit the user lowered must not wait for the next copy, nor for the import's end.
-        std::lock_guard lock(store->database->lock);
-        cs::Connection& db = *store->database->connection;
-        try {
-            const std::vector<std::string> image_ids = cs::trim_history(db, limit);
-            cs::remove_unreferenced_image_files(db, store->database->path, image_ids);
-        } catch (const cs::StoreError&) {
-            // Dropped: the next save trims again.
-        }
+        trim_to(store, limit);
         return 0;
     });
 }
