@@ -18,13 +18,13 @@ step_done() {
 velqa_setup
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
-# five translation files, every Chinese log template has its English one, and every label shows
-# outside text as plain text. Once CMake has written which sources each target compiles, no two
+# five translation files and is asked in the context that holds it, every Chinese log template
+# has its English one, and every label shows outside text as plain text. Once CMake has written which sources each target compiles, no two
 # sources of a target declare one file-local name (they may share a unity batch).
 # The checks run side by side with the configuration, each one's output kept apart and shown in
 # order, so that a cold run spends no processor idle on them.
 checks=(tools/check_format.sh tools/check_layering.py tools/check_inline_names.py tools/check_platform_services.py
-    tools/tr_coverage.py tools/log_templates.py tools/check_plain_labels.py)
+    tools/tr_coverage.py tools/check_tr_context.py tools/log_templates.py tools/check_plain_labels.py)
 check_dir=$(mktemp -d)
 check_pids=()
 for ((i = 0; i < ${#checks[@]}; i++)); do

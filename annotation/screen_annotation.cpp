@@ -102,7 +102,8 @@ void ScreenAnnotation::start()
     if (!desktop_->compositor_running()) {
         // A translucent window without a compositor is an opaque black one over the desktop.
         log_warning("屏幕标注不可用: 没有运行中的合成管理器", kScreenTag);
-        emit unavailable(tr("Screen annotation needs a compositing window manager, and none is running.", kContext));
+        emit unavailable(
+            velqa::tr("Screen annotation needs a compositing window manager, and none is running.", kContext));
         return;
     }
     log_info("屏幕标注开始", kScreenTag);

@@ -593,7 +593,7 @@ QString RecognizedTableView::selection_summary() const
     const QString suffix = stats.all_percent ? QStringLiteral("%") : QString();
     QStringList parts;
     const auto part = [](const char* templ, const QString& value) {
-        return tr(templ, kRecognizedTableContext).replace(QLatin1String("%1"), value);
+        return velqa::tr(templ, kRecognizedTableContext).replace(QLatin1String("%1"), value);
     };
     if (stats.numeric > 0)
         parts << part(QT_TRANSLATE_NOOP("TextRecognitionWindow", "Average: %1"),

@@ -101,8 +101,8 @@ bool ScreenshotWindow::warn_without_selection()
 {
     if (scene_ && scene_->selection_model()->is_confirmed())
         return false;
-    StandardDialog::showNonModal(this, tr("Warning", DISPATCH_TAG),
-                                 tr("Please select a valid capture area first.", DISPATCH_TAG), false);
+    StandardDialog::showNonModal(this, velqa::tr("Warning", DISPATCH_TAG),
+                                 velqa::tr("Please select a valid capture area first.", DISPATCH_TAG), false);
     return true;
 }
 

@@ -79,7 +79,7 @@ bool UpdateController::start_download()
         write_release_file(release_file_, *release_);
         command_ = QStringLiteral("download");
         if (dialog_)
-            dialog_->status_label->setText(tr("Downloading update...", CONTEXT));
+            dialog_->status_label->setText(velqa::tr("Downloading update...", CONTEXT));
         QStringList arguments = helper_arguments();
         arguments << QStringLiteral("--release-file") << release_file_;
         if (updater_->start(command_, arguments, DOWNLOAD_TIME_LIMIT_MS))
@@ -123,12 +123,13 @@ bool UpdateController::start_apply(int time_limit_ms)
     command_ = QStringLiteral("apply");
     if (dialog_) {
         dialog_->progress_bar->setRange(0, 0);
-        dialog_->status_label->setText(tr("Preparing to restart...", CONTEXT));
+        dialog_->status_label->setText(velqa::tr("Preparing to restart...", CONTEXT));
     }
     QStringList arguments = helper_arguments();
     arguments << QStringLiteral("--transaction") << transaction_id_ << QStringLiteral("--parent-pid")
               << QString::number(QCoreApplication::applicationPid()) << QStringLiteral("--failure-message")
-              << tr("The update was not completed. The previous version and its recovery record were kept.", CONTEXT);
+              << velqa::tr("The update was not completed. The previous version and its recovery record were kept.",
+                           CONTEXT);
     if (updater_->start(command_, arguments, time_limit_ms))
         return true;
     if (dialog_)
@@ -146,7 +147,7 @@ void UpdateController::on_ready()
         }
         return;
     }
-    fail(preparation.ok || preparation.message.isEmpty() ? tr("Could not start installing the update.", CONTEXT)
+    fail(preparation.ok || preparation.message.isEmpty() ? velqa::tr("Could not start installing the update.", CONTEXT)
                                                          : preparation.message);
     updater_->cancel();
 }
@@ -176,7 +177,7 @@ void UpdateController::fail(const QString& reason)
     host_->abort_update_preparation();
     if (dialog_) {
         dialog_->installing = false;
-        dialog_->status_label->setText(tr("Update failed: %1", CONTEXT).arg(reason));
+        dialog_->status_label->setText(velqa::tr("Update failed: %1", CONTEXT).arg(reason));
     }
 }
 
@@ -204,8 +205,8 @@ void UpdateController::on_updater_finished()
             return;
         }
         discard_transaction();
-        emit background_install_failed(last_error_.isEmpty() ? tr("Could not start installing the update.", CONTEXT)
-                                                             : last_error_);
+        emit background_install_failed(
+            last_error_.isEmpty() ? velqa::tr("Could not start installing the update.", CONTEXT) : last_error_);
         return;
     }
     if (download && ok && !transaction_id_.isEmpty())
@@ -234,7 +235,7 @@ void UpdateController::show_release(const ReleaseInfo& release)
             release_ = release;
             open_dialog(release);
             dialog_->set_busy(true);
-            dialog_->status_label->setText(tr("Downloading update...", CONTEXT));
+            dialog_->status_label->setText(velqa::tr("Downloading update...", CONTEXT));
         } else if (dialog_) {
             dialog_->show();
             dialog_->raise();
@@ -269,7 +270,7 @@ void UpdateController::on_update_requested()
         return;
     background_ = cancel_requested_ = failed_ = false;
     if (!updates_supported()) {
-        fail(tr("One-click updates are available in the packaged application.", CONTEXT));
+        fail(velqa::tr("One-click updates are available in the packaged application.", CONTEXT));
         return;
     }
     dialog_->set_busy(true);

@@ -31,7 +31,7 @@ QString release_text(const ReleaseInfo& release)
 
 UpdateDialog::UpdateDialog(const ReleaseInfo& release) : StandardDialog(nullptr, QString(), QString())
 {
-    setWindowTitle(tr("Update Available", UPDATE_DIALOG_CONTEXT));
+    setWindowTitle(velqa::tr("Update Available", UPDATE_DIALOG_CONTEXT));
     setWindowIcon(svg_icon(QStringLiteral("托盘.svg"), 0));
     resize(dialog_px(660), dialog_px(480));
     frame.resizable = true;
@@ -43,7 +43,8 @@ UpdateDialog::UpdateDialog(const ReleaseInfo& release) : StandardDialog(nullptr,
     content_layout->insertWidget(content_layout->indexOf(text_label), notes_view, 1);
 
     status_label = text_label;
-    status_label->setText(tr("The application will restart after the download finishes.", UPDATE_DIALOG_CONTEXT));
+    status_label->setText(
+        velqa::tr("The application will restart after the download finishes.", UPDATE_DIALOG_CONTEXT));
 
     progress_bar = new QProgressBar(content);
     progress_bar->setRange(0, 100);
@@ -51,9 +52,9 @@ UpdateDialog::UpdateDialog(const ReleaseInfo& release) : StandardDialog(nullptr,
     content_layout->addWidget(progress_bar);
 
     update_button =
-        button_row->add_button(tr("Update and Restart", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::ActionRole);
+        button_row->add_button(velqa::tr("Update and Restart", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::ActionRole);
     connect(update_button, &QAbstractButton::clicked, this, &UpdateDialog::update_requested);
-    cancel_button = button_row->add_button(tr("Cancel", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::RejectRole);
+    cancel_button = button_row->add_button(velqa::tr("Cancel", UPDATE_DIALOG_CONTEXT), QDialogButtonBox::RejectRole);
     connect(cancel_button, &QAbstractButton::clicked, this, &QWidget::close);
 }
 

@@ -157,7 +157,7 @@ ClipboardWindow::~ClipboardWindow()
 
 void ClipboardWindow::setup_ui()
 {
-    setWindowTitle(tr("Clipboard History", kContext));
+    setWindowTitle(velqa::tr("Clipboard History", kContext));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Without a compositor translucent pixels come out black: the window stays opaque.
     setAttribute(Qt::WA_TranslucentBackground, compositing_);
@@ -460,8 +460,8 @@ void ClipboardWindow::retranslate_ui()
 {
     if (!search_)
         return;
-    setWindowTitle(tr("Clipboard History", kContext));
-    empty_word_->setText(tr("No items", kContext));
+    setWindowTitle(velqa::tr("Clipboard History", kContext));
+    empty_word_->setText(velqa::tr("No items", kContext));
     search_->retranslate();
     parts_->retranslate();
 }

@@ -30,7 +30,7 @@ void ClipboardWindow::connect_controller()
 
 void ClipboardWindow::make_empty_word()
 {
-    empty_word_ = new PlainLabel(tr("No items", "ClipboardWindow"), list_->viewport());
+    empty_word_ = new PlainLabel(velqa::tr("No items", "ClipboardWindow"), list_->viewport());
     empty_word_->setObjectName(QStringLiteral("emptyListWord"));
     empty_word_->setAlignment(Qt::AlignCenter);
     // Clicks on an empty list still reach it (its menu, a drop).

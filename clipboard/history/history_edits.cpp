@@ -66,11 +66,11 @@ HistoryEdits::HistoryEdits(ControllerContext& context) : context_(context) {}
 
 bool HistoryEdits::clear_history(QWidget* parent)
 {
-    if (parent &&
-        !StandardDialog::askYesNo(parent, tr("Confirm Clear", "ClipboardWindow"),
-                                  tr("Are you sure you want to clear the clipboard history?\nPinned items and items in "
-                                     "groups will be kept.\nThis action cannot be undone.",
-                                     "ClipboardWindow")))
+    if (parent && !StandardDialog::askYesNo(
+                      parent, velqa::tr("Confirm Clear", "ClipboardWindow"),
+                      velqa::tr("Are you sure you want to clear the clipboard history?\nPinned items and items in "
+                                "groups will be kept.\nThis action cannot be undone.",
+                                "ClipboardWindow")))
         return false;
     if (!context_.store->clear_unpinned_ungrouped(false))
         return false;

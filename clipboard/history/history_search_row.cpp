@@ -133,10 +133,10 @@ QWidget* HistorySearchRow::build_search_row(QWidget* window)
     auto* box_layout = new QHBoxLayout(search_box_);
     search_icon_ = new PlainLabel(search_box_);
     edit_ = new LineEdit(search_box_, false);
-    edit_->setPlaceholderText(tr("Search", kSearchRowContext));
+    edit_->setPlaceholderText(velqa::tr("Search", kSearchRowContext));
     edit_->setFrame(false);
     clear_button_ = new QPushButton(QStringLiteral("×"), search_box_);
-    clear_button_->setToolTip(tr("Clear search", kSearchRowContext));
+    clear_button_->setToolTip(velqa::tr("Clear search", kSearchRowContext));
     clear_button_->setFocusPolicy(Qt::NoFocus);
     clear_button_->setCursor(Qt::PointingHandCursor);
     clear_button_->hide();
@@ -255,16 +255,16 @@ void HistorySearchRow::update_search_mode()
     // list's) and the filter toggle shows or hides the page's category strip instead.
     const bool emoji = emoji_mode_;
     filter_row_->setVisible(!emoji && filters_open_);
-    edit_->setPlaceholderText(tr(emoji ? "Search emoji" : "Search", kSearchRowContext));
+    edit_->setPlaceholderText(velqa::tr(emoji ? "Search emoji" : "Search", kSearchRowContext));
     selection_->search_keys_enabled = !emoji;
     emoji_toggle_->setChecked(emoji);
     if (emoji) {
         const bool strip_open = ToolSettingsManager::instance()->clipboard_emoji_strip_open();
         filter_toggle_->setChecked(strip_open);
-        filter_toggle_->setToolTip(tr(strip_open ? "Hide categories" : "Show categories", kSearchRowContext));
+        filter_toggle_->setToolTip(velqa::tr(strip_open ? "Hide categories" : "Show categories", kSearchRowContext));
     } else {
         filter_toggle_->setChecked(filters_open_);
-        filter_toggle_->setToolTip(tr(filters_open_ ? "Close filters" : "Open filters", kSearchRowContext));
+        filter_toggle_->setToolTip(velqa::tr(filters_open_ ? "Close filters" : "Open filters", kSearchRowContext));
     }
     restyle_filter_row();
 }
@@ -445,12 +445,12 @@ void HistorySearchRow::update_date_locale()
 
 void HistorySearchRow::retranslate()
 {
-    start_date_->setToolTip(tr("Start date", kSearchRowContext));
-    end_date_->setToolTip(tr("End date", kSearchRowContext));
-    apply_dates_button_->setToolTip(tr("Apply time filter", kSearchRowContext));
-    close_filters_button_->setToolTip(tr("Close filters", kSearchRowContext));
-    clear_button_->setToolTip(tr("Clear search", kSearchRowContext));
-    emoji_toggle_->setToolTip(tr("Emoji", kSearchRowContext));
+    start_date_->setToolTip(velqa::tr("Start date", kSearchRowContext));
+    end_date_->setToolTip(velqa::tr("End date", kSearchRowContext));
+    apply_dates_button_->setToolTip(velqa::tr("Apply time filter", kSearchRowContext));
+    close_filters_button_->setToolTip(velqa::tr("Close filters", kSearchRowContext));
+    clear_button_->setToolTip(velqa::tr("Clear search", kSearchRowContext));
+    emoji_toggle_->setToolTip(velqa::tr("Emoji", kSearchRowContext));
     update_search_mode();
     for (int index = 0; index < filter_type_actions_.size(); ++index)
         filter_type_actions_[index]->setText(filter_type_label(index));

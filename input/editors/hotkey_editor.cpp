@@ -156,20 +156,21 @@ void HotkeyEdit::refresh_status()
         if (!duplicate_error_.isEmpty())
             return {"error", duplicate_error_};
         if (t.isEmpty())
-            return {"idle", tr(kNotSet, kContext)};
+            return {"idle", velqa::tr(kNotSet, kContext)};
         if (t.endsWith(QLatin1Char('+')) || !check_done_)
             return {"", QString()};
         if (available_ && !takeover_)
-            return {"ok", tr(kAvailable, kContext)};
+            return {"ok", velqa::tr(kAvailable, kContext)};
         if (available_)
-            return {"ok", tr(kind_ == HotkeyKind::SystemCombination ? kSystemTakeover : kOtherAppTakeover, kContext)};
+            return {"ok",
+                    velqa::tr(kind_ == HotkeyKind::SystemCombination ? kSystemTakeover : kOtherAppTakeover, kContext)};
         if (held_)
-            return {"error", tr(kHeldHere, kContext)};
+            return {"error", velqa::tr(kHeldHere, kContext)};
         if (kind_ == HotkeyKind::ReservedBySystem)
-            return {"error", tr(kReserved, kContext)};
+            return {"error", velqa::tr(kReserved, kContext)};
         if (kind_ == HotkeyKind::Invalid)
-            return {"error", tr(kUnusable, kContext)};
-        return {"error", tr(kInUse, kContext)};
+            return {"error", velqa::tr(kUnusable, kContext)};
+        return {"error", velqa::tr(kInUse, kContext)};
     }();
     const QString state = QString::fromLatin1(status.state);
     status_icon_->set_state(state, status.tool_tip);

@@ -304,7 +304,7 @@ void KeyChipLineEdit::paint_active(QPainter& painter, const KeyChipPaint& paint)
     if (parts.labels.isEmpty()) {
         painter.setPen(paint.secondary);
         painter.drawText(QPointF(x, baseline),
-                         paint.metrics.elidedText(tr("Press keys…", "KeyChip"), Qt::ElideRight, available));
+                         paint.metrics.elidedText(velqa::tr("Press keys…", "KeyChip"), Qt::ElideRight, available));
     } else {
         QString joined = parts.labels.join(QStringLiteral(" + "));
         if (parts.trailing_plus)
@@ -359,7 +359,7 @@ void KeyChipLineEdit::paint_idle(QPainter& painter, const KeyChipPaint& paint)
                       paint.rect.height());
     painter.setPen(paint.secondary);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                     paint.metrics.elidedText(tr("Add shortcut", "KeyChip"), Qt::ElideRight, int(area.width())));
+                     paint.metrics.elidedText(velqa::tr("Add shortcut", "KeyChip"), Qt::ElideRight, int(area.width())));
 }
 
 } // namespace velqa

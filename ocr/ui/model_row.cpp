@@ -58,7 +58,7 @@ void ModelRow::show_progress(qint64 received, qint64 total, std::optional<double
                    PpocrModelDialog::format_megabytes(total);
     if (bytes_per_second)
         text += QStringLiteral(" · ") +
-                tr("%1 MB/s", "PpocrModelDialog").arg(QString::number(*bytes_per_second / 1048576.0, 'f', 1));
+                velqa::tr("%1 MB/s", "PpocrModelDialog").arg(QString::number(*bytes_per_second / 1048576.0, 'f', 1));
     progress_caption->setText(text);
 }
 

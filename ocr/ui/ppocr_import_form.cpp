@@ -67,7 +67,7 @@ const FolderProblemText FOLDER_PROBLEM_TEXTS[] = {
 
 PpocrImportForm::PpocrImportForm(QWidget* parent) : FluentDialog(parent)
 {
-    setWindowTitle(tr("Add Local Model", CONTEXT));
+    setWindowTitle(velqa::tr("Add Local Model", CONTEXT));
     auto* panel = new DialogPanel(body);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(dialog_px(16), dialog_px(14), dialog_px(16), dialog_px(14));
@@ -78,14 +78,14 @@ PpocrImportForm::PpocrImportForm(QWidget* parent) : FluentDialog(parent)
     for (const FieldRow& row : FIELD_ROWS) {
         auto* edit = new LineEdit(panel);
         this->*row.edit = edit;
-        grid->addWidget(new BodyLabel(tr(row.label, CONTEXT), panel), at, 0);
+        grid->addWidget(new BodyLabel(velqa::tr(row.label, CONTEXT), panel), at, 0);
         grid->addWidget(edit, at, 1);
         if (row.choice != Choice::none) {
-            auto* browse_button = new PushButton(tr("Browse...", CONTEXT), panel);
+            auto* browse_button = new PushButton(velqa::tr("Browse...", CONTEXT), panel);
             if (row.choice == Choice::folder) {
                 connect(browse_button, &QPushButton::clicked, this, &PpocrImportForm::browse_folder);
             } else {
-                const QString filter = tr(row.filter, CONTEXT);
+                const QString filter = velqa::tr(row.filter, CONTEXT);
                 connect(browse_button, &QPushButton::clicked, this, [this, edit, filter] { browse(edit, filter); });
             }
             grid->addWidget(browse_button, at, 2);
@@ -99,19 +99,20 @@ PpocrImportForm::PpocrImportForm(QWidget* parent) : FluentDialog(parent)
             grid->addWidget(folder_note, at++, 1, 1, 2);
         }
     }
-    folder_edit->setPlaceholderText(tr("Optional: fills in the files below", CONTEXT));
+    folder_edit->setPlaceholderText(velqa::tr("Optional: fills in the files below", CONTEXT));
     connect(folder_edit, &QLineEdit::editingFinished, this, [this] {
         if (folder_edit->isModified() && !folder_edit->text().trimmed().isEmpty())
             take_folder(folder_edit->text().trimmed());
         folder_edit->setModified(false);
     });
-    dict_edit->setPlaceholderText(tr("Optional: only if the recognition model has no built-in dictionary", CONTEXT));
+    dict_edit->setPlaceholderText(
+        velqa::tr("Optional: only if the recognition model has no built-in dictionary", CONTEXT));
     body_layout->addWidget(panel);
     body_layout->addStretch();
 
-    add_button = new PrimaryPushButton(tr("Add", CONTEXT), this);
+    add_button = new PrimaryPushButton(velqa::tr("Add", CONTEXT), this);
     add_button->setDefault(true);
-    auto* cancel = new PushButton(tr("Cancel", CONTEXT), this);
+    auto* cancel = new PushButton(velqa::tr("Cancel", CONTEXT), this);
     cancel->setAutoDefault(false);
     setFooterButtons({}, {add_button, cancel});
     connect(add_button, &QPushButton::clicked, this, &QDialog::accept);
@@ -131,7 +132,7 @@ void PpocrImportForm::update_add_button()
 
 void PpocrImportForm::browse(LineEdit* edit, const QString& filter)
 {
-    const QString path = get_open_file_name(this, tr("Choose File", CONTEXT), edit->text(), filter).first;
+    const QString path = get_open_file_name(this, velqa::tr("Choose File", CONTEXT), edit->text(), filter).first;
     if (!path.isEmpty())
         take_file(edit, path);
 }
@@ -146,7 +147,7 @@ void PpocrImportForm::fit_height()
 
 void PpocrImportForm::browse_folder()
 {
-    const QString path = get_existing_directory(this, tr("Choose Folder", CONTEXT), folder_edit->text());
+    const QString path = get_existing_directory(this, velqa::tr("Choose Folder", CONTEXT), folder_edit->text());
     if (!path.isEmpty())
         take_folder(path);
 }
@@ -159,7 +160,7 @@ void PpocrImportForm::take_folder(const QString& path)
     if (found.problem != ModelFolderProblem::none) {
         for (const FolderProblemText& row : FOLDER_PROBLEM_TEXTS)
             if (row.problem == found.problem)
-                folder_note->setText(tr(row.text, CONTEXT));
+                folder_note->setText(velqa::tr(row.text, CONTEXT));
         folder_note->show();
         fit_height();
         for (LineEdit* edit : {det_edit, rec_edit, dict_edit})

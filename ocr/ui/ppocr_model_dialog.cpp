@@ -80,7 +80,7 @@ QString joined(const QStringList& parts)
 PpocrModelDialog::PpocrModelDialog(QWidget* parent, ModelDownloads* given)
     : FluentDialog(parent), downloads(given != nullptr ? given : ModelDownloads::instance())
 {
-    setWindowTitle(tr("Manage PP-OCR Models", PPOCR_MODEL_CONTEXT));
+    setWindowTitle(velqa::tr("Manage PP-OCR Models", PPOCR_MODEL_CONTEXT));
     importer = [](const QString& name, const QString& det, const QString& rec, const QString& dict) {
         return import_model(name, det, rec, dict);
     };
@@ -104,17 +104,18 @@ PpocrModelDialog::PpocrModelDialog(QWidget* parent, ModelDownloads* given)
     body_layout->addWidget(scroll_area, 1);
     body_layout->addSpacing(dialog_px(8));
     body_layout->addWidget(status_label);
-    body_layout->addWidget(createHeaderRow(body, tr("Models are stored in the models folder next to the program. "
-                                                    "Recognition uses the model selected on the settings page.",
-                                                    PPOCR_MODEL_CONTEXT)));
+    body_layout->addWidget(
+        createHeaderRow(body, velqa::tr("Models are stored in the models folder next to the program. "
+                                        "Recognition uses the model selected on the settings page.",
+                                        PPOCR_MODEL_CONTEXT)));
 
-    add_button = new PushButton(tr("Add Local Model...", PPOCR_MODEL_CONTEXT), this);
+    add_button = new PushButton(velqa::tr("Add Local Model...", PPOCR_MODEL_CONTEXT), this);
     add_button->setAutoDefault(false);
     connect(add_button, &QPushButton::clicked, this, &PpocrModelDialog::add_local);
-    auto* open_folder = new TransparentPushButton(tr("Open Models Folder", PPOCR_MODEL_CONTEXT), this);
+    auto* open_folder = new TransparentPushButton(velqa::tr("Open Models Folder", PPOCR_MODEL_CONTEXT), this);
     open_folder->setAutoDefault(false);
     connect(open_folder, &QPushButton::clicked, this, &PpocrModelDialog::open_models_folder);
-    auto* close = new PrimaryPushButton(tr("Close", PPOCR_MODEL_CONTEXT), this);
+    auto* close = new PrimaryPushButton(velqa::tr("Close", PPOCR_MODEL_CONTEXT), this);
     connect(close, &QPushButton::clicked, this, &PpocrModelDialog::reject);
     setFooterButtons({add_button, open_folder}, {close});
 
@@ -128,7 +129,7 @@ PpocrModelDialog::PpocrModelDialog(QWidget* parent, ModelDownloads* given)
 
 QString PpocrModelDialog::format_megabytes(qint64 bytes)
 {
-    return tr("%1 MB", PPOCR_MODEL_CONTEXT).arg(QString::number(double(bytes) / 1048576.0, 'f', 1));
+    return velqa::tr("%1 MB", PPOCR_MODEL_CONTEXT).arg(QString::number(double(bytes) / 1048576.0, 'f', 1));
 }
 
 QString PpocrModelDialog::language_names(const QJsonArray& codes)
@@ -139,11 +140,11 @@ QString PpocrModelDialog::language_names(const QJsonArray& codes)
         QString name = code;
         for (const LanguageName& row : LANGUAGE_NAMES) {
             if (code == QLatin1String(row.code))
-                name = tr(row.name, PPOCR_MODEL_CONTEXT);
+                name = velqa::tr(row.name, PPOCR_MODEL_CONTEXT);
         }
         names << name;
     }
-    return names.join(tr(", ", PPOCR_MODEL_CONTEXT));
+    return names.join(velqa::tr(", ", PPOCR_MODEL_CONTEXT));
 }
 
 void PpocrModelDialog::set_status(const QString& text)
@@ -191,9 +192,9 @@ void PpocrModelDialog::on_downloads_changed()
     if (!downloads->error.isEmpty())
         status_label->setText(model_message_text(downloads->error));
     else if (downloads->start_failed)
-        status_label->setText(tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
+        status_label->setText(velqa::tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
     else if (downloads->succeeded)
-        status_label->setText(tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(downloads->label));
+        status_label->setText(velqa::tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(downloads->label));
     else
         show_resting_status();
 }
@@ -201,9 +202,9 @@ void PpocrModelDialog::on_downloads_changed()
 void PpocrModelDialog::show_resting_status()
 {
     if (withheld_downloads)
-        status_label->setText(tr("Downloads are not set up in this build. Add a model from local files with "
-                                 "“Add Local Model...”.",
-                                 PPOCR_MODEL_CONTEXT));
+        status_label->setText(velqa::tr("Downloads are not set up in this build. Add a model from local files with "
+                                        "“Add Local Model...”.",
+                                        PPOCR_MODEL_CONTEXT));
     else
         status_label->clear();
 }
@@ -243,7 +244,7 @@ void PpocrModelDialog::add_download_row(ModelRow* row, bool offered, bool busy)
     add_row(row, false, busy || !offered);
     if (!offered) {
         withheld_downloads = true;
-        row->button->setToolTip(tr("Downloads are not set up in this build.", PPOCR_MODEL_CONTEXT));
+        row->button->setToolTip(velqa::tr("Downloads are not set up in this build.", PPOCR_MODEL_CONTEXT));
     }
 }
 
@@ -255,18 +256,20 @@ void PpocrModelDialog::add_runtime_row(const QString& active, bool busy)
     const auto runtime = find_catalog_runtime();
     if (!runtime) {
         add_row(new ModelRow(title,
-                             tr("Missing: put libonnxruntime.so.1 (version 1.24 or later) in the models folder.",
-                                PPOCR_MODEL_CONTEXT),
+                             velqa::tr("Missing: put libonnxruntime.so.1 (version 1.24 or later) in the models folder.",
+                                       PPOCR_MODEL_CONTEXT),
                              QString(), false, content),
                 false, busy);
         return;
     }
     const bool downloading = active == RUNTIME_DOWNLOAD_ID;
-    const QString state =
-        downloading ? tr("Downloading...", PPOCR_MODEL_CONTEXT) : tr("Not downloaded", PPOCR_MODEL_CONTEXT);
+    const QString state = downloading ? velqa::tr("Downloading...", PPOCR_MODEL_CONTEXT)
+                                      : velqa::tr("Not downloaded", PPOCR_MODEL_CONTEXT);
     auto* row = new ModelRow(
-        title, joined({tr("Needed by PP-OCR", PPOCR_MODEL_CONTEXT), format_megabytes(runtime_size(*runtime)), state}),
-        downloading ? tr("Cancel", PPOCR_MODEL_CONTEXT) : tr("Download", PPOCR_MODEL_CONTEXT), downloading, content);
+        title,
+        joined({velqa::tr("Needed by PP-OCR", PPOCR_MODEL_CONTEXT), format_megabytes(runtime_size(*runtime)), state}),
+        downloading ? velqa::tr("Cancel", PPOCR_MODEL_CONTEXT) : velqa::tr("Download", PPOCR_MODEL_CONTEXT),
+        downloading, content);
     if (downloading) {
         add_row(row, true, busy);
         return;
@@ -309,8 +312,8 @@ void PpocrModelDialog::rebuild_rows()
             {language_names(entry.value(QStringLiteral("languages")).toArray()), format_megabytes(model_size(entry))});
         const QString name = entry.value(QStringLiteral("name")).toString();
         if (active == id) {
-            add_row(new ModelRow(name, joined({details, tr("Downloading...", PPOCR_MODEL_CONTEXT)}),
-                                 tr("Cancel", PPOCR_MODEL_CONTEXT), true, content),
+            add_row(new ModelRow(name, joined({details, velqa::tr("Downloading...", PPOCR_MODEL_CONTEXT)}),
+                                 velqa::tr("Cancel", PPOCR_MODEL_CONTEXT), true, content),
                     true, busy);
             continue;
         }
@@ -318,21 +321,21 @@ void PpocrModelDialog::rebuild_rows()
             const QJsonObject record = by_catalog_id.value(id);
             const bool included = record.value(QStringLiteral("id")).toString().isEmpty();
             auto* row = new ModelRow(name,
-                                     joined({details, included ? tr("Included", PPOCR_MODEL_CONTEXT)
-                                                               : tr("Downloaded", PPOCR_MODEL_CONTEXT)}),
-                                     tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
+                                     joined({details, included ? velqa::tr("Included", PPOCR_MODEL_CONTEXT)
+                                                               : velqa::tr("Downloaded", PPOCR_MODEL_CONTEXT)}),
+                                     velqa::tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
             add_installed_row(row, record, busy);
             continue;
         }
-        auto* row = new ModelRow(name, joined({details, tr("Not downloaded", PPOCR_MODEL_CONTEXT)}),
-                                 tr("Download", PPOCR_MODEL_CONTEXT), false, content);
+        auto* row = new ModelRow(name, joined({details, velqa::tr("Not downloaded", PPOCR_MODEL_CONTEXT)}),
+                                 velqa::tr("Download", PPOCR_MODEL_CONTEXT), false, content);
         connect(row->button, &QPushButton::clicked, this, [this, id] { start_download(id); });
         add_download_row(row, offers_download_files(entry.value(QStringLiteral("files")).toArray()), busy);
     }
     for (const QJsonObject& record : manual) {
-        auto* row =
-            new ModelRow(record.value(QStringLiteral("name")).toString(), tr("Added manually", PPOCR_MODEL_CONTEXT),
-                         tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
+        auto* row = new ModelRow(record.value(QStringLiteral("name")).toString(),
+                                 velqa::tr("Added manually", PPOCR_MODEL_CONTEXT),
+                                 velqa::tr("Delete", PPOCR_MODEL_CONTEXT), false, content);
         add_installed_row(row, record, busy);
     }
     rows_layout->addStretch(1);
@@ -347,7 +350,7 @@ void PpocrModelDialog::rebuild_rows()
 void PpocrModelDialog::start_download(const QString& id)
 {
     if (!downloads->start(id))
-        status_label->setText(tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
+        status_label->setText(velqa::tr("Could not start the download.", PPOCR_MODEL_CONTEXT));
 }
 
 void PpocrModelDialog::start_runtime_download()
@@ -358,14 +361,14 @@ void PpocrModelDialog::start_runtime_download()
 void PpocrModelDialog::confirm_delete(const QJsonObject& record)
 {
     const QString name = record.value(QStringLiteral("name")).toString();
-    if (!StandardDialog::askYesNo(this, tr("Delete Model", PPOCR_MODEL_CONTEXT),
-                                  tr("Delete %1 and its files?", PPOCR_MODEL_CONTEXT).arg(name)))
+    if (!StandardDialog::askYesNo(this, velqa::tr("Delete Model", PPOCR_MODEL_CONTEXT),
+                                  velqa::tr("Delete %1 and its files?", PPOCR_MODEL_CONTEXT).arg(name)))
         return;
     const QString id = record.value(QStringLiteral("id")).toString();
     try {
         delete_model(id);
     } catch (const std::exception& error) {
-        StandardDialog::showMessage(this, tr("Could not delete the model", PPOCR_MODEL_CONTEXT),
+        StandardDialog::showMessage(this, velqa::tr("Could not delete the model", PPOCR_MODEL_CONTEXT),
                                     model_message_text(QString::fromUtf8(error.what())));
         return;
     }
@@ -396,7 +399,7 @@ void PpocrModelDialog::add_local()
 void PpocrModelDialog::import_local(const QString& name, const QString& det, const QString& rec, const QString& dict)
 {
     importing = true;
-    status_label->setText(tr("Checking %1...", PPOCR_MODEL_CONTEXT).arg(name));
+    status_label->setText(velqa::tr("Checking %1...", PPOCR_MODEL_CONTEXT).arg(name));
     rebuild_rows();
     // The task outlives a dialog destroyed during the exit: its result travels to the GUI thread
     // and reaches the dialog only if it still exists there.
@@ -432,11 +435,12 @@ void PpocrModelDialog::on_import_done(const QJsonObject& record, const QString& 
     rebuild_rows();
     if (record.isEmpty()) {
         show_resting_status();
-        StandardDialog::showMessage(this, tr("Could not add the model", PPOCR_MODEL_CONTEXT),
+        StandardDialog::showMessage(this, velqa::tr("Could not add the model", PPOCR_MODEL_CONTEXT),
                                     model_message_text(error));
         return;
     }
-    status_label->setText(tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(record.value(QStringLiteral("name")).toString()));
+    status_label->setText(
+        velqa::tr("%1 is ready.", PPOCR_MODEL_CONTEXT).arg(record.value(QStringLiteral("name")).toString()));
     // After the rebuild's own zero-delay step, which puts back the old scroll position.
     QTimer::singleShot(0, this, [this] { reveal_added_row(); });
     emit models_changed();

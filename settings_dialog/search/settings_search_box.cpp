@@ -70,7 +70,7 @@ SettingsSearchBox::SettingsSearchBox(QWidget* parent) : QWidget(parent)
     line_edit_ = new LineEdit(this, false);
     line_edit_->setObjectName(QStringLiteral("SettingsSearchEdit"));
     line_edit_->setFixedHeight(dialog_px(kFieldHeight));
-    line_edit_->setPlaceholderText(tr("Search settings", kContext));
+    line_edit_->setPlaceholderText(velqa::tr("Search settings", kContext));
 
     icon_label_ = new PlainLabel(line_edit_);
     icon_label_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -47,7 +47,7 @@ SettingsSearchPopup::SettingsSearchPopup(QWidget* window) : QWidget(window)
     auto* empty_layout = new QVBoxLayout(empty_area);
     const int empty_margin = dialog_px(kEmptyMargin);
     empty_layout->setContentsMargins(empty_margin, empty_margin, empty_margin, empty_margin);
-    empty_label = new PlainLabel(tr("No matching settings", "SettingsDialog"), empty_area);
+    empty_label = new PlainLabel(velqa::tr("No matching settings", "SettingsDialog"), empty_area);
     empty_label->setObjectName(QStringLiteral("SettingsSearchEmpty"));
     empty_label->setAlignment(Qt::AlignCenter);
     empty_label->setWordWrap(true);

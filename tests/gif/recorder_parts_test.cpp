@@ -20,6 +20,7 @@
 #include "gif/record_toolbar.h"
 #include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/asked_texts.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
 #include "video/video_recorder_controller.h"
@@ -41,8 +42,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -553,37 +552,6 @@ TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesThe
     EXPECT_TRUE(bar.parts().state->record_button()->isVisible());
 }
 
-// Every lookup the translator is asked, before the language's own translator answers it.
-class AskedTexts : public QTranslator {
-  public:
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        asked.emplace_back(QString::fromUtf8(context), QString::fromUtf8(source));
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-    mutable std::vector<std::pair<QString, QString>> asked;
-};
-
-// The sources each context of a translation file holds.
-QHash<QString, QSet<QString>> contexts_of(const QString& path)
-{
-    QHash<QString, QSet<QString>> held;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    QXmlStreamReader reader(&file);
-    QString context;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() == QLatin1String("name"))
-            context = reader.readElementText();
-        else if (reader.name() == QLatin1String("source"))
-            held[context].insert(reader.readElementText());
-    }
-    return held;
-}
-
 // The toolbar's texts are asked in the context the translation files hold them in, so none is
 // found by the translator falling back to whichever other context holds the same source: the
 // English re-record button is "Record again", not the playback toolbar's "Re-record".
@@ -603,7 +571,7 @@ TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(set_language(QString::fromLatin1(c.language)));
-        AskedTexts asked;
+        test::AskedTexts asked;
         QCoreApplication::installTranslator(&asked);
         {
             RecordToolbar bar;
@@ -616,19 +584,7 @@ TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
             EXPECT_EQ(bar.parts().saved->buttons().at(3)->text().toStdString(), c.record_again);
         }
         QCoreApplication::removeTranslator(&asked);
-        const QHash<QString, QSet<QString>> held =
-            contexts_of(QStringLiteral(":/translations/app_%1.xml").arg(QString::fromLatin1(c.language)));
-        ASSERT_FALSE(held.value(QStringLiteral("GifRecordToolbar")).isEmpty());
-        int translated = 0;
-        for (const auto& [context, source] : asked.asked) {
-            const bool anywhere = std::any_of(held.cbegin(), held.cend(),
-                                              [&](const QSet<QString>& sources) { return sources.contains(source); });
-            if (!anywhere)
-                continue;
-            ++translated;
-            EXPECT_TRUE(held.value(context).contains(source))
-                << "\"" << source.toStdString() << "\" asked in " << context.toStdString();
-        }
+        const int translated = test::expect_asked_where_held(asked, QString::fromLatin1(c.language));
         EXPECT_GT(translated, 10);
     }
     set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));

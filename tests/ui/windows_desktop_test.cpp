@@ -4,8 +4,10 @@
 #include "platform/fake/fake_animation_preference.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
+#include "tests/support/asked_texts.h"
 #include "tests/support/wait_until.h"
 #include "ui/color_text.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/fluent_title_bar.h"
@@ -454,6 +456,45 @@ TEST_F(MessageDialogs, QuestionsAnswerByTheButtonOrTheClosingRule)
         click(d, "OK");
     });
     StandardDialog::showMessage(nullptr, "Saved", "The file was saved.");
+}
+
+// The caption buttons, the pin and the question's answers are asked in the context the
+// translation files hold them in, not found by the fallback to another context with the same
+// source: the pin reads the title bar's "置頂" in Traditional Chinese, not the pin window's words.
+TEST_F(MessageDialogs, EveryTextIsAskedInTheContextOfItsTranslation)
+{
+    const struct {
+        const char* language;
+        const char* close;
+        const char* pin;
+        const char* yes;
+    } cases[] = {
+        {"ja", "閉じる", "常に手前に表示", "はい"},
+        {"zh_TW", "關閉", "置頂", "是"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(set_language(QString::fromLatin1(c.language)));
+        test::AskedTexts asked;
+        QCoreApplication::installTranslator(&asked);
+        {
+            FramelessWindow window;
+            window.setTitleBar(new FluentTitleBar(&window));
+            EXPECT_EQ(window.title_bar->close_button->accessibleName(), QString::fromUtf8(c.close));
+            const TitleBarPinButton pin;
+            EXPECT_EQ(pin.accessibleName(), QString::fromUtf8(c.pin));
+            on_next_dialog([&](StandardDialog* d) {
+                // An untranslated button still ends the question, so the tests after this one run.
+                PushButton* yes = button_labelled(d, QString::fromUtf8(c.yes));
+                EXPECT_NE(yes, nullptr);
+                yes ? yes->click() : press_escape(d);
+            });
+            EXPECT_TRUE(StandardDialog::askYesNo(nullptr, "Delete", "Delete it?"));
+        }
+        QCoreApplication::removeTranslator(&asked);
+        EXPECT_GT(test::expect_asked_where_held(asked, QString::fromLatin1(c.language)), 5);
+    }
+    set_language(QStringLiteral("en"));
 }
 
 TEST_F(MessageDialogs, CheckQuestionReportsAnswerAndBox)

@@ -157,7 +157,7 @@ TitleBarPinButton::TitleBarPinButton(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(tr("Always on top", "TitleBar"));
+    setAccessibleName(velqa::tr("Always on top", "TitleBar"));
     icon_path = svg_path(QStringLiteral("钉图.svg"));
     icon = load_svg_icon(icon_path);
     if (icon.isNull()) {

@@ -294,10 +294,10 @@ TitleBar::TitleBar(QWidget* window) : QWidget(window)
 
 void TitleBar::name_caption_buttons()
 {
-    minimize_button->setAccessibleName(tr("Minimize", kTitleBarContext));
-    maximize_button->setAccessibleName(window()->isMaximized() ? tr("Restore", kTitleBarContext)
-                                                               : tr("Maximize", kTitleBarContext));
-    close_button->setAccessibleName(tr("Close", kTitleBarContext));
+    minimize_button->setAccessibleName(velqa::tr("Minimize", kTitleBarContext));
+    maximize_button->setAccessibleName(window()->isMaximized() ? velqa::tr("Restore", kTitleBarContext)
+                                                               : velqa::tr("Maximize", kTitleBarContext));
+    close_button->setAccessibleName(velqa::tr("Close", kTitleBarContext));
 }
 
 void TitleBar::changeEvent(QEvent* event)

@@ -149,16 +149,16 @@ void StandardDialog::paintEvent(QPaintEvent*)
 
 void StandardDialog::showMessage(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat text_format)
 {
-    execWithButtons(parent, title, text, {{QStringLiteral("ok"), tr("OK", kContext), QDialogButtonBox::AcceptRole}},
-                    text_format);
+    execWithButtons(parent, title, text,
+                    {{QStringLiteral("ok"), velqa::tr("OK", kContext), QDialogButtonBox::AcceptRole}}, text_format);
 }
 
 bool StandardDialog::askYesNo(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat text_format)
 {
-    const QVariant answer = execWithButtons(
-        parent, title, text,
-        {{true, tr("Yes", kContext), QDialogButtonBox::YesRole}, {false, tr("No", kContext), QDialogButtonBox::NoRole}},
-        text_format);
+    const QVariant answer = execWithButtons(parent, title, text,
+                                            {{true, velqa::tr("Yes", kContext), QDialogButtonBox::YesRole},
+                                             {false, velqa::tr("No", kContext), QDialogButtonBox::NoRole}},
+                                            text_format);
     return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
 
@@ -199,10 +199,10 @@ std::pair<bool, bool> StandardDialog::askYesNoWithCheck(QWidget* parent, const Q
     auto final_state = std::make_shared<bool>(checked);
     connect(box, &QCheckBox::toggled, dialog.data(), [final_state](bool on) { *final_state = on; });
     StandardDialog* raw = dialog;
-    connect(dialog->button_row->add_button(tr("Yes", kContext), QDialogButtonBox::YesRole), &QAbstractButton::clicked,
-            raw, &QDialog::accept);
-    connect(dialog->button_row->add_button(tr("No", kContext), QDialogButtonBox::NoRole), &QAbstractButton::clicked,
-            raw, &QDialog::reject);
+    connect(dialog->button_row->add_button(velqa::tr("Yes", kContext), QDialogButtonBox::YesRole),
+            &QAbstractButton::clicked, raw, &QDialog::accept);
+    connect(dialog->button_row->add_button(velqa::tr("No", kContext), QDialogButtonBox::NoRole),
+            &QAbstractButton::clicked, raw, &QDialog::reject);
     const int code = run_and_release(dialog.data());
     return {code == QDialog::Accepted, *final_state};
 }
@@ -213,7 +213,7 @@ StandardDialog* StandardDialog::showNonModal(QWidget* parent, const QString& tit
     auto* dialog = new StandardDialog(parent, title, text, text_format);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
-    PushButton* ok = dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::AcceptRole);
+    PushButton* ok = dialog->button_row->add_button(velqa::tr("OK", kContext), QDialogButtonBox::AcceptRole);
     connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
     if (selectable) {
         dialog->text_label->hide();
@@ -284,8 +284,8 @@ void StandardDialog::showLongText(QWidget* parent, const QString& title, const Q
     QVBoxLayout* column = make_scrolling_body(dialog, 620, 430);
     column->addWidget(make_body_label(text, column->parentWidget()));
     column->addStretch(1);
-    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::AcceptRole), &QAbstractButton::clicked,
-            dialog.data(), &QDialog::accept);
+    connect(dialog->button_row->add_button(velqa::tr("OK", kContext), QDialogButtonBox::AcceptRole),
+            &QAbstractButton::clicked, dialog.data(), &QDialog::accept);
     run_and_release(dialog.data());
 }
 
@@ -328,8 +328,8 @@ void StandardDialog::showTextWithLink(QWidget* parent, const QString& title, con
                     raw->accept();
                 });
     }
-    connect(dialog->button_row->add_button(tr("OK", kContext), QDialogButtonBox::RejectRole), &QAbstractButton::clicked,
-            raw, &QDialog::reject);
+    connect(dialog->button_row->add_button(velqa::tr("OK", kContext), QDialogButtonBox::RejectRole),
+            &QAbstractButton::clicked, raw, &QDialog::reject);
     run_and_release(dialog.data());
 }
 

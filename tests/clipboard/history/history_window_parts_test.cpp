@@ -2,6 +2,7 @@
 // emoji toggle swaps the pages and keeps the emoji search away from the history, a chosen emoji
 // is pasted and remembered, marks show the selection bar, and a clipboard theme reaches every
 // part.
+#include "asked_texts.h"
 #include "clipboard/emoji/emoji_grid.h"
 #include "clipboard/emoji/emoji_page.h"
 #include "clipboard/history/clipboard_controller.h"
@@ -28,11 +29,14 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace velqa::clipboard;
 using velqa::test::wait_until;
@@ -121,6 +125,43 @@ TEST_F(WindowParts, TheSearchBoxsPlaceholderIsSearchInEveryLanguage)
     }
     velqa::set_language(QStringLiteral("en"));
     world().settings->set_inapp_shortcut(QStringLiteral("inapp_clipboard_search"), QStringLiteral("ctrl+f"));
+}
+
+// The window's texts are asked in the context the translation files hold them in, so none is found
+// by the translator falling back to another context that holds the same source: in Japanese the
+// title, the empty list, the search box and the filter buttons read the history window's words.
+TEST_F(WindowParts, EveryTextIsAskedInTheContextOfItsTranslation)
+{
+    const struct {
+        const char* language;
+        const char* title;
+        const char* no_items;
+        const char* open_filters;
+    } cases[] = {
+        {"en", "Clipboard History", "No items", "Open filters"},
+        {"ja", "クリップボード履歴", "項目がありません", "フィルターを開く"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(velqa::set_language(QString::fromLatin1(c.language)));
+        velqa::test::AskedTexts asked;
+        QCoreApplication::installTranslator(&asked);
+        window = std::make_unique<ClipboardWindow>();
+        window->show();
+        ASSERT_TRUE(wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(),
+                                [&](const QLabel* label) { return label->text() == QString::fromUtf8(c.no_items); }));
+        EXPECT_EQ(window->search()->filter_toggle()->toolTip(), QString::fromUtf8(c.open_filters));
+        window->search()->set_filters_open(true);
+        window->search()->emoji_toggle()->click();
+        window->search()->emoji_toggle()->click();
+        window->search()->set_filters_open(false);
+        QCoreApplication::removeTranslator(&asked);
+        EXPECT_GT(velqa::test::expect_asked_where_held(asked, QString::fromLatin1(c.language)), 8);
+    }
+    velqa::set_language(QStringLiteral("en"));
 }
 
 TEST_F(WindowParts, TheEmojiButtonSitsBeforeTheSettingsButtonAndItsPageTakesOverAtOnce)
