@@ -9,12 +9,16 @@
 // window open while the removal runs never lists the removed import's group.
 #include "tests/app/resident_walk.h"
 #include "tests/app/tray_menu_driver.h"
+#include "tests/support/x11_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <sys/types.h>
+#include <vector>
 
 namespace velqa {
 namespace {
@@ -147,28 +151,43 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
         return std::nullopt;
     }
 
-    // A popup of the program's (a menu) is open and takes keys: it holds the pointer and the
-    // keyboard, which another client then cannot grab.
-    bool popup_open()
+    // The program's mapped windows now.
+    std::vector<xcb_window_t> shown_window_ids()
+    {
+        std::vector<xcb_window_t> ids;
+        for (const test::ShownWindow& window : test::shown_windows_of(driver.connection(), pid()))
+            ids.push_back(window.id);
+        return ids;
+    }
+
+    // A popup of the program's (a menu) has opened since those windows were shown: a mapped
+    // window the window manager leaves alone, other than a tool tip. Watched on the server, not
+    // by trying to grab the pointer and the keyboard: the menu grabs both once, as it opens, and
+    // a grab of ours held at that moment left it open without them and the test blind to it.
+    // Its keys reach it either way: a popup takes the keys its program receives.
+    bool popup_opened(const std::vector<xcb_window_t>& before)
     {
         xcb_connection_t* connection = driver.connection();
-        const xcb_grab_pointer_cookie_t pointer_cookie =
-            xcb_grab_pointer(connection, 0, driver.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                             XCB_NONE, XCB_CURRENT_TIME);
-        const xcb_grab_keyboard_cookie_t keyboard_cookie =
-            xcb_grab_keyboard(connection, 0, driver.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_grab_pointer_reply_t* pointer = xcb_grab_pointer_reply(connection, pointer_cookie, nullptr);
-        xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(connection, keyboard_cookie, nullptr);
-        const bool held = pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED && keyboard &&
-                          keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS)
-            xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-        if (keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS)
-            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-        std::free(pointer);
-        std::free(keyboard);
-        xcb_flush(connection);
-        return held;
+        const xcb_atom_t type = test::atom_named(connection, "_NET_WM_WINDOW_TYPE");
+        const xcb_atom_t tool_tip = test::atom_named(connection, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+        for (const xcb_window_t window : shown_window_ids()) {
+            if (std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+                &std::free);
+            const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> types(
+                xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, type, XCB_ATOM_ATOM, 0, 16),
+                                       nullptr),
+                &std::free);
+            if (!attributes || !attributes->override_redirect)
+                continue;
+            const auto* first = static_cast<const xcb_atom_t*>(types ? xcb_get_property_value(types.get()) : nullptr);
+            const int count = types && types->format == 32 ? xcb_get_property_value_length(types.get()) / 4 : 0;
+            if (std::find(first, first + count, tool_tip) == first + count)
+                return true;
+        }
+        return false;
     }
 
     // The import of kOrderImportRows rows from the open CSV page, once it is held after its first step.
@@ -241,12 +260,13 @@ TEST_F(ClipboardDataOrderProcess, DeletingTheImportsGroupWaitsItsTurnBehindTheIm
     ASSERT_TRUE(wait_until([&] { return bool(tab = group_tab()); }, kWalkStepMs))
         << "the history shows no tab of the import's group";
     // The group's menu, its last row: Delete Group.
+    const std::vector<xcb_window_t> before = shown_window_ids();
     driver.move_to(tab->rect.center().x(), tab->rect.center().y());
     driver.sync();
     driver.button(3, true);
     driver.button(3, false);
     driver.sync();
-    ASSERT_TRUE(wait_until([&] { return popup_open(); }, kWalkStepMs)) << "the group's menu did not open";
+    ASSERT_TRUE(wait_until([&] { return popup_opened(before); }, kWalkStepMs)) << "the group's menu did not open";
     driver.tap(kOrderUp);
     driver.tap(test::kWalkReturn);
     driver.sync();
