@@ -9,8 +9,11 @@
 #include "canvas/tools/number_tool.h"
 #include "canvas/tools/tool.h"
 #include "canvas/tools/tool_controller.h"
-
-#include <QSignalBlocker>
+#include "toolbar/arrow_settings_panel.h"
+#include "toolbar/line_style_panels.h"
+#include "toolbar/number_settings_panel.h"
+#include "toolbar/text_settings_panel.h"
+#include "toolbar/toolbar_style_wiring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +44,14 @@ void ScreenAnnotation::connect_toolbar()
 void ScreenAnnotation::connect_style_forwarders()
 {
     ToolbarPanels* panels = &toolbar_->panels();
-    connect(panels, &ToolbarPanels::color_changed, this, [this](const QColor& color) {
+    DrawingStyleSinks sinks;
+    sinks.color = [this](const QColor& color) {
         if (!view_ || view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
             return;
         view_->canvas_scene()->apply_style(color, std::nullopt, std::nullopt);
         view_->smart_edit()->apply_text_color(color);
-    });
-    connect(panels, &ToolbarPanels::stroke_width_changed, this, [this](int width) {
+    };
+    sinks.width = [this](int width) {
         if (!view_ || view_->apply_style_to_selection(std::nullopt, width, std::nullopt).handled)
             return;
         const auto style_width = [this] {
@@ -60,51 +64,63 @@ void ScreenAnnotation::connect_style_forwarders()
         if (std::abs(factor - 1.0) > 0.000001)
             view_->scale_edited_items(factor);
         view_->tool_cursor()->refresh();
-    });
-    connect(panels, &ToolbarPanels::opacity_changed, this, [this](int alpha) {
+    };
+    sinks.opacity = [this](int alpha) {
         const double opacity = alpha / 255.0;
         if (!view_ || view_->apply_style_to_selection(std::nullopt, std::nullopt, opacity).handled)
             return;
         view_->canvas_scene()->apply_style(std::nullopt, std::nullopt, opacity);
         view_->apply_opacity_to_edited_items(opacity);
+    };
+    connect_drawing_style(*panels, this, sinks);
+    panels->with_panel<ArrowSettingsPanel>(this, [this](ArrowSettingsPanel& arrow) {
+        connect(&arrow, &ArrowSettingsPanel::arrow_style_changed, this, &ScreenAnnotation::apply_arrow_style);
     });
-    connect(panels, &ToolbarPanels::arrow_style_changed, this, &ScreenAnnotation::apply_arrow_style);
-    connect(panels, &ToolbarPanels::line_style_changed, this, [this](const QString& style) {
+    const auto apply_line_style = [this](const QString& style) {
         if (view_)
             view_->apply_line_style(style);
+    };
+    panels->with_panel<PaintSettingsPanel>(this, [this, apply_line_style](PaintSettingsPanel& paint) {
+        connect(&paint, &PaintSettingsPanel::line_style_changed, this, apply_line_style);
+        connect(&paint, &PaintSettingsPanel::highlighter_mode_changed, this, [this] {
+            if (view_)
+                view_->tool_cursor()->set_tool(QStringLiteral("highlighter"), true);
+        });
     });
-    connect(panels, &ToolbarPanels::highlighter_mode_changed, this, [this] {
-        if (view_)
-            view_->tool_cursor()->set_tool(QStringLiteral("highlighter"), true);
+    panels->with_panel<ShapeSettingsPanel>(this, [this, apply_line_style](ShapeSettingsPanel& shape) {
+        connect(&shape, &ShapeSettingsPanel::line_style_changed, this, apply_line_style);
     });
-    connect(panels, &ToolbarPanels::number_next_changed, this, [this](int next) {
-        if (view_)
-            set_next_number_value(view_->canvas_scene(), next, true);
-    });
-    connect(panels, &ToolbarPanels::number_style_changed, this, [this](const QString& style) {
-        if (view_)
-            apply_number_style(style, view_, view_->canvas_scene()->undo_stack());
+    panels->with_panel<NumberSettingsPanel>(this, [this](NumberSettingsPanel& number) {
+        connect(&number, &NumberSettingsPanel::next_number_changed, this, [this](int next) {
+            if (view_)
+                set_next_number_value(view_->canvas_scene(), next, true);
+        });
+        connect(&number, &NumberSettingsPanel::style_changed, this, [this](const QString& style) {
+            if (view_)
+                apply_number_style(style, view_, view_->canvas_scene()->undo_stack());
+        });
     });
 }
 
 void ScreenAnnotation::connect_text_forwarders()
 {
-    ToolbarPanels* panels = &toolbar_->panels();
-    connect(panels, &ToolbarPanels::text_font_changed, this, [this](const QFont& font) {
-        if (view_)
-            view_->smart_edit()->apply_text_font(font);
-    });
-    connect(panels, &ToolbarPanels::text_outline_changed, this, [this](bool on, const QColor& color, double width) {
-        if (view_)
-            view_->smart_edit()->apply_text_outline(on, color, QVariant(width));
-    });
-    connect(panels, &ToolbarPanels::text_shadow_changed, this, [this](bool on, const QColor& color) {
-        if (view_)
-            view_->smart_edit()->apply_text_shadow(on, color);
-    });
-    connect(panels, &ToolbarPanels::text_background_changed, this, [this](bool on, const QColor& color, int opacity) {
-        if (view_)
-            view_->smart_edit()->apply_text_background(on, color, opacity);
+    toolbar_->panels().with_panel<TextSettingsPanel>(this, [this](TextSettingsPanel& text) {
+        connect(&text, &TextSettingsPanel::font_changed, this, [this](const QFont& font) {
+            if (view_)
+                view_->smart_edit()->apply_text_font(font);
+        });
+        connect(&text, &TextSettingsPanel::outline_changed, this, [this](bool on, const QColor& color, double width) {
+            if (view_)
+                view_->smart_edit()->apply_text_outline(on, color, QVariant(width));
+        });
+        connect(&text, &TextSettingsPanel::shadow_changed, this, [this](bool on, const QColor& color) {
+            if (view_)
+                view_->smart_edit()->apply_text_shadow(on, color);
+        });
+        connect(&text, &TextSettingsPanel::background_changed, this, [this](bool on, const QColor& color, int opacity) {
+            if (view_)
+                view_->smart_edit()->apply_text_background(on, color, opacity);
+        });
     });
 }
 
@@ -120,7 +136,6 @@ void ScreenAnnotation::sync_toolbar_style()
     if (name == QLatin1String("cursor"))
         return;
     ToolbarPanels& panels = toolbar_->panels();
-    const QSignalBlocker blocker(&panels);
     panels.set_panels_color(style->color);
     panels.set_panels_stroke_width(int(style->width));
     panels.set_panels_opacity(int(style->opacity * 255));

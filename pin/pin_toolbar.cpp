@@ -44,18 +44,22 @@ void PinToolbar::connect_canvas()
                 view->setFocus(Qt::OtherFocusReason);
         });
     });
-    connect(&panels(), &ToolbarPanels::color_changed, pin_, [pin](const QColor& color) {
-        if (pin->canvas && pin->canvas->scene())
-            pin->canvas->scene()->apply_style(color, std::nullopt, std::nullopt);
-    });
-    connect(&panels(), &ToolbarPanels::stroke_width_changed, pin_, [pin](int width) {
-        if (pin->canvas && pin->canvas->scene())
-            pin->canvas->scene()->apply_style(std::nullopt, width, std::nullopt);
-    });
-    connect(&panels(), &ToolbarPanels::opacity_changed, pin_, [pin](int alpha) {
-        if (pin->canvas && pin->canvas->scene())
-            pin->canvas->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
-    });
+    connect_drawing_style(panels(), pin_,
+                          {.color =
+                               [pin](const QColor& color) {
+                                   if (pin->canvas && pin->canvas->scene())
+                                       pin->canvas->scene()->apply_style(color, std::nullopt, std::nullopt);
+                               },
+                           .width =
+                               [pin](int width) {
+                                   if (pin->canvas && pin->canvas->scene())
+                                       pin->canvas->scene()->apply_style(std::nullopt, width, std::nullopt);
+                               },
+                           .opacity =
+                               [pin](int alpha) {
+                                   if (pin->canvas && pin->canvas->scene())
+                                       pin->canvas->scene()->apply_style(std::nullopt, std::nullopt, alpha / 255.0);
+                               }});
     connect_toolbar_styles(
         &panels(), &watermark(), pin_,
         {[pin] { return pin->view.data(); }, [pin] { return pin->canvas ? pin->canvas->scene() : nullptr; }});

@@ -494,7 +494,7 @@ void ScreenshotWindow::release_resources()
     magnifier_keys_ = {};
     if (Toolbar* toolbar = std::exchange(toolbar_, nullptr)) {
         toolbar->disconnect(this);
-        toolbar->panels().disconnect(this);
+        toolbar->panels().disconnect_receiver(this);
         toolbar->watermark().disconnect(this);
         toolbar->panels().hide_settings_panels();
         toolbar->hide();

@@ -119,22 +119,25 @@ void ScreenshotWindow::connect_toolbar()
     Toolbar* bar = toolbar_;
     ToolbarPanels* panels = &bar->panels();
     connect(bar, &Toolbar::tool_changed, this, &ScreenshotWindow::on_tool_changed);
-    connect(panels, &ToolbarPanels::color_changed, this, [this](const QColor& color) {
-        if (!view_ || !scene_)
-            return;
-        if (!view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
-            scene_->apply_style(color, std::nullopt, std::nullopt);
-    });
-    connect(panels, &ToolbarPanels::stroke_width_changed, this, &ScreenshotWindow::on_stroke_width_changed);
-    connect(panels, &ToolbarPanels::opacity_changed, this, [this](int value) {
-        if (!view_ || !scene_)
-            return;
-        const double opacity = value / 255.0;
-        if (view_->apply_style_to_selection(std::nullopt, std::nullopt, opacity).handled)
-            return;
-        scene_->apply_style(std::nullopt, std::nullopt, opacity);
-        view_->apply_opacity_to_edited_items(opacity);
-    });
+    connect_drawing_style(*panels, this,
+                          {.color =
+                               [this](const QColor& color) {
+                                   if (!view_ || !scene_)
+                                       return;
+                                   if (!view_->apply_style_to_selection(color, std::nullopt, std::nullopt).handled)
+                                       scene_->apply_style(color, std::nullopt, std::nullopt);
+                               },
+                           .width = [this](int width) { on_stroke_width_changed(width); },
+                           .opacity =
+                               [this](int value) {
+                                   if (!view_ || !scene_)
+                                       return;
+                                   const double opacity = value / 255.0;
+                                   if (view_->apply_style_to_selection(std::nullopt, std::nullopt, opacity).handled)
+                                       return;
+                                   scene_->apply_style(std::nullopt, std::nullopt, opacity);
+                                   view_->apply_opacity_to_edited_items(opacity);
+                               }});
     connect_toolbar_styles(panels, &bar->watermark(), this, {[this] { return view_; }, [this] { return scene_; }});
     // A button runs the editor's command row it stands for, the one its key runs.
     bar->set_button_runner([this](const QString& button) {
@@ -183,7 +186,6 @@ void ScreenshotWindow::on_tool_changed(const QString& tool_id)
     scene_->set_current_tool(tool_id);
     if (ToolController* controller = scene_->tool_controller()) {
         const DrawingStyle style{controller->color, controller->width, controller->opacity};
-        const QSignalBlocker blocker(&toolbar_->panels());
         toolbar_->open_tool_panel(tool_id, &style, scene_);
     }
     place_settings_panels();

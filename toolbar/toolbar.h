@@ -3,9 +3,9 @@
 // editor uses it as is; the screen-annotation and pin toolbars derive from it. It makes its
 // buttons from the rows of toolbar_buttons(): a tool button checks its tool (tool_changed), an
 // action button runs its owner's command row of the same id through the button runner. It owns the parts beside the
-// row: the tool settings panels (ToolbarPanels, which report the tools' options), the watermark, the translation strip,
-// the "more" popup and the drag. It hands them a ToolbarContext and answers them as their ToolbarFrame. GUI thread
-// only.
+// row: the tool settings panels (ToolbarPanels, one per kind its rows name, handed out to whoever wires to them), the
+// watermark, the translation strip, the "more" popup and the drag. It hands them a ToolbarContext and answers them as
+// their ToolbarFrame. GUI thread only.
 
 #include "input/command.h"
 #include "toolbar/toolbar_context.h"

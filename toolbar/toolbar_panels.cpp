@@ -1,7 +1,5 @@
 #include "toolbar/toolbar_panels.h"
 
-#include "toolbar/toolbar_buttons.h"
-
 #include "canvas/canvas_host.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
@@ -36,6 +34,43 @@ ToolbarPanel panel_kind(const QString& tool)
 ToolbarPanels::ToolbarPanels(ToolbarContext& context, ToolbarWatermark& watermark, QObject* parent)
     : QObject(parent), context_(context), watermark_(watermark)
 {
+}
+
+QWidget* ToolbarPanels::made_panel(ToolbarPanel kind) const
+{
+    switch (kind) {
+    case ToolbarPanel::paint:
+        return paint_panel_;
+    case ToolbarPanel::shape:
+        return shape_panel_;
+    case ToolbarPanel::arrow:
+        return arrow_panel_;
+    case ToolbarPanel::number:
+        return number_panel_;
+    case ToolbarPanel::text:
+        return text_panel_;
+    case ToolbarPanel::mosaic:
+        return mosaic_panel_;
+    case ToolbarPanel::none:
+    case ToolbarPanel::watermark:
+        break;
+    }
+    return nullptr;
+}
+
+void ToolbarPanels::wire_waiting(ToolbarPanel kind, QWidget* panel)
+{
+    std::vector<Waiting> ready;
+    std::erase_if(waiting_, [&](Waiting& waiting) {
+        if (waiting.context.isNull())
+            return true;
+        if (waiting.kind != kind)
+            return false;
+        ready.push_back(std::move(waiting));
+        return true;
+    });
+    for (const Waiting& waiting : ready)
+        waiting.wire(panel);
 }
 
 QList<QWidget*> ToolbarPanels::popups() const
@@ -106,17 +141,11 @@ template <typename Panel> Panel* ToolbarPanels::create_panel(Panel*& field)
 
 void ToolbarPanels::connect_base_panel(BaseSettingsPanel* panel)
 {
-    connect(panel, &BaseSettingsPanel::color_changed, this, [this](const QColor& color) {
-        current_color_ = color;
-        emit color_changed(color);
-    });
-    connect(panel, &BaseSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
-    connect(panel, &BaseSettingsPanel::opacity_changed, this, &ToolbarPanels::opacity_changed);
+    connect(panel, &BaseSettingsPanel::color_changed, this, [this](const QColor& color) { current_color_ = color; });
 }
 
 void ToolbarPanels::connect_mosaic_panel(MosaicSettingsPanel* panel)
 {
-    connect(panel, &MosaicSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
     connect(panel, &MosaicSettingsPanel::draw_mode_changed, this, &ToolbarPanels::on_mosaic_draw_mode_changed);
     connect(panel, &MosaicSettingsPanel::style_changed, this, &ToolbarPanels::on_mosaic_style_changed);
     connect(panel, &MosaicSettingsPanel::block_size_changed, this, &ToolbarPanels::on_mosaic_block_size_changed);
@@ -124,12 +153,7 @@ void ToolbarPanels::connect_mosaic_panel(MosaicSettingsPanel* panel)
 
 void ToolbarPanels::connect_arrow_panel(ArrowSettingsPanel* panel)
 {
-    connect(panel, &ArrowSettingsPanel::color_changed, this, [this](const QColor& color) {
-        current_color_ = color;
-        emit color_changed(color);
-    });
-    connect(panel, &ArrowSettingsPanel::size_changed, this, &ToolbarPanels::stroke_width_changed);
-    connect(panel, &ArrowSettingsPanel::opacity_changed, this, &ToolbarPanels::opacity_changed);
+    connect(panel, &ArrowSettingsPanel::color_changed, this, [this](const QColor& color) { current_color_ = color; });
     connect(panel, &ArrowSettingsPanel::arrow_style_changed, this, &ToolbarPanels::on_arrow_style_changed);
 }
 
@@ -176,9 +200,6 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
             create_panel(number_panel_);
             number_panel_->setProperty("owner_toolbar", QVariant::fromValue<QWidget*>(&context_.row));
             connect_base_panel(number_panel_);
-            connect(number_panel_, &NumberSettingsPanel::next_number_changed, this,
-                    &ToolbarPanels::on_next_number_changed);
-            connect(number_panel_, &NumberSettingsPanel::style_changed, this, &ToolbarPanels::number_style_changed);
             created = true;
         }
         panel = number_panel_;
@@ -206,6 +227,7 @@ QWidget* ToolbarPanels::ensure_settings_panel(const QString& tool_id)
         break;
     }
     if (created) {
+        wire_waiting(panel_kind(tool_id), panel);
         set_item_edit_mode(item_edit_mode_);
         context_.frame.request_reposition();
     }
@@ -284,6 +306,14 @@ void ToolbarPanels::hide_settings_panels()
         popup->hide();
 }
 
+void ToolbarPanels::disconnect_receiver(QObject* receiver)
+{
+    disconnect(receiver);
+    for (QWidget* panel : popups())
+        panel->disconnect(receiver);
+    std::erase_if(waiting_, [receiver](const Waiting& waiting) { return waiting.context == receiver; });
+}
+
 void ToolbarPanels::set_item_edit_mode(bool on)
 {
     item_edit_mode_ = on;
@@ -314,12 +344,6 @@ void ToolbarPanels::set_number_label_options(const std::optional<QVariantMap>& o
     number_panel_->set_label_rows_visible(options.has_value());
     if (number_panel_->isVisible())
         context_.frame.place_popup(number_panel_, false);
-}
-
-void ToolbarPanels::on_next_number_changed(int value)
-{
-    if (!item_edit_mode_)
-        emit number_next_changed(value);
 }
 
 void ToolbarPanels::set_panels_color(const QColor& color)
@@ -371,28 +395,22 @@ void ToolbarPanels::reactivate_tool(const QString& tool)
 void ToolbarPanels::connect_text_panel(TextSettingsPanel* panel)
 {
     connect(panel, &TextSettingsPanel::font_changed, this, [this](const QFont& font) {
-        emit text_font_changed(font);
         if (!item_edit_mode_)
             TextSettingsPanel::save_font(font);
     });
     connect(panel, &TextSettingsPanel::color_changed, this, [this](const QColor& color) {
         current_color_ = color;
-        emit color_changed(color);
-        emit text_color_changed(color);
         store_tool_option(QStringLiteral("text"), QStringLiteral("color"), color.name());
     });
     connect(panel, &TextSettingsPanel::background_changed, this, [this](bool on, const QColor& color, int opacity) {
-        emit text_background_changed(on, color, opacity);
         if (!item_edit_mode_)
             TextSettingsPanel::save_background(on, color, opacity);
     });
     connect(panel, &TextSettingsPanel::outline_changed, this, [this](bool on, const QColor& color, double width) {
-        emit text_outline_changed(on, color, width);
         if (!item_edit_mode_)
             TextSettingsPanel::save_outline(on, color, width);
     });
     connect(panel, &TextSettingsPanel::shadow_changed, this, [this](bool on, const QColor& color) {
-        emit text_shadow_changed(on, color);
         if (!item_edit_mode_)
             TextSettingsPanel::save_shadow(on, color);
     });
@@ -401,13 +419,11 @@ void ToolbarPanels::connect_text_panel(TextSettingsPanel* panel)
 void ToolbarPanels::on_arrow_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("arrow"), QStringLiteral("arrow_style"), style);
-    emit arrow_style_changed(style);
 }
 
 void ToolbarPanels::on_mosaic_block_size_changed(int size)
 {
     store_tool_option(QStringLiteral("mosaic"), QStringLiteral("block_size"), size);
-    emit mosaic_block_size_changed(size);
 }
 
 void ToolbarPanels::on_mosaic_draw_mode_changed(const QString& mode)
@@ -421,12 +437,10 @@ void ToolbarPanels::on_mosaic_draw_mode_changed(const QString& mode)
 void ToolbarPanels::on_mosaic_style_changed(const QString& style)
 {
     store_tool_option(QStringLiteral("mosaic"), QStringLiteral("style"), style);
-    emit mosaic_style_changed(style);
 }
 
 void ToolbarPanels::on_highlighter_mode_changed(const QString& mode)
 {
-    emit highlighter_mode_changed(mode);
     if (item_edit_mode_)
         return;
     store_tool_option(QStringLiteral("highlighter"), QStringLiteral("draw_mode"), mode);
@@ -438,7 +452,6 @@ void ToolbarPanels::on_line_style_changed(const QString& style)
     const QString tool = context_.current_tool.isEmpty() ? QStringLiteral("pen") : context_.current_tool;
     if (tool == QLatin1String("rect") || tool == QLatin1String("ellipse") || tool == QLatin1String("pen"))
         store_tool_option(tool, QStringLiteral("line_style"), style);
-    emit line_style_changed(style);
 }
 
 } // namespace velqa

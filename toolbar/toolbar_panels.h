@@ -1,15 +1,21 @@
 #pragma once
-// The tool settings panels of a toolbar: which panel serves which tool, making, showing and
-// filling them (the watermark's through its own part), and routing their changes to the canvas (signals) and to the
-// tools' stored options (never in item edit mode). The panels are windows beside the row, children
-// of the row's parent. GUI thread.
+// The tool settings panels of a toolbar: one panel per kind a button row names (toolbar_buttons.h),
+// made on its tools' first use (the watermark's through its own part), shown and filled, its
+// changes kept as the tools' stored options (never in item edit mode). A caller reaches a tool's
+// options through the panel itself (with_panel) and connects to its own signals; nothing here
+// relays them. The panels are windows beside the row, children of the row's parent. GUI thread.
+
+#include "toolbar/toolbar_buttons.h"
 
 #include <QColor>
-#include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 class QGraphicsScene;
 
@@ -33,6 +39,25 @@ struct DrawingStyle {
     double opacity = 1;
 };
 
+// The kind of panel a panel type is, as the button rows name it.
+template <typename Panel> constexpr ToolbarPanel panel_kind_of()
+{
+    if constexpr (std::is_same_v<Panel, PaintSettingsPanel>)
+        return ToolbarPanel::paint;
+    else if constexpr (std::is_same_v<Panel, ShapeSettingsPanel>)
+        return ToolbarPanel::shape;
+    else if constexpr (std::is_same_v<Panel, ArrowSettingsPanel>)
+        return ToolbarPanel::arrow;
+    else if constexpr (std::is_same_v<Panel, NumberSettingsPanel>)
+        return ToolbarPanel::number;
+    else if constexpr (std::is_same_v<Panel, TextSettingsPanel>)
+        return ToolbarPanel::text;
+    else if constexpr (std::is_same_v<Panel, MosaicSettingsPanel>)
+        return ToolbarPanel::mosaic;
+    else
+        static_assert(!sizeof(Panel*), "not a tool settings panel");
+}
+
 class ToolbarPanels : public QObject {
     Q_OBJECT
 
@@ -41,10 +66,23 @@ class ToolbarPanels : public QObject {
     ToolbarPanels(ToolbarContext& context, ToolbarWatermark& watermark, QObject* parent);
 
     QWidget* ensure_settings_panel(const QString& tool_id);
+    // Runs wire with the panel of type Panel: at once when it is made, else when its tool first
+    // makes it, so a caller connects to the panel's own signals and the panel is still made on
+    // first use. The wait ends with context.
+    template <typename Panel> void with_panel(QObject* context, std::function<void(Panel&)> wire)
+    {
+        auto on_panel = [wire = std::move(wire)](QWidget* panel) { wire(*static_cast<Panel*>(panel)); };
+        if (QWidget* panel = made_panel(panel_kind_of<Panel>()))
+            on_panel(panel);
+        else
+            waiting_.push_back({panel_kind_of<Panel>(), context, std::move(on_panel)});
+    }
     void show_tool_panel(const QString& tool_id);
     void open_tool_panel(const QString& tool_id, const DrawingStyle* style, QGraphicsScene* scene);
     void load_panel_settings(const QString& tool_id);
     void hide_settings_panels();
+    // Ends what receiver wired to the panels, and its waits for panels not made yet.
+    void disconnect_receiver(QObject* receiver);
     void set_item_edit_mode(bool on);
     void set_panels_color(const QColor& color);
     void set_panels_opacity(int opacity);
@@ -68,24 +106,16 @@ class ToolbarPanels : public QObject {
     void refresh_style();
     void retranslate();
 
-  signals:
-    void color_changed(const QColor& color);
-    void number_style_changed(const QString& style);
-    void stroke_width_changed(int width);
-    void opacity_changed(int opacity);
-    void number_next_changed(int value);
-    void text_font_changed(const QFont& font);
-    void text_color_changed(const QColor& color);
-    void text_outline_changed(bool enabled, const QColor& color, double width);
-    void text_shadow_changed(bool enabled, const QColor& color);
-    void text_background_changed(bool enabled, const QColor& color, int opacity);
-    void arrow_style_changed(const QString& style);
-    void mosaic_style_changed(const QString& style);
-    void mosaic_block_size_changed(int size);
-    void line_style_changed(const QString& style);
-    void highlighter_mode_changed(const QString& mode);
-
   private:
+    struct Waiting {
+        ToolbarPanel kind;
+        QPointer<QObject> context;
+        std::function<void(QWidget*)> wire;
+    };
+
+    QWidget* made_panel(ToolbarPanel kind) const;
+    // Hands a panel just made to the callers that wait for it.
+    void wire_waiting(ToolbarPanel kind, QWidget* panel);
     void store_tool_option(const QString& tool, const QString& key, const QVariant& value);
     void reactivate_tool(const QString& tool);
     QList<BaseSettingsPanel*> base_panels() const;
@@ -97,7 +127,6 @@ class ToolbarPanels : public QObject {
     void on_line_style_changed(const QString& style);
     void on_highlighter_mode_changed(const QString& mode);
     void on_arrow_style_changed(const QString& style);
-    void on_next_number_changed(int value);
     void on_mosaic_block_size_changed(int size);
     void on_mosaic_draw_mode_changed(const QString& mode);
     void on_mosaic_style_changed(const QString& style);
@@ -112,6 +141,7 @@ class ToolbarPanels : public QObject {
     NumberSettingsPanel* number_panel_ = nullptr;
     TextSettingsPanel* text_panel_ = nullptr;
     MosaicSettingsPanel* mosaic_panel_ = nullptr;
+    std::vector<Waiting> waiting_;
 };
 
 } // namespace velqa

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QColor;
 class QObject;
+class QString;
 
 namespace velqa {
 
@@ -22,8 +24,20 @@ struct ToolbarStyleTarget {
     std::function<CanvasScene*()> scene;
 };
 
-// Text, arrow, line, number, mosaic and watermark controls. Colour, width and opacity stay
-// with the caller, which knows how its canvas scales edited items.
+// What a canvas does with the drawing style the panels share: a colour, a width at 100 %, an
+// opacity 0..255. An empty one is not connected.
+struct DrawingStyleSinks {
+    std::function<void(const QColor&)> color;
+    std::function<void(int)> width;
+    std::function<void(int)> opacity;
+};
+
+// Every panel's colour, width and opacity controls, made now or later, to sinks (the caller
+// knows how its canvas scales edited items); context ends the connections.
+void connect_drawing_style(ToolbarPanels& panels, QObject* context, const DrawingStyleSinks& sinks);
+
+// Text, arrow, line, number, mosaic and watermark controls, and the colour for the text being
+// edited.
 void connect_toolbar_styles(ToolbarPanels* panels, ToolbarWatermark* watermark, QObject* context,
                             const ToolbarStyleTarget& target);
 

@@ -26,6 +26,7 @@
 #include "tests/pin/pin_command_run.h"
 #include "tests/screenshot/position_picture.h"
 #include "tests/support/wait_until.h"
+#include "toolbar/number_settings_panel.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_more.h"
@@ -469,7 +470,7 @@ TEST_F(PinControls, TheStyleControlsOfThePinsToolbarRestyleItsDrawing)
         {"watermark text", [&] { emit bar->watermark().watermark_text_changed(QStringLiteral("velqa test")); }, look},
         {"watermark style", [&] { emit bar->watermark().watermark_style_changed(QStringLiteral("opacity"), 0.2); },
          look},
-        {"next number", [&] { emit bar->panels().number_next_changed(7); }, next_number},
+        {"next number", [&] { emit bar->panels().number_panel()->next_number_changed(7); }, next_number},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);

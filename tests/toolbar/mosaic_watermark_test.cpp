@@ -395,9 +395,9 @@ TEST_F(ToolbarTools, MosaicPanelStoresItsOptionsOutsideItemEditMode)
     EXPECT_EQ(panel->style(), "blur");
     EXPECT_TRUE(panel->strength_button(16)->isChecked());
 
-    QSignalSpy block(&toolbar->panels(), &ToolbarPanels::mosaic_block_size_changed);
-    QSignalSpy style(&toolbar->panels(), &ToolbarPanels::mosaic_style_changed);
-    QSignalSpy width(&toolbar->panels(), &ToolbarPanels::stroke_width_changed);
+    QSignalSpy block(panel, &MosaicSettingsPanel::block_size_changed);
+    QSignalSpy style(panel, &MosaicSettingsPanel::style_changed);
+    QSignalSpy width(panel, &MosaicSettingsPanel::size_changed);
     panel->strength_button(4)->click();
     panel->style_button("smart_erase")->click();
     panel->rect_button()->click();

@@ -536,12 +536,10 @@ TEST_F(TextPanel, ItemsLoadWithoutSignalsAndTheToolbarStoresNothingInEditMode)
     Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
     toolbar.set_current_tool("text", false);
     TextSettingsPanel* hosted = toolbar.panels().text_panel();
-    QSignalSpy order(&toolbar.panels(), &ToolbarPanels::color_changed);
-    QSignalSpy text_colours(&toolbar.panels(), &ToolbarPanels::text_color_changed);
+    QSignalSpy text_colours(hosted, &TextSettingsPanel::color_changed);
     toolbar.panels().set_item_edit_mode(true);
     hosted->italic_button()->click();
     hosted->color_row()->swatches()[3]->click();
-    EXPECT_EQ(order.count(), 1);
     EXPECT_EQ(text_colours.count(), 1);
     EXPECT_FALSE(text()->value("font_italic").toBool());
     EXPECT_EQ(text()->value("color").toString().toLower(), "#000000");

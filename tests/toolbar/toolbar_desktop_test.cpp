@@ -124,7 +124,7 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
     QObject::connect(&toolbar, &Toolbar::tool_changed, [&](const QString& tool) {
         scene->set_current_tool(tool == "cursor" ? QStringLiteral("cursor") : tool);
     });
-    QObject::connect(&toolbar.panels(), &ToolbarPanels::color_changed,
+    QObject::connect(toolbar.panels().paint_panel(), &PaintSettingsPanel::color_changed,
                      [&](const QColor& colour) { scene->apply_style(colour, std::nullopt, std::nullopt); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -6,8 +6,10 @@
 #include "settings/tool_settings_manager.h"
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/line_style_panels.h"
+#include "toolbar/mosaic_settings_panel.h"
 #include "toolbar/number_settings_panel.h"
 #include "toolbar/panel_controls.h"
+#include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layout_dialog.h"
@@ -311,8 +313,8 @@ TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
     auto stored = [&](const char* tool, const char* key) {
         return settings->find_tool_settings(tool)->value(key).toString();
     };
-    QSignalSpy line_styles(&toolbar->panels(), &ToolbarPanels::line_style_changed);
     PaintSettingsPanel* paint = toolbar->panels().paint_panel();
+    QSignalSpy line_styles(paint, &PaintSettingsPanel::line_style_changed);
     paint->line_style_combo()->setCurrentIndex(1); // no tool current: stored for the pen
     EXPECT_EQ(stored("pen", "line_style"), "dashed");
     toolbar->set_current_tool("highlighter", false);
@@ -325,7 +327,7 @@ TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
     toolbar->set_current_tool("arrow", false);
     toolbar->panels().set_item_edit_mode(true);
     EXPECT_FALSE(paint->mode_buttons()->isEnabled());
-    QSignalSpy arrows(&toolbar->panels(), &ToolbarPanels::arrow_style_changed);
+    QSignalSpy arrows(toolbar->panels().arrow_panel(), &ArrowSettingsPanel::arrow_style_changed);
     toolbar->panels().arrow_panel()->style_combo()->setCurrentIndex(3);
     EXPECT_EQ(arrows.count(), 1);
     EXPECT_EQ(stored("arrow", "arrow_style"), "single");
@@ -334,14 +336,58 @@ TEST_F(ToolbarLogic, PanelChangesAreStoredPerToolExceptInItemEditMode)
     EXPECT_EQ(stored("arrow", "arrow_style"), "line_double");
 }
 
+// A caller reaches a tool's panel before the tool first makes it: its wiring runs once, when the
+// panel is made (or at once for a panel made already), and not at all once the caller is gone.
+TEST_F(ToolbarLogic, WiringToAPanelWaitsForItsToolToMakeIt)
+{
+    ASSERT_EQ(toolbar->panels().mosaic_panel(), nullptr);
+    QObject caller;
+    auto gone = std::make_unique<QObject>();
+    QList<QWidget*> wired;
+    toolbar->panels().with_panel<MosaicSettingsPanel>(&caller, [&](MosaicSettingsPanel& panel) {
+        wired.append(&panel);
+        QObject::connect(&panel, &MosaicSettingsPanel::style_changed, &caller,
+                         [&](const QString& style) { caller.setObjectName(style); });
+    });
+    toolbar->panels().with_panel<MosaicSettingsPanel>(gone.get(),
+                                                      [&](MosaicSettingsPanel& panel) { wired.append(&panel); });
+    gone.reset();
+    EXPECT_TRUE(wired.isEmpty());
+    EXPECT_EQ(toolbar->panels().mosaic_panel(), nullptr);
+
+    toolbar->set_current_tool("mosaic", false);
+    MosaicSettingsPanel* mosaic = toolbar->panels().mosaic_panel();
+    ASSERT_NE(mosaic, nullptr);
+    EXPECT_EQ(wired, (QList<QWidget*>{mosaic}));
+    mosaic->style_button("smart_erase")->click();
+    EXPECT_EQ(caller.objectName(), "smart_erase");
+    toolbar->set_current_tool("pen", false);
+    toolbar->set_current_tool("mosaic", false);
+    EXPECT_EQ(wired.size(), 1);
+
+    toolbar->panels().with_panel<MosaicSettingsPanel>(&caller,
+                                                      [&](MosaicSettingsPanel& panel) { wired.append(&panel); });
+    EXPECT_EQ(wired, (QList<QWidget*>{mosaic, mosaic}));
+
+    // Ended for its receiver (a window giving the bar up): neither a made panel's connection nor a
+    // wait reaches it again.
+    toolbar->panels().with_panel<TextSettingsPanel>(&caller, [&](TextSettingsPanel& panel) { wired.append(&panel); });
+    toolbar->panels().disconnect_receiver(&caller);
+    mosaic->style_button("blur")->click();
+    EXPECT_EQ(caller.objectName(), "smart_erase");
+    toolbar->set_current_tool("text", false);
+    ASSERT_NE(toolbar->panels().text_panel(), nullptr);
+    EXPECT_EQ(wired.size(), 2);
+}
+
 TEST_F(ToolbarLogic, OpeningAPanelLoadsStoredOptionsAndTheCanvasStyleSilently)
 {
     test::settings_store()->update_tool_settings("rect", {{"line_style", "dashed_dense"}}, true);
-    QSignalSpy colours(&toolbar->panels(), &ToolbarPanels::color_changed);
-    QSignalSpy widths(&toolbar->panels(), &ToolbarPanels::stroke_width_changed);
+    ShapeSettingsPanel* shape = toolbar->panels().shape_panel();
+    QSignalSpy colours(shape, &ShapeSettingsPanel::color_changed);
+    QSignalSpy widths(shape, &ShapeSettingsPanel::size_changed);
     const DrawingStyle style{QColor(0, 0, 255), 7.5, 0.5};
     toolbar->open_tool_panel("rect", &style, nullptr);
-    ShapeSettingsPanel* shape = toolbar->panels().shape_panel();
     EXPECT_FALSE(shape->isHidden());
     EXPECT_EQ(shape->line_style(), "dashed_dense");
     EXPECT_EQ(shape->color().rgb(), QColor(0, 0, 255).rgb());
@@ -416,15 +462,16 @@ TEST_F(ToolbarLogic, NumberPanelShowsTheScenesNextNumberAndEditModeForwardsNothi
 {
     auto scene = test::make_scene();
     scene->setProperty("_number_tool_offset", 4);
-    QSignalSpy next(&toolbar->panels(), &ToolbarPanels::number_next_changed);
     toolbar->open_tool_panel("number", nullptr, scene.get());
     NumberSettingsPanel* panel = toolbar->panels().number_panel();
+    QSignalSpy next(panel, &NumberSettingsPanel::next_number_changed);
     EXPECT_EQ(panel->next_number(), 5);
     EXPECT_EQ(next.count(), 0);
     toolbar->panels().set_item_edit_mode(true);
     EXPECT_FALSE(panel->next_up_button()->isEnabled());
-    emit panel->next_number_changed(9);
+    panel->next_up_button()->click();
     EXPECT_EQ(next.count(), 0);
+    EXPECT_EQ(panel->next_number(), 5);
     toolbar->panels().set_item_edit_mode(false);
     panel->next_up_button()->click();
     EXPECT_EQ(next.count(), 1);
