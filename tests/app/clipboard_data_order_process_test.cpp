@@ -88,6 +88,9 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
         QString icon;
         ASSERT_TRUE(wait_until([&] { return !(icon = test::tray_icon_of(pid())).isEmpty(); }, kWalkStepMs));
         ASSERT_NO_FATAL_FAILURE(test::pick_tray_row(pid(), icon, {"Up", "Up", "Return"}));
+        // Placed and in front before its page row is clicked: a window the manager still places
+        // reports where it was made, and the click then falls beside the row.
+        ASSERT_NO_FATAL_FAILURE(front_settings());
         ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("check box"), QStringLiteral("Clipboard")));
         ASSERT_NO_FATAL_FAILURE(wait_shown(QStringLiteral("push button"), QStringLiteral("Change")));
     }
