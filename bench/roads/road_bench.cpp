@@ -10,8 +10,10 @@
 // machine's load falls on both alike.
 //   road_bench [--only one-shot|resident|editor|first|tray] <velqa> [<velqa of another tree>] [rounds]
 #include "bench/support/bench_process.h"
+#include "bench/support/shown_picture.h"
 #include "bench/support/six_codes.h"
 #include "bench/support/tray_watch.h"
+#include "bench/support/xcb_display.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,17 +55,14 @@ class DesktopWatch {
   public:
     DesktopWatch()
     {
-        int screen_number = 0;
-        connection_ = xcb_connect(nullptr, &screen_number);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-        for (int i = 0; i < screen_number; ++i)
-            xcb_screen_next(&it);
-        root_ = it.data->root;
-        screen_width_ = it.data->width_in_pixels;
-        screen_height_ = it.data->height_in_pixels;
+        const velqa::bench::XcbDisplay display = velqa::bench::connect_to_display();
+        connection_ = display.connection;
+        root_ = display.screen->root;
+        screen_width_ = display.screen->width_in_pixels;
+        screen_height_ = display.screen->height_in_pixels;
         window_ = xcb_generate_id(connection_);
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          it.data->root_visual, 0, nullptr);
+                          display.screen->root_visual, 0, nullptr);
         clipboard_ = atom("CLIPBOARD");
         png_ = atom("image/png");
         utf8_ = atom("UTF8_STRING");
@@ -424,11 +423,7 @@ int main(int argc, char** argv)
     velqa::bench::six_codes().save(codes_file);
 
     QLabel shown;
-    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    shown.setPixmap(QPixmap::fromImage(picture));
-    const QPoint at = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 40);
-    shown.setGeometry(QRect(at, picture.size()));
-    shown.show();
+    velqa::bench::show_on_top(shown, picture);
     const Clock::time_point shown_at = Clock::now();
     while (!(shown.windowHandle() && shown.windowHandle()->isExposed()) && ms_since(shown_at) < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -9,6 +9,7 @@
 #include "app/capture_hand_offs.h"
 #include "bench/support/bench_process.h"
 #include "bench/support/quick_capture_gesture.h"
+#include "bench/support/shown_picture.h"
 #include "bench/support/six_codes.h"
 #include "capture/capture_service.h"
 #include "input/hub/input_hub.h"
@@ -133,11 +134,7 @@ int main(int argc, char** argv)
     picture.save(file);
 
     QLabel shown;
-    shown.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    shown.setPixmap(QPixmap::fromImage(picture));
-    const QPoint at = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 40);
-    shown.setGeometry(QRect(at, picture.size()));
-    shown.show();
+    velqa::bench::show_on_top(shown, picture);
     wait_until([&] { return shown.windowHandle() && shown.windowHandle()->isExposed(); }, 5000);
     const QRect region(shown.geometry().topLeft(), picture.size());
 

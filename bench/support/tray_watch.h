@@ -1,6 +1,8 @@
 #pragma once
 // The benchmarks' view of the notification area: whether a tray host runs, and whether a process
 // has its icon in it yet.
+#include "bench/support/xcb_display.h"
+
 #include <xcb/xcb.h>
 
 #include <sys/types.h>
@@ -16,13 +18,10 @@ class TrayWatch {
   public:
     TrayWatch()
     {
-        int screen_number = 0;
-        connection_ = xcb_connect(nullptr, &screen_number);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-        for (int i = 0; i < screen_number; ++i)
-            xcb_screen_next(&it);
-        root_ = it.data->root;
-        tray_atom_ = atom("_NET_SYSTEM_TRAY_S" + std::to_string(screen_number));
+        const XcbDisplay display = connect_to_display();
+        connection_ = display.connection;
+        root_ = display.screen->root;
+        tray_atom_ = atom("_NET_SYSTEM_TRAY_S" + std::to_string(display.screen_number));
         pid_atom_ = atom("_NET_WM_PID");
     }
     ~TrayWatch() { xcb_disconnect(connection_); }
