@@ -308,7 +308,13 @@ TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindTheRem
     resident->finish(kWalkStepMs);
     resident.reset();
 
+    // The next start's removal of what the import added waits between its steps until the test
+    // has met it with the settings and the history.
+    const QString hold = sandbox.path() + QStringLiteral("/removal.hold");
+    ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
+    qputenv("VELQA_TEST_REMOVAL_HOLD", QFile::encodeName(hold));
     ASSERT_NO_FATAL_FAILURE(start_resident());
+    qunsetenv("VELQA_TEST_REMOVAL_HOLD");
     ASSERT_TRUE(log_text().contains(QStringLiteral("Removing what an unfinished import had added")));
     ASSERT_NO_FATAL_FAILURE(open_clipboard_settings());
     ASSERT_NO_FATAL_FAILURE(meet_the_work(kRemovalBusy));
@@ -316,6 +322,8 @@ TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindTheRem
     const QString removed = QStringLiteral("What the unfinished import had added is removed");
     ASSERT_NO_FATAL_FAILURE(open_history());
     ASSERT_FALSE(log_text().contains(removed)) << "the removal ended before the history was opened";
+    EXPECT_FALSE(group_tab()) << "the history lists the group of the import being removed";
+    ASSERT_TRUE(QFile::remove(hold));
     int looks = 0;
     ASSERT_TRUE(wait_until(
         [&] {

@@ -7,6 +7,12 @@
 #include "store_error.h"
 #include "text_kind.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace velqa::clipboard_store {
@@ -364,11 +370,36 @@ UnfinishedImportRemoval::~UnfinishedImportRemoval()
     }
 }
 
+namespace {
+
+// A test of the program holds the removal between two of its steps for as long as the file
+// VELQA_TEST_REMOVAL_HOLD names exists, so that what a user does beside a removal meets one that
+// provably runs. Read in a test's sandbox only.
+std::string removal_hold_file()
+{
+    const char* sandbox = std::getenv("VELQA_TEST_SANDBOX");
+    const char* hold = std::getenv("VELQA_TEST_REMOVAL_HOLD");
+    if (sandbox == nullptr || *sandbox == '\0' || hold == nullptr)
+        return {};
+    return hold;
+}
+
+bool file_exists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+} // namespace
+
 void UnfinishedImportRemoval::run(const StepBudget& step)
 {
     try {
-        remove_journal(*database_, step, [this](bool, std::uint64_t done, std::uint64_t) {
+        const std::string hold = removal_hold_file();
+        remove_journal(*database_, step, [this, &hold](bool, std::uint64_t done, std::uint64_t) {
             undone_ = done;
+            while (!hold.empty() && !stop_ && file_exists(hold))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return stop_ ? ImportAnswer::leave : ImportAnswer::go_on;
         });
     } catch (const std::exception&) {
