@@ -5,6 +5,7 @@
 #include "platform/base/process_identity.h"
 #include "platform/base/thread_names.h"
 #include "platform/integration.h"
+#include "platform/screen_grabber.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -47,18 +48,20 @@ TrimState& trim_state()
     return state;
 }
 
-void trim_with(platform::WindowSystem& backend)
+void trim_with(platform::WindowSystem& backend, platform::ScreenGrabber& grabber)
 {
+    grabber.release_idle_buffers();
     if (!backend.trim_working_set())
         log_exception_text(win_error_text(platform::kErrorNotSupported), LogMessage("释放工作集"), true);
 }
 
-// The thread keeps the backend alive while the process may already be closing.
-void trim_on_own_thread(std::shared_ptr<platform::WindowSystem> backend)
+// The thread keeps the backends alive while the process may already be closing.
+void trim_on_own_thread(std::shared_ptr<platform::WindowSystem> backend,
+                        std::shared_ptr<platform::ScreenGrabber> grabber)
 {
-    std::thread([backend] {
+    std::thread([backend, grabber] {
         platform::set_current_thread_name(kTrimThreadName);
-        run_guarded_thread_body(kTrimThreadName, [backend] { trim_with(*backend); });
+        run_guarded_thread_body(kTrimThreadName, [&] { trim_with(*backend, *grabber); });
     }).detach();
 }
 
@@ -69,7 +72,7 @@ void on_trim_timeout()
         state.timer->start(); // postponed to the next time-out with the same interval
         return;
     }
-    trim_on_own_thread(platform::integration().window_system());
+    trim_on_own_thread(platform::integration().window_system(), platform::integration().screen_grabber());
 }
 
 } // namespace
@@ -212,7 +215,7 @@ void set_working_set_trim_busy_check(std::function<bool()> check)
 
 void trim_working_set()
 {
-    trim_with(window_system());
+    trim_with(window_system(), *platform::integration().screen_grabber());
 }
 
 } // namespace velqa

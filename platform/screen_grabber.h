@@ -63,6 +63,9 @@ class ScreenGrabber {
     // these leave nothing out. Throws std::runtime_error when the screen cannot be reached or the
     // rectangle is empty.
     virtual std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) = 0;
+    // Part of the working-set trim: the memory of the buffers no image holds goes back to the
+    // system; the next grab fills them again. Any thread.
+    virtual void release_idle_buffers() = 0;
 };
 
 std::unique_ptr<ScreenGrabber> make_screen_grabber();

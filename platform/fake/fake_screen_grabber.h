@@ -25,9 +25,11 @@ class FakeScreenGrabber final : public ScreenGrabber {
     void flush_redrawn(NativeWindow, const QRect&) override { ++flushes; }
     std::vector<ScreenDisplay> displays() override;
     std::unique_ptr<RegionSnapshot> open_region(const QRect& rect, ScreenRead read) override;
+    void release_idle_buffers() override { ++idle_releases; }
 
     std::atomic<int> grabs{0};
     std::atomic<int> flushes{0};
+    std::atomic<int> idle_releases{0};
 
   private:
     void apply_pending();

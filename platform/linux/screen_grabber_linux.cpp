@@ -98,6 +98,15 @@ class SegmentPool {
         }
     }
 
+    // The free segments' memory goes back to the system: a resident at rest holds no screenful
+    // of old pixels. The next grab into one pays its page faults once.
+    void release_free_pages()
+    {
+        std::lock_guard lock(mutex_);
+        for (const Segment& segment : free_)
+            segment->release_pages();
+    }
+
     // The connection is about to close: every free segment goes, later returns are only detached.
     void close()
     {
@@ -267,6 +276,8 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     {
         return std::make_unique<LinuxScreenRegion>(rect, read);
     }
+
+    void release_idle_buffers() override { pool_->release_free_pages(); }
 
   private:
     void add_display(const xcb_randr_monitor_info_t& m, std::vector<ScreenDisplay>& displays)

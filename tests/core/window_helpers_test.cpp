@@ -163,7 +163,7 @@ TEST_F(WindowHelpersTest, RecordsOfOneCharacterOrNoneAreNoGames)
     EXPECT_EQ(known_game_executables(), QStringList{QStringLiteral("C:\\Games\\a.exe")});
 }
 
-TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimAndABusyProgramPostponesIt)
+TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimOfEveryBufferAndABusyProgramPostponesIt)
 {
     int busy_checks = 0;
     bool busy = false;
@@ -178,11 +178,13 @@ TEST_F(WindowHelpersTest, SeveralTrimRequestsGiveOneTrimAndABusyProgramPostpones
     schedule_working_set_trim(20);
     ASSERT_TRUE(wait_until([&] { return fake->trims == 1; }));
     EXPECT_EQ(busy_checks, 1);
+    EXPECT_EQ(platform.screen->idle_releases, 1) << "the trim gives back the screen grabber's idle buffers too";
 
     busy = true;
     schedule_working_set_trim(20);
     ASSERT_TRUE(wait_until([&] { return busy_checks >= 3; }));
     EXPECT_EQ(fake->trims, 1) << "a trim ran while the program was busy";
+    EXPECT_EQ(platform.screen->idle_releases, 1);
     busy = false;
     ASSERT_TRUE(wait_until([&] { return fake->trims == 2; }));
 

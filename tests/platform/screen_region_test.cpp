@@ -6,12 +6,14 @@
 #include "tests/support/shared_segments.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +128,34 @@ TEST_F(ScreenRegion, EachWayOfReadingGoesItsOwnWayToTheSamePixels)
         // A live screen may still settle (a compositor's fade): the same pixels once it has.
         EXPECT_TRUE(wait_until([&] { return grab() && bytes == shared; }));
     }
+}
+
+// The working-set trim gives back the memory of a grab's buffer once no image holds it, never
+// the pixels of an image still in use, and the next grab reads the screen into it again.
+TEST_F(ScreenRegion, TheIdleTrimGivesBackOnlyBuffersNoImageHolds)
+{
+    const QRect root = grabber->virtual_desktop();
+    const QRect rect(root.left(), root.top(), std::min(root.width(), 1024), std::min(root.height(), 768));
+    const qint64 buffer = qint64(rect.width()) * rect.height() * 4;
+    patch.setGeometry(rect.left() + 100, rect.top() + 100, 40, 40);
+    patch.show();
+    grabber->flush_before_grab();
+    const QPoint inside(120, 120);
+    ASSERT_TRUE(wait_until([&] { return grabber->grab(rect).pixel(inside) == qRgb(10, 200, 90); }));
+    const qint64 self = QCoreApplication::applicationPid();
+
+    QImage held = grabber->grab(rect);
+    ASSERT_EQ(held.pixel(inside), qRgb(10, 200, 90));
+    grabber->release_idle_buffers();
+    EXPECT_EQ(held.pixel(inside), qRgb(10, 200, 90)) << "an image in use keeps its pixels";
+    ASSERT_GE(test::shared_segment_bytes_resident(self), buffer);
+
+    held = QImage(); // its buffer goes back to the grabber, still filled
+    const qint64 resident = test::shared_segment_bytes_resident(self);
+    grabber->release_idle_buffers();
+    EXPECT_LE(test::shared_segment_bytes_resident(self), resident - buffer);
+
+    EXPECT_EQ(grabber->grab(rect).pixel(inside), qRgb(10, 200, 90)) << "the next grab fills it again";
 }
 
 TEST_F(ScreenRegion, ReportsAChangeOnceTheScreenShowsIt)

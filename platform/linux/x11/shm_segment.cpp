@@ -3,6 +3,7 @@
 #include "platform/linux/x11/reply.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace velqa::x11 {
@@ -53,6 +54,12 @@ bool ShmSegment::read(xcb_window_t drawable, std::int16_t x, std::int16_t y, std
         &error));
     take_reply(error);
     return reply != nullptr;
+}
+
+void ShmSegment::release_pages()
+{
+    if (data_ != nullptr)
+        madvise(data_, size_, MADV_REMOVE);
 }
 
 } // namespace velqa::x11

@@ -31,6 +31,10 @@ class ShmSegment {
     // server refused. The error is taken here so that it does not queue up as an event.
     bool read(xcb_window_t drawable, std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height);
 
+    // The memory goes back to the system on both sides; the segment stays attached and reads
+    // as zeros until the next read fills it. Only for a segment no image is using.
+    void release_pages();
+
   private:
     xcb_connection_t* connection_;
     xcb_shm_seg_t segment_ = 0;
