@@ -119,6 +119,14 @@ bool display_missing()
     return true;
 }
 
+// Only a capture of a region depends on where the screens are: it is refused on no desktop at
+// all. Any other start, most of them handed to the resident, leaves the screen grabber and its
+// connection to the display unmade.
+bool needs_desktop(const StartPlan& plan)
+{
+    return !off_desktop_refusal(plan, QRect()).isEmpty();
+}
+
 // A one-shot start that has done its job ends at once: what is left is taking MainApp, the
 // application object, the platform services and their threads down, memory and connections the
 // system reclaims anyway, and on a full-screen save that took a tenth of the process's time. Its
@@ -214,7 +222,8 @@ int run(int argc, char** argv)
     if (display_missing())
         return 1;
     if (const QString off_desktop =
-            off_desktop_refusal(plan, platform::integration().screen_grabber()->virtual_desktop());
+            needs_desktop(plan) ? off_desktop_refusal(plan, platform::integration().screen_grabber()->virtual_desktop())
+                                : QString();
         !off_desktop.isEmpty())
         return tell_on_terminal({ONE_SHOT_REFUSED_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(off_desktop)});
     install_crash_handlers();

@@ -10,13 +10,11 @@
 
 #include <functional>
 #include <memory>
-
-class QLocalSocket;
-class QTimer;
+#include <optional>
 
 namespace velqa::platform {
 
-class PeerMessage;
+class InstancePeer;
 
 // The largest payload either side accepts.
 inline constexpr qsizetype MAX_INSTANCE_MESSAGE_BYTES = 4194304;
@@ -71,8 +69,11 @@ class InstanceEndpoint : public QObject {
     qsizetype buffered_bytes() const;
 
   private:
-    void serve(QLocalSocket* socket);
-    void finish(QLocalSocket* socket, QTimer* stall, PeerMessage& message, bool accepted);
+    void accept_peers();
+    void serve(int fd);
+    void read_from(InstancePeer& peer);
+    // verdict: the reply to send; none drops the peer without one.
+    void finish(InstancePeer& peer, std::optional<bool> verdict);
 
     struct State;
     std::unique_ptr<State> state_;

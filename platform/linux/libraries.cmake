@@ -24,4 +24,4 @@ set(VELQA_PLATFORM_LINUX_INCLUDES ${VELQA_ESPEAK_INCLUDE_DIRS} ${VELQA_ATSPI_INC
 find_package(OpenSSL REQUIRED)
 # Word breaking with the system's dictionaries (word_breaks_linux.cpp).
 pkg_check_modules(VELQA_ICU REQUIRED IMPORTED_TARGET icu-uc)
-set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB PkgConfig::VELQA_ICU OpenSSL::Crypto Qt6::Network)
+set(VELQA_PLATFORM_LINUX_LIBS PkgConfig::VELQA_XCB PkgConfig::VELQA_ICU OpenSSL::Crypto)

@@ -1,6 +1,10 @@
-// The channel as a Unix socket in the per-user runtime folder (0700). Frame: "VQPR", the payload
-// length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0. Both sides check the
-// other's uid with SO_PEERCRED. Only the holder of a title's lock removes a stale socket.
+// The channel as a Unix stream socket in the per-user runtime folder (0700). Frame: "VQPR", the
+// payload length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0, after which
+// the receiver closes. Both sides check the other's uid with SO_PEERCRED. Only the holder of a
+// title's lock removes a stale socket. The sockets are the system's own, without Qt's network
+// module: a start that only forwards its request then loads none of that module's libraries,
+// and a peer that speaks through QLocalSocket or QLocalServer (an older build of the program)
+// meets the same path and the same bytes.
 #include "platform/base/single_instance.h"
 
 #include "platform/base/user_folders.h"
@@ -11,18 +15,22 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -182,12 +190,12 @@ class PeerMessage {
     PeerMessage& operator=(const PeerMessage&) = delete;
 
     // False when the bytes would pass the endpoint's budget.
-    bool append(const QByteArray& bytes)
+    bool append(const char* bytes, qsizetype size)
     {
-        if (budget_->buffered + bytes.size() > MAX_INSTANCE_BUFFERED_BYTES)
+        if (budget_->buffered + size > MAX_INSTANCE_BUFFERED_BYTES)
             return false;
-        bytes_.append(bytes);
-        budget_->buffered += bytes.size();
+        bytes_.append(bytes, size);
+        budget_->buffered += size;
         return true;
     }
     const QByteArray& bytes() const { return bytes_; }
@@ -202,24 +210,191 @@ class PeerMessage {
     QByteArray bytes_;
 };
 
+// One connected peer, served on the endpoint's thread: its socket, the message it is sending
+// and the time it has left to finish it. Once answered or dropped its socket is closed and its
+// share of the budget given back at once; the object itself goes on the next turn of the loop,
+// as its notifier or timer may be the one calling.
+class InstancePeer {
+  public:
+    InstancePeer(int fd, std::shared_ptr<PeerBudget> budget)
+        : fd(fd), message(std::in_place, std::move(budget)), readable(fd, QSocketNotifier::Read)
+    {
+        stall.setSingleShot(true);
+    }
+    ~InstancePeer() { retire(); }
+    InstancePeer(const InstancePeer&) = delete;
+    InstancePeer& operator=(const InstancePeer&) = delete;
+
+    void retire()
+    {
+        if (fd < 0)
+            return;
+        readable.setEnabled(false);
+        stall.stop();
+        ::close(fd);
+        fd = -1;
+        message.reset();
+    }
+
+    int fd;
+    std::optional<PeerMessage> message;
+    QSocketNotifier readable;
+    QTimer stall;
+};
+
 namespace {
 
-// Qt's own buffer per socket stays small: the rest waits in the kernel until it is read.
-constexpr qint64 SOCKET_READ_BUFFER = 64 * 1024;
+// The kernel keeps what a peer sends beyond this until it is read.
+constexpr qsizetype READ_CHUNK_BYTES = 64 * 1024;
+// Connections the system holds for the endpoint before it accepts them.
+constexpr int LISTEN_BACKLOG = 50;
+// How long a sender waits before it tries again when the endpoint's backlog is full.
+constexpr int CONNECT_RETRY_MS = 5;
 
-void answer(QLocalSocket* socket, bool accepted)
+void answer(int fd, bool accepted)
 {
-    socket->write(QByteArray(1, accepted ? '\1' : '\0'));
-    socket->disconnectFromServer();
+    const char verdict = accepted ? 1 : 0;
+    [[maybe_unused]] const ssize_t sent = ::send(fd, &verdict, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+QString system_error(const QString& what, int error)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// The address of path, or false when it does not fit.
+bool socket_address_of(const QByteArray& path, sockaddr_un* address)
+{
+    if (path.isEmpty() || path.size() > SOCKET_PATH_LIMIT)
+        return false;
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+int wait_left_ms(const QDeadlineTimer& deadline)
+{
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
+}
+
+// Until fd is ready for events (or has failed, which the next call reports) or the deadline.
+bool wait_for(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, wait_left_ms(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+enum class Connection { made, nobody, failed };
+
+Connection connection_error(int error)
+{
+    return error == ENOENT || error == ECONNREFUSED ? Connection::nobody : Connection::failed;
+}
+
+Connection connect_within(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return Connection::made;
+        switch (errno) {
+        case EINTR:
+            continue;
+        case EAGAIN: // the endpoint's backlog is full: it makes room as it accepts
+            if (deadline.hasExpired())
+                return Connection::failed;
+            ::poll(nullptr, 0, std::min(CONNECT_RETRY_MS, std::max(wait_left_ms(deadline), 1)));
+            continue;
+        case EINPROGRESS: {
+            if (!wait_for(fd, POLLOUT, deadline))
+                return Connection::failed;
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+                return Connection::failed;
+            return error == 0 ? Connection::made : connection_error(error);
+        }
+        default:
+            return connection_error(errno);
+        }
+    }
+}
+
+bool send_whole(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (errno == EAGAIN) {
+            if (!wait_for(fd, POLLOUT, deadline))
+                return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The receiver's one-byte verdict; empty when it closed or the deadline came first.
+std::optional<char> read_verdict(int fd, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        char verdict = 0;
+        const ssize_t n = ::recv(fd, &verdict, 1, 0);
+        if (n == 1)
+            return verdict;
+        if (n == 0)
+            return std::nullopt;
+        if (errno == EAGAIN) {
+            if (!wait_for(fd, POLLIN, deadline))
+                return std::nullopt;
+        } else if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
+// One message over the socket fd, from the connection to the verdict.
+SendStatus exchange(int fd, const sockaddr_un& address, const QByteArray& payload, const QDeadlineTimer& deadline)
+{
+    switch (connect_within(fd, address, deadline)) {
+    case Connection::made:
+        break;
+    case Connection::nobody:
+        return SendStatus::no_endpoint;
+    case Connection::failed:
+        return SendStatus::failed;
+    }
+    // The runtime folder is ours alone, but a receiver of another user is never trusted.
+    if (!peer_is(fd, ::getuid()))
+        return SendStatus::failed;
+    if (!send_whole(fd, frame(payload), deadline))
+        return SendStatus::failed;
+    const std::optional<char> verdict = read_verdict(fd, deadline);
+    if (!verdict)
+        return SendStatus::failed;
+    return *verdict == 1 ? SendStatus::accepted : SendStatus::refused;
 }
 
 } // namespace
 
 struct InstanceEndpoint::State {
     std::unique_ptr<InstanceMutex> title_lock;
-    std::unique_ptr<QLocalServer> server;
+    QByteArray path; // the socket file, removed when the endpoint closes
+    int listener = -1;
+    std::unique_ptr<QSocketNotifier> listening;
+    std::vector<std::unique_ptr<InstancePeer>> peers;
     uid_t allowed_uid = ::getuid();
     std::shared_ptr<PeerBudget> budget = std::make_shared<PeerBudget>();
+    QByteArray chunk; // one read's bytes, reused
 };
 
 InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
@@ -246,7 +421,7 @@ qsizetype InstanceEndpoint::buffered_bytes() const
 
 bool InstanceEndpoint::is_open() const
 {
-    return state_->server != nullptr;
+    return state_->listener >= 0;
 }
 
 bool InstanceEndpoint::open(const QString& title, QString* error)
@@ -264,79 +439,117 @@ bool InstanceEndpoint::open(const QString& title, QString* error)
             *error = QStringLiteral("no private runtime folder");
         return false;
     }
-    // We hold the title's lock, so a socket file left here belongs to a process that is gone.
-    QLocalServer::removeServer(path);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address;
+    if (!socket_address_of(encoded, &address)) {
         if (error)
-            *error = server->errorString();
+            *error = QStringLiteral("the socket path %1 is too long").arg(path);
         return false;
     }
-    connect(server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = state_->server->nextPendingConnection())
-            serve(socket);
-    });
+    // We hold the title's lock, so a socket file left here belongs to a process that is gone.
+    ::unlink(encoded.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error)
+            *error = system_error(QStringLiteral("cannot make a socket"), errno);
+        return false;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(encoded.constData(), S_IRWXU) != 0 || ::listen(fd, LISTEN_BACKLOG) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        if (error)
+            *error = system_error(QStringLiteral("cannot listen on %1").arg(path), failure);
+        return false;
+    }
     state_->title_lock = std::move(title_lock);
-    state_->server = std::move(server);
+    state_->path = encoded;
+    state_->listener = fd;
+    state_->listening = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(state_->listening.get(), &QSocketNotifier::activated, this, [this] { accept_peers(); });
     return true;
 }
 
-void InstanceEndpoint::serve(QLocalSocket* socket)
+void InstanceEndpoint::accept_peers()
 {
-    socket->setParent(this);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peer_is(socket->socketDescriptor(), state_->allowed_uid) || state_->budget->peers >= MAX_INSTANCE_PEERS) {
-        answer(socket, false);
-        return;
-    }
-    socket->setReadBufferSize(SOCKET_READ_BUFFER);
-    auto message = std::make_shared<PeerMessage>(state_->budget);
-    auto* stall = new QTimer(socket);
-    stall->setSingleShot(true);
-    connect(stall, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    stall->start(PEER_TIMEOUT_MS);
-    // The message, and its share of the budget, goes with the socket however the peer leaves.
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, message, stall] {
-        if (!stall->isActive()) {
-            socket->readAll(); // answered already; the peer has nothing more to say
+    for (;;) {
+        const int fd = ::accept4(state_->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0)
+            serve(fd);
+        else if (errno != EINTR && errno != ECONNABORTED)
             return;
-        }
-        for (;;) {
-            const QByteArray& buffer = message->bytes();
-            qsizetype total = HEADER_BYTES;
-            if (buffer.size() >= HEADER_BYTES) {
-                const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
-                if (!std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer.constData()) ||
-                    length > quint32(MAX_INSTANCE_MESSAGE_BYTES))
-                    return finish(socket, stall, *message, false);
-                total = HEADER_BYTES + qsizetype(length);
-                if (buffer.size() == total) {
-                    const bool accepted = on_message && on_message(buffer.mid(HEADER_BYTES));
-                    return finish(socket, stall, *message, accepted);
-                }
-            }
-            const qint64 available = socket->bytesAvailable();
-            if (available <= 0)
-                return;
-            if (!message->append(socket->read(std::min<qint64>(total - buffer.size(), available))))
-                return finish(socket, stall, *message, false); // the endpoint holds all it may for now
-        }
-    });
+    }
 }
 
-void InstanceEndpoint::finish(QLocalSocket* socket, QTimer* stall, PeerMessage& message, bool accepted)
+void InstanceEndpoint::serve(int fd)
 {
-    stall->stop();
-    message.release();
-    answer(socket, accepted);
+    if (!peer_is(fd, state_->allowed_uid) || state_->budget->peers >= MAX_INSTANCE_PEERS) {
+        answer(fd, false);
+        ::close(fd);
+        return;
+    }
+    InstancePeer& peer = *state_->peers.emplace_back(std::make_unique<InstancePeer>(fd, state_->budget));
+    // A peer that stalls mid-message is dropped without a reply.
+    connect(&peer.stall, &QTimer::timeout, this, [this, &peer] { finish(peer, std::nullopt); });
+    connect(&peer.readable, &QSocketNotifier::activated, this, [this, &peer] { read_from(peer); });
+    peer.stall.start(PEER_TIMEOUT_MS);
+    read_from(peer);
+}
+
+void InstanceEndpoint::read_from(InstancePeer& peer)
+{
+    QByteArray& chunk = state_->chunk;
+    while (peer.fd >= 0) {
+        PeerMessage& message = *peer.message;
+        const QByteArray& buffer = message.bytes();
+        qsizetype total = HEADER_BYTES;
+        if (buffer.size() >= HEADER_BYTES) {
+            const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
+            if (!std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer.constData()) ||
+                length > quint32(MAX_INSTANCE_MESSAGE_BYTES))
+                return finish(peer, false);
+            total = HEADER_BYTES + qsizetype(length);
+            if (buffer.size() == total) {
+                const bool accepted = on_message && on_message(buffer.mid(HEADER_BYTES));
+                return finish(peer, accepted);
+            }
+        }
+        chunk.resize(READ_CHUNK_BYTES);
+        const ssize_t n = ::recv(peer.fd, chunk.data(), size_t(std::min(total - buffer.size(), READ_CHUNK_BYTES)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return;
+        if (n <= 0)
+            return finish(peer, std::nullopt); // the peer left before its message was whole
+        if (!message.append(chunk.constData(), n))
+            return finish(peer, false); // the endpoint holds all it may for now
+    }
+}
+
+void InstanceEndpoint::finish(InstancePeer& peer, std::optional<bool> verdict)
+{
+    if (peer.fd < 0)
+        return; // the endpoint closed while the message was handled
+    if (verdict)
+        answer(peer.fd, *verdict);
+    peer.retire();
+    QTimer::singleShot(0, this, [this] {
+        std::erase_if(state_->peers, [](const std::unique_ptr<InstancePeer>& gone) { return gone->fd < 0; });
+    });
 }
 
 void InstanceEndpoint::close()
 {
-    if (state_->server) {
-        state_->server->close(); // removes the socket file
-        state_->server.reset();
+    for (const std::unique_ptr<InstancePeer>& peer : state_->peers)
+        finish(*peer, std::nullopt);
+    if (state_->listener >= 0) {
+        // The file goes first: a sender then finds nobody rather than a socket nobody accepts on.
+        ::unlink(state_->path.constData());
+        state_->listening.reset();
+        ::close(state_->listener);
+        state_->listener = -1;
+        state_->path.clear();
     }
     state_->title_lock.reset();
 }
@@ -353,29 +566,15 @@ SendStatus send_instance_message(const QString& title, const QByteArray& payload
     const QString path = instance_endpoint_path(title);
     if (path.isEmpty())
         return SendStatus::no_endpoint;
-    QDeadlineTimer deadline(std::max(timeout_ms, 0));
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        const auto error = socket.error();
-        const bool nobody = error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
-        return nobody ? SendStatus::no_endpoint : SendStatus::failed;
-    }
-    // The runtime folder is ours alone, but a receiver of another user is never trusted.
-    if (!peer_is(socket.socketDescriptor(), ::getuid()))
+    sockaddr_un address;
+    if (!socket_address_of(QFile::encodeName(path), &address))
         return SendStatus::failed;
-    socket.write(frame(payload));
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            return SendStatus::failed;
-    }
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            return SendStatus::failed;
-    }
-    char reply = 0;
-    socket.read(&reply, 1);
-    return reply == 1 ? SendStatus::accepted : SendStatus::refused;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return SendStatus::failed;
+    const SendStatus status = exchange(fd, address, payload, QDeadlineTimer(std::max(timeout_ms, 0)));
+    ::close(fd);
+    return status;
 }
 
 } // namespace velqa::platform
