@@ -16,6 +16,9 @@ namespace velqa::clipboard {
 namespace {
 
 const QString kDatabaseLocationTag = QStringLiteral("Clipboard");
+// A call in flight on the store (a page read, a merged paste's stitching) returns well within
+// this; one that has not by then is stuck, and its close is left to it.
+constexpr std::chrono::seconds kStoreCloseWait{10};
 
 } // namespace
 
@@ -65,7 +68,7 @@ void ClipboardManager::apply_settings_after_opening()
     pyclipboard_set_record_private(store.get(), settings->clipboard_record_private() ? 1 : 0);
 }
 
-void ClipboardManager::close_backend()
+std::shared_ptr<VqClipboard> ClipboardManager::close_backend()
 {
     std::shared_ptr<VqClipboard> closing;
     {
@@ -77,6 +80,7 @@ void ClipboardManager::close_backend()
     // that still holds a copy, and its late close must not touch the next store's listener.
     if (closing)
         pyclipboard_stop_listener(closing.get());
+    return closing;
 }
 
 void ClipboardManager::set_backend(std::shared_ptr<VqClipboard> backend)
@@ -89,8 +93,13 @@ void ClipboardManager::set_backend(std::shared_ptr<VqClipboard> backend)
 bool ClipboardManager::release_database()
 {
     resume_monitoring_ = is_monitoring();
-    close_backend();
-    return true;
+    // Waited for: what comes next (the files moved to another folder, the folder removed) must
+    // not meet a call still running on the store in a worker (a page read ahead), nor the close
+    // that ends it deleting "-wal" and "-shm" under whoever moves or removes them.
+    if (let_go_of_store(close_backend(), kStoreCloseWait))
+        return true;
+    log_error(LogMessage("关闭剪贴板数据库超时: 仍有操作在使用它"), kDatabaseLocationTag);
+    return false;
 }
 
 bool ClipboardManager::reopen(const QString& path)

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace velqa::clipboard {
@@ -44,10 +46,31 @@ Utf8Argument rule_argument(const std::optional<FilterRule>& rule)
     return Utf8Argument(rule ? std::optional<QString>(rule->to_json()) : std::nullopt);
 }
 
+// The store's close, told to whoever waits for it: its last copy may go on any thread.
+struct StoreClose {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;
+};
+
+// The deleter of the store's last copy.
+struct StoreCloser {
+    std::shared_ptr<StoreClose> close;
+    void operator()(VqClipboard* store) const
+    {
+        pyclipboard_close(store);
+        std::lock_guard guard(close->lock);
+        close->closed = true;
+        close->changed.notify_all();
+    }
+};
+
 } // namespace
 
 std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
 {
+    // Made before the store opens, so that nothing but the wrapping below can fail once it is.
+    StoreCloser closer{std::make_shared<StoreClose>()};
     std::array<char, store_call::kErrorBufferSize> err{};
     // Opened with the limit in force, so that its trim runs before the removal of an unfinished
     // import starts: a trim after it would delete as many of the user's items as it gave back.
@@ -65,7 +88,20 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
         watch_unfinished_import_removal();
     }
     // A shared_ptr whose allocation throws runs the deleter on the handle itself.
-    return std::shared_ptr<VqClipboard>(raw, [](VqClipboard* store) { pyclipboard_close(store); });
+    return std::shared_ptr<VqClipboard>(raw, std::move(closer));
+}
+
+bool let_go_of_store(std::shared_ptr<VqClipboard> store, std::chrono::milliseconds timeout)
+{
+    if (!store)
+        return true;
+    const StoreCloser* closer = std::get_deleter<StoreCloser>(store);
+    const std::shared_ptr<StoreClose> close = closer ? closer->close : nullptr;
+    store.reset();
+    if (!close)
+        return true;
+    std::unique_lock guard(close->lock);
+    return close->changed.wait_for(guard, timeout, [&] { return close->closed; });
 }
 
 std::mutex ClipboardManager::callback_mutex;

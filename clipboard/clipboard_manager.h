@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ struct SourceAppCount {
 // copy) must not stop the listener of the store that replaced it. Empty on failure, with the
 // engine's text in error.
 std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error);
+// Lets go of this copy of a store open_backend made and waits, up to timeout, for the store to
+// close: another thread may still hold a copy for a call in flight (a page read ahead, a merged
+// paste), and the store then closes as that call returns. True once it has closed; at once for
+// an empty pointer.
+bool let_go_of_store(std::shared_ptr<VqClipboard> store, std::chrono::milliseconds timeout);
 
 // What runs through the open store beside the user, which moving the data folder, switching its
 // storage mode or clearing it must not cut through: an import from CSV of this process, or the
@@ -154,6 +160,9 @@ class ClipboardManager {
     void apply_settings();
     // The settings but the history limit, which the opening itself applied.
     void apply_settings_after_opening();
+    // Closes the store for a move of its files: returns once the store has closed, which waits
+    // for a call another thread still runs on it. False when one still runs after a bound (the
+    // store then closes as it returns); no store is open either way.
     bool release_database();
     bool reopen(const QString& path = {});
     bool set_storage_mode(bool single_file);
@@ -171,7 +180,9 @@ class ClipboardManager {
   private:
     ClipboardManager();
 
-    void close_backend();
+    // Takes the store away from the facade, with its listener stopped; a copy another thread
+    // still holds keeps it open until that copy goes.
+    std::shared_ptr<VqClipboard> close_backend();
     void set_backend(std::shared_ptr<VqClipboard> backend);
     ItemCallback item_callback() const;
 

@@ -185,6 +185,9 @@ QThread* start_clipboard_data_move(QWidget* parent, const QString& current_db_pa
         return nullptr;
     close_clipboard_windows();
     if (!ClipboardManager::instance().release_database()) {
+        // Still in use by a call that did not return: the files stay where they are, and the
+        // history goes on with them.
+        ClipboardManager::instance().reopen(current_db_path);
         show(parent, "Error", text("Failed to close the current clipboard database."));
         return nullptr;
     }

@@ -1,14 +1,21 @@
 // The store facade over a real store: typed results, neutral answers and one log line per
 // failure, and none without a store.
 #include "clipboard/clipboard_manager.h"
+#include "clipboard_store.h"
 #include "log_capture.h"
 #include "manager_fixture.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,4 +221,35 @@ TEST_F(FacadeOnAStore, ImagesFolderLiesBesideTheDatabase)
     EXPECT_EQ(ClipboardManager::max_stitched_pixels(), 60000000u);
 }
 
+// The release for a move of the files returns once the store has closed: a call still running on
+// another thread with its own copy of the store writes on, and the release waits for it. The
+// close then leaves only the database file, which holds that call's write.
+TEST_F(FacadeOnAStore, ReleaseWaitsForACallStillRunningOnAnotherThread)
+{
+    const QString late = QStringLiteral("written while the release waits");
+    std::atomic<bool> wrote{false};
+    std::thread worker([&wrote, &late, held = manager().backend()]() mutable {
+        // Writes only once the release has taken the store from the facade.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ClipboardManager::instance().backend() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::int64_t id = 0;
+        std::array<char, 256> err{};
+        wrote = pyclipboard_add_item(held.get(), late.toUtf8().constData(), "text", nullptr, &id, err.data(),
+                                     err.size()) == VQ_CLIPBOARD_OK;
+        held.reset();
+    });
+    const bool released = manager().release_database();
+    const bool wrote_before = wrote;
+    const bool log_left = QFile::exists(db_path() + QStringLiteral("-wal"));
+    worker.join();
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(wrote_before) << "the release returned while another thread still used the store";
+    EXPECT_FALSE(log_left) << "the store was still open after the release";
+    ASSERT_TRUE(manager().reopen(db_path()));
+    const QList<ClipboardItem> items =
+        manager().history_page(0, 10, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false);
+    EXPECT_TRUE(
+        std::any_of(items.begin(), items.end(), [&](const ClipboardItem& item) { return item.content == late; }));
+}
 } // namespace

@@ -8,6 +8,8 @@
 #include "tests/clipboard/manager_fixture.h"
 #include "wait_until.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -141,6 +143,47 @@ TEST_F(WorkOnTheStore, TheRemovalOfAnUnfinishedImportIsWatchedToItsEnd)
                 << qPrintable(text);
         world().settings->set_value(QStringLiteral("clipboard_history_limit"), kStoreWorkLimit);
     }
+}
+
+// A limit the user lowers while the removal runs trims the history as it stands then, while the
+// import's group still holds the user's newest items; once they are back, those that fit the
+// limit are there and nothing of the import is.
+TEST_F(WorkOnTheStore, ALimitLoweredWhileTheRemovalRunsKeepsTheUsersNewestItems)
+{
+    constexpr int kLowered = 2;
+    const QString path = db_path(QStringLiteral("lowered.db"));
+    ASSERT_TRUE(manager().reopen(path));
+    const QStringList copies = fill_history();
+    const QStringList newest = copies.mid(kStoreWorkLimit - kLowered);
+    const ImportOutcome outcome = import_rows(manager().backend(), rows_taking(newest), false,
+                                              [](bool, quint64, quint64) { return ImportStep::leave; });
+    ASSERT_TRUE(outcome.interrupted);
+    ASSERT_EQ(loose_items(), kStoreWorkLimit - kLowered) << "the import did not take the newest items";
+
+    // The next opening's removal waits after its first step until the hold file goes.
+    const QString hold = folder.filePath(QStringLiteral("removal.hold"));
+    ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
+    qputenv("VELQA_TEST_REMOVAL_HOLD", QFile::encodeName(hold));
+    const auto unset = qScopeGuard([] { qunsetenv("VELQA_TEST_REMOVAL_HOLD"); });
+    QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
+    manager().release_database();
+    ASSERT_TRUE(manager().reopen(path));
+    ASSERT_EQ(manager().store_work(), StoreWork::removing);
+    const velqa::test::ScopedHistoryLimit lowered(kLowered);
+    ASSERT_TRUE(QFile::remove(hold));
+    ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000)) << "the removal's end went unheard";
+
+    EXPECT_FALSE(has_group(QStringLiteral("Imported")));
+    const QList<ClipboardItem> items =
+        manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false);
+    const auto holds = [&](const QString& text) {
+        return std::any_of(items.begin(), items.end(), [&](const ClipboardItem& item) { return item.content == text; });
+    };
+    for (const QString& text : newest)
+        EXPECT_TRUE(holds(text)) << "the trim took " << qPrintable(text);
+    EXPECT_FALSE(std::any_of(items.begin(), items.end(), [](const ClipboardItem& item) {
+        return item.content.startsWith(QLatin1String("imported row"));
+    })) << "rows of the import are left";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
+#include "core/background_tasks.h"
 #include "save/image_delivery.h"
 #include "screenshot/editor_surface.h"
 #include "screenshot/screenshot_window.h"
@@ -276,7 +277,11 @@ TEST_F(EditorOnDesktop, SavingKeysSaveWhileATextIsTypedWithTheTextCommitted)
         const QRect selected = window->scene()->selection_model()->rect().toRect().translated(-desktop.topLeft());
         input.chord({XK_Control_L, XK_Shift_L}, XK_s);
         ASSERT_TRUE(wait_until([&] { return ended->count() == 1; })) << "Ctrl+Shift+S did not save";
-        ASSERT_TRUE(wait_until([&] { return !QDir(folder.path()).entryList(QDir::Files).isEmpty(); }, 10000));
+        // Until the save's task has ended: the picture shows before it lets go of its temporary
+        // file and the name's reservation, which must not vanish under the folder's removal.
+        ASSERT_TRUE(wait_until(
+            [&] { return !QDir(folder.path()).entryList(QDir::Files).isEmpty() && !background_tasks_running(); },
+            10000));
         const QStringList files = QDir(folder.path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
         const QImage saved = QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32);

@@ -17,6 +17,7 @@
 #include "canvas/selection_item.h"
 #include "canvas/selection_model.h"
 #include "canvas/tools/tool_controller.h"
+#include "core/background_tasks.h"
 #include "save/image_delivery.h"
 #include "save/save_image_dialog.h"
 #include "screenshot/action_tools.h"
@@ -627,9 +628,12 @@ TEST(EditorFinishing, CopiedAndSavedCapturesCarryNoSelectionFramesOrHoverMarks)
         ASSERT_TRUE(wait_for_clipboard_writes(5.0));
         EXPECT_EQ(clipboard_png().convertToFormat(QImage::Format_ARGB32_Premultiplied), plain) << "copied";
         QStringList saved;
+        // The save's task has ended too: the picture shows before it lets go of its temporary
+        // file and the name's reservation, which must not vanish under the folder's removal.
         ASSERT_TRUE(wait_until([&] {
             saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
-            return saved.size() == 1 && QImage(QDir(folder.path()).filePath(saved[0])).size() == plain.size();
+            return saved.size() == 1 && QImage(QDir(folder.path()).filePath(saved[0])).size() == plain.size() &&
+                   !background_tasks_running();
         }));
         EXPECT_EQ(QImage(QDir(folder.path()).filePath(saved[0])).convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   plain)
