@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace velqa {
@@ -124,33 +127,64 @@ std::vector<BarcodeResult> run_read(const Read& read)
 // merge sees them in the order of the reads whatever thread ran which.
 constexpr unsigned kMaxThreads = 4;
 
+// A round's reads and what they found, shared with its helpers. On a busy machine a new thread
+// may wait for the scheduler's next tick, milliseconds, before it runs, while the reads of a small
+// picture take less: the caller then takes them all itself. So the caller waits for the reads that
+// were taken, never for a helper to start; a helper that starts once none is left ends at once,
+// touching nothing but this state, which it holds.
+struct Round {
+    const std::vector<Read>* reads = nullptr; // dereferenced only for a read taken: the caller waits for it
+    std::size_t count = 0;
+    std::vector<std::vector<BarcodeResult>> found;
+    std::vector<std::exception_ptr> errors;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable all_done;
+    std::size_t finished = 0;
+};
+
+void take_reads(Round& round)
+{
+    for (std::size_t i = round.next++; i < round.count; i = round.next++) {
+        try {
+            round.found[i] = run_read((*round.reads)[i]);
+        } catch (...) {
+            round.errors[i] = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(round.mutex);
+        if (++round.finished == round.count)
+            round.all_done.notify_all();
+    }
+}
+
 std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads)
 {
-    std::vector<std::vector<BarcodeResult>> found(reads.size());
-    std::vector<std::exception_ptr> errors(reads.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < reads.size(); i = next++) {
-            try {
-                found[i] = run_read(reads[i]);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        }
-    };
+    auto round = std::make_shared<Round>();
+    round->reads = &reads;
+    round->count = reads.size();
+    round->found.resize(reads.size());
+    round->errors.resize(reads.size());
     const unsigned helpers =
         unsigned(std::min<std::size_t>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), reads.size()}));
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& error : errors) {
+    for (unsigned i = 1; i < helpers; ++i) {
+        // A helper that cannot be started leaves its share to the caller: an error escaping here
+        // would end the round while the helpers already started could still take its reads.
+        try {
+            std::thread([round] { take_reads(*round); }).detach();
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    take_reads(*round);
+    {
+        std::unique_lock<std::mutex> lock(round->mutex);
+        round->all_done.wait(lock, [&] { return round->finished == round->count; });
+    }
+    for (const std::exception_ptr& error : round->errors) {
         if (error)
             std::rethrow_exception(error);
     }
-    return found;
+    return std::move(round->found);
 }
 
 // One reading, where its symbol lies in the picture (a linear code's bars, the library giving a

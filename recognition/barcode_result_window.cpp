@@ -197,12 +197,14 @@ void BarcodeResultWindow::fit_to_screen(const QImage& image)
 
 namespace {
 
-// The single code's text to the clipboard behind a toast.
+// The single code's text to the clipboard behind a toast. The copy's first reader asks at once,
+// while the editor that just closed is still being repainted away: the toast comes after its
+// answer.
 void copy_single_code(const BarcodeResult& code)
 {
     QGuiApplication::clipboard()->setText(code.text, QClipboard::Clipboard);
     keep_serving_clipboard();
-    show_toast(fill_placeholder(tr_window("Copied: %1"), code.text));
+    show_toast_soon(fill_placeholder(tr_window("Copied: %1"), code.text));
 }
 
 QWidget* show_result_window(BarcodeResultWindow* window)

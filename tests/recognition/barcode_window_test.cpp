@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -112,6 +113,7 @@ TEST_F(BarcodeWindowTest, PresentCopiesASingleCodeOnlyWhenAsked)
     };
     for (const Case& c : cases) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const QList<Toast*> earlier = visible_top_levels<Toast>();
         QPointer<QWidget> shown = present_barcode_results(blank(120, 80), c.codes, c.copy_single);
         EXPECT_EQ(shown != nullptr, c.window) << c.name;
         if (c.window) {
@@ -122,10 +124,21 @@ TEST_F(BarcodeWindowTest, PresentCopiesASingleCodeOnlyWhenAsked)
             EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before")) << c.name;
             continue;
         }
+        // The copy's first reader asks at once: its answer does not wait behind the toast, which
+        // comes once the event loop has turned, beside the pointer.
+        const auto new_toasts = [&] {
+            QList<Toast*> toasts = visible_top_levels<Toast>();
+            toasts.removeIf([&](Toast* t) { return earlier.contains(t); });
+            return toasts;
+        };
+        EXPECT_TRUE(new_toasts().isEmpty()) << c.name;
         EXPECT_EQ(test::read_clipboard(QStringLiteral("UTF8_STRING")), QByteArray("velqa-123")) << c.name;
-        const QList<Toast*> toasts = visible_top_levels<Toast>();
-        ASSERT_FALSE(toasts.isEmpty()) << c.name;
+        ASSERT_TRUE(wait_until([&] { return !new_toasts().isEmpty(); })) << c.name;
+        const QList<Toast*> toasts = new_toasts();
+        EXPECT_EQ(toasts.size(), 1) << c.name;
         EXPECT_EQ(toasts.back()->shown_text(), QLatin1String("Copied: velqa-123"));
+        EXPECT_EQ(toasts.back()->anchor(), QCursor::pos());
+        EXPECT_TRUE(toasts.back()->fade_scheduled());
         EXPECT_TRUE(visible_top_levels<BarcodeResultWindow>().isEmpty());
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -129,6 +130,14 @@ Toast* show_toast(const QString& text)
     auto* toast = new Toast(text);
     toast->schedule_fade_out();
     return toast;
+}
+
+void show_toast_soon(const QString& text)
+{
+    // A frame of a 60 Hz screen: the readers' requests and their answers pass through the display
+    // server in about a millisecond, or a few while it repaints the screen.
+    constexpr int kSoonMs = 16;
+    QTimer::singleShot(kSoonMs, QCoreApplication::instance(), [text] { show_toast(text); });
 }
 
 } // namespace velqa

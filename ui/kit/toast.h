@@ -40,5 +40,10 @@ class Toast : public QWidget {
 };
 
 Toast* show_toast(const QString& text);
+// show_toast a frame later, for a notice that follows work whose first answers others are waiting
+// for (a copy, which a clipboard manager or a paste reads at once): the turns of the event loop
+// in between answer them, and only then is the toast's window built and painted. The fade-in
+// starts from nothing, so the user sees no later toast than show_toast gives.
+void show_toast_soon(const QString& text);
 
 } // namespace velqa
