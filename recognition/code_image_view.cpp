@@ -5,10 +5,12 @@
 #include "ui/ui_theme_manager.h"
 #include "ui/widget_helpers.h"
 
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velqa {
 
@@ -66,6 +68,44 @@ void CodeImageView::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+// Smoothing a whole capture down to the view takes milliseconds, and the view repaints on every
+// hover: the scaled image is drawn once per size, the same way a paint draws it, and a paint then
+// copies it pixel for pixel.
+bool CodeImageView::prepare_picture()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (image_.isNull() || ratio != std::round(ratio) || width() <= 0 || height() <= 0)
+        return false;
+    const QSize pixels(width() * int(ratio), height() * int(ratio));
+    if (picture_.size() == pixels && picture_.devicePixelRatio() == ratio)
+        return true;
+    picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(image_transform().mapRect(QRectF(image_.rect())), image_);
+    return true;
+}
+
+void CodeImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A new window's view gets its size while the window is shown and its first paint follows
+    // only once the window manager has mapped it: the picture is made in that wait.
+    if (picture_posted_)
+        return;
+    picture_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            picture_posted_ = false;
+            prepare_picture();
+        },
+        Qt::QueuedConnection);
+}
+
 void CodeImageView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -73,7 +113,10 @@ void CodeImageView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform t = image_transform();
     const QRectF target = t.mapRect(QRectF(image_.rect()));
-    p.drawImage(target, image_);
+    if (prepare_picture())
+        p.drawImage(QPointF(0, 0), picture_);
+    else
+        p.drawImage(target, image_);
     p.setPen(QPen(QColor(theme_tokens().surface_stroke), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(target);

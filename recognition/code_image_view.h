@@ -35,9 +35,16 @@ class CodeImageView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The image as the view draws it at its size, kept between paints; false when the view lies
+    // between device pixels (a fractional pixel ratio), where only drawing afresh comes out right.
+    bool prepare_picture();
+
     QImage image_;
+    QImage picture_; // view-sized, transparent around the image
+    bool picture_posted_ = false;
     std::vector<BarcodeResult> codes_;
     int hovered_ = -1;
 };

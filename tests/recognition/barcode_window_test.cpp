@@ -212,6 +212,47 @@ TEST_F(BarcodeWindowTest, ImageIsCentredAndNeverEnlarged)
     EXPECT_LE(drawn.height(), large->image_view()->height() + 0.5);
 }
 
+// The view keeps its scaled image between paints: after a resize, and around hover, it must draw
+// what a view made at that size draws.
+TEST_F(BarcodeWindowTest, ImageViewDrawsLikeAFreshViewAfterResizesAndHover)
+{
+    // Fine stripes and a gradient: a picture scaled for another size, or not smoothed, differs.
+    QImage picture(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, ((x + y) % 3) * 120, y * 255 / picture.height()));
+    const std::vector<BarcodeResult> codes = {code("a", QRectF(100, 100, 200, 200))};
+    const auto drawn = [](CodeImageView& view) {
+        QImage out(view.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        view.render(&out);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QSize first, then;
+        int hovered;
+    };
+    const Case cases[] = {
+        {"smaller", {600, 420}, {320, 250}, -1},
+        {"larger", {320, 250}, {700, 460}, -1},
+        {"other aspect", {600, 300}, {300, 600}, -1},
+        {"hovered at the same size", {500, 360}, {500, 360}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeImageView view(picture, codes);
+        view.resize(c.first);
+        drawn(view);
+        view.resize(c.then);
+        view.set_hovered_index(c.hovered);
+        CodeImageView fresh(picture, codes);
+        fresh.resize(c.then);
+        fresh.set_hovered_index(c.hovered);
+        EXPECT_EQ(drawn(view), drawn(fresh));
+    }
+}
+
 TEST_F(BarcodeWindowTest, FitsBetweenItsMinimumAndEightyPercentOfTheScreen)
 {
     auto small = open(blank(50, 50), {});
