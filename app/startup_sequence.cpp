@@ -219,11 +219,13 @@ int run(int argc, char** argv)
     const QString refusal = plan.kind == StartKind::invalid ? plan.refusal : missing_pin_refusal(plan);
     if (!refusal.isEmpty())
         return tell_on_terminal({INVALID_ARGUMENTS_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(refusal)});
-    if (display_missing())
+    // A region's start makes the screen grabber anyway: its connection to the display, once made,
+    // answers for the probe's, which would be a second one.
+    const bool region = needs_desktop(plan);
+    if (!(region && platform::integration().screen_grabber()->is_available()) && display_missing())
         return 1;
     if (const QString off_desktop =
-            needs_desktop(plan) ? off_desktop_refusal(plan, platform::integration().screen_grabber()->virtual_desktop())
-                                : QString();
+            region ? off_desktop_refusal(plan, platform::integration().screen_grabber()->virtual_desktop()) : QString();
         !off_desktop.isEmpty())
         return tell_on_terminal({ONE_SHOT_REFUSED_EXIT_CODE, {}, QStringLiteral("velqa: %1\n").arg(off_desktop)});
     install_crash_handlers();

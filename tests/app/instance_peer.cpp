@@ -98,15 +98,21 @@ int main(int argc, char** argv)
             queue.enqueue(*files);
         }
     };
+    // Without a handler file the handler is set before "ready", as the program sets its own before
+    // its event loop runs: a request that comes at once is carried out, not left waiting behind a
+    // timer that a busy loop may put off (where a newer request of its kind would replace it).
     const QString handler_file = qEnvironmentVariable("PEER_HANDLER_FILE");
     QTimer handler_wait;
     QObject::connect(&handler_wait, &QTimer::timeout, &app, [&] {
-        if (!handler_file.isEmpty() && !QFile::exists(handler_file))
+        if (!QFile::exists(handler_file))
             return;
         handler_wait.stop();
         inbox.set_handler(handler);
     });
-    handler_wait.start(handler_file.isEmpty() ? 0 : 10);
+    if (handler_file.isEmpty())
+        inbox.set_handler(handler);
+    else
+        handler_wait.start(10);
     say(inbox.has_endpoint() ? "ready" : "no inbox");
     return app.exec();
 }

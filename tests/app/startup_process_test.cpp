@@ -109,21 +109,28 @@ TEST_F(StartupProcess, RejectedCommandLinesEndWithCodeTwoBeforeAnythingStarts)
 
 TEST_F(StartupProcess, StartWithoutReachableDisplaySaysSoInOneLineAndFails)
 {
+    // A capture of a region asks the display for its screens before anything else a start asks.
+    const QStringList region{"--capture=copy", "--region", "0,0,10,10"};
     struct Case {
         const char* display; // nullptr: DISPLAY unset
         const char* named;
+        QStringList args;
     } const cases[] = {
-        {nullptr, "(DISPLAY is not set)"}, {":65533", "\":65533\""}, // no server listens there
+        {nullptr, "(DISPLAY is not set)", {}},
+        {":65533", "\":65533\"", {}}, // no server listens there
+        {nullptr, "(DISPLAY is not set)", region},
+        {":65533", "\":65533\"", region},
     };
     const QStringList before = files_in(sandbox.path());
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         if (c.display)
             environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
         process.setProcessEnvironment(environment);
-        process.start(test::program(), {});
+        process.start(test::program(), c.args);
         ASSERT_TRUE(process.waitForFinished(20000)) << c.named;
         const QString error = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << error.toStdString();
