@@ -145,45 +145,65 @@ TEST_F(WorkOnTheStore, TheRemovalOfAnUnfinishedImportIsWatchedToItsEnd)
     }
 }
 
-// A limit the user lowers while the removal runs trims the history as it stands then, while the
-// import's group still holds the user's newest items; once they are back, those that fit the
-// limit are there and nothing of the import is.
+// A limit the user lowers while the removal runs trims the history as it stands then: while the
+// import's group still holds the user's newest items, or while a row of the import that the user
+// moved into the history between two steps is still there (the removal takes it away, so it must
+// not count). Once the removal is done the user's items that fit the limit are all there and
+// nothing of the import is.
 TEST_F(WorkOnTheStore, ALimitLoweredWhileTheRemovalRunsKeepsTheUsersNewestItems)
 {
     constexpr int kLowered = 2;
-    const QString path = db_path(QStringLiteral("lowered.db"));
-    ASSERT_TRUE(manager().reopen(path));
-    const QStringList copies = fill_history();
-    const QStringList newest = copies.mid(kStoreWorkLimit - kLowered);
-    const ImportOutcome outcome = import_rows(manager().backend(), rows_taking(newest), false,
-                                              [](bool, quint64, quint64) { return ImportStep::leave; });
-    ASSERT_TRUE(outcome.interrupted);
-    ASSERT_EQ(loose_items(), kStoreWorkLimit - kLowered) << "the import did not take the newest items";
-
-    // The next opening's removal waits after its first step until the hold file goes.
-    const QString hold = folder.filePath(QStringLiteral("removal.hold"));
-    ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
-    qputenv("VELQA_TEST_REMOVAL_HOLD", QFile::encodeName(hold));
-    const auto unset = qScopeGuard([] { qunsetenv("VELQA_TEST_REMOVAL_HOLD"); });
-    QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
-    manager().release_database();
-    ASSERT_TRUE(manager().reopen(path));
-    ASSERT_EQ(manager().store_work(), StoreWork::removing);
-    const velqa::test::ScopedHistoryLimit lowered(kLowered);
-    ASSERT_TRUE(QFile::remove(hold));
-    ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000)) << "the removal's end went unheard";
-
-    EXPECT_FALSE(has_group(QStringLiteral("Imported")));
-    const QList<ClipboardItem> items =
-        manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false);
-    const auto holds = [&](const QString& text) {
-        return std::any_of(items.begin(), items.end(), [&](const ClipboardItem& item) { return item.content == text; });
+    struct Case {
+        const char* name;
+        bool taken_by_the_import; // the newest copies are rows of the file too
+        bool row_moved_out;       // one of the import's rows moved into the history meanwhile
     };
-    for (const QString& text : newest)
-        EXPECT_TRUE(holds(text)) << "the trim took " << qPrintable(text);
-    EXPECT_FALSE(std::any_of(items.begin(), items.end(), [](const ClipboardItem& item) {
-        return item.content.startsWith(QLatin1String("imported row"));
-    })) << "rows of the import are left";
+    for (const Case& c : {Case{"the newest items in the import's group", true, false},
+                          Case{"an imported row moved into the history", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = db_path(QStringLiteral("lowered %1.db").arg(c.taken_by_the_import));
+        ASSERT_TRUE(manager().reopen(path));
+        const QStringList copies = fill_history();
+        const QStringList newest = copies.mid(kStoreWorkLimit - kLowered);
+        const ImportOutcome outcome = import_rows(
+            manager().backend(), rows_taking(c.taken_by_the_import ? newest : QStringList()), false,
+            [&](bool, quint64, quint64) {
+                for (const ClipboardGroup& group : manager().groups()) {
+                    if (c.row_moved_out && group.name == QStringLiteral("Imported")) {
+                        EXPECT_TRUE(manager().move_items_to_group(manager().group_item_ids(group.id, 1), std::nullopt));
+                    }
+                }
+                return ImportStep::leave;
+            });
+        ASSERT_TRUE(outcome.interrupted);
+
+        // The next opening's removal waits after its first step until the hold file goes.
+        const QString hold = folder.filePath(QStringLiteral("removal.hold"));
+        ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
+        qputenv("VELQA_TEST_REMOVAL_HOLD", QFile::encodeName(hold));
+        const auto unset = qScopeGuard([] { qunsetenv("VELQA_TEST_REMOVAL_HOLD"); });
+        QSignalSpy removed(&ClipboardDataNotifier::instance(), &ClipboardDataNotifier::import_removed);
+        manager().release_database();
+        ASSERT_TRUE(manager().reopen(path));
+        ASSERT_EQ(manager().store_work(), StoreWork::removing);
+        const velqa::test::ScopedHistoryLimit lowered(kLowered);
+        ASSERT_TRUE(QFile::remove(hold));
+        ASSERT_TRUE(velqa::test::wait_until([&] { return !removed.isEmpty(); }, 60000))
+            << "the removal's end went unheard";
+
+        EXPECT_FALSE(has_group(QStringLiteral("Imported")));
+        const QList<ClipboardItem> items =
+            manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false);
+        const auto holds = [&](const QString& text) {
+            return std::any_of(items.begin(), items.end(),
+                               [&](const ClipboardItem& item) { return item.content == text; });
+        };
+        for (const QString& text : newest)
+            EXPECT_TRUE(holds(text)) << "the trim took " << qPrintable(text);
+        EXPECT_FALSE(std::any_of(items.begin(), items.end(), [](const ClipboardItem& item) {
+            return item.content.startsWith(QLatin1String("imported row"));
+        })) << "rows of the import are left";
+    }
 }
 
 } // namespace

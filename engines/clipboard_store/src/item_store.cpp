@@ -17,8 +17,20 @@ namespace velqa::clipboard_store {
 namespace {
 
 constexpr std::string_view kOrderKey = "(SELECT COALESCE(MAX(item_order), 0) + 1000 FROM clipboard)";
-constexpr std::string_view kTrimVictims = "SELECT id FROM clipboard WHERE is_pinned = 0 AND group_id IS NULL "
-                                          "AND id IS NOT ?2 ORDER BY item_order ASC LIMIT ?1";
+// The victims leave out any row an unfinished import added, which its removal takes away; it is
+// outside any group only when the user moved it there between two of the import's steps. Such a
+// row neither counts against the limit nor is trimmed: counted, it would push out a row of the
+// user's that stays.
+constexpr std::string_view kTrimVictims =
+    "SELECT id FROM clipboard WHERE is_pinned = 0 AND group_id IS NULL AND id IS NOT ?2 AND NOT EXISTS "
+    "(SELECT 1 FROM clipboard_import_items AS journal WHERE journal.item_id = clipboard.id AND journal.added = 1) "
+    "ORDER BY item_order ASC LIMIT ?1";
+// Those rows among the ungrouped ones, looked for only while the journal holds an added row: the
+// history's rows are walked then, each looked up in the journal by its id.
+constexpr std::string_view kImportAddedUngrouped =
+    "SELECT CASE WHEN EXISTS (SELECT 1 FROM clipboard_import_items WHERE added = 1) THEN (SELECT COUNT(*) FROM "
+    "clipboard WHERE group_id IS NULL AND EXISTS (SELECT 1 FROM clipboard_import_items AS journal "
+    "WHERE journal.item_id = clipboard.id AND journal.added = 1)) ELSE 0 END";
 
 std::string sub_kind_to_write(const ItemRecord& item)
 {
@@ -176,6 +188,11 @@ std::vector<std::string> trim_history(Connection& db, std::int64_t limit, std::o
         Statement counting = db.prepare("SELECT COUNT(*) FROM clipboard WHERE group_id IS NULL", "查询失败: ");
         counting.step("查询失败: ");
         count = counting.integer(0, "查询失败: ");
+    }
+    {
+        Statement leaving = db.prepare(kImportAddedUngrouped, "查询失败: ");
+        leaving.step("查询失败: ");
+        count -= leaving.integer(0, "查询失败: ");
     }
     const std::int64_t excess = count - limit;
     if (excess <= 0) {

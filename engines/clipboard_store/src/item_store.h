@@ -56,7 +56,8 @@ std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item);
 std::int64_t save_captured_item(Connection& db, const std::string& database_path, const ItemRecord& item,
                                 const std::vector<RawFormat>& formats, std::int64_t history_limit);
 
-// Deletes the oldest unpinned ungrouped items beyond limit, never keep_id; their image ids.
+// Deletes the oldest unpinned ungrouped items beyond limit, never keep_id; their image ids. Rows
+// an unfinished import added (its removal takes them) neither count nor go.
 std::vector<std::string> trim_history(Connection& db, std::int64_t limit,
                                       std::optional<std::int64_t> keep_id = std::nullopt);
 
