@@ -257,6 +257,55 @@ TEST_F(FramelessWindows, MovesByTheTitleBarAndResizesFromTheEdgeOnTheDesktop)
     EXPECT_EQ(window.frame.hit_test(QPoint(window.width() - 2, 150)), kHitNone);
 }
 
+// What the X server holds in a window, read as another client would: the frame that is flushed.
+QImage server_pixels(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A window's surface is made and cleared when it is shown, before its first expose, outside Qt's
+// own painting: the window must still reach the X server whole, the first time and when shown
+// again (a surface Qt took for painted would stay cleared).
+TEST_F(FramelessWindows, ShownWindowReachesTheServerWhole)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const Case cases[] = {
+        {"opaque window", [] { return std::make_unique<FramelessWindow>(); }},
+        {"frosted dialog", [] { return std::make_unique<FrostedFramelessDialog>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window = c.make();
+        window->resize(360, 240);
+        auto* block = new QWidget(window.get());
+        block->setGeometry(40, 60, 200, 120);
+        block->setAutoFillBackground(true);
+        QPalette palette = block->palette();
+        palette.setColor(QPalette::Window, QColor(200, 40, 90));
+        block->setPalette(palette);
+        auto* text = new QLabel(QStringLiteral("whole window"), window.get());
+        text->move(40, 200);
+        for (int showing = 0; showing < 2; ++showing) {
+            SCOPED_TRACE(showing == 0 ? "first show" : "shown again");
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            const QImage expected = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage shown;
+            // The server's copy catches up once the window manager has mapped the frame.
+            EXPECT_TRUE(wait_until([&] {
+                shown = server_pixels(*window);
+                return shown == expected;
+            })) << "the server holds a window unlike the one drawn offscreen";
+            EXPECT_EQ(shown.pixel(140, 120), qRgb(200, 40, 90)) << "the block";
+            window->hide();
+            ASSERT_TRUE(wait_until([&] { return !window->windowHandle()->isExposed(); }));
+        }
+    }
+}
+
 TEST_F(FramelessWindows, PaintGatePutsOffAtMostEightUpdatesInARow)
 {
     QWidget window;

@@ -8,11 +8,13 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 namespace velqa {
@@ -121,6 +123,22 @@ void fit_title_bar(QWidget* window, TitleBar* bar)
 {
     if (bar)
         bar->resize(window->width(), bar->height());
+}
+
+// Between a new window's show and its first expose the window manager frames and maps it, a wait
+// of some milliseconds. The first paint would make the window's surface and, on a translucent
+// window, clear all of it, faulting in every page of a fresh shared-memory image: 2 to 3 ms of the
+// frame's way to the screen. The surface is made and cleared in the wait instead, from a zero
+// timer so that the map request goes out first; the first paint draws the whole window over it
+// all the same.
+void prepare_surface(QWidget* window)
+{
+    QBackingStore* store = window->backingStore();
+    if (!store || window->size().isEmpty() || store->size() == window->size())
+        return;
+    store->resize(window->size());
+    store->beginPaint(QRegion(QRect(QPoint(0, 0), window->size())));
+    store->endPaint();
 }
 
 bool gated_event(QWidget* window, NativeFrame& frame, QEvent* event, bool* handled)
@@ -373,6 +391,13 @@ bool FramelessWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void FramelessWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible)
+        QTimer::singleShot(0, this, [this] { prepare_surface(this); });
+}
+
 void FramelessWindow::childEvent(QChildEvent* event)
 {
     QWidget::childEvent(event);
@@ -415,6 +440,13 @@ bool FramelessDialog::event(QEvent* event)
     if (gated_event(this, frame, event, &handled))
         return true;
     return QDialog::event(event);
+}
+
+void FramelessDialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (visible)
+        QTimer::singleShot(0, this, [this] { prepare_surface(this); });
 }
 
 void FramelessDialog::childEvent(QChildEvent* event)

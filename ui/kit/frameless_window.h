@@ -138,6 +138,9 @@ class FramelessWindow : public QWidget {
     QPointer<TitleBar> title_bar;
     NativeFrame frame;
 
+    // Showing also makes the surface of the first frame, while the window manager maps the window.
+    void setVisible(bool visible) override;
+
   protected:
     bool event(QEvent* event) override;
     void childEvent(QChildEvent* event) override;
@@ -153,6 +156,9 @@ class FramelessDialog : public QDialog {
 
     QPointer<TitleBar> title_bar;
     NativeFrame frame;
+
+    // Showing also makes the surface of the first frame, while the window manager maps the window.
+    void setVisible(bool visible) override;
 
   protected:
     bool event(QEvent* event) override;
