@@ -141,7 +141,8 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
                 return wait_until([&] { return log_text().count(applied) > limits; }, 5000);
             },
             3 * kWalkStepMs))
-            << "the limit was not applied";
+            << "the limit was not applied\n"
+            << log_text().toStdString();
     }
 
     // The tab of the import's group in the history window: a checkable button named by its group.
