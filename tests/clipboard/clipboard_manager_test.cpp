@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,17 +228,17 @@ TEST_F(FacadeOnAStore, ReleaseWaitsForACallStillRunningOnAnotherThread)
 {
     const QString late = QStringLiteral("written while the release waits");
     std::atomic<bool> wrote{false};
-    std::thread worker([&wrote, &late, held = manager().backend()]() mutable {
-        // Writes only once the release has taken the store from the facade.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ClipboardManager::instance().backend() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::latch releasing(1);
+    std::thread worker([&wrote, &late, &releasing, held = manager().backend()]() mutable {
+        // Writes once the release is under way: a release that does not wait returns first.
+        releasing.wait();
         std::int64_t id = 0;
         std::array<char, 256> err{};
         wrote = pyclipboard_add_item(held.get(), late.toUtf8().constData(), "text", nullptr, &id, err.data(),
                                      err.size()) == VQ_CLIPBOARD_OK;
         held.reset();
     });
+    releasing.count_down();
     const bool released = manager().release_database();
     const bool wrote_before = wrote;
     const bool log_left = QFile::exists(db_path() + QStringLiteral("-wal"));
