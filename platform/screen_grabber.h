@@ -47,8 +47,11 @@ class ScreenGrabber {
     // flushed and handled by the server, one compositor frame when a compositor runs. A grab in a
     // sequence (the scrolling capture) waits for the frame in flight only; one right after a
     // window of this program hid waits until the compositor repainted, which a loaded machine
-    // can take much longer than a frame to do.
-    enum class Wait { next_frame, window_hidden };
+    // can take much longer than a frame to do. A grab of what the desktop shows now (an area asked
+    // for, no window of this program in the way) waits until the compositor has put on the screen
+    // what the windows drew before the call, as the system's flush does: a still screen costs one
+    // pass of the compositor instead of a frame it never draws.
+    enum class Wait { next_frame, window_hidden, presented };
     virtual void flush_before_grab(Wait wait = Wait::next_frame) = 0;
     // A window of this program that stays shown was just drawn again over area (global physical
     // pixels, inside the window): the next grab of area shows that drawing. A compositor shows a

@@ -291,8 +291,9 @@ bool QuickCaptureController::capture_area(const QRect& region, const QString& ac
         return false;
     }
     action_ = action;
-    // No window of this program left the area: the frame in flight is all the grab waits for.
-    return start_capture(region, 0, QRect(), platform::ScreenGrabber::Wait::next_frame);
+    // No window of this program left the area: what the desktop shows is grabbed once it is on
+    // the screen.
+    return start_capture(region, 0, QRect(), platform::ScreenGrabber::Wait::presented);
 }
 
 bool QuickCaptureController::start_capture(const QRect& region, platform::NativeWindow cleared_overlay,

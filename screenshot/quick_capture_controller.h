@@ -54,7 +54,7 @@ class QuickCaptureWorker : public QThread {
     platform::NativeWindow cleared_overlay = 0;
     QRect cleared_area;
     // Without it, the wait before the grab: a hidden overlay must be gone from the screen; an
-    // area asked for without a drag only needs the frame in flight. Set before start.
+    // area asked for without a drag only needs the desktop's drawing on the screen. Set before start.
     platform::ScreenGrabber::Wait flush_wait = platform::ScreenGrabber::Wait::window_hidden;
     // Set by run() before captured; GUI thread after it.
     const std::function<void()>& presenter() const { return presenter_; }

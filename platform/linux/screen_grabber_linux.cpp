@@ -18,6 +18,7 @@
 
 #include <xcb/damage.h>
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -210,6 +211,10 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         }
         std::lock_guard lock(mutex_);
         x11::sync(conn_);
+        if (wait == Wait::presented) {
+            wait_until_presented();
+            return;
+        }
         wait_for_compositor_frame(wait == Wait::window_hidden ? kRepaintWait : kFrameWait);
     }
 
@@ -586,6 +591,44 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         x11::wait_for_event(conn_, damage_event_, bound);
     }
 
+    // The compositor paints what was damaged before in one pass with the probe's pixel, which it
+    // only paints once the probe is mapped: that pixel repainted after the marker, every earlier
+    // drawing is on the screen. The probe is fully transparent and takes no input, and is mapped
+    // for the wait only, so no compositor that goes away leaves it visible. A compositor that does
+    // not paint it ends the wait at the frame's bound, as before.
+    void wait_until_presented()
+    {
+        if (!damage_event_ || !compositor_running()) {
+            return;
+        }
+        const xcb_window_t probe = presence_probe();
+        RepaintWatch watch(*this);
+        xcb_map_window(conn_, probe);
+        watch.wait_until_repainted(QRegion(0, 0, 1, 1), kFrameWait);
+        xcb_unmap_window(conn_, probe);
+        xcb_flush(conn_);
+    }
+
+    // A 1×1 window at the root's corner the window manager leaves alone (override-redirect),
+    // painted black by the server on each map, shown at zero opacity and with an empty input
+    // region.
+    xcb_window_t presence_probe()
+    {
+        if (probe_) {
+            return probe_;
+        }
+        probe_ = xcb_generate_id(conn_);
+        const std::uint32_t values[] = {0u, 1u}; // background pixel, override-redirect
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        const std::uint32_t transparent = 0;
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, probe_, opacity_atom_, XCB_ATOM_CARDINAL, 32, 1,
+                            &transparent);
+        xcb_shape_rectangles(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, probe_, 0, 0, 0,
+                             nullptr);
+        return probe_;
+    }
+
     std::mutex mutex_;
     x11::Connection connection_;
     xcb_connection_t* conn_ = connection_.get();
@@ -599,6 +642,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     xcb_atom_t compositor_atom_ = XCB_ATOM_NONE;
     xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
     xcb_window_t marker_ = 0;
+    xcb_window_t probe_ = 0;
 };
 
 } // namespace

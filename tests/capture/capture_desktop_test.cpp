@@ -197,6 +197,48 @@ TEST_F(CaptureDesktop, WindowsExcludedFromCaptureDoNotShow)
     }));
 }
 
+// An area asked for is grabbed once what the windows drew before the request is on the screen,
+// however closely the grab follows the drawing: each colour a window changes to is in the next
+// grab, and the compositor's round trip leaves nothing of its own on the screen (the root's
+// corner, where it paints, reads as the picture beneath).
+TEST_F(CaptureDesktop, AnAreaAskedForHoldsWhatWasDrawnJustBefore)
+{
+    QWidget box(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    box.setAutoFillBackground(true);
+    box.setGeometry(520, 320, 120, 90);
+    const auto paint = [&](QColor colour) {
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Window, colour);
+        box.setPalette(palette);
+        box.repaint();
+    };
+    paint(Qt::red);
+    box.show();
+    const QRect area(500, 300, 160, 130);
+    const QPoint inside(560 - area.left(), 360 - area.top());
+    ASSERT_TRUE(wait_until([&] {
+        CaptureService::flush_screen();
+        return CaptureService("mss").capture_region(area).pixel(inside) == 0xFFFF0000u;
+    }));
+    // The first monitor's pattern window at the root's corner.
+    const QRect corner(0, 0, 4, 4);
+    QImage pattern(corner.size(), QImage::Format_RGB32);
+    for (int y = 0; y < corner.height(); ++y)
+        for (int x = 0; x < corner.width(); ++x)
+            pattern.setPixel(x, y, qRgb((x * 7 + 1) & 0xFF, (y * 5) & 0xFF, ((x ^ y) + 40) & 0xFF));
+    const QColor colours[] = {Qt::blue, Qt::green, Qt::white, Qt::black, Qt::yellow, Qt::red};
+    for (int round = 0; round < 5; ++round) {
+        for (const QColor& colour : colours) {
+            paint(colour);
+            CaptureService::flush_screen(platform::ScreenGrabber::Wait::presented);
+            ASSERT_EQ(CaptureService("mss").capture_region(area).pixel(inside), colour.rgb())
+                << "round " << round << ", " << colour.name().toStdString();
+        }
+    }
+    CaptureService::flush_screen(platform::ScreenGrabber::Wait::presented);
+    EXPECT_EQ(CaptureService("mss").capture_region(corner), pattern);
+}
+
 TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
 {
     size_t count = 0;
