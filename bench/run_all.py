@@ -329,11 +329,13 @@ def road_row(label, out):
 
 
 def road_against(label, peer_label, share):
-    # A road against its peer's process: at most share times the peer.
+    # A road against its peer's process: at most share times the peer; beside them the floor, a
+    # bare Qt Widgets program doing the same job, where the benchmark runs one for the road.
     def parse(out):
         velqa, peer = road_row("velqa " + label, out), road_row("peer: " + peer_label, out)
+        floor = road_row("floor: bare Qt Widgets, " + label, out)
         met = None if velqa is None or peer is None else velqa <= share * peer
-        return ms(velqa), ms(peer), "-", met
+        return ms(velqa), ms(peer), "-" if floor is None else ms(floor), met
     return parse
 
 

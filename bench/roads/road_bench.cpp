@@ -7,7 +7,9 @@
 // code, to its text on the clipboard; the first request of a freshly started resident; and a
 // resident's start until its tray icon (beside copyq). Given a second program (another tree's
 // build) the runs alternate between the two (this, the other, this …) so that the shared
-// machine's load falls on both alike.
+// machine's load falls on both alike. The floor (road_floor beside this program: a bare Qt Widgets
+// program doing the same jobs) runs the one-shot and handed-over copy and code scan and the start
+// to the tray icon in the same alternation.
 //   road_bench [--only one-shot|resident|editor|first|tray] <velqa> [<velqa of another tree>] [rounds]
 #include "bench/support/bench_process.h"
 #include "bench/support/shown_picture.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -403,6 +406,7 @@ int main(int argc, char** argv)
         return 64;
     }
     // --only one-shot|resident|editor|first|tray: one group of roads, e.g. to trace one of them.
+    const std::filesystem::path own_folder = std::filesystem::path(argv[0]).parent_path();
     std::string only;
     if (argc > 3 && std::strcmp(argv[1], "--only") == 0) {
         only = argv[2];
@@ -435,16 +439,22 @@ int main(int argc, char** argv)
     const QRect one_code(whole.topLeft(), first_code + QSize(45, 45));
     const QRect text_only(whole.left(), codes_only.bottom() + 1, whole.width(), 60);
 
-    // A tree's program and, for the roads handed to it, its resident in its own home.
+    // A tree's program and, for the roads handed to it, its resident in its own home; the floor
+    // takes the copy's and the code scan's roads and the start only.
     struct Tree {
         std::string program;
+        std::string label;
+        bool floor = false;
         velqa::bench::FreshHome home;
         pid_t resident = -1;
     };
     std::vector<std::unique_ptr<Tree>> trees;
-    for (const std::string& program : {velqa, other})
-        if (!program.empty())
-            trees.push_back(std::make_unique<Tree>(Tree{program, {}, -1}));
+    trees.push_back(std::make_unique<Tree>(Tree{velqa, "velqa ", false, {}, -1}));
+    if (!other.empty())
+        trees.push_back(std::make_unique<Tree>(Tree{other, "other tree ", false, {}, -1}));
+    const std::string floor_program = (own_folder / "road_floor").lexically_normal().string();
+    if (std::filesystem::exists(floor_program))
+        trees.push_back(std::make_unique<Tree>(Tree{floor_program, "floor: bare Qt Widgets, ", true, {}, -1}));
     // With copy_single, one code read is copied at once: the editor's one-code road ends at the
     // clipboard. The other roads run with the settings a user starts with.
     const auto start_residents = [&](bool copy_single = false) {
@@ -600,8 +610,11 @@ int main(int argc, char** argv)
         }
     };
     const auto rows_for = [&](const Tree& tree, const std::string& name) {
-        const std::string who = tree.program == velqa ? "velqa " : "other tree ";
-        return Rows{{who + name, {}}, {who + name + ", mapped", {}}};
+        return Rows{{tree.label + name, {}}, {tree.label + name + ", mapped", {}}};
+    };
+    // The floor has no text recognition, editor or warm-ups of its own.
+    const auto takes = [](const Tree& tree, const Road& road) {
+        return !tree.floor || std::strncmp(road.name, "ocr", 3) != 0;
     };
 
     std::printf("Each road from the process's start, median and best of %d runs (machine shared%s)\n", rounds,
@@ -614,18 +627,27 @@ int main(int argc, char** argv)
             continue;
         for (const Road& road : roads) {
             const std::string how = to_resident ? "to its resident " : "one-shot ";
+            std::vector<Tree*> runners;
+            for (auto& tree : trees)
+                if (takes(*tree, road))
+                    runners.push_back(tree.get());
             std::vector<Rows> rows;
-            for (auto& tree : trees) {
+            for (Tree* tree : runners) {
                 rows.push_back(rows_for(*tree, how + road.name));
                 run_road(*tree, road, to_resident); // the first start pays alone for the disk cache
             }
             for (int i = 0; i < rounds; ++i)
-                for (std::size_t t = 0; t < trees.size(); ++t)
-                    rows[t].add(run_road(*trees[t], road, to_resident));
+                for (std::size_t t = 0; t < runners.size(); ++t)
+                    rows[t].add(run_road(*runners[t], road, to_resident));
             for (const Rows& row : rows)
                 row.print(!road.clipboard);
         }
     }
+    // The editor's roads and the first requests are velqa's trees' only.
+    std::vector<Tree*> programs;
+    for (auto& tree : trees)
+        if (!tree->floor)
+            programs.push_back(tree.get());
     const std::pair<const char*, std::pair<QRect, bool>> editor_roads[] = {
         {"editor scan_code, six codes, release to window", {codes_only, false}},
         {"editor scan_code, one code, release to clipboard", {one_code, true}},
@@ -639,13 +661,13 @@ int main(int argc, char** argv)
             start_residents(true);
         }
         std::vector<Rows> rows;
-        for (auto& tree : trees) {
+        for (Tree* tree : programs) {
             rows.push_back(rows_for(*tree, name));
             editor_road(*tree, road.first, road.second);
         }
         for (int i = 0; i < rounds; ++i)
-            for (std::size_t t = 0; t < trees.size(); ++t)
-                rows[t].add(editor_road(*trees[t], road.first, road.second));
+            for (std::size_t t = 0; t < programs.size(); ++t)
+                rows[t].add(editor_road(*programs[t], road.first, road.second));
         for (const Rows& row : rows)
             row.print(!road.second);
     }
@@ -653,20 +675,20 @@ int main(int argc, char** argv)
     // the start left undone, or left for the request, shows here only.
     if (only.empty() || only == "first") {
         std::vector<Rows> scans, editors;
-        for (auto& tree : trees) {
+        for (Tree* tree : programs) {
             scans.push_back(rows_for(*tree, "first request, scan_code --region, start to window"));
             editors.push_back(rows_for(*tree, "first request, editor six codes, release to window"));
         }
         for (int i = 0; i < rounds; ++i) {
-            for (std::size_t t = 0; t < trees.size(); ++t) {
+            for (std::size_t t = 0; t < programs.size(); ++t) {
                 for (auto& tree : trees)
                     velqa::bench::stop(std::exchange(tree->resident, -1));
                 start_residents();
-                scans[t].add(run_road(*trees[t], roads[1], true));
+                scans[t].add(run_road(*programs[t], roads[1], true));
                 for (auto& tree : trees)
                     velqa::bench::stop(std::exchange(tree->resident, -1));
                 start_residents();
-                editors[t].add(editor_road(*trees[t], codes_only, false));
+                editors[t].add(editor_road(*programs[t], codes_only, false));
             }
         }
         for (const Rows& row : scans)
@@ -687,10 +709,8 @@ int main(int argc, char** argv)
         };
         std::vector<std::unique_ptr<Starter>> starters;
         for (auto& tree : trees)
-            starters.push_back(std::make_unique<Starter>(
-                Starter{(tree->program == velqa ? "velqa " : "other tree ") + std::string("start to tray icon"),
-                        tree->program,
-                        {}}));
+            starters.push_back(
+                std::make_unique<Starter>(Starter{tree->label + "start to tray icon", tree->program, {}}));
         starters.push_back(std::make_unique<Starter>(Starter{"peer: copyq, start to tray icon", "copyq", {}}));
         velqa::bench::TrayWatch tray;
         const auto start_to_tray = [&](Starter& starter) {
