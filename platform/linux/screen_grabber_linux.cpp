@@ -594,22 +594,27 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     // The compositor paints what was damaged before in one pass with the probe's pixel, which it
     // only paints once the probe is mapped: that pixel repainted after the marker, every earlier
     // drawing is on the screen. The probe is fully transparent and takes no input, and is mapped
-    // for the wait only, so no compositor that goes away leaves it visible. A compositor that does
-    // not paint it ends the wait at the frame's bound, as before.
+    // for the wait only, so no compositor that goes away leaves it visible. It takes turns
+    // between two pixels: the repaint after the last wait's unmap, which may still be on its way,
+    // lies on the other one, and had to come before the pass that ended that wait. A compositor
+    // that does not paint the probe ends the wait at the frame's bound, as before.
     void wait_until_presented()
     {
         if (!damage_event_ || !compositor_running()) {
             return;
         }
         const xcb_window_t probe = presence_probe();
+        probe_x_ = 1 - probe_x_;
+        const std::uint32_t at[] = {std::uint32_t(probe_x_), 0u};
+        xcb_configure_window(conn_, probe, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         RepaintWatch watch(*this);
         xcb_map_window(conn_, probe);
-        watch.wait_until_repainted(QRegion(0, 0, 1, 1), kFrameWait);
+        watch.wait_until_repainted(QRegion(probe_x_, 0, 1, 1), kFrameWait);
         xcb_unmap_window(conn_, probe);
         xcb_flush(conn_);
     }
 
-    // A 1×1 window at the root's corner the window manager leaves alone (override-redirect),
+    // A 1×1 window in the root's top row the window manager leaves alone (override-redirect),
     // painted black by the server on each map, shown at zero opacity and with an empty input
     // region.
     xcb_window_t presence_probe()
@@ -643,6 +648,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
     xcb_window_t marker_ = 0;
     xcb_window_t probe_ = 0;
+    int probe_x_ = 0;
 };
 
 } // namespace
