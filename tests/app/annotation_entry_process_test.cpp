@@ -50,16 +50,6 @@ bool mapped_window_titled(xcb_connection_t* c, xcb_window_t window, const char* 
     return found;
 }
 
-QString day_log(const QString& sandbox)
-{
-    const QDir logs(sandbox + QStringLiteral("/local/Velqa/Logs"));
-    const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
-    if (days.isEmpty())
-        return {};
-    QFile file(logs.filePath(days.last()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 TEST(AnnotationEntryProcess, TheHotkeySwitchesTheLayerOnAndOff)
 {
     test::Sandbox sandbox;
@@ -78,12 +68,13 @@ TEST(AnnotationEntryProcess, TheHotkeySwitchesTheLayerOnAndOff)
     ASSERT_TRUE(wait_until(
         [&] {
             wizard.look();
-            return day_log(sandbox.path()).contains("Start-up preload finished");
+            return test::sandbox_log_text(sandbox.path()).contains("Start-up preload finished");
         },
         30000))
         << program.readAll().toStdString();
-    ASSERT_TRUE(day_log(sandbox.path()).contains("Global hotkey registered: screen_annotation slot 1 = ctrl+5"))
-        << day_log(sandbox.path()).toStdString();
+    ASSERT_TRUE(
+        test::sandbox_log_text(sandbox.path()).contains("Global hotkey registered: screen_annotation slot 1 = ctrl+5"))
+        << test::sandbox_log_text(sandbox.path()).toStdString();
 
     const auto press = [&] {
         driver.key(kControlLAnnotationEntry, true);
@@ -94,11 +85,12 @@ TEST(AnnotationEntryProcess, TheHotkeySwitchesTheLayerOnAndOff)
     xcb_connection_t* c = driver.connection();
     press();
     EXPECT_TRUE(wait_until([&] { return mapped_window_titled(c, driver.root(), kLayerTitle); }, 20000))
-        << day_log(sandbox.path()).toStdString();
-    EXPECT_TRUE(day_log(sandbox.path()).contains("Screen annotation started"));
+        << test::sandbox_log_text(sandbox.path()).toStdString();
+    EXPECT_TRUE(test::sandbox_log_text(sandbox.path()).contains("Screen annotation started"));
     press();
     EXPECT_TRUE(wait_until([&] { return !mapped_window_titled(c, driver.root(), kLayerTitle); }, 20000));
-    EXPECT_TRUE(wait_until([&] { return day_log(sandbox.path()).contains("Screen annotation ended"); }, 10000));
+    EXPECT_TRUE(
+        wait_until([&] { return test::sandbox_log_text(sandbox.path()).contains("Screen annotation ended"); }, 10000));
 
     program.terminate();
     if (!program.waitForFinished(15000)) {

@@ -25,12 +25,15 @@ inline QString read_text(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The newest day log of the sandbox at sandbox_path.
+// The day logs of the sandbox at sandbox_path, oldest first, as one text: a test that runs across
+// midnight finds the lines of its starts before it in the day before's file.
 inline QString sandbox_log_text(const QString& sandbox_path)
 {
     const QDir logs(sandbox_path + QStringLiteral("/local/Velqa/Logs"));
-    const QStringList days = logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name);
-    return days.isEmpty() ? QString() : read_text(logs.filePath(days.last()));
+    QString text;
+    for (const QString& day : logs.entryList({QStringLiteral("runtime_cpp_*.log")}, QDir::Files, QDir::Name))
+        text += read_text(logs.filePath(day));
+    return text;
 }
 
 // The first resident start of a sandbox shows the welcome wizard until it is closed. Tests about

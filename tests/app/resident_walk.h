@@ -78,7 +78,8 @@ class ResidentWalk {
                 return log_text().count(QStringLiteral("Start-up preload finished")) > starts;
             },
             30000))
-            << resident->process.readAll().toStdString();
+            << resident->process.readAll().toStdString() << "\nthe resident's log:\n"
+            << log_text().right(6000).toStdString();
         const QRegularExpressionMatch hotkey =
             QRegularExpression(QStringLiteral("clipboard slot 1 = ctrl\\+(\\d)")).match(log_text());
         ASSERT_TRUE(hotkey.hasMatch()) << log_text().toStdString();
