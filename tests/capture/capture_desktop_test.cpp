@@ -8,6 +8,7 @@
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x11_driver.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -19,7 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace velqa {
@@ -38,6 +45,12 @@ class PatternWindow : public QWidget {
     }
     bool painted = false;
 
+    // The picture's pixel at (x, y) of the window.
+    static QRgb pixel(int x, int y, int seed)
+    {
+        return qRgb((x * 7 + seed) & 0xFF, (y * 5) & 0xFF, ((x ^ y) + seed * 40) & 0xFF);
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -45,7 +58,7 @@ class PatternWindow : public QWidget {
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
-                row[x] = qRgb((x * 7 + seed_) & 0xFF, (y * 5) & 0xFF, ((x ^ y) + seed_ * 40) & 0xFF);
+                row[x] = pixel(x, y, seed_);
             }
         }
         QPainter(this).drawImage(0, 0, image);
@@ -197,10 +210,54 @@ TEST_F(CaptureDesktop, WindowsExcludedFromCaptureDoNotShow)
     }));
 }
 
+// The root's top left pixels as another client reads them, over and over on a connection of its
+// own from its making until finish(): how many reads there were and how many differed from the
+// first monitor's pattern window there.
+class CornerWatch {
+  public:
+    CornerWatch() : thread_([this] { run(); }) {}
+    ~CornerWatch() { finish(); }
+    CornerWatch(const CornerWatch&) = delete;
+    CornerWatch& operator=(const CornerWatch&) = delete;
+
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int reads = 0;
+    int differing = 0;
+
+  private:
+    void run()
+    {
+        test::X11Driver other;
+        if (!other.ok())
+            return;
+        xcb_connection_t* c = other.connection();
+        while (!stop_) {
+            auto* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, other.root(), 0, 0, 2, 1, ~0u), nullptr);
+            if (reply && xcb_get_image_data_length(reply) >= 8) {
+                const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+                ++reads;
+                for (int x = 0; x < 2; ++x)
+                    if ((data[x] | 0xFF000000u) != PatternWindow::pixel(x, 0, 1))
+                        ++differing;
+            }
+            free(reply);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // An area asked for is grabbed once what the windows drew before the request is on the screen,
 // however closely the grab follows the drawing: each colour a window changes to is in the next
-// grab, and the compositor's round trip leaves nothing of its own on the screen (the root's
-// corner, where it paints, reads as the picture beneath).
+// grab, and the compositor's round trip shows nothing of its own to anyone (another client
+// reading the root's corner all along, where it paints, sees only the picture beneath).
 TEST_F(CaptureDesktop, AnAreaAskedForHoldsWhatWasDrawnJustBefore)
 {
     QWidget box(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
@@ -220,12 +277,7 @@ TEST_F(CaptureDesktop, AnAreaAskedForHoldsWhatWasDrawnJustBefore)
         CaptureService::flush_screen();
         return CaptureService("mss").capture_region(area).pixel(inside) == 0xFFFF0000u;
     }));
-    // The first monitor's pattern window at the root's corner.
-    const QRect corner(0, 0, 4, 4);
-    QImage pattern(corner.size(), QImage::Format_RGB32);
-    for (int y = 0; y < corner.height(); ++y)
-        for (int x = 0; x < corner.width(); ++x)
-            pattern.setPixel(x, y, qRgb((x * 7 + 1) & 0xFF, (y * 5) & 0xFF, ((x ^ y) + 40) & 0xFF));
+    CornerWatch corner;
     const QColor colours[] = {Qt::blue, Qt::green, Qt::white, Qt::black, Qt::yellow, Qt::red};
     for (int round = 0; round < 5; ++round) {
         for (const QColor& colour : colours) {
@@ -235,8 +287,9 @@ TEST_F(CaptureDesktop, AnAreaAskedForHoldsWhatWasDrawnJustBefore)
                 << "round " << round << ", " << colour.name().toStdString();
         }
     }
-    CaptureService::flush_screen(platform::ScreenGrabber::Wait::presented);
-    EXPECT_EQ(CaptureService("mss").capture_region(corner), pattern);
+    corner.finish();
+    EXPECT_GT(corner.reads, 0);
+    EXPECT_EQ(corner.differing, 0) << "of " << corner.reads << " reads of the corner";
 }
 
 TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
