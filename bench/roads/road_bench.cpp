@@ -472,18 +472,21 @@ int main(int argc, char** argv)
 
     DesktopWatch display;
     const auto png_arrived = [&](pid_t) { return display.clipboard_has_png(); };
-    // A road: the command's arguments and whether it ends at the clipboard (else at a window).
+    // A road: the command's arguments, whether it ends at the clipboard (else at a window) and
+    // whether the floor does its job too.
     struct Road {
         const char* name;
         std::vector<std::string> arguments;
         bool clipboard;
+        bool floor;
     };
     const Road roads[] = {
-        {"copy --region, start to image/png", {"--capture=copy", "--region", region_argument(whole)}, true},
+        {"copy --region, start to image/png", {"--capture=copy", "--region", region_argument(whole)}, true, true},
         {"scan_code --region, start to window",
          {"--capture=scan_code", "--region", region_argument(codes_only)},
-         false},
-        {"ocr --region, start to window", {"--capture=ocr", "--region", region_argument(text_only)}, false},
+         false,
+         true},
+        {"ocr --region, start to window", {"--capture=ocr", "--region", region_argument(text_only)}, false, false},
     };
     // What a window road waits for: a new window of the process on the screen (mapped) and its
     // first frame there (painted). A clipboard road has only the second.
@@ -612,10 +615,6 @@ int main(int argc, char** argv)
     const auto rows_for = [&](const Tree& tree, const std::string& name) {
         return Rows{{tree.label + name, {}}, {tree.label + name + ", mapped", {}}};
     };
-    // The floor has no text recognition, editor or warm-ups of its own.
-    const auto takes = [](const Tree& tree, const Road& road) {
-        return !tree.floor || std::strncmp(road.name, "ocr", 3) != 0;
-    };
 
     std::printf("Each road from the process's start, median and best of %d runs (machine shared%s)\n", rounds,
                 other.empty() ? "" : "; the two trees alternate");
@@ -629,7 +628,7 @@ int main(int argc, char** argv)
             const std::string how = to_resident ? "to its resident " : "one-shot ";
             std::vector<Tree*> runners;
             for (auto& tree : trees)
-                if (takes(*tree, road))
+                if (!tree->floor || road.floor)
                     runners.push_back(tree.get());
             std::vector<Rows> rows;
             for (Tree* tree : runners) {
