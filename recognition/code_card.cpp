@@ -9,6 +9,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/link_opening.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/toast.h"
 #include "ui/ui_scale_manager.h"
@@ -36,43 +37,11 @@ QString tr_card(const char* text)
     return tr(text, "BarcodeResultWindow");
 }
 
-void open_with_platform(const QUrl& url, std::function<void(const platform::LinkFailure& failure)> done)
-{
-    platform::integration().file_shell()->open_link(url, std::move(done));
-}
-
-LinkOpener& link_opener()
-{
-    static LinkOpener opener = open_with_platform;
-    return opener;
-}
-
-// One box at a time, however often Open link fails: a click while it shows brings it forward with
-// the latest reason. It holds the short reason, wrapped to the message's width; what the handler
-// wrote went to the log.
-void show_link_failure(QWidget* parent, const QString& reason)
-{
-    static QPointer<StandardDialog> shown;
-    if (shown) {
-        shown->text_label->setText(reason);
-        shown->raise();
-        return;
-    }
-    shown = StandardDialog::showNonModal(parent, tr_card("Could not open the link"), reason, false, Qt::PlainText);
-}
-
 // The desktop takes the link over and may take a moment to show a browser: the button says that
 // the link went there once the handler took it, or the user learns why nothing could open it.
 void open_code_link(PrimaryPushButton* button, const QUrl& url)
 {
-    link_opener()(url, [guarded = QPointer<PrimaryPushButton>(button)](const platform::LinkFailure& failure) {
-        if (!failure.empty()) {
-            log_warning(LogMessage("扫码结果的链接无法打开: {reason}; 输出: {output}",
-                                   {{"reason", failure.reason}, {"output", failure.output}}),
-                        "Barcode");
-            show_link_failure(guarded ? guarded->window() : nullptr, failure.reason);
-            return;
-        }
+    open_link_or_say(button, url, "Barcode", [guarded = QPointer<PrimaryPushButton>(button)] {
         if (!guarded)
             return;
         guarded->setText(tr_card("Opened"));
@@ -167,11 +136,6 @@ void CodeCard::leaveEvent(QEvent* event)
 {
     emit hovered(-1);
     SimpleCardWidget::leaveEvent(event);
-}
-
-void set_link_opener(LinkOpener opener)
-{
-    link_opener() = opener ? std::move(opener) : LinkOpener(open_with_platform);
 }
 
 void style_code_text(QTextEdit* field)

@@ -7,6 +7,7 @@
 
 #include "platform/file_shell.h"
 #include "recognition/barcode_reader.h"
+#include "ui/kit/link_opening.h"
 #include "ui/kit/setting_cards.h"
 #include "ui/kit/text_edit.h"
 
@@ -63,11 +64,5 @@ class CodeCard : public SimpleCardWidget {
 };
 
 void style_code_text(QTextEdit* field);
-
-// How Open link hands a web address to the desktop: done gets an empty failure when something
-// took it. The platform's link handler unless replaced (tests script it); an empty one restores
-// that.
-using LinkOpener = std::function<void(const QUrl& url, std::function<void(const platform::LinkFailure& failure)> done)>;
-void set_link_opener(LinkOpener opener);
 
 } // namespace velqa

@@ -63,6 +63,12 @@ QString InAppKeyEditors::setting_of_name(const QString& name) const
     return {};
 }
 
+const QWidget* InAppKeyEditors::control_of_name(const QString& name) const
+{
+    const QString id = setting_of_name(name);
+    return id.isEmpty() ? nullptr : editor(id);
+}
+
 const QWidget* InAppKeyEditors::anchor() const
 {
     return anchor_;

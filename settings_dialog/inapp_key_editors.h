@@ -40,6 +40,7 @@ class InAppKeyEditors : public SettingsPage {
     void reset(const ToolSettingsManager& store) override;
     // The shortcut id of an editor's name.
     QString setting_of_name(const QString& name) const override;
+    const QWidget* control_of_name(const QString& name) const override;
 
   private:
     QStringList stored_bindings(const ToolSettingsManager& store) const;

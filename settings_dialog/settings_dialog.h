@@ -259,8 +259,10 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     void add_new_values_to_baseline();
     void load_settings();
     // Shows the values of an import's temporary store in the controls and returns their
-    // snapshot; the store and its file are gone when it returns.
-    QVariantMap show_temporary_store(const ImportSteps& steps, const QVariantMap& values);
+    // snapshot; the store and its file are gone when it returns. opened: filled with the values
+    // of the keys given in it as the temporary store reads them (a sealed credential opened).
+    QVariantMap show_temporary_store(const ImportSteps& steps, const QVariantMap& values,
+                                     QVariantMap* opened = nullptr);
     void load_setting_bindings();
     void show_binding(const SettingBinding& binding, bool reset);
     void snapshot_setting_bindings(QVariantMap& values) const;

@@ -51,6 +51,8 @@ const QWidget* control_of(const PageContext& context, const QString& name)
         return named;
     for (const PageContext::AdoptedPart& adopted : context.parts()) {
         const SettingsPage* part = adopted.part.get();
+        if (const QWidget* own = part->control_of_name(name))
+            return own;
         QVariantMap reported;
         if (part->anchor()) {
             part->snapshot(reported);
@@ -109,7 +111,8 @@ QStringList SettingsDialog::setting_titles(const QSet<QString>& names)
     return titles + unplaced;
 }
 
-QVariantMap SettingsDialog::show_temporary_store(const ImportSteps& steps, const QVariantMap& values)
+QVariantMap SettingsDialog::show_temporary_store(const ImportSteps& steps, const QVariantMap& values,
+                                                 QVariantMap* opened)
 {
     ToolSettingsManager* own = settings;
     QTemporaryDir folder;
@@ -125,6 +128,10 @@ QVariantMap SettingsDialog::show_temporary_store(const ImportSteps& steps, const
         ~Restore() { dialog->settings = own; }
     } restore{this, own};
     settings = temporary.manager.get();
+    if (opened) {
+        for (auto it = opened->begin(); it != opened->end(); ++it)
+            *it = temporary.manager->value(it.key());
+    }
     const PageContext::Loading loading(*context_);
     load_settings();
     load_imported_bindings(*temporary.manager);
@@ -163,12 +170,24 @@ bool SettingsDialog::apply_imported_settings(const std::shared_ptr<const QVarian
                     return false;
             }
         }
-        show_temporary_store(steps, imported);
-        const auto copy_strings = [this, &imported](const auto& keys) {
+        // The copied keys as the file's own store reads them: upload targets are stored sealed,
+        // and the sealed text written as a value would be sealed once more and read as nothing.
+        QVariantMap opened;
+        const auto ask_for = [this, &imported, &opened](const auto& keys) {
             for (const char* key : keys) {
-                const QVariant value = imported.value(settings->storage_path(QString::fromLatin1(key)));
-                if (value.typeId() == QMetaType::QString)
-                    settings->set_value(QString::fromLatin1(key), value);
+                const QString name = QString::fromLatin1(key);
+                if (imported.value(settings->storage_path(name)).typeId() == QMetaType::QString)
+                    opened.insert(name, QVariant());
+            }
+        };
+        ask_for(import_apply::kCopiedUploadKeys);
+        ask_for(import_apply::kCopiedToolbarKeys);
+        show_temporary_store(steps, imported, &opened);
+        const auto copy_strings = [this, &opened](const auto& keys) {
+            for (const char* key : keys) {
+                const QString name = QString::fromLatin1(key);
+                if (opened.contains(name))
+                    settings->set_value(name, opened.value(name).toString());
             }
         };
         copy_strings(import_apply::kCopiedUploadKeys);

@@ -37,6 +37,9 @@ class SettingsPage {
     // The setting that one of its names stands for, as the log names what a save wrote; the
     // empty text for a name that is not its own or that is the setting's name already.
     virtual QString setting_of_name(const QString&) const { return {}; }
+    // The control that shows one of its names, when it has one of its own; null otherwise (the
+    // anchor then stands for the name).
+    virtual const QWidget* control_of_name(const QString&) const { return nullptr; }
 };
 
 } // namespace velqa

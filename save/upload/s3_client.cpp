@@ -7,6 +7,7 @@
 #include "ui/i18n.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace velqa::upload {
 
@@ -120,14 +121,26 @@ PutResult put_object(const Target& target, const QString& key, const QByteArray&
     return result;
 }
 
-QString failure_text(UploadStatus status, int http_status, const QString& error_code)
+QString endpoint_address(const Target& target)
+{
+    const QUrl url(target.endpoint.trimmed());
+    if (url.host().isEmpty())
+        return target.endpoint.trimmed();
+    return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+}
+
+QString failure_text(UploadStatus status, int http_status, const QString& error_code, const QString& address)
 {
     switch (status) {
     case UploadStatus::Ok:
         return {};
     case UploadStatus::TimedOut:
+        if (!address.isEmpty())
+            return tr("Upload timed out: %1 did not answer", kContext).arg(address);
         return tr("Upload timed out", kContext);
     case UploadStatus::NetworkError:
+        if (!address.isEmpty())
+            return tr("Upload failed: %1 could not be reached", kContext).arg(address);
         return tr("Upload failed: network error", kContext);
     case UploadStatus::EncodeFailed:
         return tr("Upload failed: the image could not be encoded", kContext);
@@ -139,8 +152,10 @@ QString failure_text(UploadStatus status, int http_status, const QString& error_
     return tr("Upload failed: HTTP %1, %2", kContext).arg(http_status).arg(error_code);
 }
 
-QString failure_hint(UploadStatus status, int, const QString& error_code)
+QString failure_hint(UploadStatus status, int, const QString& error_code, const QString& address)
 {
+    if ((status == UploadStatus::NetworkError || status == UploadStatus::TimedOut) && !address.isEmpty())
+        return tr("Check the endpoint and that the server there is running.", kContext);
     if (status != UploadStatus::HttpError)
         return {};
     static const std::pair<const char*, const char*> hints[] = {
@@ -158,10 +173,10 @@ QString failure_hint(UploadStatus status, int, const QString& error_code)
     return {};
 }
 
-QString failure_message(UploadStatus status, int http_status, const QString& error_code)
+QString failure_message(UploadStatus status, int http_status, const QString& error_code, const QString& address)
 {
-    const QString text = failure_text(status, http_status, error_code);
-    const QString hint = failure_hint(status, http_status, error_code);
+    const QString text = failure_text(status, http_status, error_code, address);
+    const QString hint = failure_hint(status, http_status, error_code, address);
     return hint.isEmpty() ? text : text + QLatin1Char('\n') + hint;
 }
 

@@ -60,8 +60,12 @@ PutResult put_object(const Target& target, const QString& key, const QByteArray&
                      double timeout_seconds);
 
 // Translated texts (context "CloudUpload") of an outcome: what happened, what to check, both.
-QString failure_text(UploadStatus status, int http_status, const QString& error_code);
-QString failure_hint(UploadStatus status, int http_status, const QString& error_code);
-QString failure_message(UploadStatus status, int http_status, const QString& error_code);
+// address: the server the upload went to (host and port), named when it could not be reached or
+// did not answer; empty leaves it out.
+QString failure_text(UploadStatus status, int http_status, const QString& error_code, const QString& address = {});
+QString failure_hint(UploadStatus status, int http_status, const QString& error_code, const QString& address = {});
+QString failure_message(UploadStatus status, int http_status, const QString& error_code, const QString& address = {});
+// The host and port of the target's endpoint, as a failure names it.
+QString endpoint_address(const Target& target);
 
 } // namespace velqa::upload

@@ -11,8 +11,11 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <stdexcept>
@@ -58,6 +61,7 @@ Finished send_image(const Target& target, const QImage& image, const ImageOption
                     const QString& suffix, const QDateTime& time)
 {
     Finished finished;
+    finished.address = endpoint_address(target);
     const EncodedImage encoded = encode_for_upload(image, options);
     if (encoded.bytes.isEmpty()) {
         finished.status = UploadStatus::EncodeFailed;
@@ -75,7 +79,7 @@ Finished send_image(const Target& target, const QImage& image, const ImageOption
 
 QString message_of(const Finished& finished)
 {
-    return failure_message(finished.status, finished.http_status, finished.error_code);
+    return failure_message(finished.status, finished.http_status, finished.error_code, finished.address);
 }
 
 void finish_upload(const Finished& finished, const QPointer<Toast>& toast, LinkFormat link_format,
@@ -86,9 +90,14 @@ void finish_upload(const Finished& finished, const QPointer<Toast>& toast, LinkF
     if (finished.status != UploadStatus::Ok) {
         report.message = message_of(finished);
         if (toast)
-            toast->show_text(failure_text(finished.status, finished.http_status, finished.error_code));
-        if (!callback)
-            StandardDialog::showNonModal(nullptr, tr("Upload", kUploadFlowContext), report.message, true);
+            toast->show_text(
+                failure_text(finished.status, finished.http_status, finished.error_code, finished.address));
+        if (!callback) {
+            // The reason and what to check stay on lines of their own, selectable like one field.
+            StandardDialog* box =
+                StandardDialog::showNonModal(nullptr, tr("Upload", kUploadFlowContext), report.message, false);
+            box->text_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        }
     } else {
         report.link = link_text(finished.url, link_format);
         report.message = tr("Uploaded, link copied", kUploadFlowContext);
@@ -128,6 +137,19 @@ bool start_upload(const QImage& image, const ToolSettingsManager& settings, Sour
     const QString suffix = random_suffix();
     const QDateTime time = QDateTime::currentDateTime();
     const QPointer<Toast> toast = new Toast(tr("Uploading...", kUploadFlowContext));
+    // A server that takes its time leaves the toast counting the wait, up to the upload's
+    // time-out, rather than a note that looks the same at the first second and the sixtieth.
+    auto* waiting = new QTimer(toast);
+    QObject::connect(waiting, &QTimer::timeout, toast, [toast, waiting, clock = QElapsedTimer()]() mutable {
+        if (!clock.isValid())
+            clock.start();
+        if (toast->fade_scheduled()) {
+            waiting->stop();
+            return;
+        }
+        toast->set_text(tr("Uploading... %1 s", kUploadFlowContext).arg(clock.elapsed() / 1000 + 1));
+    });
+    waiting->start(1000);
     run_background(
         nullptr,
         [target = *target, image, options, base_name, suffix, time] {

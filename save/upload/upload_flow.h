@@ -41,6 +41,7 @@ struct Finished {
     int http_status = 0;
     QString error_code;
     QString url;
+    QString address; // the server it went to, named when it could not be reached
 };
 
 inline constexpr const char* kTestObjectName = "velqa-test";

@@ -9,6 +9,7 @@
 #include "settings_dialog/search/search_tags.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/link_opening.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/svg_icons.h"
@@ -21,7 +22,6 @@
 #include "update/updater_cache.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -236,7 +236,8 @@ QWidget* make_button_column(PageContext* context, QWidget* parent)
     }
     QPushButton* source = add_link_button(layout, column, QT_TRANSLATE_NOOP("SettingsDialog", "Source Code"),
                                           FluentIcon::GitHub, "aboutSourceButton");
-    QObject::connect(source, &QPushButton::clicked, [] { QDesktopServices::openUrl(QUrl(PROJECT_PAGE_URL)); });
+    QObject::connect(source, &QPushButton::clicked, context,
+                     [source] { open_link_or_say(source, QUrl(PROJECT_PAGE_URL), "Settings"); });
     QPushButton* license = add_link_button(layout, column, QT_TRANSLATE_NOOP("SettingsDialog", "License"),
                                            FluentIcon::Certificate, "aboutLicenseButton");
     QObject::connect(license, &QPushButton::clicked, context, [context] {
@@ -251,8 +252,9 @@ QWidget* make_button_column(PageContext* context, QWidget* parent)
     });
     QPushButton* feedback = add_link_button(layout, column, QT_TRANSLATE_NOOP("SettingsDialog", "Feedback"),
                                             FluentIcon::Edit, "aboutFeedbackButton");
-    QObject::connect(feedback, &QPushButton::clicked,
-                     [] { QDesktopServices::openUrl(QUrl(PROJECT_PAGE_URL + QStringLiteral("/issues"))); });
+    QObject::connect(feedback, &QPushButton::clicked, context, [feedback] {
+        open_link_or_say(feedback, QUrl(PROJECT_PAGE_URL + QStringLiteral("/issues")), "Settings");
+    });
     return column;
 }
 

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -173,6 +174,9 @@ void check_inapp_key_conflict(PageContext* context, const QString& id, const QSt
     const QString typed = normalized(text);
     if (typed.isEmpty() || typed.endsWith(QLatin1Char('+')))
         return;
+    // The binding as stored before this edit: the dialog's save may run while the question
+    // waits and store the typed key, which No must not keep.
+    const QString stored = stored_shown(context, id);
     QLineEdit* own = inapp_editor(context, id);
     const QString scope = scope_of(own);
     for (const InAppEditor& entry : inapp_entries(context)) {
@@ -180,17 +184,20 @@ void check_inapp_key_conflict(PageContext* context, const QString& id, const QSt
             continue;
         if (normalized(entry.editor->text()) != typed)
             continue;
-        QLineEdit* other = entry.editor;
-        const QSignalBlocker block_own(own);
-        const QSignalBlocker block_other(other);
-        if (confirm_shortcut_replace(context, typed, inapp_key_label(entry.id)))
-            other->setText(QString());
-        else if (own)
-            own->setText(stored_shown(context, id));
+        // Neither field is silenced: the dialog's save must hear of the cleared or restored key
+        // even when it stored the duplicate meanwhile.
+        QPointer<QLineEdit> other(entry.editor);
+        QPointer<QLineEdit> guarded(own);
+        if (confirm_shortcut_replace(context, typed, inapp_key_label(entry.id))) {
+            if (other)
+                other->setText(QString());
+        } else if (guarded) {
+            guarded->setText(stored);
+        }
         return;
     }
     if (scope == QLatin1String("clipboard"))
-        check_pick_key_conflict(context, id, typed);
+        check_pick_key_conflict(context, id, typed, stored);
 }
 
 QSet<QString> global_hotkey_texts(const PageContext* context)
@@ -258,7 +265,7 @@ QString accepted_pick_mode(const PageContext* context)
 
 } // namespace
 
-void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text)
+void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text, const QString& stored)
 {
     const QString key = pick_key_of(text);
     if (key.isEmpty() || !clipboard_pick_key_alphabet(accepted_pick_mode(context)).contains(key))
@@ -267,10 +274,8 @@ void check_pick_key_conflict(PageContext* context, const QString& id, const QStr
         set_pick_mode(context, key.front().isDigit() ? QStringLiteral("letters") : QStringLiteral("digits"));
         return;
     }
-    if (QLineEdit* editor = inapp_editor(context, id)) {
-        const QSignalBlocker block(editor);
-        editor->setText(stored_shown(context, id));
-    }
+    if (QLineEdit* editor = inapp_editor(context, id))
+        editor->setText(stored);
 }
 
 void on_pick_mode_changed(PageContext* context)

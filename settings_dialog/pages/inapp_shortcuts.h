@@ -45,7 +45,7 @@ void refresh_inapp_global_warnings(PageContext* context);
 
 // The pick character of a binding ("a", "shift+7"), or empty.
 QString pick_key_of(const QString& text);
-void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text);
+void check_pick_key_conflict(PageContext* context, const QString& id, const QString& text, const QString& stored);
 void on_pick_mode_changed(PageContext* context);
 void set_pick_mode(PageContext* context, const QString& mode);
 

@@ -325,10 +325,11 @@ TEST_F(BarcodeWindowTest, OpenLinkSaysWhetherTheDesktopTookTheLink)
             continue;
         }
         EXPECT_EQ(link->text(), QLatin1String("Open link"));
-        // One box of a message's width with the short reason; the handler's report is in the log.
+        // One box of a message's width with the short reason and the link; the handler's report
+        // is in the log.
         ASSERT_TRUE(wait_until([&] { return failure_boxes().size() == 1; }));
         StandardDialog* box = failure_boxes()[0];
-        EXPECT_EQ(box->text_label->text(), failure.reason);
+        EXPECT_EQ(box->text_label->text(), failure.reason + QStringLiteral("\n\nhttps://example.org/a"));
         EXPECT_TRUE(box->text_label->isVisible());
         EXPECT_LE(box->width(), dialog_px(600));
         for (const QWidget* part : box->findChildren<QWidget*>()) {

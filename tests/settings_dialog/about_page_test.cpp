@@ -15,11 +15,14 @@
 
 #include "ui/kit/labels.h"
 #include "ui/kit/setting_card_group.h"
+#include "ui/kit/standard_dialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include "tests/support/print_qstring.h"
 
@@ -94,6 +97,47 @@ TEST_F(AboutPage, TheSearchFindsTheUpdateCheck)
     const std::vector<SettingsSearchEntry> ranked = rank_search_entries(entries, QStringLiteral("check for updates"));
     ASSERT_FALSE(ranked.empty());
     EXPECT_EQ(ranked.front().target.data(), button);
+}
+
+// With a link handler that finds no browser (a stand-in for xdg-open first on PATH), Source Code
+// and Feedback say that the link could not be opened and give the address, in one box.
+TEST_F(AboutPage, ALinkNothingOpensIsSaidWithTheAddress)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile handler(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
+    handler.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    handler.close();
+    handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+
+    SettingsDialog& d = make_dialog();
+    d.build_page(kAbout);
+    QWidget* page = page_stack(d)->widget(kAbout);
+    const auto boxes = [] {
+        QList<StandardDialog*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<StandardDialog*>(top);
+                box && box->isVisible() && box->windowTitle() == QLatin1String("Could not open the link"))
+                found << box;
+        return found;
+    };
+    page->findChild<QPushButton*>(QStringLiteral("aboutSourceButton"))->click();
+    ASSERT_TRUE(wait_until([&] { return boxes().size() == 1; }));
+    EXPECT_TRUE(boxes()[0]->text_label->text().contains(QStringLiteral("https://github.com/velqa/velqa")));
+    EXPECT_TRUE(boxes()[0]->text_label->text().contains(QStringLiteral("a tool it needs was not found")))
+        << boxes()[0]->text_label->text().toStdString();
+    page->findChild<QPushButton*>(QStringLiteral("aboutFeedbackButton"))->click();
+    ASSERT_TRUE(wait_until(
+        [&] { return boxes().size() == 1 && boxes()[0]->text_label->text().endsWith(QStringLiteral("/issues")); }));
+    for (StandardDialog* box : boxes())
+        box->close();
 }
 
 TEST_F(AboutPage, AReleaseNotNewerByTheHelpersWordIsTheLatest)

@@ -5,6 +5,7 @@
 #include "settings_dialog/inapp_key_editors.h"
 #include "settings_dialog/pages/settings_pages.h"
 #include "tests/settings_dialog/dialog_fixture.h"
+#include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -14,8 +15,10 @@
 
 #include "tests/support/print_qstring.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,46 @@ TEST_F(HotkeyPageDesktop, EscapeInAnInAppKeyFieldKeepsItsKey)
     EXPECT_TRUE(d.isVisible()) << "Escape in the field leaves the window open";
     d.flush_pending_save();
     EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_thumbnail")), QStringLiteral("enter"));
+}
+
+// Ctrl+C pressed in Save to File while Copy to Clipboard holds it, and No to the question: the field
+// and the settings go back to Save to File's own key, even when the dialog's save ran while the
+// question waited and stored the duplicate.
+TEST_F(HotkeyPageDesktop, NoToAnInAppConflictPutsTheStoredKeyBack)
+{
+    ASSERT_TRUE(driver.ok());
+    SettingsDialog& d = make_dialog();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return d.isVisible() && d.isActiveWindow(); }));
+    QLineEdit* save = inapp_editor(d.page_context(), QStringLiteral("inapp_save"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_EQ(save->text(), QStringLiteral("ctrl+s"));
+    ASSERT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_confirm")), QStringLiteral("ctrl+c"));
+    save->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wait_until([&] { return save->hasFocus(); }));
+
+    bool saved_while_asking = false;
+    QuestionAnswerer answerer(QStringLiteral("No"));
+    // The dialog's debounced save running while the question is open, as it does when the
+    // user takes longer than its delay to answer.
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!saved_while_asking && QApplication::activeModalWidget()) {
+            saved_while_asking = true;
+            d.flush_pending_save();
+        }
+    });
+    during.start(1);
+    driver.chord({kControlL}, 'c');
+    ASSERT_TRUE(wait_until([&] { return answerer.answered(); }));
+    EXPECT_EQ(answerer.seen.title, QStringLiteral("Shortcut Conflict"));
+    EXPECT_TRUE(saved_while_asking);
+    EXPECT_EQ(save->text(), QStringLiteral("ctrl+s"));
+    d.flush_pending_save();
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_save")), QStringLiteral("ctrl+s"));
+    EXPECT_EQ(settings->inapp_shortcut(QStringLiteral("inapp_confirm")), QStringLiteral("ctrl+c"));
+    EXPECT_EQ(inapp_editor(d.page_context(), QStringLiteral("inapp_confirm"))->text(), QStringLiteral("ctrl+c"));
 }
 
 } // namespace

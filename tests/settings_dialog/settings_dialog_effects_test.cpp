@@ -1164,6 +1164,64 @@ TEST_F(ImportApply, TheUploadGroupShowsTheImportedTargets)
     }));
 }
 
+// A settings file the program wrote holds its upload targets sealed, as every credential; its
+// import gives them back whole, with the default target and the sealed key of a translator.
+TEST_F(ImportApply, AnImportOfOwnSettingsFileKeepsTheUploadTargets)
+{
+    upload::Target target = upload_target("Mine");
+    target.access_key_id = QStringLiteral("AKID");
+    target.secret_access_key = QStringLiteral("very-secret");
+    const QString targets_path = settings->storage_path(QStringLiteral("upload_targets"));
+    settings->set_value(QStringLiteral("upload_targets"), upload::targets_to_json({target}));
+    settings->set_value(QStringLiteral("upload_default_target"), target.id);
+    settings->set_value(QStringLiteral("deepseek_api_key"), QStringLiteral("sk-kept"));
+    settings->sync();
+    ASSERT_FALSE(
+        settings->store_for_path(targets_path)->value(targets_path).toString().contains(QStringLiteral("very-secret")))
+        << "stored sealed";
+    const QString copy = dir.filePath(QStringLiteral("mine.ini"));
+    ASSERT_TRUE(QFile::copy(settings->store_for_path(targets_path)->fileName(), copy));
+    settings->set_value(QStringLiteral("upload_targets"), QString());
+    settings->set_value(QStringLiteral("upload_default_target"), QString());
+    settings->set_value(QStringLiteral("deepseek_api_key"), QString());
+
+    make_dialog();
+    dialog->build_all_pages();
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        ASSERT_TRUE(import_settings_from(dialog->page_context(), copy));
+        EXPECT_EQ(answer.seen.text, "Settings imported.");
+    }
+    const QList<upload::Target> targets = upload::parse_targets(settings->upload_targets());
+    ASSERT_EQ(targets.size(), 1) << settings->upload_targets().toStdString();
+    EXPECT_EQ(targets[0].name, QStringLiteral("Mine"));
+    EXPECT_EQ(targets[0].secret_access_key, QStringLiteral("very-secret"));
+    EXPECT_EQ(settings->upload_default_target(), target.id);
+    EXPECT_EQ(settings->deepseek_api_key(), QStringLiteral("sk-kept"));
+    EXPECT_TRUE(wait_until([&] {
+        QComboBox* box = dialog->page_context()->combo_control(QStringLiteral("upload_default_combo"));
+        return box && box->count() == 2 &&
+               page_stack(*dialog)->findChild<SettingCard*>(QStringLiteral("upload_target_t1"));
+    }));
+}
+
+// The question before a partial import names an in-app key as its page does, not by the name the
+// save cycle gives it.
+TEST_F(ImportApply, ThePartialImportQuestionNamesAnInAppKeyAsThePageDoes)
+{
+    settings->set_value(QStringLiteral("inapp_thumbnail"), QStringLiteral("ctrl+t"));
+    make_dialog();
+    dialog->build_all_pages();
+    QFile json(dir.filePath(QStringLiteral("partial.json")));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"format":"velqa-settings","version":1,"settings":{"clipboard/history_limit":300}})");
+    json.close();
+    QuestionAnswerer answer(QStringLiteral("Cancel"));
+    EXPECT_FALSE(import_settings_from(dialog->page_context(), json.fileName()));
+    EXPECT_FALSE(answer.seen.text.contains(QStringLiteral("inapp_"))) << answer.seen.text.toStdString();
+    EXPECT_TRUE(answer.seen.text.contains(QStringLiteral("Toggle Thumbnail"))) << answer.seen.text.toStdString();
+}
+
 TEST_F(ImportApply, AFailingLoadRestoresTheDialogAndLeavesNoImportFile)
 {
     importing_dialog();

@@ -127,6 +127,14 @@ TEST(UploadOutcomeTexts, TextAndHint)
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(failure_message(c.status, c.http_status, c.code), c.message) << c.message;
+    // With the server's address, a failure to reach it or a silence names it.
+    EXPECT_EQ(failure_message(UploadStatus::NetworkError, 0, "", "s3.test:9000"),
+              "Upload failed: s3.test:9000 could not be reached\nCheck the endpoint and that the server there is "
+              "running.");
+    EXPECT_EQ(failure_message(UploadStatus::TimedOut, 0, "", "s3.test"),
+              "Upload timed out: s3.test did not answer\nCheck the endpoint and that the server there is running.");
+    EXPECT_EQ(failure_message(UploadStatus::HttpError, 500, "InternalError", "s3.test"),
+              "Upload failed: HTTP 500, InternalError");
 }
 
 } // namespace

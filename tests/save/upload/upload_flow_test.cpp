@@ -10,19 +10,24 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velqa::upload {
 namespace {
@@ -164,10 +169,60 @@ TEST_F(UploadFlowTest, RefusedSignatureIsReportedInToastBoxAndLog)
         << log.text().toStdString();
     const QString expected =
         "Upload failed: HTTP 403, SignatureDoesNotMatch\nCheck the access key, the secret key and the region.";
-    bool shows_message = false;
-    for (QWidget* child : box()->findChildren<QWidget*>())
-        shows_message = shows_message || child->property("text").toString() == expected;
-    EXPECT_TRUE(shows_message);
+    // On two lines, the reason above what to check: a one-line field would run them together.
+    EXPECT_TRUE(box()->text_label->isVisible());
+    EXPECT_EQ(box()->text_label->text(), expected);
+    EXPECT_EQ(box()->text_label->textFormat(), Qt::PlainText);
+}
+
+// The visible toasts' texts.
+QStringList toast_texts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* toast = qobject_cast<Toast*>(widget); toast && toast->isVisible())
+            texts << toast->shown_text();
+    return texts;
+}
+
+// A server that is not running is named with what to check; one that takes the request and says
+// nothing leaves the toast counting the wait until it gives up.
+TEST_F(UploadFlowTest, AnUnreachableOrSilentServerIsNamedAndItsWaitShows)
+{
+    QTcpServer stopped;
+    ASSERT_TRUE(stopped.listen(QHostAddress::LocalHost));
+    const quint16 stopped_port = stopped.serverPort();
+    stopped.close();
+    Target target = front_target();
+    target.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(stopped_port);
+    use_target(target);
+    std::optional<Report> report = upload(picture());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->status, UploadStatus::NetworkError);
+    EXPECT_EQ(report->message,
+              QStringLiteral("Upload failed: 127.0.0.1:%1 could not be reached\nCheck the endpoint and "
+                             "that the server there is running.")
+                  .arg(stopped_port));
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    target.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    use_target(target);
+    auto answer = std::make_shared<std::optional<Report>>();
+    ASSERT_TRUE(start_upload(picture(), manager, Source::Pin, [answer](const Report& r) { *answer = r; }));
+    ASSERT_TRUE(test::wait_until([] { return toast_texts().contains(QStringLiteral("Uploading... 2 s")); }, 20000))
+        << toast_texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(answer->has_value());
+    // The server goes away without a word: the upload ends at once instead of at its time-out.
+    held.clear();
+    silent.close();
+    ASSERT_TRUE(test::wait_until([&] { return answer->has_value(); }, 60000));
+    EXPECT_NE((*answer)->status, UploadStatus::Ok);
 }
 
 TEST_F(UploadFlowTest, RedirectIsNotFollowed)
