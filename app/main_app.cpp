@@ -20,6 +20,7 @@
 #include "app/update_wiring.h"
 #include "app/welcome_wiring.h"
 #include "capture/capture_service.h"
+#include "capture/msaa_element_finder.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
@@ -436,6 +437,7 @@ void MainApp::on_about_to_quit()
     });
     guarded_step("清理翻译线程", [] { TranslationManager::shutdown(); });
     guarded_step("等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
+    guarded_step("停止元素查找线程", [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
     // Results of tasks that end from now on would reach an application that is going away.
     stop_posting_background_results();
     guarded_step("停止前台窗口监听", [this] { hotkeys_->stop_game_mode(); });

@@ -178,24 +178,65 @@ std::vector<ElementRect> resolve_elements(const ElementRequest& request)
 
 // ---- the pool ----
 
+namespace {
+
+std::atomic<MSAAWorkerPool*>& made_pool()
+{
+    static std::atomic<MSAAWorkerPool*> pool{nullptr};
+    return pool;
+}
+
+} // namespace
+
 MSAAWorkerPool& MSAAWorkerPool::instance()
 {
-    static MSAAWorkerPool* pool = new MSAAWorkerPool(); // lives until the process ends
+    // Lives until the process ends: a worker the end could not join still reads it.
+    static MSAAWorkerPool* pool = [] {
+        auto* made = new MSAAWorkerPool();
+        made_pool().store(made);
+        return made;
+    }();
     return *pool;
+}
+
+bool MSAAWorkerPool::stop_workers(std::chrono::milliseconds limit)
+{
+    MSAAWorkerPool* pool = made_pool().load();
+    return pool == nullptr || pool->stop(limit);
 }
 
 MSAAWorkerPool::MSAAWorkerPool()
 {
     for (int i = 0; i < 2; ++i) {
-        std::thread([this] { run(); }).detach();
+        workers_.emplace_back([this] { run(); });
+        ++running_;
     }
+}
+
+bool MSAAWorkerPool::stop(std::chrono::milliseconds limit)
+{
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+        wake_.notify_all();
+        if (!ended_.wait_for(lock, limit, [this] { return running_ == 0; })) {
+            return false;
+        }
+    }
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+    return true;
 }
 
 void MSAAWorkerPool::enqueue(ElementRequest request)
 {
     {
         std::lock_guard lock(mutex_);
-        if (request.session->stop.load()) {
+        if (stopping_ || request.session->stop.load()) {
             return;
         }
         request.session->latest_sequence.store(request.sequence);
@@ -213,7 +254,12 @@ void MSAAWorkerPool::run()
         ElementRequest request;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return !queue_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) {
+                --running_;
+                ended_.notify_all();
+                return;
+            }
             request = std::move(queue_.front());
             queue_.pop_front();
         }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace velqa {
@@ -62,15 +64,24 @@ std::vector<ElementRect> resolve_elements(const ElementRequest& request);
 class MSAAWorkerPool {
   public:
     static MSAAWorkerPool& instance();
+    // The end of the application: the workers drop what is queued and end; true when both have
+    // ended within limit and are joined (a worker still asking a hung window is left to the end
+    // of the process, holding its request). Nothing is enqueued afterwards; no pool, nothing to do.
+    static bool stop_workers(std::chrono::milliseconds limit);
     void enqueue(ElementRequest request);
 
   private:
     MSAAWorkerPool();
     void run();
+    bool stop(std::chrono::milliseconds limit);
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable ended_;
     std::deque<ElementRequest> queue_;
+    std::vector<std::thread> workers_;
+    int running_ = 0;
+    bool stopping_ = false;
 };
 
 // Thread ownership: the GUI thread (every operation, both timers, the signal).

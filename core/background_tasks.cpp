@@ -15,6 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace velqa {
 
@@ -32,9 +33,14 @@ struct TaskState {
     // Each running task's hold on the event loop. Kept here rather than by the task, so that the
     // exit path can release the holds while the application object still exists.
     std::map<std::uint64_t, LoopLock> loop_locks;
+    // The threads of running tasks, and those whose task has ended, joined by the next start or
+    // wait (a thread cannot join itself).
+    std::map<std::uint64_t, std::thread> threads;
+    std::vector<std::thread> ended;
 };
 
-// Never destroyed: detached tasks may finish while static objects are being torn down.
+// Never destroyed: a task still running when the exit's bounded wait gives up goes on to the end
+// of the process, holding what it uses, while static objects are being torn down.
 TaskState& task_state()
 {
     static auto* state = new TaskState;
@@ -73,6 +79,18 @@ void count_task_finished(TaskState& state)
         state.idle.notify_all();
 }
 
+// The threads whose task has ended, joined outside the mutex (each is past its last use of it).
+void join_ended(TaskState& state)
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard guard(state.mutex);
+        ended.swap(state.ended);
+    }
+    for (std::thread& thread : ended)
+        thread.join();
+}
+
 void run_task_thread(const std::function<void()>& task, const QString& name, std::uint64_t id)
 {
     platform::set_current_thread_name(name);
@@ -81,6 +99,10 @@ void run_task_thread(const std::function<void()>& task, const QString& name, std
     TaskState& state = task_state();
     std::lock_guard guard(state.mutex);
     count_task_finished(state);
+    if (const auto own = state.threads.find(id); own != state.threads.end()) {
+        state.ended.push_back(std::move(own->second));
+        state.threads.erase(own);
+    }
     if (state.loop_locks.count(id) != 0)
         post_locked(state, [id] { release_loop_lock(id); });
 }
@@ -98,6 +120,7 @@ void register_exit_safety_net()
 void run_background_task(std::function<void()> task, const QString& name)
 {
     TaskState& state = task_state();
+    join_ended(state);
     std::uint64_t id = 0;
     {
         std::lock_guard guard(state.mutex);
@@ -114,7 +137,9 @@ void run_background_task(std::function<void()> task, const QString& name)
                 state.loop_locks.emplace(id, std::make_unique<QEventLoopLocker>());
             }
         }
-        std::thread(run_task_thread, std::move(task), name, id).detach();
+        // Made under the mutex, so that the thread, whose end takes it, finds itself recorded.
+        std::lock_guard guard(state.mutex);
+        state.threads.emplace(id, std::thread(run_task_thread, std::move(task), name, id));
     } catch (...) {
         LoopLock lock;
         {
@@ -158,13 +183,20 @@ bool wait_for_background_tasks(double seconds)
 {
     TaskState& state = task_state();
     std::unique_lock guard(state.mutex);
-    if (!(seconds > 0)) // also NaN
-        return state.running == 0;
+    if (!(seconds > 0)) { // also NaN
+        const bool idle = state.running == 0;
+        guard.unlock();
+        join_ended(state);
+        return idle;
+    }
     // Beyond a day the deadline's arithmetic could overflow; nobody waits that long at exit.
     const auto wait = std::chrono::duration<double>(std::min(seconds, 86400.0));
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
-    return state.idle.wait_until(guard, deadline, [&state] { return state.running == 0; });
+    const bool idle = state.idle.wait_until(guard, deadline, [&state] { return state.running == 0; });
+    guard.unlock();
+    join_ended(state);
+    return idle;
 }
 
 void stop_posting_background_results()

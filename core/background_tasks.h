@@ -1,11 +1,12 @@
 #pragma once
-// Short named pieces of work (a clipboard write, a save, an upload, a model check), each on a
-// detached thread of its own, with a process-wide count of those still running. The count is
-// also the gate of the update hand-over: no update is prepared while a task runs, and no task
-// starts while an update is being prepared.
+// Short named pieces of work (a clipboard write, a save, an upload, a model check, a copy into a
+// folder), each on a thread of its own, with a process-wide count of those still running. The
+// count is also the gate of the update hand-over: no update is prepared while a task runs, and no
+// task starts while an update is being prepared. The threads are owned here: each ended one is
+// joined by the next start or wait, so the exit's wait joins every task that ends within it.
 //
 // Threads: every function may be called from any thread; the state is one mutex-guarded record
-// that lives until the process ends (detached tasks may still finish during exit).
+// that lives until the process ends (a task the exit's wait gave up on may still finish then).
 
 #include <QString>
 
@@ -26,7 +27,8 @@ bool begin_update_preparation();
 // Leaves it, whatever the number of begins.
 void end_update_preparation();
 
-// True when no task runs, at once or before the time-out; seconds <= 0 answers at once.
+// True when no task runs, at once or before the time-out; seconds <= 0 answers at once. The
+// threads of the tasks that have ended are joined before it returns.
 bool wait_for_background_tasks(double seconds);
 
 // Called by the exit path on the GUI thread before the application object is destroyed: from

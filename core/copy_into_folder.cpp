@@ -4,14 +4,12 @@
 #include "core/crash_handler.h"
 #include "core/logger.h"
 #include "platform/base/private_files.h"
-#include "platform/base/thread_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <memory>
-#include <thread>
 
 namespace velqa {
 
@@ -130,7 +128,6 @@ bool move_one_into(const QString& file, const QString& folder)
 
 void run_copy_job(const CopyJob& job)
 {
-    platform::set_current_thread_name(kThreadName);
     QStringList present;
     QStringList missing;
     for (const QString& file : job.files)
@@ -200,9 +197,18 @@ bool shell_move_files(const QStringList& files, const QString& folder)
 
 namespace {
 
+// A background task, so that the exit waits for the copy and joins its thread. A copy that
+// cannot start (an update being prepared, no thread to be had) is reported as failed.
 void start_copy_job(std::unique_ptr<CopyJob> job)
 {
-    std::thread([job = std::move(job)] { run_copy_job(*job); }).detach();
+    const CopyIntoFolderDone on_done = job->on_done;
+    try {
+        run_background_task([job = std::shared_ptr<CopyJob>(std::move(job))] { run_copy_job(*job); }, kThreadName);
+    } catch (const std::exception& e) {
+        log_copy_failure(exception_text(e));
+        if (on_done)
+            post_to_application([on_done] { on_done(false, {}); });
+    }
 }
 
 } // namespace

@@ -12,10 +12,11 @@ namespace velqa {
 
 using CopyIntoFolderDone = std::function<void(bool ok, const QStringList& missing)>;
 
-// Returns at once; the copy runs on a detached "CopyIntoFolder" thread. on_done (may be empty)
-// runs later on the GUI thread, unless the application is shutting down. Files that do not
-// exist are left out and handed to on_done in the caller's order; with none left ok is true.
-// Throws std::system_error when no thread can be started.
+// Returns at once; the copy runs as the background task "CopyIntoFolder", which the exit waits
+// for. on_done (may be empty) runs later on the GUI thread, unless the application is shutting
+// down. Files that do not exist are left out and handed to on_done in the caller's order; with
+// none left ok is true. A copy that cannot start (no thread, an update being prepared) is logged
+// and gives on_done false.
 void copy_into_folder(const QStringList& files, const QString& folder, CopyIntoFolderDone on_done);
 
 // Copies on the calling thread: makes missing destination folders, copies folders with their

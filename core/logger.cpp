@@ -228,17 +228,15 @@ void log_qt_message(QtMsgType, const QMessageLogContext&, const QString& message
 
 // ---- Logger ----
 
-Logger::~Logger()
-{
-    // Qt may still report during exit; it must not reach a logger that is gone.
-    if (initialised_.load() && this == &instance())
-        qInstallMessageHandler(nullptr);
-}
+Logger::~Logger() = default;
 
+// Never destroyed: when something ends the process with exit() (Qt's xcb plugin does when the X
+// server goes), threads still running may log while static objects are destroyed. Each line is
+// flushed as it is written, so the file is whole without a close.
 Logger& Logger::instance()
 {
-    static Logger logger;
-    return logger;
+    static auto* logger = new Logger;
+    return *logger;
 }
 
 Logger& logger()

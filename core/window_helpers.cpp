@@ -1,9 +1,8 @@
 #include "core/window_helpers.h"
 
-#include "core/crash_handler.h"
+#include "core/background_tasks.h"
 #include "core/logger.h"
 #include "platform/base/process_identity.h"
-#include "platform/base/thread_names.h"
 #include "platform/integration.h"
 #include "platform/screen_grabber.h"
 
@@ -11,8 +10,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
-
-#include <thread>
 
 namespace velqa {
 
@@ -55,14 +52,17 @@ void trim_with(platform::WindowSystem& backend, platform::ScreenGrabber& grabber
         log_exception_text(win_error_text(platform::kErrorNotSupported), LogMessage("释放工作集"), true);
 }
 
-// The thread keeps the backends alive while the process may already be closing.
+// The task keeps the backends alive while the process may already be closing; the exit's wait
+// for background tasks joins it. A task refused (an update being prepared) leaves the trim to the
+// next time-out.
 void trim_on_own_thread(std::shared_ptr<platform::WindowSystem> backend,
                         std::shared_ptr<platform::ScreenGrabber> grabber)
 {
-    std::thread([backend, grabber] {
-        platform::set_current_thread_name(kTrimThreadName);
-        run_guarded_thread_body(kTrimThreadName, [&] { trim_with(*backend, *grabber); });
-    }).detach();
+    try {
+        run_background_task([backend, grabber] { trim_with(*backend, *grabber); }, kTrimThreadName);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage("释放工作集"), true);
+    }
 }
 
 void on_trim_timeout()

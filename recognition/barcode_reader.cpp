@@ -169,6 +169,9 @@ std::vector<std::vector<BarcodeResult>> run_reads(const std::vector<Read>& reads
     for (unsigned i = 1; i < helpers; ++i) {
         // A helper that cannot be started leaves its share to the caller: an error escaping here
         // would end the round while the helpers already started could still take its reads.
+        // Detached on purpose: joining would wait for a helper to be scheduled only to find no
+        // read left; one that outlives the round touches nothing but the round it holds, nothing
+        // that the end of the process destroys.
         try {
             std::thread([round] { take_reads(*round); }).detach();
         } catch (const std::system_error&) {

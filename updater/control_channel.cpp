@@ -104,6 +104,9 @@ ControlChannel::ControlChannel(std::string transaction, Reader reader,
     : shared_(std::make_shared<Shared>())
 {
     shared_->raise_on_first = std::move(raise_on_first);
+    // Detached on purpose: a blocking read of the standard input cannot be cut short, so no end
+    // could join it with a bound. It touches only what it holds (the shared record and the
+    // reader, a plain read of the descriptor), nothing that the end of the process destroys.
     std::thread([shared = shared_, transaction = std::move(transaction), reader = std::move(reader)] {
         read_lines(shared, transaction, reader);
     }).detach();

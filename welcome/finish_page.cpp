@@ -1,5 +1,6 @@
 #include "welcome/finish_page.h"
 
+#include "core/background_tasks.h"
 #include "core/crash_handler.h"
 #include "core/environment.h"
 #include "core/logger.h"
@@ -23,7 +24,6 @@
 
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 namespace velqa {
 namespace {
@@ -234,17 +234,28 @@ void FinishPage::save()
     const QString elevation = services.elevation_state ? services.elevation_state() : QStringLiteral("standard");
     const bool autostart = autostart_switch->isChecked() || (run_as_admin && elevation != QLatin1String("elevated"));
     settings_.set_value(QStringLiteral("autostart_enabled"), autostart);
-    std::thread([autostart, shortcut = shortcut_switch->isChecked(), run_as_admin, apply = services.apply_startup_mode,
-                 done = finish_thread_done] {
-        run_guarded_thread_body(kThreadName, [&] {
-            if (apply)
-                apply(autostart, run_as_admin, run_as_admin, false);
-            if (shortcut)
-                create_desktop_shortcut();
-        });
+    // A background task, so that the exit waits for the start-up entry and the shortcut and joins
+    // its thread; one that cannot start (an update being prepared) leaves both as they were.
+    const std::function<void()> done = finish_thread_done;
+    try {
+        run_background_task(
+            [autostart, shortcut = shortcut_switch->isChecked(), run_as_admin, apply = services.apply_startup_mode,
+             done] {
+                run_guarded_thread_body(kThreadName, [&] {
+                    if (apply)
+                        apply(autostart, run_as_admin, run_as_admin, false);
+                    if (shortcut)
+                        create_desktop_shortcut();
+                });
+                if (done)
+                    done();
+            },
+            kThreadName);
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage(kThreadName, {}, false));
         if (done)
             done();
-    }).detach();
+    }
 }
 
 void FinishPage::retranslate()

@@ -8,9 +8,8 @@
 #include "clipboard/history/controller_context.h"
 #include "clipboard/paste/paste_handover.h"
 #include "clipboard/paste/text_transforms.h"
-#include "core/crash_handler.h"
+#include "core/background_tasks.h"
 #include "core/logger.h"
-#include "platform/base/thread_names.h"
 #include "settings/color_formats.h"
 #include "settings/tool_settings_manager.h"
 
@@ -27,7 +26,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace velqa::clipboard {
 
@@ -320,22 +318,24 @@ bool HistoryPaste::paste_items(const QList<qint64>& ids, const AfterPaste& on_do
     // The window may close at once while the pictures are stitched.
     if (on_done)
         on_done();
-    std::thread([self = QPointer<HistoryPaste>(this), ordered, rich, move_to_top, separator, as_plain_text, direction,
-                 keep_merged, force] {
-        const QString name = QStringLiteral("clipboard-multi");
-        platform::set_current_thread_name(name);
-        run_guarded_thread_body(name, [&] {
-            const QList<qint64> result = ClipboardManager::instance().paste_merged(
-                ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, result, move_to_top, force] {
+    // A background task, so that the exit waits for the stitching and joins its thread; one that
+    // cannot start (an update being prepared) ends like a merge that wrote nothing.
+    try {
+        run_background_task(
+            [self = QPointer<HistoryPaste>(this), ordered, rich, move_to_top, separator, as_plain_text, direction,
+             keep_merged, force] {
+                const QList<qint64> result = ClipboardManager::instance().paste_merged(
+                    ordered, rich, move_to_top, separator, as_plain_text, direction, keep_merged);
+                post_to_application([self, result, move_to_top, force] {
                     if (self)
                         self->finish_merged_paste(result, move_to_top, force);
-                },
-                Qt::QueuedConnection);
-        });
-    }).detach();
+                });
+            },
+            QStringLiteral("clipboard-multi"));
+    } catch (const std::exception& e) {
+        log_exception(e, LogMessage(QStringLiteral("clipboard-multi"), {}, false));
+        finish_merged_paste({}, move_to_top, force);
+    }
     return true;
 }
 

@@ -13,11 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -474,6 +476,62 @@ TEST_F(ClipboardDesktop, ListenerRestartedAfterAStopFromItsCallbackKeepsWatching
     EXPECT_STREQ(err, "监听器已在运行");
     xclip_copy("still watching");
     EXPECT_FALSE(item_with("\"content\":\"still watching\"").empty());
+}
+
+} // namespace
+
+namespace {
+
+// exit() while the listener runs, as Qt's xcb plugin calls it when the X server goes: the exit
+// handlers stop the listener and join its thread (and a thread that restarted the listener from
+// its own callback) instead of ending in std::terminate. The child is this program again, run by
+// the parent below with the way it starts in the environment.
+constexpr char kListenerExitChild[] = "VELQA_LISTENER_EXIT_CHILD";
+QString listener_exit_folder;
+
+TEST_F(ClipboardDesktop, ListenerExitChild)
+{
+    const QByteArray mode = qgetenv(kListenerExitChild);
+    if (mode.isEmpty())
+        GTEST_SKIP() << "run by ExitWhileTheListenerRunsEndsWithoutTerminate";
+    // Registered before the listener starts, so it runs after the listener's end at exit.
+    listener_exit_folder = folder.path();
+    std::atexit([] { QDir(listener_exit_folder).removeRecursively(); });
+    restarted = this;
+    start(mode == "restarted" ? [](const char* json, void* user) {
+        record(json, user);
+        char err[1024] = {};
+        pyclipboard_stop_listener(restarted->store);
+        pyclipboard_start_listener(restarted->store, record, user, err, sizeof err);
+    }
+                              : record);
+    xclip_copy("copied before the exit");
+    if (item_with("\"content\":\"copied before the exit\"").empty())
+        std::exit(2);
+    // A copy the listener may be taking while the exit handlers run.
+    xclip_copy("copied as the exit begins");
+    std::exit(0);
+}
+
+TEST_F(ClipboardDesktop, ExitWhileTheListenerRunsEndsWithoutTerminate)
+{
+    if (!qEnvironmentVariableIsEmpty(kListenerExitChild))
+        GTEST_SKIP() << "the child's part";
+    for (const char* mode : {"once", "restarted"}) {
+        SCOPED_TRACE(mode);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kListenerExitChild), QString::fromLatin1(mode));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ClipboardDesktop.ListenerExitChild")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+    }
 }
 
 } // namespace

@@ -39,15 +39,38 @@ struct ListenerState {
     std::shared_ptr<ClipboardWatcher> watcher;
     std::mutex thread_lock;
     std::thread thread;
+    // The thread of a start made from that thread's own callback: it cannot join itself, so the
+    // next start or stop made on another thread joins it.
+    std::thread retired;
     // Each start's number: a thread from an earlier start never takes over a later start's
     // watching, whatever the order in which it notices a stop.
     std::atomic<std::uint64_t> generation{0};
 };
 
+// Never destroyed: its thread may still read it while the listener's end below joins it.
 ListenerState& state()
 {
-    static ListenerState listener;
-    return listener;
+    static auto* listener = new ListenerState;
+    return *listener;
+}
+
+// An exit() that bypasses the application's own end (Qt's, when the X server goes) runs the
+// destructors of static objects: this one stops the listener and joins its thread there, so that
+// no running thread is left to the end of the process, and a write it has begun ends whole before
+// the logger its callback writes to goes (made at the first start, after the logger).
+struct ListenerEnd {
+    ListenerEnd() = default;
+    ListenerEnd(const ListenerEnd&) = delete;
+    ListenerEnd& operator=(const ListenerEnd&) = delete;
+    ~ListenerEnd() { stop_listener(); }
+};
+
+// The caller holds thread_lock.
+void join_other_thread(std::thread& thread)
+{
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
+        thread.join();
+    }
 }
 
 bool throttled(std::int64_t id)
@@ -137,17 +160,17 @@ void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* 
     if (!process_state().listening.compare_exchange_strong(expected, true)) {
         refuse("监听器已在运行");
     }
+    // Made after the process state it reads, so that it goes first.
+    static ListenerEnd end;
     // Join an earlier thread before anything else, so that a thread stopped from its own
     // callback has ended before the new one starts watching.
     const std::uint64_t generation = s.generation.fetch_add(1) + 1;
     std::lock_guard thread_lock(s.thread_lock);
-    if (s.thread.joinable()) {
-        if (s.thread.get_id() == std::this_thread::get_id()) {
-            s.thread.detach(); // started again from its own callback: it ends on its next check
-        } else {
-            s.thread.join();
-        }
+    join_other_thread(s.retired);
+    if (s.thread.joinable() && s.thread.get_id() == std::this_thread::get_id()) {
+        s.retired = std::move(s.thread); // started again from its own callback: it ends on its next check
     }
+    join_other_thread(s.thread);
     if (made) {
         std::lock_guard lock(s.callback_lock);
         s.callback = made;
@@ -202,9 +225,8 @@ void stop_listener()
         s.last_reported.reset();
     }
     std::lock_guard lock(s.thread_lock);
-    if (s.thread.joinable() && s.thread.get_id() != std::this_thread::get_id()) {
-        s.thread.join();
-    }
+    join_other_thread(s.thread);
+    join_other_thread(s.retired);
 }
 
 } // namespace velqa::clipboard_store
