@@ -57,6 +57,12 @@ void ClipboardEntries::start_monitor()
                 this, [this, refusal] { tell_refusal(refusal); }, Qt::QueuedConnection);
         });
     connect(this, &ClipboardEntries::item_received, this, &ClipboardEntries::forward_item);
+    // What the store says of itself (a history it could not open, copies it cannot save) goes to
+    // the tray like a refused copy; it may come on any thread.
+    clipboard::set_store_notice_receiver([this](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit copy_refused(text); }, Qt::QueuedConnection);
+    });
 }
 
 bool ClipboardEntries::set_monitoring_enabled(bool enable)
@@ -181,6 +187,7 @@ void ClipboardEntries::delete_window()
 
 void ClipboardEntries::delete_monitor()
 {
+    clipboard::set_store_notice_receiver({});
     monitor_.reset();
 }
 

@@ -57,7 +57,8 @@ class ClipboardEntries : public QObject {
     void item_received(const velqa::clipboard::ClipboardItem& item);
     // The tray's "Record Clipboard" switched.
     void recording_changed();
-    // A copy the history did not keep, said in the user's words for the tray.
+    // A copy the history did not keep, or what the store says of itself (a history it could not
+    // open, copies it cannot save), said in the user's words for the tray.
     void copy_refused(const QString& text);
 
   private:

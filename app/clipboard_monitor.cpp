@@ -53,7 +53,7 @@ bool ClipboardMonitor::switch_on()
         if (!manager_)
             manager_ = &clipboard::ClipboardManager::instance();
         if (!manager_->is_available()) {
-            log_warning(LogMessage("剪贴板管理器不可用（pyclipboard 未安装）"), kClipboardMonitorTag);
+            log_warning(LogMessage("剪贴板历史不可用: 它的数据库未能打开"), kClipboardMonitorTag);
             return false;
         }
         if (manager_->is_monitoring())

@@ -65,9 +65,24 @@ struct StoreCloser {
     }
 };
 
+// Where a damaged file set aside was, until its carrying over has ended.
+struct SetAside {
+    QString path;
+};
+
+void on_salvage_done(const char* aside, std::uint64_t items, std::uint64_t groups, bool cut_short, void* user_data)
+{
+    const std::unique_ptr<SetAside> set_aside(static_cast<SetAside*>(user_data));
+    try {
+        tell_store_carried_over(set_aside->path, QString::fromUtf8(aside ? aside : ""), items, groups, cut_short);
+    } catch (...) {
+        // Nothing may unwind into the store's thread.
+    }
+}
+
 } // namespace
 
-std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
+std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, int* cause)
 {
     // Made before the store opens, so that nothing but the wrapping below can fail once it is.
     StoreCloser closer{std::make_shared<StoreClose>()};
@@ -75,11 +90,25 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error)
     // Opened with the limit in force, so that its trim runs before the removal of an unfinished
     // import starts: a trim after it would delete as many of the user's items as it gave back.
     const int limit = ToolSettingsManager::instance()->clipboard_history_limit();
-    VqClipboard* raw = pyclipboard_open_with_history_limit(path.toUtf8().constData(), limit, err.data(), err.size());
+    auto set_aside = std::make_unique<SetAside>(SetAside{path});
+    std::int32_t found = VQ_CLIPBOARD_CAUSE_NONE;
+    char* aside = nullptr;
+    char* damage = nullptr;
+    VqClipboard* raw = pyclipboard_open_or_set_aside(path.toUtf8().constData(), limit, &on_salvage_done,
+                                                     set_aside.get(), &found, &aside, &damage, err.data(), err.size());
+    const std::optional<QByteArray> aside_text = take_text(aside);
+    const std::optional<QByteArray> damage_text = take_text(damage);
+    if (cause)
+        *cause = found;
     if (!raw) {
         if (error)
             *error = store_call::error_text(err.data(), err.size());
         return {};
+    }
+    if (aside_text) {
+        // The carrying over owns it now, and tells its end.
+        set_aside.release();
+        tell_store_set_aside(QString::fromUtf8(*aside_text), damage_text ? QString::fromUtf8(*damage_text) : QString());
     }
     // An import that never finished (the program ended mid-way) is being removed by the store.
     if (const std::int64_t found = pyclipboard_unfinished_import_found(raw); found > 0) {
@@ -132,9 +161,12 @@ void ClipboardManager::close_at_exit()
 ClipboardManager::ClipboardManager()
 {
     QString error;
-    std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path({}), &error);
+    int cause = VQ_CLIPBOARD_CAUSE_NONE;
+    const QString path = resolve_database_path({});
+    std::shared_ptr<VqClipboard> opened = open_backend(path, &error, &cause);
     if (!opened) {
-        log_error(LogMessage("初始化失败: {e}", {{QStringLiteral("e"), error}}), kManagerTag);
+        // Once: the manager lives for the whole process, and without a store nothing is kept.
+        tell_store_not_opened(path, cause, error);
         return;
     }
     set_backend(std::move(opened));

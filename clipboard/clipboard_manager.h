@@ -34,12 +34,13 @@ struct SourceAppCount {
     qint64 count = 0;
 };
 
-// Opens the store at path, with the settings' history limit in force from the start. The handle
-// is wrapped at once; its deleter only closes the store:
+// Opens the store at path, with the settings' history limit in force from the start; a damaged
+// file is set aside for a fresh store, what it still holds carried over, and the user told. The
+// handle is wrapped at once; its deleter only closes the store:
 // the listener is process-wide, so dropping an old store (on whichever thread holds its last
 // copy) must not stop the listener of the store that replaced it. Empty on failure, with the
-// engine's text in error.
-std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error);
+// engine's text in error and its VQ_CLIPBOARD_CAUSE_* in cause.
+std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, int* cause = nullptr);
 // Lets go of this copy of a store open_backend made and waits, up to timeout, for the store to
 // close: another thread may still hold a copy for a call in flight (a page read ahead, a merged
 // paste), and the store then closes as that call returns. True once it has closed; at once for
@@ -59,7 +60,32 @@ struct CopyRefusal {
     QString format;
     qint64 size = 0;
     qint64 limit = 0;
+    // A copy the store could not write (VQ_CLIPBOARD_CAUSE_* and the store's message): the
+    // others are the copy's own, this one is the store's, told once until copies are saved again.
+    bool not_saved = false;
+    int cause = 0;
+    QString detail;
 };
+
+// What the user is told of the store itself, in the interface language, handed to one receiver
+// (the tray) on whichever thread it happens; what is told before there is one is kept for it.
+using StoreNoticeReceiver = std::function<void(const QString&)>;
+void set_store_notice_receiver(StoreNoticeReceiver receiver);
+void tell_store_notice(const QString& text);
+// A store message without the store's own step names (written in Chinese) before its reason:
+// "打开数据库失败: file is not a database" is "file is not a database".
+QString store_reason(const QString& message);
+// The words of a cause of failure (VQ_CLIPBOARD_CAUSE_*), detail for any other.
+QString store_cause_words(int cause, const QString& detail);
+// A store message in the interface language when SQLite's text ends it (the disk full, a damaged
+// or unwritable file); any other as it is.
+QString store_failure_words(const QString& message);
+// Each logs its reason and tells the user.
+void tell_store_not_opened(const QString& path, int cause, const QString& error);
+void tell_store_set_aside(const QString& aside, const QString& damage);
+void tell_store_carried_over(const QString& path, const QString& aside, quint64 items, quint64 groups, bool cut_short);
+void tell_copies_not_saved(int cause, const QString& detail);
+void tell_copies_saved_again();
 
 class ClipboardManager {
   public:
@@ -192,6 +218,8 @@ class ClipboardManager {
     RefusalCallback refusal_callback_;
     bool resume_monitoring_ = false;
     std::atomic<int> imports_{0};
+    // The last copy could not be saved: told once, until a copy is saved again.
+    std::atomic<bool> saving_failed_{false};
 
     static std::mutex callback_mutex;
 };

@@ -40,6 +40,9 @@ void on_native_refusal(const VqClipboardRefusal* refusal, void* user_data)
         copy.format = QString::fromUtf8(refusal->format ? refusal->format : "");
         copy.size = static_cast<qint64>(refusal->size);
         copy.limit = static_cast<qint64>(refusal->limit);
+        copy.not_saved = refusal->reason == VQ_CLIPBOARD_REFUSAL_NOT_SAVED;
+        copy.cause = refusal->cause;
+        copy.detail = QString::fromUtf8(refusal->detail ? refusal->detail : "");
         static_cast<ClipboardManager*>(user_data)->dispatch_refusal(copy);
     } catch (...) {
         // Nothing may unwind into the engine's listener thread.
@@ -114,6 +117,12 @@ void ClipboardManager::set_refusal_callback(RefusalCallback receiver)
 
 void ClipboardManager::dispatch_refusal(const CopyRefusal& refusal)
 {
+    if (refusal.not_saved) {
+        // A storm of copies onto a full disk is one fault, told once until a copy is saved again.
+        if (!saving_failed_.exchange(true))
+            tell_copies_not_saved(refusal.cause, refusal.detail);
+        return;
+    }
     if (refusal.too_late) {
         log_warning(LogMessage("未保存到剪贴板历史: 复制的内容未在 {seconds} 秒内传完",
                                {{QStringLiteral("seconds"), refusal.limit / 1000}}),
@@ -168,6 +177,8 @@ void ClipboardManager::dispatch_native_item(const ClipboardItem& item, qint64 pa
                               {QStringLiteral("size_info"), size_text(packed_sizes)}}),
                   kMonitoringTag);
     }
+    if (saving_failed_.exchange(false))
+        tell_copies_saved_again();
     const ItemCallback receiver = item_callback();
     if (receiver)
         receiver(item);

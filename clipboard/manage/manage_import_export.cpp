@@ -238,9 +238,9 @@ void ManageImportExport::import_csv()
     }
     if (!outcome.error.isEmpty()) {
         log_error(LogMessage("CSV 导入失败: {e}", {{QStringLiteral("e"), outcome.error}}), kTransferTag);
-        StandardDialog::showMessage(
-            window_, manage_tr("Import Failed"),
-            manage_tr("Failed to import: {error}").replace(QLatin1String("{error}"), outcome.error));
+        StandardDialog::showMessage(window_, manage_tr("Import Failed"),
+                                    manage_tr("Failed to import: {error}")
+                                        .replace(QLatin1String("{error}"), store_failure_words(outcome.error)));
         return;
     }
     if (outcome.interrupted)

@@ -102,7 +102,7 @@ TEST_F(MonitorSwitch, WithoutAStoreBothDirectionsFail)
     EXPECT_FALSE(monitor->set_enabled(true));
     EXPECT_FALSE(monitor->set_enabled(false));
     const QString text = log.text();
-    EXPECT_TRUE(text.contains("Clipboard manager unavailable (pyclipboard not installed)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Clipboard history unavailable: its database could not be opened")) << text.toStdString();
     EXPECT_TRUE(text.contains("Clipboard manager unavailable, cannot stop monitoring")) << text.toStdString();
 }
 

@@ -9,7 +9,9 @@
 #include "platform/fake/fake_clipboard.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mutex>
 #include <vector>
@@ -122,7 +124,9 @@ TEST_F(Monitoring, AReplacedStoreDroppedLateLeavesTheNewListenerRunning)
     ASSERT_TRUE(wait_until([&] { return received.has("after the late close"); }));
 }
 
-TEST_F(Monitoring, UnreadableDatabasesLeaveTheManagerClosedAndTheFileAsItWas)
+// A file SQLite cannot read as a database is set aside unchanged beside itself, and a fresh store
+// takes its place with monitoring going on: copies are kept again.
+TEST_F(Monitoring, UnreadableDatabasesAreSetAsideAsTheyWereForAFreshStore)
 {
     manager().start_monitoring(received.receiver());
     struct Case {
@@ -143,17 +147,63 @@ TEST_F(Monitoring, UnreadableDatabasesLeaveTheManagerClosedAndTheFileAsItWas)
         file.write(c.bytes);
         file.close();
         const LogCapture log;
-        EXPECT_FALSE(manager().reopen(path));
-        EXPECT_FALSE(manager().is_available());
-        EXPECT_FALSE(manager().is_monitoring());
-        EXPECT_TRUE(log.text().contains("Reopening the clipboard database")) << log.text().toStdString();
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), c.bytes);
-        file.close();
+        ASSERT_TRUE(manager().reopen(path));
+        EXPECT_TRUE(manager().is_monitoring());
+        EXPECT_TRUE(log.text().contains("Clipboard history damaged, moved to " + path + ".damaged-"))
+            << log.text().toStdString();
+        const QStringList aside =
+            QFileInfo(path).dir().entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        QFile kept(QFileInfo(path).dir().filePath(aside.front()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        const std::string kept_text = std::string("kept after ") + c.name;
+        copy(kept_text);
+        ASSERT_TRUE(wait_until([&] { return received.has(QString::fromStdString(kept_text)); }));
     }
-    // The wish to monitor survives the failures: reopening good data restores it.
-    ASSERT_TRUE(manager().reopen(db_path("good.db")));
-    EXPECT_TRUE(manager().is_monitoring());
+}
+
+// Copies the store cannot write (a full disk) are one fault to the user: told once, again only
+// after a copy was saved in between; the refused-copy receiver never hears them.
+TEST_F(Monitoring, CopiesNotSavedAreToldOnceUntilACopyIsSavedAgain)
+{
+    QStringList told;
+    set_store_notice_receiver([&](const QString& text) { told.append(text); });
+    told.clear(); // what earlier openings of this process told before anyone listened
+    int refusals = 0;
+    manager().set_refusal_callback([&](const CopyRefusal&) { ++refusals; });
+    CopyRefusal full;
+    full.not_saved = true;
+    full.cause = VQ_CLIPBOARD_CAUSE_DISK_FULL;
+    full.detail = QStringLiteral("添加失败: database or disk is full");
+    const LogCapture log;
+    for (int k = 0; k < 3; ++k)
+        manager().dispatch_refusal(full);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains("the disk is full")) << told.front().toStdString();
+    EXPECT_EQ(log.text().count("Copies are not saved to the clipboard history: database or disk is full"), 1)
+        << log.text().toStdString();
+    manager().dispatch_native_item(ClipboardItem{}, 0);
+    EXPECT_TRUE(log.text().contains("Copies are saved to the clipboard history again")) << log.text().toStdString();
+    manager().dispatch_refusal(full);
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(refusals, 0);
+    set_store_notice_receiver({});
+    manager().clear_item_callback();
+}
+
+TEST(StoreFailureWords, SqlitesReasonsInTheUsersWordsAndTheStoresStepNamesLeftOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"导入失败: database or disk is full", "the disk is full"},
+        {"打开数据库失败: file is not a database", "the file is damaged"},
+        {"打开数据库失败: database disk image is malformed", "the file is damaged"},
+        {"unable to open database file", "the file or its folder cannot be written"},
+        {"导入失败: 记录导入失败: constraint failed", "constraint failed"},
+        {"another import is running", "another import is running"},
+        {"a: b", "a: b"}};
+    for (const auto& [message, words] : cases)
+        EXPECT_EQ(store_failure_words(QString::fromUtf8(message)), QString::fromUtf8(words)) << message;
 }
 
 using DatabaseLocation = velqa::test::ManagerTest;

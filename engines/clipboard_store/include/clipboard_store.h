@@ -52,6 +52,34 @@ VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len);
  * history is trimmed to it before the removal of an unfinished import starts, which then gives
  * the items that import had taken over back to the history, untrimmed. */
 VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t history_limit, char* err, size_t err_len);
+/* Why a store failed, for the words its user is told: the file is damaged (SQLite finds it
+ * malformed or not a database), it or its folder cannot be written, the disk is full, or
+ * anything else. */
+enum {
+    VQ_CLIPBOARD_CAUSE_NONE = 0,
+    VQ_CLIPBOARD_CAUSE_DAMAGED = 1,
+    VQ_CLIPBOARD_CAUSE_UNWRITABLE = 2,
+    VQ_CLIPBOARD_CAUSE_DISK_FULL = 3,
+    VQ_CLIPBOARD_CAUSE_OTHER = 4
+};
+/* The end of the carrying over of a damaged file's rows: the file's new name, the items and groups carried, and
+ * whether it was cut short (out of its time, the store closed, or a step that could not be
+ * written). Called once, on a thread of the store's own, without the handle's lock. */
+typedef void (*VqClipboardSalvageDone)(const char* aside_path, uint64_t items, uint64_t groups, bool cut_short,
+                                       void* user_data);
+/* pyclipboard_open_with_history_limit that a damaged file does not stop: the file, with its
+ * "-wal", "-shm" and "-journal", is moved beside it to "<path>.damaged-<UTC date>-<time>" (never
+ * over an existing file, never changed), a fresh store is opened at path and returned, and what
+ * SQLite can still read of the damaged file's groups, items and formats is carried into it on a
+ * thread of the store's own, in steps, for at most 30 s, then done is called (null: none). The
+ * carried items come below those copied meanwhile; the close of the store stops the carrying
+ * over after its step. out_cause: VQ_CLIPBOARD_CAUSE_DAMAGED when a damaged file was set aside
+ * (out_aside_path: its new name, out_damage: what SQLite said of it, both freed with
+ * engine_string_free; null otherwise), VQ_CLIPBOARD_CAUSE_NONE when the file opened as it was,
+ * and on failure (null returned) the cause of the failure with its message in err. */
+VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_limit, VqClipboardSalvageDone done,
+                                           void* user_data, int32_t* out_cause, char** out_aside_path,
+                                           char** out_damage, char* err, size_t err_len);
 void pyclipboard_close(VqClipboard* store);
 char* pyclipboard_database_path(const VqClipboard* store);
 /* The "images" folder beside the database, created when missing. */
@@ -300,13 +328,17 @@ void pyclipboard_stop_listener(VqClipboard* store);
  * (bytes, or milliseconds for a copy too late). Valid during the call. */
 enum {
     VQ_CLIPBOARD_REFUSAL_TOO_LARGE = 1, /* a format the item needs is larger than the history holds */
-    VQ_CLIPBOARD_REFUSAL_TOO_LATE = 2   /* the owner did not hand its data over within the capture's time */
+    VQ_CLIPBOARD_REFUSAL_TOO_LATE = 2,  /* the owner did not hand its data over within the capture's time */
+    VQ_CLIPBOARD_REFUSAL_NOT_SAVED = 3  /* the store could not write it: cause and detail say why */
 };
 typedef struct VqClipboardRefusal {
     int32_t reason;
     const char* format;
     uint64_t size;
     uint64_t limit;
+    /* For a copy not saved: VQ_CLIPBOARD_CAUSE_* and the store's message; else NONE and "". */
+    int32_t cause;
+    const char* detail;
 } VqClipboardRefusal;
 /* Called on the listener's thread once for each copy refused, like the item callback. Set before
  * a start; a stop takes it away; null: none. */

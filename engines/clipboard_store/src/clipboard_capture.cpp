@@ -1,9 +1,12 @@
 #include "clipboard_capture.h"
 
+#include "damaged_store.h"
+
 #include "cf_html.h"
 #include "clipboard_formats.h"
 #include "clipboard_image.h"
 #include "clipboard_mime.h"
+#include "damaged_store.h"
 #include "engine_json.hpp"
 #include "html_fragment.h"
 #include "platform/base/plain_files.h"
@@ -173,7 +176,8 @@ std::optional<CaptureRefusal> refusal_of(const FormatReads& reads)
 {
     if (reads.late) {
         const auto budget = std::chrono::duration_cast<std::chrono::milliseconds>(kCaptureBudget);
-        return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LATE, "", 0, static_cast<std::uint64_t>(budget.count())};
+        return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LATE, "", 0, static_cast<std::uint64_t>(budget.count()),
+                              VQ_CLIPBOARD_CAUSE_NONE,       {}};
     }
     if (reads.oversized.empty()) {
         return std::nullopt;
@@ -184,7 +188,8 @@ std::optional<CaptureRefusal> refusal_of(const FormatReads& reads)
         return std::nullopt;
     }
     const auto& refused = text != reads.oversized.end() ? *text : reads.oversized.front();
-    return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LARGE, refused.first, refused.second, kFormatLimit};
+    return CaptureRefusal{
+        VQ_CLIPBOARD_REFUSAL_TOO_LARGE, refused.first, refused.second, kFormatLimit, VQ_CLIPBOARD_CAUSE_NONE, {}};
 }
 
 bool marked_secret(ClipboardWatcher& watcher, const std::vector<std::string>& targets)
@@ -464,10 +469,21 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             return;
         }
         std::int64_t id = 0;
-        {
+        try {
             std::lock_guard lock(handler.database->lock);
             id = save_captured_item(*handler.database->connection, handler.database->path, change->item,
                                     change->formats, process_state().history_limit.load());
+        } catch (const std::exception& error) {
+            // The save rolled back whole; the next change is saved anew, so copying goes on by
+            // itself once the store can be written again.
+            if (handler.refusal) {
+                CaptureRefusal refusal;
+                refusal.reason = VQ_CLIPBOARD_REFUSAL_NOT_SAVED;
+                refusal.cause = failure_cause(error);
+                refusal.detail = error.what();
+                handler.refusal(refusal);
+            }
+            return;
         }
         change->item.id = id;
         if (handler.notice) {

@@ -1,7 +1,8 @@
 // The change handler of the listener: one clipboard change, settled and read, becomes one
 // history item with its raw formats, source application, picture and sub-kind, saved through
 // the store and reported. It never logs content, never throws and never retries a change; a
-// change it cannot keep whole (a format past the bound, data too late) is reported as refused.
+// change it cannot keep whole (a format past the bound, data too late) or cannot save (the disk
+// full) is reported as refused.
 #pragma once
 
 #include "item_store.h"
@@ -15,12 +16,15 @@
 
 namespace velqa::clipboard_store {
 
-// A copy not kept: VQ_CLIPBOARD_REFUSAL_TOO_LARGE or _TOO_LATE, as the flat interface says.
+// A copy not kept: VQ_CLIPBOARD_REFUSAL_TOO_LARGE, _TOO_LATE or _NOT_SAVED, as the flat
+// interface says.
 struct CaptureRefusal {
     std::int32_t reason = 0;
     std::string format;
     std::uint64_t size = 0;
     std::uint64_t limit = 0;
+    std::int32_t cause = VQ_CLIPBOARD_CAUSE_NONE;
+    std::string detail;
 };
 
 struct CaptureHandler {

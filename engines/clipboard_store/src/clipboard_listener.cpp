@@ -115,7 +115,8 @@ void send_refusal(const CaptureRefusal& refusal)
     if (!callback) {
         return;
     }
-    const VqClipboardRefusal record{refusal.reason, refusal.format.c_str(), refusal.size, refusal.limit};
+    const VqClipboardRefusal record{refusal.reason, refusal.format.c_str(), refusal.size,
+                                    refusal.limit,  refusal.cause,          refusal.detail.c_str()};
     callback->function(&record, callback->user_data);
 }
 

@@ -4,6 +4,7 @@
 #include "clipboard_listener.h"
 #include "clipboard_mime.h"
 #include "clipboard_paste.h"
+#include "damaged_store.h"
 #include "engine_frame.hpp"
 #include "engine_json.hpp"
 #include "engine_utf8.hpp"
@@ -202,7 +203,10 @@ VqClipboard* open_store(const char* path_arg, std::int64_t history_limit)
     try {
         cs::create_private_folders(folder);
     } catch (const std::exception& error) {
-        throw cs::StoreError(std::string("创建目录失败: ") + error.what());
+        // A folder that cannot be made is told as SQLite tells a file it cannot open.
+        const bool unwritable = cs::failure_cause(error) == VQ_CLIPBOARD_CAUSE_UNWRITABLE;
+        throw cs::StoreError(std::string("创建目录失败: ") + error.what(), cs::FailureKind::failed,
+                             unwritable ? SQLITE_CANTOPEN : 0);
     }
     create_private_file(*path);
     auto database = std::make_shared<cs::SharedDatabase>();
@@ -224,6 +228,46 @@ VqClipboard* open_store(const char* path_arg, std::int64_t history_limit)
         store->unfinished_import = cs::UnfinishedImportRemoval::start_if_needed(store->database);
     } catch (const cs::StoreError&) {
         // Tried again at the next opening; the history works on meanwhile.
+    }
+    return store.release();
+}
+
+struct Opening {
+    std::int32_t cause = VQ_CLIPBOARD_CAUSE_NONE;
+    std::string aside;
+    std::string damage;
+};
+
+// open_store, and when SQLite finds the file damaged: the file set aside, a fresh store opened in
+// its place and the carrying over of what the damaged one still holds started.
+VqClipboard* open_or_set_aside(const char* path, std::int64_t history_limit, VqClipboardSalvageDone done,
+                               void* user_data, Opening& opening)
+{
+    try {
+        return open_store(path, history_limit);
+    } catch (const cs::StoreError& error) {
+        opening.cause = cs::failure_cause(error);
+        if (opening.cause != VQ_CLIPBOARD_CAUSE_DAMAGED) {
+            throw;
+        }
+        opening.damage = error.what();
+    }
+    opening.aside = cs::set_aside(*text_arg(path));
+    std::unique_ptr<VqClipboard> store;
+    try {
+        store.reset(open_store(path, history_limit));
+    } catch (const cs::StoreError& error) {
+        opening.cause = cs::failure_cause(error);
+        throw;
+    }
+    try {
+        store->salvage = cs::DamagedFileSalvage::start(store->database, opening.aside, done, user_data);
+    } catch (const std::system_error&) {
+        // No thread to carry the rows over: the fresh store keeps copies all the same, and the
+        // damaged file stays aside for a later look.
+        if (done) {
+            done(opening.aside.c_str(), 0, 0, true, user_data);
+        }
     }
     return store.release();
 }
@@ -300,6 +344,28 @@ VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t histo
     return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         VqClipboard* store = nullptr;
         status_of(err, err_len, [&] { store = open_store(path, history_limit); });
+        return store;
+    });
+}
+
+VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_limit, VqClipboardSalvageDone done,
+                                           void* user_data, int32_t* out_cause, char** out_aside_path,
+                                           char** out_damage, char* err, size_t err_len)
+{
+    return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
+        Opening opening;
+        VqClipboard* store = nullptr;
+        const std::int32_t status =
+            status_of(err, err_len, [&] { store = open_or_set_aside(path, history_limit, done, user_data, opening); });
+        if (out_cause) {
+            *out_cause = status == VQ_CLIPBOARD_OK || opening.cause != VQ_CLIPBOARD_CAUSE_NONE
+                             ? opening.cause
+                             : VQ_CLIPBOARD_CAUSE_OTHER;
+        }
+        if (store && opening.cause == VQ_CLIPBOARD_CAUSE_DAMAGED) {
+            hand_out(out_aside_path, opening.aside);
+            hand_out(out_damage, opening.damage);
+        }
         return store;
     });
 }

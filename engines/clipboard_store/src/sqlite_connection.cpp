@@ -107,7 +107,7 @@ bool Statement::step(std::string_view prefix)
     if (rc == SQLITE_DONE) {
         return false;
     }
-    throw StoreError(with_prefix(prefix, connection_->error_text()));
+    throw connection_->failure(prefix);
 }
 
 void Statement::run(std::string_view prefix)
@@ -183,15 +183,17 @@ std::vector<std::uint8_t> Statement::blob(int column, std::string_view prefix) c
     return std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(stmt_, column));
 }
 
-Connection::Connection(const std::string& path)
+Connection::Connection(const std::string& path, bool read_only)
 {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        const int code = db_ ? sqlite3_errcode(db_) : rc;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw StoreError(detail);
+        throw StoreError(detail, FailureKind::failed, code & 0xff);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -210,11 +212,16 @@ std::string Connection::error_text() const
     return sqlite3_errmsg(db_);
 }
 
+StoreError Connection::failure(std::string_view prefix) const
+{
+    return StoreError(with_prefix(prefix, error_text()), FailureKind::failed, sqlite3_errcode(db_) & 0xff);
+}
+
 sqlite3_stmt* Connection::compile(std::string_view sql, std::string_view prefix)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        throw StoreError(with_prefix(prefix, error_text()));
+        throw failure(prefix);
     }
     return stmt;
 }
@@ -250,10 +257,10 @@ void Connection::execute(std::string_view sql, std::string_view prefix)
 {
     const std::string text(sql);
     char* message = nullptr;
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
         std::string detail = message ? message : error_text();
         sqlite3_free(message);
-        throw StoreError(with_prefix(prefix, detail));
+        throw StoreError(with_prefix(prefix, detail), FailureKind::failed, rc & 0xff);
     }
 }
 

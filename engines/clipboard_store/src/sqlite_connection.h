@@ -2,6 +2,8 @@
 // wrapper that reads typed columns, and the deferred transaction that rolls back unless committed.
 #pragma once
 
+#include "store_error.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -46,6 +48,8 @@ class Statement {
     // A blob; NULL reads as empty bytes.
     std::vector<std::uint8_t> blob(int column, std::string_view prefix) const;
     bool is_null(int column) const;
+    // For reads of a value whatever its type (the rows of a damaged file).
+    sqlite3_stmt* raw() const { return stmt_; }
 
   private:
     void check_bind(int rc);
@@ -59,15 +63,18 @@ class Statement {
 
 class Connection {
   public:
-    // Opens read-write, creating the file, without URI names and without SQLite's own mutex;
-    // extended result codes and a busy timeout of 5000 ms. Throws the SQLite error text.
-    explicit Connection(const std::string& path);
+    // Opens read-write, creating the file (or read only, never writing it), without URI names and
+    // without SQLite's own mutex; extended result codes and a busy timeout of 5000 ms. Throws the
+    // SQLite error text.
+    explicit Connection(const std::string& path, bool read_only = false);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* raw() const { return db_; }
     std::string error_text() const;
+    // The last failure on the connection: prefix and SQLite's text, with its code.
+    StoreError failure(std::string_view prefix) const;
 
     // A statement from the cache of up to 16, prepared on first use.
     Statement prepare(std::string_view sql, std::string_view prefix);

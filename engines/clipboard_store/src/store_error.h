@@ -16,14 +16,18 @@ enum class FailureKind {
 
 class StoreError : public std::runtime_error {
   public:
-    explicit StoreError(const std::string& message, FailureKind kind = FailureKind::failed)
-        : std::runtime_error(message), kind_(kind)
+    explicit StoreError(const std::string& message, FailureKind kind = FailureKind::failed, int sqlite_code = 0)
+        : std::runtime_error(message), kind_(kind), sqlite_code_(sqlite_code)
     {
     }
     FailureKind kind() const { return kind_; }
+    // SQLite's primary result code when the database reported the failure, else 0: what tells a
+    // full disk or a damaged file from any other failure.
+    int sqlite_code() const { return sqlite_code_; }
 
   private:
     FailureKind kind_;
+    int sqlite_code_;
 };
 
 // A fixed sentence for a request the store turns down.

@@ -60,7 +60,8 @@ ProcessState& process_state();
 
 namespace velqa::clipboard_store {
 class UnfinishedImportRemoval;
-}
+class DamagedFileSalvage;
+} // namespace velqa::clipboard_store
 
 struct VqClipboard {
     std::string path;
@@ -69,4 +70,7 @@ struct VqClipboard {
     // Removing what an import that never finished had added, when the opening found one; it goes
     // (stopped after its step) before the database.
     std::shared_ptr<velqa::clipboard_store::UnfinishedImportRemoval> unfinished_import;
+    // Carrying over what a damaged file still held, when the opening set one aside; it goes
+    // (stopped after its step) first of all.
+    std::shared_ptr<velqa::clipboard_store::DamagedFileSalvage> salvage;
 };

@@ -261,7 +261,7 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
     try {
         db = std::make_unique<Connection>(path);
     } catch (const StoreError& error) {
-        throw StoreError(std::string(kOpenFailed) + error.what());
+        throw StoreError(std::string(kOpenFailed) + error.what(), error.kind(), error.sqlite_code());
     }
     if (register_contains_folded(db->raw()) != SQLITE_OK) {
         throw StoreError(std::string(kOpenFailed) + db->error_text());
