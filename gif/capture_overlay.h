@@ -1,8 +1,8 @@
 #pragma once
 // The thin coloured frame around the recorded rectangle (blue idle, red recording, amber paused).
-// It lies 4 pixels outside the rectangle on every side and lets every click through; when its
-// owner makes it interactive, its edges and corners can be dragged to resize the rectangle, which
-// it reports once when the button is released.
+// It is drawn in the 3 pixels just outside the rectangle, never over what is recorded, and lets
+// every click through; when its owner makes it interactive, its edges and corners can be dragged
+// to resize the rectangle, which it reports once when the button is released.
 
 #include <QColor>
 #include <QRect>

@@ -117,12 +117,27 @@ void RecordStateControls::show_status(const QString& status, bool record_enabled
     time_button_->setEnabled(false);
     pause_button_->setEnabled(false);
     record_button_->setEnabled(record_enabled);
-    time_button_->setText(status);
+    show_time_text(status);
 }
 
 void RecordStateControls::set_elapsed(double seconds)
 {
-    time_button_->setText(PlaybackToolbar::format_time(seconds));
+    show_time_text(PlaybackToolbar::format_time(seconds));
+}
+
+// The toolbar follows the label's width, so a status longer than the time ("Preparing…" at any
+// scale and in any language) is shown whole, and the bar shrinks back with the time.
+void RecordStateControls::show_time_text(const QString& text)
+{
+    if (time_button_->text() == text)
+        return;
+    time_button_->setText(text);
+    // The row's hint is cached in the bar's layout: both are told before the bar takes its size.
+    // Its whole hint: adjustSize would hold a window to two thirds of the screen.
+    context_.row->layout()->invalidate();
+    if (QLayout* outer = context_.bar.layout())
+        outer->invalidate();
+    context_.bar.resize(context_.bar.sizeHint());
 }
 
 void RecordStateControls::show_recording()
@@ -132,7 +147,7 @@ void RecordStateControls::show_recording()
     pause_button_->setEnabled(true);
     context_.icons.set_icon(pause_button_, QStringLiteral("暂停录制.svg"));
     show_stop_button();
-    time_button_->setText(QStringLiteral("00:00"));
+    show_time_text(QStringLiteral("00:00"));
 }
 
 void RecordStateControls::set_paused(bool paused)

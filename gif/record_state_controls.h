@@ -52,6 +52,7 @@ class RecordStateControls : public QObject {
     void show_stop_button();
     void show_start_button();
     void show_pause_button(bool paused);
+    void show_time_text(const QString& text);
 
     RecordBarContext& context_;
     bool recording_ = false;

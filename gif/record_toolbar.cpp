@@ -47,7 +47,7 @@ RecordToolbar::RecordToolbar(QWidget* parent)
     parts_.saved = std::make_unique<RecordSavedRow>(context_);
     refresh_choices();
     apply_style();
-    adjustSize();
+    resize(sizeHint()); // its whole width: adjustSize would hold it to two thirds of the screen
     setAttribute(Qt::WA_AlwaysShowToolTips);
     track_window(this);
     for (QWidget* panel : parts_.panels->windows())
@@ -98,7 +98,7 @@ void RecordToolbar::refresh_choices()
     parts_.format->refresh();
     parts_.video->refresh();
     parts_.audio->refresh();
-    adjustSize();
+    resize(sizeHint()); // its whole width: adjustSize would hold it to two thirds of the screen
 }
 
 void RecordToolbar::apply_style()
@@ -121,7 +121,7 @@ void RecordToolbar::on_scale_changed()
 {
     apply_style();
     parts_.panels->apply_scale();
-    adjustSize();
+    resize(sizeHint()); // its whole width: adjustSize would hold it to two thirds of the screen
     reposition_popups();
 }
 
@@ -183,7 +183,7 @@ void RecordToolbar::reset_idle()
     parts_.state->show_idle();
     set_controls_enabled(true);
     apply_style();
-    adjustSize();
+    resize(sizeHint()); // its whole width: adjustSize would hold it to two thirds of the screen
 }
 
 void RecordToolbar::hide_for_playback()

@@ -165,6 +165,8 @@ class ToolSettingsManager : public QObject {
     bool translation_quota_enabled(const QString& provider) const;
     qint64 translation_quota_limit(const QString& provider) const;
     QVariantMap translation_options() const;
+    // The target "Auto (System)" stands for: the system language's, English where none fits.
+    QString system_translation_target_lang() const;
     qint64 translation_usage(const QString& provider) const;
     void add_translation_usage(const QString& provider, qint64 amount);
 

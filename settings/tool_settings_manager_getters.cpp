@@ -313,8 +313,11 @@ void ToolSettingsManager::set_translation_provider(const QString& value)
 QString ToolSettingsManager::translation_target_lang() const
 {
     const QString stored = raw_translation_target_lang().toString();
-    if (!stored.isEmpty())
-        return stored;
+    return stored.isEmpty() ? system_translation_target_lang() : stored;
+}
+
+QString ToolSettingsManager::system_translation_target_lang() const
+{
     static const QHash<QString, QString> targets = {
         {QStringLiteral("zh"), QStringLiteral("ZH")},
         {QStringLiteral("zh_TW"), QStringLiteral("ZH-HANT")},

@@ -66,6 +66,8 @@ void Toolbar::init_ui()
     drag_ = new ToolbarDrag(context_, drag_handle_, this);
     connect(drag_handle_, &ToolbarDragHandle::reset_requested, this, &Toolbar::reset_position);
     tooltip_sources_.emplace_back(drag_handle_, drag_tip);
+    drag_handle_->setAccessibleName(drag_tip.translated());
+    accessible_names_.emplace_back(drag_handle_, drag_tip);
 
     create_buttons();
 
@@ -121,6 +123,13 @@ QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, Co
 {
     auto* button = new QPushButton(this);
     button->setToolTip(tooltip.translated());
+    // An icon button has no text of its own: a screen reader says its command's name (its row's
+    // label), the tooltip where the row has none.
+    const ToolbarButton* row = find_toolbar_button(id);
+    const CommandText name = row && row->name ? row->name : tooltip;
+    button->setAccessibleName(name.translated());
+    button->setAccessibleDescription(tooltip.translated());
+    accessible_names_.emplace_back(button, name);
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this] { more_->hide_more_popup(); });
@@ -173,6 +182,14 @@ void Toolbar::retranslate()
     for (const auto& [widget, source] : tooltip_sources_) {
         if (widget)
             widget->setToolTip(source.translated());
+    }
+    for (const auto& [widget, source] : tooltip_sources_) {
+        if (widget)
+            widget->setAccessibleDescription(source.translated());
+    }
+    for (const auto& [widget, source] : accessible_names_) {
+        if (widget)
+            widget->setAccessibleName(source.translated());
     }
     panels_->retranslate();
     more_->retranslate();

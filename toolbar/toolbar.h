@@ -121,6 +121,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     QHash<QString, double> base_widths_;
     QHash<QString, QString> icon_paths_;
     std::vector<std::pair<QPointer<QWidget>, CommandText>> tooltip_sources_;
+    std::vector<std::pair<QPointer<QWidget>, CommandText>> accessible_names_;
     // Qt children of the row, made in init_ui.
     ToolbarWatermark* watermark_ = nullptr;
     ToolbarPanels* panels_ = nullptr;

@@ -20,7 +20,7 @@ TEST(FrameRecorderTicks, SpreadOverTheFramesOrClampToTheLast)
     EXPECT_EQ(FrameRecorder::tick_for_frames(3, 0), (std::vector<int>{-1, -1, -1}));
 }
 
-TEST(FrameRecorder, RecordsInsideTheBorderSamplesThePointerAndStops)
+TEST(FrameRecorder, RecordsTheWholeRegionSamplesThePointerAndStops)
 {
     auto pointer = std::make_unique<platform::FakePointerState>();
     platform::FakePointerState* fake = pointer.get();
@@ -36,7 +36,7 @@ TEST(FrameRecorder, RecordsInsideTheBorderSamplesThePointerAndStops)
     recorder.region = QRect(40, 30, 3, 3);
     recorder.start();
     ASSERT_EQ(recorder.state(), FrameRecorder::RECORDING);
-    EXPECT_EQ(recorder.capture_rect(), QRect(41, 31, 2, 2));
+    EXPECT_EQ(recorder.capture_rect(), QRect(40, 30, 3, 3));
     recorder.stop_async();
     ASSERT_TRUE(wait_until([&] { return stopped.count() == 2; }));
     recorder.discard();

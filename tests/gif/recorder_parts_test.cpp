@@ -23,6 +23,7 @@
 #include "tests/support/asked_texts.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
+#include "ui/ui_scale_manager.h"
 #include "video/video_recorder_controller.h"
 
 #include <QCheckBox>
@@ -554,7 +555,7 @@ TEST_F(RecordToolbarVideo, PauseWaitsForTheConfirmationAndTheSavedRowReplacesThe
 
 // The toolbar's texts are asked in the context the translation files hold them in, so none is
 // found by the translator falling back to whichever other context holds the same source: the
-// English re-record button is "Record again", not the playback toolbar's "Re-record".
+// saved row's re-record button reads as the playback toolbar's does, from its own context.
 TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
 {
     const QString language = current_language_code();
@@ -564,7 +565,7 @@ TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
         const char* record_again;
     };
     const Case cases[] = {
-        {"en", "Start recording", "Record again"},
+        {"en", "Start recording", "Re-record"},
         {"ja", "録画を開始", "録り直す"},
     };
     store_->store()->setValue("app/recording_format", "mp4");
@@ -587,6 +588,34 @@ TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
         const int translated = test::expect_asked_where_held(asked, QString::fromLatin1(c.language));
         EXPECT_GT(translated, 10);
     }
+    set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));
+}
+
+// The status shown while a video is prepared is never clipped, whatever the scale and language,
+// and the bar shrinks back once the time takes its place.
+TEST_F(RecordToolbarVideo, TheStatusLabelFitsItsTextAtEveryScale)
+{
+    const QString language = current_language_code();
+    store_->store()->setValue("app/recording_format", "mp4");
+    for (const char* code : {"en", "ja", "zh"}) {
+        ASSERT_TRUE(set_language(QString::fromLatin1(code)));
+        for (const int percent : {100, 125, 150, 200}) {
+            SCOPED_TRACE(std::string(code) + " at " + std::to_string(percent) + " %");
+            UIScaleManager::instance()->set_percent(percent);
+            RecordToolbar bar;
+            bar.show();
+            QPushButton* label = bar.parts().state->time_button();
+            const int idle_width = bar.width();
+            bar.show_status(velqa::tr("正在准备…", "GifRecordWindow"), false);
+            // A window takes its new size once the display has answered.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return label->width() >= label->sizeHint().width(); }, 5000))
+                << label->text().toStdString() << " in " << label->width() << " of " << label->sizeHint().width();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            bar.parts().state->show_recording();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar.width() == idle_width; }, 5000)) << bar.width();
+        }
+    }
+    UIScaleManager::instance()->set_percent(100);
     set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));
 }
 

@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace velqa {
@@ -219,7 +221,7 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     EXPECT_TRUE(info.contains("global color table [256]")) << info.toStdString();
     EXPECT_TRUE(info.contains("background 0")) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("%1 images").arg(frames))) << info.toStdString();
-    EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
+    EXPECT_TRUE(info.contains("+ image #0 300x200")) << info.toStdString();
     EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
     EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
     // Delays follow the frames' timestamps: their mean gap to the centisecond, each one positive,
@@ -259,10 +261,19 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     ASSERT_FALSE(last.isNull());
     int red = 0;
     for (int px = 40; px < 260; ++px) {
-        const QColor c = last.pixelColor(px, 99);
+        const QColor c = last.pixelColor(px, 100);
         red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
     }
     EXPECT_GT(red, 100);
+    // The region's outermost pixels are the backdrop's: the frame lies wholly outside them.
+    int unlike_edge = 0;
+    for (int px = 0; px < last.width(); ++px)
+        for (const int py : {0, last.height() - 1})
+            unlike_edge += std::abs(last.pixelColor(px, py).blue() - 200) > 12;
+    for (int py = 0; py < last.height(); ++py)
+        for (const int px : {0, last.width() - 1})
+            unlike_edge += std::abs(last.pixelColor(px, py).blue() - 200) > 12;
+    EXPECT_EQ(unlike_edge, 0);
     const QColor plain = last.pixelColor(150, 170);
     EXPECT_NEAR(plain.blue(), 200, 12);
     EXPECT_NEAR(plain.red(), 40, 12);

@@ -11,13 +11,16 @@
 #include "toolbar/panel_controls.h"
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar.h"
+#include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_handles.h"
 #include "toolbar/toolbar_layout_dialog.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_more.h"
 #include "toolbar/translation_strip.h"
+#include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -209,6 +212,28 @@ TEST_F(ToolbarLogic, EmptySettingPutsTheDefaultMoreButtonsInThePopup)
     EXPECT_EQ(toolbar->button("save")->iconSize(), QSize(24, 24));
     EXPECT_EQ(toolbar->more_handle()->geometry(), QRect(x, 0, 13, 40));
     EXPECT_EQ(toolbar->size(), QSize(x + 13, 40));
+}
+
+// A screen reader names each icon button by its command's label, in the interface's language,
+// and tells its tooltip as the description; a language switch renames them.
+TEST_F(ToolbarLogic, EveryButtonIsNamedByItsCommandsLabel)
+{
+    for (const char* code : {"en", "ja"}) {
+        ASSERT_TRUE(set_language(QString::fromLatin1(code)));
+        for (const QString& id : screenshot_toolbar_ids()) {
+            SCOPED_TRACE(std::string(code) + " " + id.toStdString());
+            const ToolbarButton* row = find_toolbar_button(id);
+            ASSERT_NE(row, nullptr);
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(toolbar->button(id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(QAccessible::Name), row->name.translated());
+            EXPECT_FALSE(button->text(QAccessible::Name).isEmpty());
+            EXPECT_EQ(button->text(QAccessible::Description), row->tooltip.translated());
+        }
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toolbar->drag_handle())->text(QAccessible::Name),
+              toolbar->drag_handle()->toolTip());
+    set_language(QStringLiteral("en")); // the language of the test run
 }
 
 TEST_F(ToolbarLogic, EverythingHiddenLeavesBothHandlesAndAnAdjustOnlyPopup)

@@ -1,8 +1,10 @@
 // Every provider against its HTTPS stand-in: "Hello world" through the command-line driver
 // (service, worker, provider, HTTP client), the stand-in's error replies mapped onto the error
 // kinds and texts, and the request details each protocol fixes.
+#include "http/cancel_event.h"
 #include "http/http_test_routing.h"
 #include "tests/support/hostile_http_peer.h"
+#include "tests/support/log_capture.h"
 #include "tests/translation/standin.h"
 #include "translation/language_codes.h"
 #include "translation/memory_translation_config.h"
@@ -23,6 +25,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace velqa {
 namespace {
@@ -289,6 +293,32 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
     for (const QJsonValue& entry : standin.log()) {
         EXPECT_TRUE(entry.toObject().value("verified").toBool())
             << entry.toObject().value("reason").toString().toStdString();
+    }
+}
+
+// A request that the job's cancel stops while the service is still answering fails at once, and
+// is logged as a cancel, never as an error of the service.
+TEST_F(ProvidersTest, ACancelledRequestEndsAtOnceAndIsNoError)
+{
+    for (const QString id : {"deepl", "google", "custom_llm"}) {
+        SCOPED_TRACE(id.toStdString());
+        const test::LogCapture log;
+        auto p = provider(id);
+        standin.reset();
+        standin.set_mode(test::standin_vendor(id), QStringLiteral("hold"), 20);
+        CancelEvent cancel;
+        TranslationResult result;
+        std::thread job([&] {
+            const ScopedCancelEvent scoped(&cancel);
+            result = p->translate(request("Hello world", 30));
+        });
+        const bool in_flight = standin.wait_in_flight(1);
+        cancel.cancel();
+        job.join();
+        ASSERT_TRUE(in_flight);
+        EXPECT_FALSE(result.success);
+        EXPECT_FALSE(log.text().contains("[ERROR]")) << log.text().toStdString();
+        EXPECT_TRUE(log.text().contains("Translation request cancelled")) << log.text().toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
-// The controller driving the real worker on the test desktop: a region recorded inside its
-// edges and read back by ffprobe, and a worker that dies mid-recording.
+// The controller driving the real worker on the test desktop: a region recorded whole and read
+// back by ffprobe, and a worker that dies mid-recording.
 #include "tests/support/log_capture.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/test_env.h"
@@ -55,7 +55,7 @@ class VideoRecorderSession : public ::testing::Test {
     QTemporaryDir folder_;
 };
 
-TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
+TEST_F(VideoRecorderSession, RegionIsRecordedWholeAndKept)
 {
     const velqa::test::LogCapture log;
     VideoRecorder recorder(nullptr, real_worker());
@@ -71,8 +71,9 @@ TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
     const velqa::test::MediaProbe probe = velqa::test::probe_media(output());
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
     const QJsonObject video = velqa::test::stream_of_type(probe, "video");
-    EXPECT_EQ(video.value("width").toInt(), 98);
-    EXPECT_EQ(video.value("height").toInt(), 98);
+    // The whole region, its odd sides made even for the encoder.
+    EXPECT_EQ(video.value("width").toInt(), 100);
+    EXPECT_EQ(video.value("height").toInt(), 100);
     // The log (in the English of the test run) names the encoder that recorded and the frames it
     // dropped.
     EXPECT_TRUE(log.text().contains(QRegularExpression(

@@ -157,11 +157,17 @@ DeepLBatchReply deepl_translate_texts(const QString& key, const QString& endpoin
         return failed(message);
     }
     if (response.outcome == HttpOutcome::Timeout) {
-        log_error(LogMessage("请求超时（{seconds} 秒）", {{"seconds", timeout_seconds}}), kDeeplTag);
+        if (request_cancelled())
+            log_transport_error(kDeeplTag, kDeeplTag, {});
+        else
+            log_error(LogMessage("请求超时（{seconds} 秒）", {{"seconds", timeout_seconds}}), kDeeplTag);
         return failed(QStringLiteral("Request timed out after %1s").arg(timeout_seconds));
     }
     if (response.outcome == HttpOutcome::NetworkError) {
-        log_error(LogMessage("网络错误: {reason}", {{"reason", response.message}}), kDeeplTag);
+        if (request_cancelled())
+            log_transport_error(kDeeplTag, kDeeplTag, {});
+        else
+            log_error(LogMessage("网络错误: {reason}", {{"reason", response.message}}), kDeeplTag);
         return failed("Network error: " + response.message);
     }
     const auto reply = parse_json_reply(response.body);

@@ -1,6 +1,7 @@
 #include "translation/providers/web_provider_support.h"
 
 #include "core/logger.h"
+#include "http/cancel_event.h"
 #include "translation/reply_functions.h"
 
 #include <QJsonArray>
@@ -26,19 +27,36 @@ void log_final_warning(const QString& tag, const QString& text)
     log_warning(LogMessage(text, {}, false), tag);
 }
 
+bool request_cancelled()
+{
+    const CancelEvent* cancel = current_cancel_event();
+    return cancel && cancel->is_cancelled();
+}
+
+void log_transport_error(const QString& tag, const QString& service, const QString& text)
+{
+    // A transfer the user's cancel stopped is no fault of the service.
+    if (request_cancelled()) {
+        log_info(LogMessage("翻译请求已取消: {service}", {{"service", service}}), tag);
+        return;
+    }
+    log_final_error(tag, text);
+}
+
 std::optional<TranslationResult> transport_failure(const HttpResponse& response, int timeout_seconds,
                                                    const QString& service, const QString& tag, bool log)
 {
     if (response.outcome == HttpOutcome::Timeout) {
         if (log) {
-            log_final_error(tag, QStringLiteral("%1 timed out after %2s").arg(service).arg(timeout_seconds));
+            log_transport_error(tag, service,
+                                QStringLiteral("%1 timed out after %2s").arg(service).arg(timeout_seconds));
         }
         return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
                                           QStringLiteral("Request timed out after %1s").arg(timeout_seconds));
     }
     if (response.outcome == HttpOutcome::NetworkError) {
         if (log) {
-            log_final_error(tag, service + " network error: " + response.message);
+            log_transport_error(tag, service, service + " network error: " + response.message);
         }
         return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
                                           "Network error: " + response.message);

@@ -23,6 +23,10 @@ HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, con
                              int timeout_seconds);
 // An ERROR line whose text is already final (no placeholders, no log-text translation).
 void log_final_error(const QString& tag, const QString& text);
+// Whether the job of the calling thread was cancelled (its requests then end early).
+bool request_cancelled();
+// A failed transfer at error level, or at info as a cancel when the job was cancelled.
+void log_transport_error(const QString& tag, const QString& service, const QString& text);
 void log_final_warning(const QString& tag, const QString& text);
 
 // The failure of a time-out or network outcome ("Request timed out after %1s", "Network error: …"),

@@ -1,6 +1,7 @@
 #include "settings_dialog/pages/translation/provider_actions.h"
 
 #include "http/http_client.h"
+#include "settings/tool_settings_manager.h"
 #include "settings_dialog/page_context.h"
 #include "settings_dialog/pages/translation/provider_state.h"
 #include "settings_dialog/provider_fields.h"
@@ -29,11 +30,15 @@ const QString kSucceeded = QStringLiteral("\u2713 ");
 constexpr int kToolTipMs = 8000;
 const char* const kTestSentence = "Hello, world!";
 
+// The target the page shows, as the translations will use it once it is saved: "Auto (System)"
+// is the system language's target, not a fixed one.
 QString test_target_language(const ProviderState& state)
 {
     const QComboBox* combo = state.target_combo;
     const QString code = combo ? combo->currentData(Qt::UserRole).toString() : QString();
-    return code.isEmpty() ? QStringLiteral("ZH") : code;
+    if (!code.isEmpty())
+        return code;
+    return state.settings ? state.settings->system_translation_target_lang() : QStringLiteral("EN");
 }
 
 // Shows the warning instead of sending when the typed endpoint would take a key over http.

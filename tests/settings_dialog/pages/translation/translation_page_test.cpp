@@ -576,23 +576,37 @@ TEST_F(ProviderRequests, ConnectionTestTranslatesTheFixedSentence)
     EXPECT_TRUE(status.contains(QStringLiteral("Hello, world!"))) << status.toStdString();
 }
 
-TEST_F(ProviderRequests, ConnectionTestAsksForTheChosenTargetOrChinese)
+// The connection test translates into the target the translations use: the chosen one, or for
+// "Auto (System)" the system language's, as the screenshot translation does.
+TEST_F(ProviderRequests, ConnectionTestAsksForTheTargetTheTranslationsUse)
 {
     edit(QStringLiteral("deepl_api_key"))->setText(QStringLiteral("deepl-key:fx"));
     QPushButton* deepl_test = card_button(QStringLiteral("deepl"), QStringLiteral("Test Connection"));
     QComboBox* target = dialog->page_context()->combo_control(QStringLiteral("translation_target_combo"));
-    for (const char* code : {"", "JA"}) {
-        SCOPED_TRACE(code);
+    struct Case {
+        const char* chosen;
+        const char* system;
+        const char* asked;
+    };
+    const Case cases[] = {{"", "en", "EN"}, {"", "", "EN"}, {"", "ja", "JA"}, {"JA", "en", "JA"}, {"KO", "zh", "KO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " on a system in " + c.system);
         standin.reset();
-        target->setCurrentIndex(target->findData(QString::fromLatin1(code)));
+        settings->set_system_language_source([system = QString::fromLatin1(c.system)] { return system; });
+        target->setCurrentIndex(target->findData(QString::fromLatin1(c.chosen)));
+        dialog->flush_pending_save();
+        EXPECT_EQ(settings->translation_options().value("target_lang").toString(), QString::fromLatin1(c.asked));
         deepl_test->click();
         ASSERT_TRUE(wait_until([&] { return deepl_test->isEnabled(); }));
         EXPECT_TRUE(card_status(QStringLiteral("deepl")).startsWith(kCheck)) << card_status("deepl").toStdString();
         const QJsonArray requests = standin.requests(QStringLiteral("deepl"));
         ASSERT_EQ(requests.size(), 1);
-        const QString expected = *code ? QStringLiteral("JA") : QStringLiteral("ZH");
-        EXPECT_TRUE(requests[0].toObject().value("body").toString().contains(expected));
+        const QString body = requests[0].toObject().value("body").toString();
+        EXPECT_TRUE(body.contains(QStringLiteral("\"target_lang\":\"%1\"").arg(QString::fromLatin1(c.asked))) ||
+                    body.contains(QStringLiteral("target_lang=%1").arg(QString::fromLatin1(c.asked))))
+            << body.toStdString();
     }
+    settings->set_system_language_source({});
 }
 
 TEST_F(ProviderRequests, PlainHttpToAnotherHostWarnsAndSendsNothing)
