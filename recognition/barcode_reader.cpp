@@ -560,7 +560,18 @@ void read_more(Pass& plain, std::vector<QRect> left, Symbols& symbols, const Rea
     }
 }
 
-// The reading's order of places: rows from top to bottom, left to right in a row.
+// Whether a place stands in a row: it shares at least a quarter of the lower one's height with the
+// row's first place (codes of one row set a little apart in height still do). The row's extent is its first place's and
+// never grows, so that a tall code (or one a little lower than its neighbours) cannot reach into the next row and draw
+// that row into its own, where sorting by left edges would interleave the two.
+bool stands_in_row(const QRectF& first, const QRectF& box)
+{
+    const double shared = std::min(first.bottom(), box.bottom()) - std::max(first.top(), box.top());
+    return shared > 0 && shared * 4 >= std::min(first.height(), box.height());
+}
+
+// The reading's order of places: rows from top to bottom, left to right in a row. Sorted by top,
+// a place joins the last row it stands in (stands_in_row) or starts a row of its own.
 std::vector<std::size_t> reading_order(const std::vector<QRectF>& boxes)
 {
     std::vector<std::size_t> by_top(boxes.size());
@@ -568,15 +579,9 @@ std::vector<std::size_t> reading_order(const std::vector<QRectF>& boxes)
     std::stable_sort(by_top.begin(), by_top.end(),
                      [&](std::size_t a, std::size_t b) { return boxes[a].top() < boxes[b].top(); });
     std::vector<std::vector<std::size_t>> rows;
-    double row_bottom = 0;
     for (const std::size_t i : by_top) {
-        const QRectF& box = boxes[i];
-        if (!rows.empty() && box.top() < row_bottom) {
-            row_bottom = std::max(row_bottom, box.top() + box.height());
-        } else {
+        if (rows.empty() || !stands_in_row(boxes[rows.back().front()], boxes[i]))
             rows.emplace_back();
-            row_bottom = box.top() + box.height();
-        }
         rows.back().push_back(i);
     }
     std::vector<std::size_t> order;

@@ -34,8 +34,9 @@ struct BarcodeResult {
 std::vector<BarcodeResult> decode_barcodes(const QImage& image);
 
 // Reading order over the codes' bounding rectangles: sorted by top, a code joins the current
-// row while its top lies strictly above the row's bottom (which only grows), each row sorted
-// by left. Equal keys keep their order.
+// row when it shares at least a quarter of the lower one's height with the row's first code (the
+// row's extent does not grow with its codes), each row sorted by left. Equal keys keep their
+// order.
 std::vector<BarcodeResult> order_barcodes(std::vector<BarcodeResult> codes);
 
 // The code's text as a web link: an http or https address with a host, spaces around ignored.

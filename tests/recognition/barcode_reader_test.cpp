@@ -586,7 +586,7 @@ TEST(BarcodeDecode, RefusesImagesTheReaderCannotTake)
     }
 }
 
-TEST(BarcodeOrder, GroupsRowsByStrictOverlapAndGrowingBottom)
+TEST(BarcodeOrder, GroupsRowsByTheirFirstCodesExtent)
 {
     struct Case {
         const char* name;
@@ -600,9 +600,16 @@ TEST(BarcodeOrder, GroupsRowsByStrictOverlapAndGrowingBottom)
         {"a top equal to the row's bottom starts a new row",
          {box("below", 0, 100, 50, 50), box("top", 300, 0, 100, 100)},
          {"top", "below"}},
-        {"the second code pushes the bottom past the third's top",
+        {"a code that shares little of a row's height starts the next one",
          {box("c", 0, 150, 50, 50), box("a", 400, 0, 50, 100), box("b", 200, 90, 50, 100)},
-         {"c", "b", "a"}},
+         {"a", "c", "b"}},
+        // Three rows of a sheet, each code a little lower than the one on its left and a tall one
+        // in the middle row reaching into the last: each row still reads on its own.
+        {"staggered rows with a tall code stay apart",
+         {box("r3c", 400, 420, 80, 60), box("r2a", 0, 200, 80, 60), box("r1b", 200, 10, 80, 60),
+          box("r3a", 0, 400, 80, 60), box("r2c", 400, 220, 80, 190), box("r1a", 0, 0, 80, 60),
+          box("r2b", 200, 210, 80, 60), box("r3b", 200, 410, 80, 60), box("r1c", 400, 20, 80, 60)},
+         {"r1a", "r1b", "r1c", "r2a", "r2b", "r2c", "r3a", "r3b", "r3c"}},
         {"equal tops and lefts keep the library's order",
          {box("first", 0, 0, 10, 10), box("second", 0, 0, 10, 10)},
          {"first", "second"}},

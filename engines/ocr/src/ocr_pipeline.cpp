@@ -33,6 +33,15 @@ constexpr float kMinBoxScore = 0.5f;
 constexpr float kMinBoxSide = 3.0f;
 constexpr std::size_t kFillRows = 32;
 constexpr float kLowLineShare = 0.75f;
+// Small print is read through a box this many times as high as its glyphs' rows, when its own is
+// lower, and grown by at most kMostInkGrowth of its height.
+constexpr float kInkMargin = 1.5f;
+constexpr float kMostInkGrowth = 1.25f;
+// Glyph rows up to this many pixels make small print.
+constexpr std::size_t kSmallInkRows = 15;
+// A pixel is ink when its luma stands this share of the crop's largest step away from the ground.
+constexpr int kInkShareOfStep = 40;
+constexpr int kLeastInkStep = 24;
 
 std::size_t canvas_side(std::size_t n)
 {
@@ -237,6 +246,33 @@ bool read_in_waves(std::size_t count, std::size_t wave, const CancelCheck& cance
 // lower than the page's typical line, is read through a box as high as that line about the same
 // middle; its own box stays the line's place. Text set clearly smaller (a footnote) keeps its box:
 // grown, it would take in the lines around it.
+// The box made `height` high about the same middle, its corners kept on the image.
+void grow_about_middle(Box& b, float height, const RgbImage& image)
+{
+    const float grow = (height - point_distance(b[0], b[3])) / 2 / point_distance(b[0], b[3]);
+    const Point down{(b[3].x - b[0].x) * grow, (b[3].y - b[0].y) * grow};
+    const float max_x = static_cast<float>(image.width - 1), max_y = static_cast<float>(image.height - 1);
+    for (const int top : {0, 1})
+        b[top] = {std::clamp(b[top].x - down.x, 0.0f, max_x), std::clamp(b[top].y - down.y, 0.0f, max_y)};
+    for (const int bottom : {2, 3})
+        b[bottom] = {std::clamp(b[bottom].x + down.x, 0.0f, max_x), std::clamp(b[bottom].y + down.y, 0.0f, max_y)};
+}
+
+// Grows a box of small print whose glyphs fill it (the detector hugs them) to kInkMargin times their
+// rows, about its middle: read through its own box, the recogniser runs the words of 12 to 14 px
+// print together. Where the page's lines stand close, the box grows no more than kMostInkGrowth,
+// which keeps the neighbouring lines out of the crop.
+void grow_to_ink_margin(Box& b, const RgbImage& image)
+{
+    const float h = point_distance(b[0], b[3]);
+    const std::size_t rows = glyph_rows(crop_box(image, b).view());
+    if (rows == 0 || rows > kSmallInkRows)
+        return;
+    const float wanted = std::min(kInkMargin * static_cast<float>(rows), kMostInkGrowth * h);
+    if (wanted > h)
+        grow_about_middle(b, wanted, image);
+}
+
 std::vector<Box> boxes_read_at_line_height(const std::vector<Box>& boxes, const RgbImage& image)
 {
     // Lines along x only: a box taller than wide is read turned, its height is its length.
@@ -246,26 +282,58 @@ std::vector<Box> boxes_read_at_line_height(const std::vector<Box>& boxes, const 
         if (along_x(b))
             heights.push_back(point_distance(b[0], b[3]));
     std::vector<Box> reading = boxes;
+    for (Box& b : reading)
+        if (along_x(b))
+            grow_to_ink_margin(b, image);
     if (heights.size() < 3)
         return reading;
     std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
     const float typical = heights[heights.size() / 2];
-    const float max_x = static_cast<float>(image.width - 1), max_y = static_cast<float>(image.height - 1);
     for (Box& b : reading) {
         const float h = point_distance(b[0], b[3]);
         if (!along_x(b) || h < kLowLineShare * typical || h >= typical)
             continue;
-        const float grow = (typical - h) / 2 / h;
-        const Point down{(b[3].x - b[0].x) * grow, (b[3].y - b[0].y) * grow};
-        for (const int top : {0, 1})
-            b[top] = {std::clamp(b[top].x - down.x, 0.0f, max_x), std::clamp(b[top].y - down.y, 0.0f, max_y)};
-        for (const int bottom : {2, 3})
-            b[bottom] = {std::clamp(b[bottom].x + down.x, 0.0f, max_x), std::clamp(b[bottom].y + down.y, 0.0f, max_y)};
+        grow_about_middle(b, typical, image);
     }
     return reading;
 }
 
 } // namespace
+
+std::size_t glyph_rows(const RgbImage& crop)
+{
+    const std::size_t w = crop.width, h = crop.height;
+    if (w == 0 || h == 0)
+        return 0;
+    std::vector<int> lumas(w * h);
+    int histogram[256] = {};
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            const int v = luma(crop.pixels + y * crop.stride + x * 3);
+            lumas[y * w + x] = v;
+            ++histogram[v];
+        }
+    const int ground = static_cast<int>(std::max_element(std::begin(histogram), std::end(histogram)) - histogram);
+    int step = 0;
+    for (const int v : lumas)
+        step = std::max(step, std::abs(v - ground));
+    const int threshold = std::max(kLeastInkStep, step * kInkShareOfStep / 100);
+    if (step < threshold)
+        return 0;
+    std::vector<std::size_t> ink(h, 0);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            ink[y] += std::abs(lumas[y * w + x] - ground) > threshold ? 1 : 0;
+    // The line's own rows: those about its densest row up to a row without ink, so that a
+    // neighbouring line's ascenders or descenders inside the box do not count.
+    const std::size_t densest = static_cast<std::size_t>(std::max_element(ink.begin(), ink.end()) - ink.begin());
+    std::size_t first = densest, last = densest;
+    while (first > 0 && ink[first - 1] > 0)
+        --first;
+    while (last + 1 < h && ink[last + 1] > 0)
+        ++last;
+    return last - first + 1;
+}
 
 void check_image_buffer(std::size_t n, std::size_t w, std::size_t h, std::size_t s)
 {

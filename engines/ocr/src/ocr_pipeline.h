@@ -64,6 +64,10 @@ struct TextureCells {
 };
 TextureCells texture_cells(const RgbImage& image);
 
+// The rows of a crop's line of text: the run of rows holding ink (pixels whose luma stands well
+// apart from the crop's most common one, the ground) about its densest row; 0 for a flat crop.
+std::size_t glyph_rows(const RgbImage& crop);
+
 // The stages after the detection runs, on a probability map of the image (exposed for tests).
 void apply_texture_mask(const TextureCells& cells, std::span<float> prob);
 std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t width, std::size_t height);

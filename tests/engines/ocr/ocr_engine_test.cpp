@@ -1,4 +1,5 @@
 // The engine through its flat interface, with the real ONNX Runtime and the real PP-OCR models.
+#include "bench/ocr_columns/text_error.h"
 #include "engines/ocr/include/ppocr.h"
 #include "tests/engines/ocr/document_screens.h"
 #include "tests/engines/ocr/text_image.h"
@@ -408,6 +409,40 @@ TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfSmallPrint)
     for (const QString& line : text)
         expected.push_back(line.toStdString());
     EXPECT_EQ(r.texts, expected);
+}
+
+// Lines of 12 px print set 15 px apart, whose boxes the detector draws hugging the glyphs: read
+// through those boxes, the recogniser ran about a fifth of the words together.
+TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfPrintWhoseBoxesHugIt)
+{
+    const char* const words[] = {"the", "of",     "a",  "invoice", "to", "window",  "in", "review",  "by", "network",
+                                 "an",  "weekly", "it", "folder",  "on", "setting", "at", "minutes", "or", "figures"};
+    QStringList lines;
+    for (int line = 0; line < 14; ++line) {
+        QStringList text;
+        for (int k = 0; k < 22; ++k)
+            text << QString::fromLatin1(words[(line * 7 + k * 3) % std::size(words)]);
+        lines << text.join(' ');
+    }
+    QImage image(1400, 260, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Nimbus Sans"));
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(30, 30 + int(i) * 15, lines[i]);
+    }
+    const Recognition r = recognize(engine_, image);
+    ASSERT_TRUE(r.ok) << r.error;
+    QStringList read;
+    for (const std::string& text : r.texts)
+        read << QString::fromStdString(text);
+    const velqa::bench::WordGaps gaps = velqa::bench::word_gaps(read.join('\n'), lines.join('\n'));
+    EXPECT_GE(gaps.recall(), 0.95) << read.join('\n').toStdString();
+    EXPECT_LE(gaps.false_gaps, gaps.truth / 50) << read.join('\n').toStdString();
 }
 
 // One line of the results file: screen, score, the eight corner values, vertical mark and text,
