@@ -109,6 +109,8 @@ PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), cap
             pin_files(batch);
         },
         300, &app_.owner);
+    // Pins release their canvases and cancel their recognitions before the quit's waits.
+    app.ends.add(EndPhase::close, "关闭所有钉图窗口", [] { PinManager::instance()->close_all(); });
 }
 
 void PinWiring::install()
@@ -130,6 +132,7 @@ void PinWiring::install()
         connect(pins, signal, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_hidden_changed, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_pins_closed, this, [this] { emit pins_changed(); });
+    app_.ends.add(EndPhase::tear_down, "移除钉图接收", [this] { remove(); });
 }
 
 void PinWiring::remove()
