@@ -11,6 +11,7 @@
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
+#include "pin/text_pin_jobs.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "translation_ui/overlay_block.h"
@@ -109,8 +110,11 @@ PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), cap
             pin_files(batch);
         },
         300, &app_.owner);
-    // Pins release their canvases and cancel their recognitions before the quit's waits.
-    app.ends.add(EndPhase::close, "关闭所有钉图窗口", [] { PinManager::instance()->close_all(); });
+    // A text pin still being built would hold the quit's wait on its pool for as long as its
+    // build takes: it is cancelled. Pins release their canvases and cancel their recognitions
+    // before the quit's waits.
+    app.ends.add(EndPhase::close, {{"取消钉图构建", [] { cancel_text_pin_builds(); }},
+                                   {"关闭所有钉图窗口", [] { PinManager::instance()->close_all(); }}});
 }
 
 void PinWiring::install()
