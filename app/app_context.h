@@ -2,11 +2,14 @@
 // The services the wirings of the application share. MainApp owns one and hands it by reference to
 // every wiring it makes, so that no wiring sees MainApp: the application object and the platform's
 // integration, the settings, the theme and the global-hotkey manager, the icon, how the process
-// started, whether an update hand-over or the end is under way. No wiring is reached through it:
+// started, whether an update hand-over or the end is under way, and the steps the wirings
+// registered for the warm-ups and for the end. No wiring is reached through it:
 // each takes the few wirings it calls in its constructor (app/README.md). What a wiring asks the
 // application itself goes through AppFrame. GUI thread.
 
 #include "app/command_line.h"
+#include "app/end_steps.h"
+#include "app/warm_up_steps.h"
 
 #include <QIcon>
 #include <QString>
@@ -64,6 +67,11 @@ class AppContext {
     UIThemeManager* theme = nullptr;
     ShortcutManager* shortcuts = nullptr;
     QIcon icon; // rendered once: the window icon and the tray icon
+
+    // What each wiring stops at the end and warms up at the start, registered where it is made
+    // (app/end_steps.h, app/warm_up_steps.h).
+    EndSteps ends;
+    WarmUpSteps warm_ups;
 
     // A one-shot start ends with its job: its failures go to the standard error and the exit code.
     bool one_shot = false;

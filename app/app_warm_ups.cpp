@@ -1,17 +1,9 @@
 #include "app/app_warm_ups.h"
 
 #include "app/app_context.h"
-#include "app/capture_triggers.h"
-#include "app/clipboard_entries.h"
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
-#include "app/guarded_step.h"
-#include "app/hotkey_wiring.h"
 #include "app/ocr_startup.h"
-#include "app/settings_window.h"
-#include "app/tray_icon.h"
-#include "app/update_wiring.h"
-#include "app/welcome_wiring.h"
 #include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
 #include "core/window_helpers.h"
@@ -19,14 +11,15 @@
 #include "settings/tool_settings_manager.h"
 #include "ui/drag_out_mime_data.h"
 
+#include <chrono>
+
 namespace velqa {
 
-AppWarmUps::AppWarmUps(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
-                       ClipboardEntries& clipboard, HotkeyWiring& hotkeys, AppTray& tray, UpdateWiring& updates,
-                       WelcomeWiring& welcome)
-    : app_(app), capture_(capture), settings_window_(settings_window), clipboard_(clipboard), hotkeys_(hotkeys),
-      tray_(tray), updates_(updates), welcome_(welcome)
+AppWarmUps::AppWarmUps(AppContext& app) : app_(app)
 {
+    // The element finder's workers, made by a warm-up, read the window stack through the
+    // platform: they end before the platform's services do.
+    app.ends.add(EndPhase::quit, "停止元素查找线程", [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
 }
 
 QObject* AppWarmUps::preload_context()
@@ -58,7 +51,7 @@ PreloadChoices AppWarmUps::preload_choices()
 
 bool AppWarmUps::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
 {
-    return updates_.resume_prepared_update(std::move(done));
+    return app_.warm_ups.resume_prepared_update(std::move(done));
 }
 
 std::function<void()> AppWarmUps::admin_task_repair_job()
@@ -78,12 +71,12 @@ void AppWarmUps::clean_drag_temp_folder()
 
 void AppWarmUps::install_hotkeys()
 {
-    guarded_step("启动时显示主界面", [this] { hotkeys_.update_hotkey(false); });
+    app_.warm_ups.install_hotkeys();
 }
 
 void AppWarmUps::install_tray()
 {
-    guarded_step("启动时显示主界面", [this] { tray_.create_icon(); });
+    app_.warm_ups.install_tray();
 }
 
 void AppWarmUps::warm_capture_engine(const QString& engine)
@@ -98,17 +91,17 @@ void AppWarmUps::create_element_finder_pool()
 
 void AppWarmUps::prepare_editor_window()
 {
-    capture_.prepare_editor_window();
+    app_.warm_ups.prepare_editor_window();
 }
 
 bool AppWarmUps::warm_up_editor()
 {
-    return capture_.warm_up_editor();
+    return app_.warm_ups.warm_up_editor();
 }
 
 void AppWarmUps::build_throwaway_toolbar()
 {
-    capture_.build_throwaway_toolbar();
+    app_.warm_ups.build_throwaway_toolbar();
 }
 
 void AppWarmUps::warm_up_result_windows()
@@ -118,14 +111,12 @@ void AppWarmUps::warm_up_result_windows()
 
 void AppWarmUps::run_first_start_wizard()
 {
-    welcome_.run_first_start_wizard();
+    app_.warm_ups.run_first_start_wizard();
 }
 
 void AppWarmUps::finish_first_start()
 {
-    hotkeys_.apply_game_mode_setting();
-    hotkeys_.update_hotkey(false);
-    tray_.create_icon();
+    app_.warm_ups.finish_first_start();
 }
 
 void AppWarmUps::mark_has_run_before()
@@ -145,7 +136,7 @@ void AppWarmUps::schedule_working_set_trim(int delay_ms)
 
 bool AppWarmUps::set_clipboard_monitoring_enabled(bool enable)
 {
-    return clipboard_.set_monitoring_enabled(enable);
+    return app_.warm_ups.set_clipboard_monitoring_enabled(enable);
 }
 
 void AppWarmUps::apply_ocr_settings()
@@ -165,17 +156,17 @@ std::function<void()> AppWarmUps::ocr_preload_job()
 
 void AppWarmUps::start_auto_updater()
 {
-    updates_.start_auto_updater();
+    app_.warm_ups.start_auto_updater();
 }
 
 void AppWarmUps::preload_settings_window()
 {
-    settings_window_.preload();
+    app_.warm_ups.preload_settings_window();
 }
 
 void AppWarmUps::show_settings_window()
 {
-    settings_window_.show();
+    app_.warm_ups.show_settings_window();
 }
 
 } // namespace velqa

@@ -1,26 +1,18 @@
 #pragma once
-// What the warm-ups of a start call on the application, each handed to the wiring it belongs
-// to: the hotkeys, the tray, the capture editor, the updater, the wizard, the settings window
-// and the clipboard history, in the order the warm-ups ask. GUI thread.
+// What the warm-ups of a start call on the application: the steps of the wirings, each
+// registered by the wiring whose work it is (AppContext::warm_ups, app/warm_up_steps.h) and
+// walked in its order, and the few of the application's own (the choices read from the
+// settings, the file-manager verbs, the jobs of the worker thread). GUI thread.
 
 #include "app/startup_warmups.h"
 
 namespace velqa {
 
 class AppContext;
-class AppTray;
-class CaptureTriggers;
-class ClipboardEntries;
-class HotkeyWiring;
-class SettingsWindowWiring;
-class UpdateWiring;
-class WelcomeWiring;
 
 class AppWarmUps final : public PreloadHost {
   public:
-    AppWarmUps(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window,
-               ClipboardEntries& clipboard, HotkeyWiring& hotkeys, AppTray& tray, UpdateWiring& updates,
-               WelcomeWiring& welcome);
+    explicit AppWarmUps(AppContext& app);
 
     QObject* preload_context() override;
     PreloadChoices preload_choices() override;
@@ -51,13 +43,6 @@ class AppWarmUps final : public PreloadHost {
 
   private:
     AppContext& app_;
-    CaptureTriggers& capture_;
-    SettingsWindowWiring& settings_window_;
-    ClipboardEntries& clipboard_;
-    HotkeyWiring& hotkeys_;
-    AppTray& tray_;
-    UpdateWiring& updates_;
-    WelcomeWiring& welcome_;
 };
 
 } // namespace velqa

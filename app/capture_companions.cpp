@@ -65,6 +65,10 @@ CaptureCompanions::CaptureCompanions(AppContext& app, CaptureTriggers& capture, 
     connect(&capture, &CaptureTriggers::capturing_changed, this, &CaptureCompanions::set_quick_capture_suspended);
     connect(&capture, &CaptureTriggers::area_requested, this, &CaptureCompanions::capture_area);
     connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &CaptureCompanions::apply_quick_capture);
+    // Stopped when the end closes what is open and again at the quit, which a request of the
+    // session can reach without the orderly end.
+    app.ends.add(EndPhase::close, "停止快速截图", [this] { stop(); });
+    app.ends.add(EndPhase::quit, "停止快速截图", [this] { stop(); });
 }
 
 CaptureCompanions::~CaptureCompanions() = default;

@@ -66,7 +66,22 @@ QRect virtual_desktop_rect()
 
 } // namespace
 
-CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app) {}
+CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
+{
+    app.warm_ups.prepare_editor_window.add([this] { prepare_editor_window(); });
+    app.warm_ups.warm_up_editor.add([this] { return warm_up_editor(); });
+    app.warm_ups.build_throwaway_toolbar.add([this] { build_throwaway_toolbar(); });
+    // The capture waiting for its countdown or its grab goes before the editor it would open.
+    app.ends.add(EndPhase::close, {{"取消等待中的截图",
+                                    [this] {
+                                        cancel_countdown();
+                                        drop_pending_capture();
+                                    }},
+                                   {"销毁截图窗口", [this] { close_session(); }},
+                                   {"销毁截图窗口", [this] { forget_session(); }}});
+    app.ends.add(EndPhase::quit, "关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
+    app.ends.add(EndPhase::tear_down, "释放截图编辑器", [this] { release_editor(); });
+}
 
 CaptureTriggers::~CaptureTriggers() = default;
 
@@ -189,7 +204,9 @@ void CaptureTriggers::cancel_countdown()
 
 void CaptureTriggers::grab_pending_capture()
 {
-    if (!pending_capture_)
+    // A countdown that ends while the end is under way (in a loop one of its steps runs) grabs
+    // nothing: the capture is dropped with the rest.
+    if (!pending_capture_ || app_.closing)
         return;
     EditorOpenTimeline& timeline = EditorOpenTimeline::instance();
     timeline.mark(QStringLiteral("queued"));
@@ -279,6 +296,7 @@ void CaptureTriggers::build_throwaway_toolbar()
 void CaptureTriggers::install_hand_offs()
 {
     hand_offs_ = std::make_unique<AppCaptureHandOffs>(app_.settings);
+    app_.ends.add(EndPhase::tear_down, "移除截图交接", [this] { remove_hand_offs(); });
 }
 
 void CaptureTriggers::remove_hand_offs()

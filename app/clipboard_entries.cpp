@@ -39,6 +39,9 @@ QString megabytes(qint64 bytes)
 ClipboardEntries::ClipboardEntries(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window)
     : app_(app), capture_(capture), settings_window_(settings_window)
 {
+    app.warm_ups.set_clipboard_monitoring_enabled.add([this](bool enable) { return set_monitoring_enabled(enable); });
+    app.ends.add(EndPhase::close, "关闭剪贴板窗口", [this] { close_history(); });
+    app.ends.add(EndPhase::tear_down, "删除剪贴板窗口", [this] { delete_window(); });
 }
 
 ClipboardEntries::~ClipboardEntries() = default;
@@ -63,6 +66,7 @@ void ClipboardEntries::start_monitor()
         QMetaObject::invokeMethod(
             this, [this, text] { emit copy_refused(text); }, Qt::QueuedConnection);
     });
+    app_.ends.add(EndPhase::tear_down, "删除剪贴板监听", [this] { delete_monitor(); });
 }
 
 bool ClipboardEntries::set_monitoring_enabled(bool enable)

@@ -4,10 +4,12 @@
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
 #include "app/game_mode_monitor.h"
+#include "app/guarded_step.h"
 #include "app/pin_wiring.h"
 #include "app/screen_annotation_entry.h"
 #include "app/translation_entry.h"
 #include "core/logger.h"
+#include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/i18n.h"
@@ -72,6 +74,15 @@ HotkeyWiring::HotkeyWiring(AppContext& app, CaptureTriggers& capture, ScreenAnno
 {
     game_mode_ = new GameModeMonitor(&app_.owner);
     connect(game_mode_, &GameModeMonitor::changed, this, &HotkeyWiring::on_game_mode_changed);
+    app.warm_ups.install_hotkeys.add([this] { guarded_step("启动时显示主界面", [this] { update_hotkey(false); }); });
+    app.warm_ups.finish_first_start.add([this] {
+        apply_game_mode_setting();
+        update_hotkey(false);
+    });
+    app.ends.add(EndPhase::close, "注销全局热键", [&app] { app.shortcuts->unregister_all(); });
+    // The input hub goes once quick capture, which listens to it too, has stopped.
+    app.ends.add(EndPhase::quit,
+                 {{"停止前台窗口监听", [this] { stop_game_mode(); }}, {"释放输入钩子", [] { InputHub::shutdown(); }}});
 }
 
 std::vector<GlobalHotkeyBinding> HotkeyWiring::hotkey_functions() const

@@ -5,10 +5,10 @@
 #include "app/capture_companions.h"
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
-#include "app/guarded_step.h"
 #include "app/hotkey_wiring.h"
 #include "app/instance_channel.h"
 #include "app/orderly_quit.h"
+#include "app/owned_thread.h"
 #include "app/pin_wiring.h"
 #include "app/screen_annotation_entry.h"
 #include "app/settings_effects.h"
@@ -19,8 +19,6 @@
 #include "app/tray_icon.h"
 #include "app/update_wiring.h"
 #include "app/welcome_wiring.h"
-#include "capture/capture_service.h"
-#include "capture/msaa_element_finder.h"
 #include "clipboard/manage/manage_dialog.h"
 #include "core/background_tasks.h"
 #include "core/crash_handler.h"
@@ -29,9 +27,8 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "gif/gif_record_window.h"
-#include "input/hub/input_hub.h"
 #include "input/shortcut_manager.h"
-#include "pin/pin_manager.h"
+#include "platform/base/user_folders.h"
 #include "platform/elevation.h"
 #include "platform/integration.h"
 #include "recognition/recognize_thread.h"
@@ -53,10 +50,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
-
-#include <thread>
 
 namespace velqa {
 
@@ -71,6 +65,10 @@ constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
 // Each running text recognition gets this long to end at exit.
 constexpr int RECOGNITION_WAIT_MS = 3000;
 constexpr double CLIPBOARD_WAIT_S = 3.0;
+// The notification identity's thread writes an icon and a menu entry; the administrator-task
+// repair asks the system's task service once.
+constexpr int IDENTITY_THREAD_WAIT_MS = 2000;
+constexpr int ADMIN_REPAIR_WAIT_MS = 2000;
 const QString APP_USER_MODEL_ID = QStringLiteral("velqa.app");
 
 } // namespace
@@ -97,9 +95,12 @@ static void show_unusable_key_file_notice(const QString& key_file)
 // ---- construction ---------------------------------------------------------------------------
 
 MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integration& platform)
-    : QObject(nullptr), application_(std::move(application)), context_(*this, *application_, platform, *this)
+    : QObject(nullptr), application_(std::move(application)), context_(*this, *application_, platform, *this),
+      identity_thread_(std::make_unique<OwnedThread>())
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The last of the quit: what a task ends from now on would reach an application going away.
+    context_.ends.add(EndPhase::quit, "停止投递后台结果", [] { stop_posting_background_results(); });
 
     // The wirings that make nothing until they are asked: there for every signal from here on.
     // Each is made over the wirings it calls, all made before it; a later one follows an earlier
@@ -147,6 +148,9 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     apply_interface_language();
     update_notification_identity();
+    // Its thread paints with Qt's raster engine and fonts: ended before the application goes.
+    context_.ends.add(EndPhase::quit, "等待通知身份线程", [this] { identity_thread_->join(IDENTITY_THREAD_WAIT_MS); });
+    context_.ends.add(EndPhase::tear_down, "等待通知身份线程", [this] { identity_thread_->join(-1); });
     AppearanceSettings::instance().attach(settings);
     UIScaleManager::instance()->init(kit_settings_.get());
     DialogScaleManager::instance()->init(kit_settings_.get());
@@ -162,6 +166,10 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     set_working_set_trim_busy_check([this] { return capture_->is_capturing(); });
     set_failed_save_listener(
         [this](const QString& path, const QString& why) { capture_->report_failed_save(path, why); });
+    context_.ends.add(EndPhase::tear_down, "清除进程回调", [] {
+        set_failed_save_listener({});
+        set_working_set_trim_busy_check({});
+    });
     pins_->install();
     capture_->install_hand_offs();
     clipboard_->start_monitor();
@@ -173,9 +181,29 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     updates_ =
         std::make_unique<UpdateWiring>(context_, *capture_, *settings_window_, *clipboard_, *companions_, *tray_);
     welcome_ = std::make_unique<WelcomeWiring>(context_, *settings_window_, *hotkeys_, *companions_);
-    warm_up_host_ = std::make_unique<AppWarmUps>(context_, *capture_, *settings_window_, *clipboard_, *hotkeys_, *tray_,
-                                                 *updates_, *welcome_);
+    warm_up_host_ = std::make_unique<AppWarmUps>(context_);
     preload_ = std::make_unique<PreloadManager>(*warm_up_host_);
+    // Made last, ended first: the steps of the start not yet run are dropped, and the one under
+    // way (the first-start wizard's modal loop) ends with the loops the end quits.
+    context_.ends.add(EndPhase::close,
+                      {{"放弃启动预加载", [this] { preload_->abandon(); }},
+                       {"等待预加载线程", [this] { preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS); }}});
+    // The first of the quit: the work still under way in the background is waited for (each
+    // within its bound) before the services it may use stop.
+    context_.ends.add(EndPhase::quit,
+                      {{"清除工作集回调", [] { set_working_set_trim_busy_check({}); }},
+                       {"等待后台任务",
+                        [] {
+                            if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
+                                log_warning("Background tasks still running at exit", "MainApp");
+                        }},
+                       {"等待剪贴板写入",
+                        [] {
+                            if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
+                                log_warning("Clipboard writes still running at exit", "MainApp");
+                        }},
+                       {"等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); }},
+                       {"等待管理员任务修复", [this] { preload_->wait_for_admin_task_repair(ADMIN_REPAIR_WAIT_MS); }}});
 
     // Every save of the settings window sets its effects going in the wirings they reach.
     connect(settings_window_.get(), &SettingsWindowWiring::applied, this, [this](SettingsDialog& dialog) {
@@ -214,34 +242,25 @@ void MainApp::on_language_changed()
 
 void MainApp::update_notification_identity()
 {
-    if (is_packaged_app() || !test_sandbox_variable().isEmpty())
+    if (is_packaged_app())
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    // The user's folders (a test sandbox's, under one): the program's own road either way.
+    const QString folder = start_menu_programs_dir();
     const QString name = velqa::tr("velqa", MAIN_APP_CONTEXT);
     QStringList legacy{QStringLiteral("velqa")};
     legacy.removeAll(name);
     const QString target = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    const QString icons =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons/hicolor");
+    const QString icons = QDir(platform::local_app_data_dir()).filePath(QStringLiteral("icons/hicolor"));
     const QString drawing = resource_path(TRAY_ICON_RESOURCE);
-    std::thread([folder, name, legacy, target, icons, drawing] {
-        run_guarded_thread_body(QStringLiteral("StartMenuShortcut"), [&] {
-            install_theme_icon(icons, drawing);
-            ensure_start_menu_shortcut(folder, name, legacy, target, APP_USER_MODEL_ID);
-        });
-    }).detach();
+    identity_thread_->start(QStringLiteral("StartMenuShortcut"), [folder, name, legacy, target, icons, drawing] {
+        install_theme_icon(icons, drawing);
+        ensure_start_menu_shortcut(folder, name, legacy, target, APP_USER_MODEL_ID);
+    });
 }
 
 MainApp::~MainApp()
 {
-    capture_->release_editor();
-    clipboard_->delete_window();
-    settings_window_->delete_window();
-    clipboard_->delete_monitor();
-    set_failed_save_listener({});
-    pins_->remove();
-    capture_->remove_hand_offs();
-    set_working_set_trim_busy_check({});
+    context_.ends.run(EndPhase::tear_down);
     while (!children().isEmpty())
         delete children().constFirst();
     preload_.reset();
@@ -405,20 +424,7 @@ bool MainApp::close_everything()
     }
     awaited_recorder_.clear();
     context_.closing = true;
-    // A step of the start still under way (the first-start wizard's modal loop) ends with the
-    // loops below; the steps after it never run.
-    preload_->abandon();
-    capture_->cancel_countdown();
-    capture_->drop_pending_capture();
-    guarded_step("停止快速截图", [this] { companions_->stop(); });
-    annotation_->stop();
-    guarded_step("销毁截图窗口", [this] { capture_->close_session(); });
-    capture_->forget_session();
-    clipboard_->close_history();
-    preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS);
-    context_.shortcuts->unregister_all();
-    // Pins release their canvases and cancel their recognitions before the exit waits.
-    PinManager::instance()->close_all();
+    context_.ends.run(EndPhase::close);
     // Neither a window that refuses its close nor a modal loop still running may cancel the end.
     quit_whatever_is_open();
     return true;
@@ -426,24 +432,7 @@ bool MainApp::close_everything()
 
 void MainApp::on_about_to_quit()
 {
-    set_working_set_trim_busy_check({});
-    guarded_step("等待后台任务", [] {
-        if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
-            log_warning("Background tasks still running at exit", "MainApp");
-    });
-    guarded_step("等待剪贴板写入", [] {
-        if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
-            log_warning("Clipboard writes still running at exit", "MainApp");
-    });
-    guarded_step("清理翻译线程", [] { TranslationManager::shutdown(); });
-    guarded_step("等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
-    guarded_step("停止元素查找线程", [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
-    // Results of tasks that end from now on would reach an application that is going away.
-    stop_posting_background_results();
-    guarded_step("停止前台窗口监听", [this] { hotkeys_->stop_game_mode(); });
-    guarded_step("停止快速截图", [this] { companions_->stop(); });
-    guarded_step("释放输入钩子", [] { InputHub::shutdown(); });
-    guarded_step("关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
+    context_.ends.run(EndPhase::quit);
     log_info("程序正常退出", "MainApp");
     logger().shutdown();
 }

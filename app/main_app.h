@@ -28,6 +28,7 @@ class ClipboardEntries;
 class GifRecordWindow;
 class HotkeyWiring;
 class InstanceInbox;
+class OwnedThread;
 class PinWiring;
 class PreloadManager;
 class ScreenAnnotationEntry;
@@ -83,9 +84,12 @@ class MainApp : public QObject, private AppFrame {
 
     std::unique_ptr<QApplication> application_;
     AppContext context_;
+    // Writes the notification identity (its icon, its menu entry); joined by a step of the end.
+    std::unique_ptr<OwnedThread> identity_thread_;
     std::unique_ptr<StoreKitSettings> kit_settings_;
-    // The wirings, in the order they are made, each over the ones before it that it calls; they
-    // end in the reverse order.
+    // The wirings, in the order they are made, each over the ones before it that it calls. Each
+    // registers what it stops in context_.ends where it is made; the end runs them in the
+    // reverse order, and the wirings themselves go in the reverse order too.
     std::unique_ptr<CaptureTriggers> capture_;
     std::unique_ptr<ScreenAnnotationEntry> annotation_;
     std::unique_ptr<SettingsWindowWiring> settings_window_;

@@ -11,6 +11,7 @@
 #include "pin/pin_save_all.h"
 #include "pin/pin_window.h"
 #include "pin/pin_window_translation.h"
+#include "pin/text_pin_jobs.h"
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "translation_ui/overlay_block.h"
@@ -109,6 +110,11 @@ PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), cap
             pin_files(batch);
         },
         300, &app_.owner);
+    // A text pin still being built would hold the quit's wait on its pool for as long as its
+    // build takes: it is cancelled. Pins release their canvases and cancel their recognitions
+    // before the quit's waits.
+    app.ends.add(EndPhase::close, {{"取消钉图构建", [] { cancel_text_pin_builds(); }},
+                                   {"关闭所有钉图窗口", [] { PinManager::instance()->close_all(); }}});
 }
 
 void PinWiring::install()
@@ -130,6 +136,7 @@ void PinWiring::install()
         connect(pins, signal, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_hidden_changed, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_pins_closed, this, [this] { emit pins_changed(); });
+    app_.ends.add(EndPhase::tear_down, "移除钉图接收", [this] { remove(); });
 }
 
 void PinWiring::remove()

@@ -9,6 +9,7 @@ namespace velqa {
 ScreenAnnotationEntry::ScreenAnnotationEntry(AppContext& app, CaptureTriggers& capture) : app_(app), capture_(capture)
 {
     connect(&capture, &CaptureTriggers::about_to_grab, this, &ScreenAnnotationEntry::prepare_for_capture);
+    app.ends.add(EndPhase::close, "结束屏幕标注", [this] { stop(); });
 }
 
 void ScreenAnnotationEntry::toggle()

@@ -1,6 +1,5 @@
 #include "app/startup_warmups.h"
 
-#include "core/crash_handler.h"
 #include "core/logger.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace velqa {
 
@@ -178,6 +176,11 @@ bool PreloadManager::start_worker_step(std::function<void()> job)
     return true;
 }
 
+bool PreloadManager::wait_for_admin_task_repair(int timeout_ms)
+{
+    return admin_task_repair_.join(timeout_ms);
+}
+
 bool PreloadManager::is_busy() const
 {
     return thread_ && thread_->isRunning();
@@ -255,7 +258,7 @@ bool PreloadManager::resume_prepared_update()
 
 void PreloadManager::start_admin_task_repair()
 {
-    std::thread([job = host_.admin_task_repair_job()] { run_guarded_thread_body(ADMIN_TASK_THREAD, job); }).detach();
+    admin_task_repair_.start(ADMIN_TASK_THREAD, host_.admin_task_repair_job());
 }
 
 void PreloadManager::preload_toolbar()

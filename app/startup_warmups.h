@@ -6,6 +6,7 @@
 // GUI thread only; not a QObject (its timers and connections use the host's context object).
 
 #include "app/instance_request.h"
+#include "app/owned_thread.h"
 
 #include <QElapsedTimer>
 #include <QEventLoopLocker>
@@ -48,8 +49,8 @@ class PreloadHost {
     // True when an update prepared by an earlier run is being installed now; done then reports
     // once how that installation ended. False (done dropped) when nothing is waiting.
     virtual bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) = 0;
-    // The administrator-task repair, run on the detached "AdminTask" thread: it must not touch
-    // the host, which may be gone before it ends.
+    // The administrator-task repair, run on the "AdminTask" thread, which the end joins
+    // (wait_for_admin_task_repair): it must not touch the host.
     virtual std::function<void()> admin_task_repair_job() = 0;
     virtual void refresh_explorer_verbs() = 0;
     virtual void clean_drag_temp_folder() = 0;
@@ -107,6 +108,9 @@ class PreloadManager {
     bool is_busy() const;
     // Waits at most timeout_ms (-1: no limit) for that thread; false when none runs.
     bool wait_for_thread(int timeout_ms);
+    // Waits at most timeout_ms for the administrator-task repair; true when it does not run (any
+    // more). The destructor joins it in any case.
+    bool wait_for_admin_task_repair(int timeout_ms);
 
     // The program is ending: the steps not yet run are dropped, and the one under way (the
     // first-start wizard) makes nothing more once it returns.
@@ -148,6 +152,7 @@ class PreloadManager {
     // What the running step spent in a modal loop that is not counted as its own.
     qint64 left_out_ms_ = 0;
     bool abandoned_ = false;
+    OwnedThread admin_task_repair_;
 };
 
 } // namespace velqa

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
+#include "app/guarded_step.h"
 #include "app/hotkey_wiring.h"
 #include "app/pin_wiring.h"
 #include "app/screen_annotation_entry.h"
@@ -94,6 +95,8 @@ AppTray::AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntr
     connect(&capture, &CaptureTriggers::warning, this, [this](const QString& title, const QString& text) {
         show_notice(title, text, QSystemTrayIcon::Warning, {});
     });
+    app.warm_ups.install_tray.add([this] { guarded_step("启动时显示主界面", [this] { create_icon(); }); });
+    app.warm_ups.finish_first_start.add([this] { create_icon(); });
 }
 
 // The rows' actions: a new row of the menu is a line here.

@@ -73,6 +73,9 @@ UpdateWiring::UpdateWiring(AppContext& app, CaptureTriggers& capture, SettingsWi
     : app_(app), capture_(capture), settings_window_(settings_window), clipboard_(clipboard), companions_(companions),
       tray_(tray)
 {
+    app.warm_ups.resume_prepared_update.add(
+        [this](std::function<void(UpdateInstallOutcome)> done) { return resume_prepared_update(std::move(done)); });
+    app.warm_ups.start_auto_updater.add([this] { start_auto_updater(); });
 }
 
 void UpdateWiring::install()

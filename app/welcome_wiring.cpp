@@ -44,6 +44,7 @@ WelcomeWiring::WelcomeWiring(AppContext& app, SettingsWindowWiring& settings_win
     : app_(app), settings_window_(settings_window), hotkeys_(hotkeys), companions_(companions)
 {
     connect(&settings_window, &SettingsWindowWiring::wizard_requested, this, &WelcomeWiring::run_welcome_wizard);
+    app.warm_ups.run_first_start_wizard.add([this] { run_first_start_wizard(); });
 }
 
 void WelcomeWiring::run_first_start_wizard()

@@ -66,10 +66,8 @@ QString program_path_of_command(const QString& command)
 
 void set_startup_entry(bool enable)
 {
-    // A test sandbox keeps the system's entry untouched unless the test asks for the entry, which
-    // then lies in the sandbox's own autostart folder.
-    const bool sandboxed = !test_sandbox_variable().isEmpty() && !qEnvironmentVariableIsSet("VELQA_TEST_AUTOSTART");
-    if (sandboxed || is_packaged_app())
+    // Under a test sandbox the entry lies in the sandbox's own autostart folder.
+    if (is_packaged_app())
         return;
     QString error;
     if (enable) {

@@ -22,8 +22,8 @@ namespace velqa {
 std::optional<QString> read_startup_entry();
 // Trimmed; a leading double quote gives the text up to the next one (or the end), else all of it.
 QString program_path_of_command(const QString& command);
-// Creates (for the running executable) or removes the entry; nothing in a packaged install, nor
-// under the test sandbox unless VELQA_TEST_AUTOSTART is set (the sandbox's autostart folder then).
+// Creates (for the running executable) or removes the entry; nothing in a packaged install. Under
+// the test sandbox the entry lies in the sandbox's autostart folder.
 // Failures are silent log entries.
 void set_startup_entry(bool enable);
 // True when the entry exists and the desktop session has it turned off.

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace velqa {
@@ -180,7 +179,9 @@ QString plain_blocks_text(const PinTextContent::Source& source, size_t first, si
 // edge; one that wraps is wider than that width, which is then its width. A right-to-left
 // paragraph, aligned to the right edge, is laid out at the page's width instead. Fills the
 // source's blocks and layout width; returns the text width and the height.
-std::pair<int, double> lay_out_plain_page(PinTextContent::Source& source)
+// Stops at the first chunk after cancelled says so: false then, and the page is not whole.
+bool lay_out_plain_page(PinTextContent::Source& source, const std::function<bool()>& cancelled, int& width_out,
+                        double& height_out)
 {
     constexpr size_t CHUNK_BLOCKS = 4096;
     source.block_starts = plain_block_starts(source.plain_text);
@@ -190,6 +191,8 @@ std::pair<int, double> lay_out_plain_page(PinTextContent::Source& source)
     bool right_to_left = false;
     double ideal = 0;
     for (size_t first = 0; first < count; first += CHUNK_BLOCKS) {
+        if (cancelled && cancelled())
+            return false;
         const size_t end = std::min(count, first + CHUNK_BLOCKS);
         QTextDocument chunk;
         set_text_document_content(chunk, plain_blocks_text(source, first, end), QString());
@@ -209,7 +212,9 @@ std::pair<int, double> lay_out_plain_page(PinTextContent::Source& source)
     }
     const int width = wraps ? TEXT_PAGE_MAX_WIDTH : std::min(TEXT_PAGE_MAX_WIDTH, int(std::ceil(ideal)));
     source.layout_width = right_to_left ? width : TEXT_PAGE_MAX_WIDTH;
-    return {width, source.block_tops.back()};
+    width_out = width;
+    height_out = source.block_tops.back();
+    return true;
 }
 
 QRectF page_block_bounds(const QTextDocument& document, const QTextBlock& block, double shift = 0)
@@ -320,9 +325,16 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
     return false;
 }
 
-PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich)
+PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich,
+                               const std::function<bool()>& is_cancelled)
     : plain_text(plain), rich_text(rich), source(std::make_shared<Source>())
 {
+    const auto stop_here = [&] {
+        cancelled = cancelled || (is_cancelled && is_cancelled());
+        return cancelled;
+    };
+    if (stop_here())
+        return;
     if (!rich_text.isEmpty() && !want_rich) {
         // Only whether the rich text shows anything: the plain text is not laid in.
         QTextDocument scratch;
@@ -340,6 +352,8 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
     source->plain_text = plain_text;
     int width = 0;
     double height = 0;
+    if (stop_here())
+        return;
     if (is_rich) {
         if (plain_text.isEmpty())
             source->plain_text = plain_text = document->toPlainText();
@@ -348,8 +362,10 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
         source->layout_width = document->textWidth();
         source->document = document;
     } else {
-        std::tie(width, height) = lay_out_plain_page(*source);
+        cancelled = !lay_out_plain_page(*source, is_cancelled, width, height);
     }
+    if (stop_here())
+        return;
     page_size = QSize(width + 2 * TEXT_PAGE_MARGIN, int(std::ceil(height)) + 2 * TEXT_PAGE_MARGIN);
     source->html = is_rich ? rich_text : QString();
     source->text_width = width;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,7 +75,11 @@ class PinTextContent {
         mutable std::mutex lock;
     };
 
-    PinTextContent(const QString& plain, const QString& rich, bool want_rich);
+    // cancelled, when given, is asked between the parts of the build (a plain page's chunks of
+    // lines, the rich page's steps): once it says so the build stops there and the content is
+    // left cancelled, never to be shown.
+    PinTextContent(const QString& plain, const QString& rich, bool want_rich,
+                   const std::function<bool()>& cancelled = {});
     ~PinTextContent();
     PinTextContent(const PinTextContent&) = delete;
     PinTextContent& operator=(const PinTextContent&) = delete;
@@ -90,6 +95,8 @@ class PinTextContent {
     QString plain_text;
     QString rich_text;
     bool is_rich = false;
+    // The build stopped before it was done (see the constructor): nothing of it is shown.
+    bool cancelled = false;
     // A rich page's laid-out document; none for a plain page (see Source).
     std::shared_ptr<QTextDocument> document;
     QSize page_size;

@@ -11,6 +11,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 namespace velqa {
 
@@ -25,7 +27,15 @@ template <typename Call> void post_to_gui(Call call)
     QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+// Moves on at every cancel: a build started before it sees the count it started with change.
+std::atomic<std::uint64_t> cancel_generation{0};
+
 } // namespace
+
+void cancel_text_pin_builds()
+{
+    ++cancel_generation;
+}
 
 QThreadPool* text_pin_pool()
 {
@@ -44,8 +54,12 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
                             TextContentDone done)
 {
     QPointer<QObject> guard(context);
-    text_pin_pool()->start([plain, rich, want_rich, guard, done = std::move(done)] {
-        auto content = std::make_unique<PinTextContent>(plain, rich, want_rich);
+    const std::uint64_t generation = cancel_generation.load();
+    text_pin_pool()->start([plain, rich, want_rich, guard, generation, done = std::move(done)] {
+        auto content = std::make_unique<PinTextContent>(
+            plain, rich, want_rich, [generation] { return cancel_generation.load() != generation; });
+        if (content->cancelled)
+            return;
         // Drawn by the page jobs and read by the window, under the page's lock: no thread's
         // events may touch it beside them.
         if (content->document)

@@ -36,9 +36,15 @@ struct TextPageView {
 // the drawn rows before new ones are needed; bounded in pixels whatever the zoom.
 std::pair<int, int> text_page_band_rows(const TextPageView& view, int page_height);
 
-// done runs on the GUI thread while context lives; the laid-out document belongs to no thread.
+// done runs on the GUI thread while context lives, unless the build was cancelled; the laid-out
+// document belongs to no thread.
 void start_text_content_job(const QString& plain, const QString& rich, bool want_rich, QObject* context,
                             TextContentDone done);
+// The builds of text pins under way stop at their next part and give nothing: the program is
+// ending, and a pin of a long text would hold its end for as long as the build takes. Builds
+// started after it run as before.
+void cancel_text_pin_builds();
+
 // done runs while context lives, unless a newer render request or content came first.
 void start_text_page_job(const PinTextContent& content, const TextPageView& view, QObject* context, TextPageDone done);
 

@@ -29,8 +29,9 @@ struct CurrentLocation {
 
 CurrentLocation& current()
 {
-    static CurrentLocation state{
-        {}, choose_data_location(test_sandbox_variable().isEmpty() ? executable_dir() : QString(), roaming_base_dir())};
+    // A test sandbox stands in its "program" folder for the executable's: a settings file there
+    // makes the start portable as one beside the program does.
+    static CurrentLocation state{{}, choose_data_location(program_settings_dir(), roaming_base_dir())};
     return state;
 }
 

@@ -139,8 +139,7 @@ std::vector<LegacySettingsSource> owned_registry_keys(const DataLocation& locati
 
 std::vector<LegacySettingsSource> legacy_settings_sources(const DataLocation& location)
 {
-    if (!test_sandbox_variable().isEmpty())
-        return {};
+    // The keys are read from the platform's machine store, the sandbox's under a test sandbox.
     return owned_registry_keys(location);
 }
 

@@ -93,8 +93,8 @@ ToolSettingsManager* ToolSettingsManager::instance(QSettings* store)
         if (store)
             return std::make_unique<ToolSettingsManager>(store, nullptr);
         main_store = std::make_unique<QSettings>(settings_file_path(data_location()), QSettings::IniFormat);
-        if (test_sandbox_variable().isEmpty())
-            own_machine_store = platform::MachineStore().open_key(machine_store_key_path());
+        // The platform's store lies in the sandbox's folders under a test sandbox.
+        own_machine_store = platform::MachineStore().open_key(machine_store_key_path());
         auto created = std::make_unique<ToolSettingsManager>(main_store.get(), own_machine_store.get());
         // Credentials from an older or hand-edited file leave the clear at the first start.
         created->protect_stored_credentials();
@@ -327,8 +327,6 @@ AutostartState probe_autostart_state(bool check_task,
 
 std::unique_ptr<QSettings> open_machine_store()
 {
-    if (!test_sandbox_variable().isEmpty())
-        return std::make_unique<QSettings>(settings_file_path(data_location()), QSettings::IniFormat);
     return platform::MachineStore().open_key(machine_store_key_path());
 }
 

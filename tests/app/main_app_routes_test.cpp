@@ -61,8 +61,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqa::test {
 
@@ -102,6 +105,44 @@ bool close_capture()
 }
 
 // ---- what keeps an update from starting ---------------------------------------------------
+
+// The end as the wirings declared it, in the reverse of their making: within each phase, what
+// was made later stops before what it uses. Each row is a pair of steps, the first before the
+// second.
+TEST(DeclaredEnd, EachPhaseStopsWhatWasMadeLastFirst)
+{
+    const struct {
+        EndPhase phase;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {EndPhase::close, "放弃启动预加载", "停止快速截图"},
+        {EndPhase::close, "停止快速截图", "注销全局热键"},
+        {EndPhase::close, "关闭所有钉图窗口", "关闭剪贴板窗口"},
+        {EndPhase::close, "结束屏幕标注", "取消等待中的截图"},
+        {EndPhase::close, "取消等待中的截图", "销毁截图窗口"},
+        {EndPhase::quit, "等待后台任务", "清理翻译线程"},
+        {EndPhase::quit, "停止快速截图", "释放输入钩子"},
+        {EndPhase::quit, "释放输入钩子", "等待通知身份线程"},
+        {EndPhase::quit, "等待通知身份线程", "关闭 HDR 捕获会话"},
+        {EndPhase::quit, "关闭 HDR 捕获会话", "停止投递后台结果"},
+        {EndPhase::tear_down, "删除剪贴板监听", "移除钉图接收"},
+        {EndPhase::tear_down, "删除设置窗口", "释放截图编辑器"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " / " + row.after);
+        std::vector<std::string> names;
+        for (const char* name : test::the_app->context().ends.names(row.phase))
+            names.emplace_back(name);
+        const auto before = std::find(names.begin(), names.end(), row.before);
+        const auto after = std::find(names.begin(), names.end(), row.after);
+        ASSERT_NE(before, names.end());
+        ASSERT_NE(after, names.end());
+        EXPECT_LT(before, after);
+    }
+    // The last of the quit is the one that lets no result of a task reach the application.
+    EXPECT_STREQ(test::the_app->context().ends.names(EndPhase::quit).back(), "停止投递后台结果");
+}
 
 TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItCloses)
 {
@@ -539,8 +580,7 @@ int main(int argc, char** argv)
     const velqa::test::Sandbox sandbox;
     velqa::platform::FakeIntegration fakes;
     const velqa::platform::IntegrationScope installed(fakes);
-    // The start at sign-in is written, into the sandbox's own autostart folder.
-    qputenv("VELQA_TEST_AUTOSTART", "1");
+    // The start at sign-in is written, as the sandbox moves it: into its own autostart folder.
     auto application = std::make_unique<QApplication>(argc, argv);
     QImage desktop(QApplication::primaryScreen()->virtualGeometry().size(), QImage::Format_RGB32);
     desktop.fill(QColor(90, 120, 150));

@@ -3,6 +3,7 @@
 // and the one answer pins or skips every one of them. The questions are answered with keys and the
 // window manager's close, as a user answers them; what came of them is read from the X server and
 // the log.
+#include "settings/tool_settings_manager.h"
 #include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -41,8 +42,7 @@ class PinBatchProcess : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(x11.ok());
-        QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
-        stored.setValue(QStringLiteral("app/has_run_before"), true);
+        open_machine_store()->setValue(QStringLiteral("app/has_run_before"), true);
     }
     QString log_text() const { return test::sandbox_log_text(sandbox.path()); }
 

@@ -55,10 +55,14 @@ class WizardCloser {
 
 struct ProgramRun {
     // channels: MergedChannels reads both outputs as one; SeparateChannels keeps the error output apart.
-    explicit ProgramRun(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::MergedChannels)
+    // sandbox: the sandbox the run writes into, when not the current one.
+    explicit ProgramRun(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::MergedChannels,
+                        const QString& sandbox = {})
     {
         process.setProcessChannelMode(channels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!sandbox.isEmpty())
+            environment.insert(QStringLiteral("VELQA_TEST_SANDBOX"), sandbox);
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         environment.remove(QStringLiteral("LANGUAGE"));

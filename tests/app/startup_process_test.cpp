@@ -2,6 +2,7 @@
 // fresh sandbox, pins forwarded to the running instance in one batch, and a plain start taking
 // over.
 #include "core/global_constants.h"
+#include "settings/tool_settings_manager.h"
 #include "tests/app/program_run.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -170,7 +171,8 @@ TEST_F(StartupProcess, FirstStartForwardedPinsAndTakeOver)
     {
         QSettings stored(settings_file(), QSettings::IniFormat);
         EXPECT_EQ(stored.value("app/hotkey_defaults_version").toInt(), 2);
-        EXPECT_TRUE(stored.value("app/has_run_before").toBool());
+        // The first start's mark is bound to the machine: the sandbox's machine store keeps it.
+        EXPECT_TRUE(open_machine_store()->value("app/has_run_before").toBool());
     }
 
     const QString a = sandbox.path() + QStringLiteral("/a.png");
@@ -219,7 +221,7 @@ TEST_F(StartupProcess, ANewerStartDuringTheFirstWizardLeavesItUnfinished)
     const QString log = log_text();
     EXPECT_FALSE(log.contains(QStringLiteral("Autostart entry written"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Desktop shortcut created"))) << log.toStdString();
-    EXPECT_FALSE(QSettings(settings_file(), QSettings::IniFormat).value("app/has_run_before").toBool());
+    EXPECT_FALSE(open_machine_store()->value("app/has_run_before").toBool());
     test::WizardCloser wizard;
     EXPECT_TRUE(wait_until(
         [&] {
@@ -494,10 +496,7 @@ bool catches_termination(qint64 pid)
 // behind. The moments are the start's own steps, each seen from outside as it is reached.
 TEST_F(StartupProcess, ATerminationRequestDuringTheStartEndsItInOrder)
 {
-    {
-        QSettings stored(settings_file(), QSettings::IniFormat);
-        stored.setValue(QStringLiteral("app/has_run_before"), true);
-    }
+    open_machine_store()->setValue(QStringLiteral("app/has_run_before"), true);
     const struct {
         const char* moment;
         std::function<bool(const ProgramRun&, const QString&)> reached;

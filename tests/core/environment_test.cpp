@@ -155,25 +155,15 @@ TEST_F(Autostart, EntriesWrittenByOthersAreReadByTheirRules)
     }
 }
 
-TEST_F(Autostart, WriterDoesNothingInTheSandbox)
+// The sandbox moves where the entry is written, not whether: a start in it takes a user's road.
+TEST_F(Autostart, WriterWritesIntoTheSandbox)
 {
-    set_startup_entry(true);
-    EXPECT_FALSE(QFileInfo::exists(entry_path()));
-    write_text(entry_path(), "[Desktop Entry]\nType=Application\nName=V\nExec=/opt/v\n");
-    set_startup_entry(false);
-    EXPECT_TRUE(QFileInfo::exists(entry_path()));
-}
-
-TEST_F(Autostart, WriterAskedForByTheTestWritesIntoTheSandbox)
-{
-    qputenv("VELQA_TEST_AUTOSTART", "1");
     const test::LogCapture log;
     set_startup_entry(true);
     const auto program = read_startup_entry();
     const QString errors = test::desktop_entry_errors(entry_path());
     set_startup_entry(false);
     const bool removed = !QFileInfo::exists(entry_path());
-    qunsetenv("VELQA_TEST_AUTOSTART");
     EXPECT_TRUE(entry_path().startsWith(sandbox.path()));
     EXPECT_EQ(program, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     EXPECT_EQ(errors, QString());

@@ -6,13 +6,17 @@
 #include "pin/text_pin_jobs.h"
 #include "pin/text_pin_placement.h"
 
+#include <QCoreApplication>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 #include <QtMath>
 
+#include <atomic>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -462,6 +466,46 @@ TEST(TextPinPage, APageDrawnSmallerThanItsSizeShowsWhole)
         for (int x = 0; x < page.width(); ++x)
             dark_below += qGray(page.pixel(x, y)) < 200;
     EXPECT_GT(dark_below, 0) << "the page is drawn at its size and cut off instead of fitted";
+}
+
+// A build told to stop (the program is ending) stops at its next chunk of lines and gives
+// nothing to show; a job cancelled before it ran never reaches its receiver, and one started after
+// the cancel builds as before.
+TEST(TextPinPage, ACancelledBuildStopsAtItsNextPartAndIsNeverShown)
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    int asked = 0;
+    const PinTextContent stopped(text, QString(), false, [&asked] { return ++asked > 2; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(stopped.page_image.isNull());
+    EXPECT_LT(asked, 6) << "the build went on after it was told to stop";
+    const PinTextContent whole(text, QString(), false, [] { return false; });
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_GT(whole.page_size.height(), 40000);
+
+    QObject receiver;
+    int shown = 0;
+    // The pool's thread is busy until released: the job waits in its queue while it is cancelled.
+    std::atomic<bool> release{false};
+    text_pin_pool()->start([&release] {
+        while (!release.load())
+            QThread::yieldCurrentThread();
+    });
+    text_pin_pool()->start([&release] {
+        while (!release.load())
+            QThread::yieldCurrentThread();
+    });
+    start_text_content_job(text, QString(), false, &receiver, [&shown](std::unique_ptr<PinTextContent>) { ++shown; });
+    cancel_text_pin_builds();
+    release = true;
+    start_text_content_job(QStringLiteral("after"), QString(), false, &receiver,
+                           [&shown](std::unique_ptr<PinTextContent> content) { shown += content ? 10 : 0; });
+    ASSERT_TRUE(text_pin_pool()->waitForDone(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown >= 10; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 10) << "the cancelled build reached its receiver";
 }
 
 TEST(TextPinPlacement, ThePageGoesBesideItsSourceAndStaysOnTheScreen)

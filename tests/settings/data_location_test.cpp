@@ -61,10 +61,13 @@ TEST_F(DataLocationTest, RoamingBaseIsAppDataOrTheConfigFolder)
         qputenv("APPDATA", previous);
 }
 
-TEST_F(DataLocationTest, SandboxNeverStartsPortableAndMigratesNothing)
+// The sandbox stands in for the program's folder and the machine store; the migration reads its keys.
+TEST_F(DataLocationTest, SandboxMovesTheProgramFolderAndMigratesFromItsOwnStore)
 {
     EXPECT_FALSE(data_location().in_program_folder);
-    EXPECT_TRUE(legacy_settings_sources({roaming, false}).empty());
+    const auto sources = legacy_settings_sources({roaming, false});
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0].settings_spec, "HKEY_CURRENT_USER\\Software\\Velqa\\ToolSettings");
     EXPECT_EQ(program_settings_dir(), sandbox.path() + "/program");
     EXPECT_EQ(move_roaming_base_dir(), sandbox.path() + "/roaming");
 

@@ -48,7 +48,10 @@ TEST(SettingsStart, FreshSandboxStartWritesNothingButWhatItIsAskedTo)
             ToolSettingsManager* manager = ToolSettingsManager::instance();
             EXPECT_EQ(manager, ToolSettingsManager::instance());
             EXPECT_EQ(manager->store()->fileName(), expected_dir + "/settings.ini");
-            EXPECT_EQ(manager->machine_store(), manager->store()); // the sandbox keeps them in one file
+            // The machine store is the platform's, in the sandbox's folders.
+            ASSERT_NE(manager->machine_store(), nullptr);
+            EXPECT_NE(manager->machine_store(), manager->store());
+            EXPECT_TRUE(manager->machine_store()->fileName().startsWith(sandbox.path() + "/"));
             EXPECT_EQ(manager->read_key("has_run_before"), QVariant(false));
             manager->sync();
             EXPECT_FALSE(QFileInfo::exists(expected_dir + "/settings.ini")); // nothing was written
