@@ -63,11 +63,12 @@ TEST(FrameRecorder, RecordsTheWholeRegionSamplesThePointerAndStops)
     ASSERT_FALSE(recorder.frames().empty());
     EXPECT_EQ(std::int64_t(recorder.frames().size()), recorder.store()->frame_count());
     const FrameData& first = recorder.frames().front();
-    EXPECT_EQ(first.width, 100);
-    EXPECT_EQ(first.height, 80);
+    // The whole region asked for: its frame is drawn outside it.
+    EXPECT_EQ(first.width, 102);
+    EXPECT_EQ(first.height, 82);
     ASSERT_TRUE(first.has_cursor);
-    EXPECT_EQ(first.cursor.x, 19); // 60 - 41
-    EXPECT_EQ(first.cursor.y, 14);
+    EXPECT_EQ(first.cursor.x, 20); // 60 - 40
+    EXPECT_EQ(first.cursor.y, 15);
     EXPECT_EQ(first.cursor.buttons, 1);
     EXPECT_TRUE(first.cursor.inside);
     EXPECT_EQ(recorder.last_timestamp(), recorder.frames().back().timestamp);
