@@ -6,6 +6,8 @@
 // copy whose file cannot be written and a region off every screen end the start with the reason
 // and a failing exit code. A large page of small print recognised into the window shows how far
 // the work has come, and Cancel there stops it and leaves the window open with nothing pasted.
+#include "core/global_constants.h"
+#include "platform/base/machine_store.h"
 #include "tests/app/program_run.h"
 #include "tests/ocr/numbered_page.h"
 #include "tests/save/save_test_support.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -345,6 +348,61 @@ TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)
                   QStringLiteral("velqa: the capture area is not on any screen; nothing was captured\n"));
         EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
     }
+}
+
+// A capture folder on a full disk: a copy and a quick save of the screen end failing with the
+// same line and exit code whether a running velqa takes the request or not, and the copy a
+// resident made is on the clipboard when the command returns.
+TEST_F(AreaCapture, AFailedSaveEndsTheSameBesideAResident)
+{
+    const SmallDisk disk(sandbox.path() + QStringLiteral("/disk"), 256);
+    if (!disk.available())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    disk.fill(QStringLiteral("filler"));
+    {
+        const std::unique_ptr<QSettings> machine =
+            platform::MachineStore().open_key(MACHINE_STORE_KEY.mid(HKCU_PREFIX.size()));
+        ASSERT_NE(machine, nullptr);
+        machine->setValue(QStringLiteral("app/screenshot_save_path"), disk.folder());
+        machine->sync();
+    }
+    QMap<QString, QString> alone; // the line each action ended with when no velqa ran
+    std::unique_ptr<ProgramRun> resident;
+    for (const bool beside_a_resident : {false, true}) {
+        if (beside_a_resident) {
+            resident = std::make_unique<ProgramRun>(QStringList{});
+            WizardCloser wizard;
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    wizard.look();
+                    return log_text().contains(QStringLiteral("Start-up preload finished"));
+                },
+                20000))
+                << log_text().toStdString();
+        }
+        for (const QString& action : {QStringLiteral("copy"), QStringLiteral("quick_save")}) {
+            SCOPED_TRACE((beside_a_resident ? "beside a resident, " : "alone, ") + action.toStdString());
+            ASSERT_TRUE(copy_as_other_program(QStringLiteral("before")));
+            ProgramRun run({QStringLiteral("--capture=") + action, QStringLiteral("--full")},
+                           QProcess::SeparateChannels);
+            EXPECT_EQ(run.finish(30000), 1) << log_text().toStdString();
+            const QString error = QString::fromLocal8Bit(run.process.readAllStandardError());
+            EXPECT_TRUE(error.startsWith(QStringLiteral("velqa: ")) && error.count(u'\n') == 1 &&
+                        error.contains(QStringLiteral("No space left on device")))
+                << error.toStdString();
+            if (!beside_a_resident)
+                alone.insert(action, error.section(QLatin1Char(':'), -1));
+            else
+                EXPECT_EQ(error.section(QLatin1Char(':'), -1), alone.value(action));
+            EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
+            if (action == QLatin1String("copy")) {
+                // Read at once: the command returned once its copy was there.
+                const QList<QByteArray> targets = read_clipboard(QStringLiteral("TARGETS"), 5000).split('\n');
+                EXPECT_TRUE(targets.contains("image/png")) << targets.join(' ').toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }
 
 } // namespace
