@@ -49,8 +49,9 @@ step_done "the build"
 cmake --build build --target velqa_review_programs --parallel "${VELQA_JOBS:-$(nproc)}"
 step_done "the benchmarks and galleries"
 # Every program source compiles on its own, not only after the sources before it in its unity
-# batch; the engines and the platform layer parse with clang as well, so that they stay standard
-# C++ that more than one compiler accepts (what was accepted before is not parsed again).
+# batch, and every program header on its own, without the precompiled header; the engines and the
+# platform layer parse with clang as well, so that they stay standard C++ that more than one
+# compiler accepts (what was accepted before is not parsed again).
 # It runs beside the tests at the lowest priority: the tests wait on their desktops much of the
 # time, and this takes what processor time they leave, never theirs. Its word comes after theirs.
 alone_log=$(mktemp)

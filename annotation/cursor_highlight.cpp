@@ -157,4 +157,9 @@ void CursorHighlight::tick()
         timer_.stop();
 }
 
+void CursorHighlight::set_view(AnnotationView* view)
+{
+    view_ = view;
+}
+
 } // namespace velqa

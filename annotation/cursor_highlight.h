@@ -28,7 +28,7 @@ class CursorHighlight : public QObject {
     explicit CursorHighlight(QObject* parent, InputHub* hub = nullptr);
     ~CursorHighlight() override;
 
-    void set_view(AnnotationView* view) { view_ = view; }
+    void set_view(AnnotationView* view);
     void set_enabled(bool on);
     bool enabled() const { return enabled_; }
 

@@ -621,4 +621,9 @@ bool open_gif_recorder(const QRect& rect)
     return true;
 }
 
+QFileDialog* GifRecordWindow::video_dialog() const
+{
+    return video_dialog_;
+}
+
 } // namespace velqa

@@ -76,7 +76,7 @@ class GifRecordWindow : public QObject {
     RecordToolbar* toolbar() const { return toolbar_; }
     PlaybackController* playback() const { return playback_; }
     VideoRecorder* video_recorder() const { return video_recorder_; }
-    QFileDialog* video_dialog() const { return video_dialog_; }
+    QFileDialog* video_dialog() const;
     bool video_start_pending() const { return pending_video_.has_value(); }
     const std::optional<QString>& last_video_path() const { return last_video_path_; }
 

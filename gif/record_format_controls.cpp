@@ -121,4 +121,9 @@ void RecordFormatControls::close_dialog()
         custom_fps_dialog_->reject();
 }
 
+QInputDialog* RecordFormatControls::custom_fps_dialog() const
+{
+    return custom_fps_dialog_;
+}
+
 } // namespace velqa

@@ -30,7 +30,7 @@ class RecordFormatControls : public QObject {
 
     ClickMenuButton* format_button() const { return format_button_; }
     ClickMenuButton* fps_button() const { return fps_button_; }
-    QInputDialog* custom_fps_dialog() const { return custom_fps_dialog_; }
+    QInputDialog* custom_fps_dialog() const;
 
   private:
     void on_fps_chosen(const QVariant& value);

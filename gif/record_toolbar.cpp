@@ -219,4 +219,9 @@ bool RecordToolbar::owns_widget(const QWidget* widget) const
     return false;
 }
 
+QMenu* RecordToolbar::open_menu() const
+{
+    return open_menu_;
+}
+
 } // namespace velqa

@@ -69,7 +69,7 @@ class RecordToolbar : public QWidget, public RecordBarFrame {
     void reposition_popups();
     // The toolbar, its panels and what they hold.
     bool owns_widget(const QWidget* widget) const;
-    QMenu* open_menu() const { return open_menu_; }
+    QMenu* open_menu() const;
 
   signals:
     void close_requested();

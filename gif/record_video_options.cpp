@@ -163,4 +163,9 @@ void RecordVideoOptions::place_outside_region(QWidget* dialog) const
         dialog->move(*at);
 }
 
+QDialog* RecordVideoOptions::video_dialog() const
+{
+    return video_dialog_;
+}
+
 } // namespace velqa

@@ -29,7 +29,7 @@ class RecordVideoOptions : public QObject {
     void close_dialog();
 
     QPushButton* video_button() const { return video_button_; }
-    QDialog* video_dialog() const { return video_dialog_; }
+    QDialog* video_dialog() const;
 
   private:
     void show_video_dialog();

@@ -14,6 +14,7 @@
 class QEvent;
 class QInputEvent;
 class QKeyEvent;
+class QObject;
 
 namespace velqa {
 

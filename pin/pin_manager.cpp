@@ -475,4 +475,14 @@ PinSaveAll* PinManager::start_save_all(const QString& folder, const QString& pre
     return job;
 }
 
+void PinManager::set_capture_window(QWidget* window)
+{
+    capture_window_ = window;
+}
+
+void PinManager::clear_capture_window()
+{
+    capture_window_ = nullptr;
+}
+
 } // namespace velqa

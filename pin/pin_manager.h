@@ -87,8 +87,8 @@ class PinManager : public QObject, public TextPinMaker {
     // thread and deletes itself once finished.
     PinSaveAll* start_save_all(const QString& folder, const QString& prefix);
 
-    void set_capture_window(QWidget* window) { capture_window_ = window; }
-    void clear_capture_window() { capture_window_ = nullptr; }
+    void set_capture_window(QWidget* window);
+    void clear_capture_window();
     bool has_capture_window() const { return !capture_window_.isNull(); }
 
   signals:

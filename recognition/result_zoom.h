@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QAbstractScrollArea;
+class QKeyEvent;
 
 namespace velqa {
 

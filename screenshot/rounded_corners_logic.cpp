@@ -235,4 +235,9 @@ bool RoundedCornersLogic::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+RoundedSliderPopup* RoundedCornersLogic::popup() const
+{
+    return popup_;
+}
+
 } // namespace velqa

@@ -34,7 +34,7 @@ class RoundedCornersLogic : public QObject {
 
     bool enabled() const { return enabled_; }
     int radius() const { return radius_; }
-    RoundedSliderPopup* popup() const { return popup_; }
+    RoundedSliderPopup* popup() const;
 
     // The three hooks, callable on their own.
     bool render_selection(QPainter* painter) const;

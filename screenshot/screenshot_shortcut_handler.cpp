@@ -239,4 +239,9 @@ bool ScreenshotShortcutHandler::handle_mouse(QInputEvent* event)
     return handle_key(event);
 }
 
+void ScreenshotShortcutHandler::detach()
+{
+    window_ = nullptr;
+}
+
 } // namespace velqa

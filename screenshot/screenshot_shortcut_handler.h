@@ -36,7 +36,7 @@ class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotComm
     void run_button(const QString& button);
 
     // The window's teardown: the handler is inactive from now on.
-    void detach() { window_ = nullptr; }
+    void detach();
 
   private:
     // The editor's state; a key's or a click's own (repeat, modifiers) come from its event.

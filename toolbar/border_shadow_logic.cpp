@@ -260,4 +260,9 @@ void BorderShadowLogic::shutdown()
     }
 }
 
+BorderShadowPopup* BorderShadowLogic::popup() const
+{
+    return popup_;
+}
+
 } // namespace velqa

@@ -61,7 +61,7 @@ class BorderShadowLogic : public QObject {
     const QString& border_color() const { return border_color_; }
     bool persist() const { return persist_; }
     bool preview() const { return preview_; }
-    BorderShadowPopup* popup() const { return popup_; }
+    BorderShadowPopup* popup() const;
     QColor current_color() const;
     int corner_radius() const;
 

@@ -17,8 +17,16 @@ kept outside the build folder (VELQA_ALONE_CACHE, else ~/.cache/velqa/sources-al
 build folder or another checkout of the same texts reuses them. Prints each rejected source with
 the compiler's messages; exit code 1 then.
 
+Every header of the program stands alone too, and without the precompiled header: the build puts
+that header before every source, so a source's parse cannot see a header that uses a name only the
+precompiled header declares. Each header is parsed as the only line of a unit, with the flags of a
+unit the build compiled that read it and nothing before it; the build's compiler has the last word
+outside the engines and the platform layer, as for sources. A header no unit of the build read is
+no part of the program's build and is not parsed.
+
     tools/check_sources_alone.py <build folder> [clang++]
-    tools/check_sources_alone.py --self-test    plant a source that leans on its batch, show it caught
+    tools/check_sources_alone.py --self-test    plant a source that leans on its batch and a header
+                                                that leans on the precompiled header, show them caught
 """
 import concurrent.futures
 import hashlib
@@ -270,12 +278,77 @@ def jobs_of(entries, root, build, clang):
     return jobs
 
 
+HEADER_SUFFIXES = (".h", ".hpp")
+
+
+def program_header(path, root):
+    """Whether path is a header of the program (not of a test, a benchmark or a tool)."""
+    relative = os.path.relpath(path, root)
+    return (relative.endswith(HEADER_SUFFIXES) and in_tree(path, root) and not relative.startswith(NOT_PROGRAM)
+            and not relative.startswith("tools/") and "/tests/" not in relative)
+
+
+def header_jobs(entries, root, build, clang):
+    """(entry, arguments, None, header, stamp name) of each program header to parse on its own,
+    under the flags of the first current unit that read it (its library's include folders), with
+    no precompiled header."""
+    digests = Digests(root, build)
+    deps = dependency_log(build)
+    by_output = {output_of(e): e for e in entries if os.path.exists(e["file"])}
+    owner = {}
+    for output, read in deps.items():
+        entry = by_output.get(output)
+        if entry is None or not is_current(entry, deps):
+            continue
+        for path in read:
+            real = os.path.realpath(os.path.join(entry["directory"], path))
+            if real not in owner and program_header(real, root):
+                owner[real] = (entry, read)
+    jobs = []
+    for header in sorted(owner):
+        entry, read = owner[header]
+        arguments, _ = alone_arguments(entry, clang)
+        headers = sorted({digests.of(os.path.join(entry["directory"], p)) for p in read} - {""})
+        key = hashlib.sha256(b"header\0")
+        key.update(compiler_identity(clang).encode())
+        key.update("\0".join(digests.spelled(arguments)).encode())
+        key.update(digests.of(header).encode())
+        key.update("\0".join(headers).encode())
+        jobs.append((entry, arguments, None, header, key.hexdigest()))
+    return jobs
+
+
+def header_unit(header):
+    return f'#include "{header}"\n'
+
+
+def unit_language(entry):
+    """A header is parsed in the language of the unit it is read by (a flat engine header by a C
+    unit as C)."""
+    return "c" if entry["file"].endswith(".c") else "c++"
+
+
+def build_compiler_header_arguments(entry):
+    """The build's own command for a unit of stdin, syntax only, without its precompiled header."""
+    words = build_compiler_arguments(entry, "-")
+    kept = []
+    skip = False
+    for word in words:
+        if skip:
+            skip = False
+        elif word == "-include":
+            skip = True
+        elif word != "-Winvalid-pch":
+            kept.append(word)
+    return kept[:-1] + ["-x", unit_language(entry), "-"]
+
+
 def check(build, root, stamps, clang, workers):
     """(sources compiled, [(source, messages)] rejected)."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     os.makedirs(stamps, exist_ok=True)
-    jobs = jobs_of(entries, root, build, clang)
+    jobs = jobs_of(entries, root, build, clang) + header_jobs(entries, root, build, clang)
     pending = [job for job in jobs if not os.path.exists(os.path.join(stamps, job[4]))]
     folder = os.path.join(build, "sources-alone-pch")
     os.makedirs(folder, exist_ok=True)
@@ -289,15 +362,23 @@ def check(build, root, stamps, clang, workers):
 
         def one(job):
             entry, arguments, header, source, stamp = job
-            pch = made.get(header_key(arguments, header)) if header else None
-            before = ["-include-pch", pch] if pch else (["-include", header] if header else [])
-            run = subprocess.run(arguments[:1] + before + arguments[1:] + [source], cwd=entry["directory"],
-                                 capture_output=True, text=True)
-            if run.returncode != 0 and not clang_only(source, root):
-                # clang 14 lacks a few C++20 forms GCC takes (a structured binding a lambda
-                # captures): the build's compiler has the last word.
-                run = subprocess.run(build_compiler_arguments(entry, source), cwd=entry["directory"],
+            if source.endswith(HEADER_SUFFIXES):
+                # A header alone: the only line of a unit, nothing before it.
+                run = subprocess.run(arguments + ["-x", unit_language(entry), "-"], input=header_unit(source),
+                                     cwd=entry["directory"], capture_output=True, text=True)
+                if run.returncode != 0 and not clang_only(source, root):
+                    run = subprocess.run(build_compiler_header_arguments(entry), input=header_unit(source),
+                                         cwd=entry["directory"], capture_output=True, text=True)
+            else:
+                pch = made.get(header_key(arguments, header)) if header else None
+                before = ["-include-pch", pch] if pch else (["-include", header] if header else [])
+                run = subprocess.run(arguments[:1] + before + arguments[1:] + [source], cwd=entry["directory"],
                                      capture_output=True, text=True)
+                if run.returncode != 0 and not clang_only(source, root):
+                    # clang 14 lacks a few C++20 forms GCC takes (a structured binding a lambda
+                    # captures): the build's compiler has the last word.
+                    run = subprocess.run(build_compiler_arguments(entry, source), cwd=entry["directory"],
+                                         capture_output=True, text=True)
             if run.returncode == 0:
                 open(os.path.join(stamps, stamp), "w").close()
                 return None
@@ -356,11 +437,38 @@ def self_test():
         with open(second, "w") as f:
             f.write('#include "name.h"\nstd::string second_name() { return "b"; }\n')
         subprocess.run(["ninja", "-C", build], capture_output=True)
-        expect("the source mended", 1, [])
+        # The source and the header it now reads.
+        expect("the source mended", 2, [])
         expect("an accepted source again", 0, [])
         with open(header, "w") as f:
             f.write("#include <string>\n#include <vector>\n")
-        expect("a header of its batch changed", 1, [])
+        expect("a header of its batch changed", 2, [])
+        # A header that uses what only the precompiled header declares: every source that reads it
+        # has that header before it, so only the header's own parse sees the fault.
+        pch = os.path.join(build, "cmake_pch.hxx")
+        with open(pch, "w") as f:
+            f.write("#include <string>\n")
+        leaning = os.path.join(root, "lib", "leaning.h")
+        with open(leaning, "w") as f:
+            f.write("#pragma once\nstd::string leaning_name();\n")
+        user = os.path.join(root, "lib", "user.cpp")
+        with open(user, "w") as f:
+            f.write('#include "leaning.h"\nstd::string leaning_name() { return "c"; }\n')
+        user_entry = {"directory": build, "file": user, "output": "user.o",
+                      "command": f"c++ -std=c++20 -include {pch} -o user.o -c {user}"}
+        with open(os.path.join(build, "compile_commands.json"), "w") as f:
+            json.dump([entry, user_entry], f)
+        with open(os.path.join(build, "build.ninja"), "a") as f:
+            f.write(f"rule pcc\n  command = c++ -std=c++20 -include {pch} -MD -MF $out.d -o $out -c $in\n"
+                    f"  deps = gcc\n  depfile = $out.d\nbuild user.o: pcc {user}\n")
+        if subprocess.run(["ninja", "-C", build], capture_output=True).returncode != 0:
+            print("check_sources_alone self-test: the unit with a precompiled header does not build", file=sys.stderr)
+            return 1
+        expect("a header that leans on the precompiled header", 1, ["leaning.h"])
+        with open(leaning, "w") as f:
+            f.write("#pragma once\n#include <string>\nstd::string leaning_name();\n")
+        subprocess.run(["ninja", "-C", build], capture_output=True)
+        expect("the header mended", 1, [])
         # A unit the build leaves out (a review program's, whose moc file may not exist yet) is not
         # parsed at all.
         gallery = os.path.join(root, "lib", "gallery.cpp")
@@ -370,7 +478,7 @@ def self_test():
         with open(review, "w") as f:
             f.write(f'/* generated by CMake */\n\n#include "{first}"\n\n#include "{gallery}"\n\n')
         with open(os.path.join(build, "compile_commands.json"), "w") as f:
-            json.dump([entry, {"directory": build, "file": review, "output": "gallery.o",
+            json.dump([entry, user_entry, {"directory": build, "file": review, "output": "gallery.o",
                                "command": f"c++ -std=c++20 -o gallery.o -c {review}"}], f)
         expect("a unit the build left out", 0, [])
     return 1 if failed else 0

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+class QFrame;
 class QLabel;
 class QStackedWidget;
 

@@ -96,4 +96,9 @@ void ManageFileForm::clear_path()
     chosen_path_.reset();
 }
 
+LineEdit* ManageFileForm::path_edit() const
+{
+    return path_edit_;
+}
+
 } // namespace velqa::clipboard

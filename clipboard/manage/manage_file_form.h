@@ -44,7 +44,7 @@ class ManageFileForm : public QObject {
     void clear_path();
 
     const std::optional<QString>& chosen_file_path() const { return chosen_path_; }
-    LineEdit* path_edit() const { return path_edit_; }
+    LineEdit* path_edit() const;
     FileDropZone* drop_zone() const { return drop_zone_; }
 
   private:

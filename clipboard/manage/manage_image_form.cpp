@@ -312,4 +312,9 @@ void ManageImageForm::finish_save(const ClipboardItem& item, const PendingSave& 
     emit image_saved(item.id, target->id);
 }
 
+QPushButton* ManageImageForm::paste_button() const
+{
+    return paste_button_;
+}
+
 } // namespace velqa::clipboard

@@ -63,7 +63,7 @@ class ManageImageForm : public QObject {
     const std::optional<QImage>& chosen_image() const { return chosen_image_; }
     const std::optional<PendingSave>& pending_save() const { return pending_; }
     ImageDropZone* drop_zone() const { return drop_zone_; }
-    QPushButton* paste_button() const { return paste_button_; }
+    QPushButton* paste_button() const;
     ImagePreview* preview() const { return preview_; }
     QTimer* poll_timer() const { return poll_timer_; }
 

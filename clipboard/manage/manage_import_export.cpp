@@ -268,4 +268,9 @@ void ManageImportExport::import_csv()
     StandardDialog::showMessage(window_, manage_tr("Import Successful"), import_summary(outcome, task.rows_left_out()));
 }
 
+ComboBox* ManageImportExport::encoding_box() const
+{
+    return encoding_box_;
+}
+
 } // namespace velqa::clipboard

@@ -45,7 +45,7 @@ class ManageImportExport : public QObject {
     void fit_widths(QWidget* page);
     void export_csv();
     void import_csv();
-    ComboBox* encoding_box() const { return encoding_box_; }
+    ComboBox* encoding_box() const;
     // The page's widgets are about to go.
     void forget_page() { encoding_box_.clear(); }
 
