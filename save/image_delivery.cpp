@@ -418,8 +418,7 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
 // written. An empty reserved path lets the service reserve one. file: what a copy naming the
 // reserved path is told of the outcome; null when no copy names it.
 void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save,
-                const QString& reserved_path, std::shared_ptr<JobHold> hold,
-                std::shared_ptr<NamedFile> file = nullptr)
+                const QString& reserved_path, std::shared_ptr<JobHold> hold, std::shared_ptr<NamedFile> file = nullptr)
 {
     // The outcome reaches the GUI thread before the part counts as finished and before the hold
     // goes: a one-shot start has taken the file's name back off the clipboard, and said that

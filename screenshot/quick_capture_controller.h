@@ -23,7 +23,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace velqa {
 
 class JobHold;

@@ -1,11 +1,12 @@
 // The channel as a Unix stream socket in the per-user runtime folder (0700). Frame: "VQPR", the
 // payload length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0, after which
 // the receiver closes, or 2, after which the connection stays until the receiver sends the
-// outcome of the work the message asked for, framed the same way under "VQPO", and closes. Both sides check the other's uid with SO_PEERCRED. Only the holder of a
-// title's lock removes a stale socket. The sockets are the system's own, without Qt's network
-// module: a start that only forwards its request then loads none of that module's libraries,
-// and a peer that speaks through QLocalSocket or QLocalServer (an older build of the program)
-// meets the same path and the same bytes.
+// outcome of the work the message asked for, framed the same way under "VQPO", and closes;
+// meanwhile zero bytes come as a heartbeat. Both sides check the other's uid with SO_PEERCRED.
+// Only the holder of a title's lock removes a stale socket. The sockets are the system's own,
+// without Qt's network module: a start that only forwards its request then loads none of that
+// module's libraries, and a peer that speaks through QLocalSocket or QLocalServer (an older build
+// of the program) meets the same path and the same bytes.
 #include "platform/base/single_instance.h"
 
 #include "platform/base/user_folders.h"
@@ -34,6 +35,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace velqa::platform {
 
@@ -378,19 +380,25 @@ std::optional<char> read_verdict(int fd, const QDeadlineTimer& deadline)
     return verdict;
 }
 
-// The outcome a receiver that kept the connection sends when its work is done, waited for
-// without a deadline; empty when it closed first or sent something else.
+// The outcome a receiver that kept the connection sends when its work is done, waited for as
+// long as its heartbeat (zero bytes before the frame) goes on; empty when it closed first, fell
+// silent or sent something else.
 std::optional<QByteArray> read_outcome(int fd)
 {
-    const QDeadlineTimer no_deadline(QDeadlineTimer::Forever);
     char header[HEADER_BYTES];
-    if (!read_exact(fd, header, HEADER_BYTES, no_deadline) || !std::equal(OUTCOME_MAGIC, OUTCOME_MAGIC + 4, header))
+    do {
+        if (!read_exact(fd, header, 1, QDeadlineTimer(INSTANCE_OUTCOME_SILENCE_MS)))
+            return std::nullopt;
+    } while (header[0] == 0);
+    const QDeadlineTimer deadline(INSTANCE_OUTCOME_SILENCE_MS);
+    if (!read_exact(fd, header + 1, HEADER_BYTES - 1, deadline) ||
+        !std::equal(OUTCOME_MAGIC, OUTCOME_MAGIC + 4, header))
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(header + 4);
     if (length > quint32(MAX_INSTANCE_OUTCOME_BYTES))
         return std::nullopt;
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    if (!read_exact(fd, bytes.data(), bytes.size(), no_deadline))
+    if (!read_exact(fd, bytes.data(), bytes.size(), deadline))
         return std::nullopt;
     return bytes;
 }
@@ -425,6 +433,35 @@ SendStatus exchange(int fd, const sockaddr_un& address, const QByteArray& payloa
 
 } // namespace
 
+// The connection of a peer kept for its outcome, shared by the outcome (any thread) and the
+// endpoint (its heartbeat, the verdict); every field under lock.
+struct OutcomeLink {
+    std::mutex lock;
+    int fd = -1;
+    bool verdict_sent = false;       // the peer has its "outcome follows" reply
+    bool abandoned = false;          // the outcome went before the verdict, without being sent
+    std::optional<QByteArray> early; // an outcome sent before the verdict
+};
+
+namespace {
+
+void close_link(OutcomeLink& link)
+{
+    if (link.fd >= 0)
+        ::close(link.fd);
+    link.fd = -1;
+}
+
+// The framed outcome, within its bound, and the connection's end.
+void deliver(OutcomeLink& link, const QByteArray& outcome)
+{
+    if (link.fd >= 0 && outcome.size() <= MAX_INSTANCE_OUTCOME_BYTES)
+        send_whole(link.fd, frame(outcome, OUTCOME_MAGIC), QDeadlineTimer(OUTCOME_SEND_TIMEOUT_MS));
+    close_link(link);
+}
+
+} // namespace
+
 struct InstanceEndpoint::State {
     std::unique_ptr<InstanceMutex> title_lock;
     QByteArray path; // the socket file, removed when the endpoint closes
@@ -433,13 +470,17 @@ struct InstanceEndpoint::State {
     std::vector<std::unique_ptr<InstancePeer>> peers;
     uid_t allowed_uid = ::getuid();
     std::shared_ptr<PeerBudget> budget = std::make_shared<PeerBudget>();
-    QByteArray chunk; // one read's bytes, reused
-    InstancePeer* serving = nullptr; // the peer whose message on_message reads
-    bool kept = false;               // on_message kept it for an outcome
-    std::shared_ptr<int> awaiting = std::make_shared<int>(0);
+    QByteArray chunk;                                // one read's bytes, reused
+    InstancePeer* serving = nullptr;                 // the peer whose message on_message reads
+    std::shared_ptr<OutcomeLink> kept;               // on_message kept it for an outcome
+    std::vector<std::weak_ptr<OutcomeLink>> waiting; // kept peers past their verdict
+    QTimer heartbeat;
 };
 
-InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
+InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
+{
+    connect(&state_->heartbeat, &QTimer::timeout, this, [this] { beat(); });
+}
 
 InstanceEndpoint::~InstanceEndpoint()
 {
@@ -553,13 +594,24 @@ void InstanceEndpoint::read_from(InstancePeer& peer)
             total = HEADER_BYTES + qsizetype(length);
             if (buffer.size() == total) {
                 state_->serving = &peer;
-                state_->kept = false;
                 const bool accepted = on_message && on_message(buffer.mid(HEADER_BYTES));
                 state_->serving = nullptr;
-                // A kept peer's connection lives on in its outcome's own handle.
-                if (state_->kept)
-                    return finish(peer, accepted ? VERDICT_OUTCOME_FOLLOWS : 0);
-                return finish(peer, accepted ? 1 : 0);
+                const std::shared_ptr<OutcomeLink> kept = std::move(state_->kept);
+                if (!kept)
+                    return finish(peer, accepted ? 1 : 0);
+                // A kept peer's connection lives on in its outcome's own handle, which writes
+                // nothing before the verdict has gone.
+                const std::lock_guard hold(kept->lock);
+                const bool answered = accepted && peer.fd >= 0;
+                finish(peer, accepted ? VERDICT_OUTCOME_FOLLOWS : 0);
+                kept->verdict_sent = true;
+                if (answered && kept->early)
+                    deliver(*kept, *kept->early);
+                else if (!answered || kept->abandoned)
+                    close_link(*kept);
+                else
+                    wait_with(kept);
+                return;
             }
         }
         chunk.resize(READ_CHUNK_BYTES);
@@ -605,38 +657,62 @@ void InstanceEndpoint::close()
 std::unique_ptr<InstanceOutcome> InstanceEndpoint::keep_peer_for_outcome()
 {
     InstancePeer* peer = state_->serving;
-    if (!peer || peer->fd < 0 || state_->kept || *state_->awaiting >= MAX_INSTANCE_AWAITING_PEERS)
+    std::erase_if(state_->waiting, [](const std::weak_ptr<OutcomeLink>& link) { return link.expired(); });
+    if (!peer || peer->fd < 0 || state_->kept ||
+        qsizetype(state_->waiting.size()) >= qsizetype(MAX_INSTANCE_AWAITING_PEERS))
         return nullptr;
-    state_->kept = true;
     // The outcome gets a handle of its own: the peer's goes with the peer as ever.
     const int fd = ::fcntl(peer->fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        state_->kept = false;
+    if (fd < 0)
         return nullptr;
-    }
-    return std::make_unique<InstanceOutcome>(fd, state_->awaiting);
+    state_->kept = std::make_shared<OutcomeLink>();
+    state_->kept->fd = fd;
+    return std::make_unique<InstanceOutcome>(state_->kept);
 }
 
-InstanceOutcome::InstanceOutcome(int fd, std::shared_ptr<int> awaiting) : fd_(fd), awaiting_(std::move(awaiting))
+void InstanceEndpoint::wait_with(const std::shared_ptr<OutcomeLink>& link)
 {
-    ++*awaiting_;
+    state_->waiting.push_back(link);
+    if (!state_->heartbeat.isActive())
+        state_->heartbeat.start(INSTANCE_OUTCOME_HEARTBEAT_MS);
 }
+
+// One zero byte to every peer still waiting: it goes on waiting, however long the work takes.
+void InstanceEndpoint::beat()
+{
+    static constexpr char ALIVE = 0;
+    std::erase_if(state_->waiting, [](const std::weak_ptr<OutcomeLink>& weak) {
+        const std::shared_ptr<OutcomeLink> link = weak.lock();
+        if (!link)
+            return true;
+        const std::lock_guard hold(link->lock);
+        if (link->fd < 0)
+            return true;
+        [[maybe_unused]] const ssize_t sent = ::send(link->fd, &ALIVE, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return false;
+    });
+    if (state_->waiting.empty())
+        state_->heartbeat.stop();
+}
+
+InstanceOutcome::InstanceOutcome(std::shared_ptr<OutcomeLink> link) : link_(std::move(link)) {}
 
 InstanceOutcome::~InstanceOutcome()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    --*awaiting_;
+    const std::lock_guard hold(link_->lock);
+    if (link_->verdict_sent)
+        close_link(*link_);
+    else
+        link_->abandoned = true;
 }
 
 void InstanceOutcome::send(const QByteArray& outcome)
 {
-    if (fd_ < 0)
-        return;
-    if (outcome.size() <= MAX_INSTANCE_OUTCOME_BYTES)
-        send_whole(fd_, frame(outcome, OUTCOME_MAGIC), QDeadlineTimer(OUTCOME_SEND_TIMEOUT_MS));
-    ::close(fd_);
-    fd_ = -1;
+    const std::lock_guard hold(link_->lock);
+    if (!link_->verdict_sent)
+        link_->early = outcome;
+    else
+        deliver(*link_, outcome);
 }
 
 QString instance_endpoint_path(const QString& title)
