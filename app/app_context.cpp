@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 
+#include "app/instance_channel.h"
 #include "core/logger.h"
 
 #include <cstdio>
@@ -13,8 +14,13 @@ AppContext::AppContext(QObject& owner, QApplication& application, platform::Inte
 
 void AppContext::fail_one_shot(const QString& reason, int exit_code)
 {
-    if (!one_shot)
+    if (!one_shot) {
+        if (const std::shared_ptr<RequestOutcome> waiting = answering.lock()) {
+            log_info(reason, "MainApp");
+            waiting->fail(reason, exit_code);
+        }
         return;
+    }
     // The error output says it once; the log file keeps it beside the lines before it, below the
     // level the console repeats.
     log_info(reason, "MainApp");

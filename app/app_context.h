@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <memory>
+
 class QApplication;
 class QObject;
 
@@ -26,6 +28,7 @@ class Integration;
 class ShortcutManager;
 class ToolSettingsManager;
 class UIThemeManager;
+class RequestOutcome;
 struct InstanceRequest;
 
 // The exit code of a one-shot start whose job failed (the reason went to the standard error).
@@ -82,9 +85,15 @@ class AppContext {
     // icon or goes on with the start any more, whatever loop returns after it.
     bool closing = false;
 
+    // The job another start handed over and waits for, while it runs in the resident.
+    std::weak_ptr<RequestOutcome> answering;
+
     // A one-shot start ends failing: the reason once on the standard error, the exit code kept.
-    // Nothing in the resident process.
+    // In the resident the start waiting for the job is told the same; nothing else.
     void fail_one_shot(const QString& reason, int exit_code = ONE_SHOT_FAILED_EXIT_CODE);
+    // Whether a failure goes to a start (this one-shot's, or the one waiting for the job) rather
+    // than to a message box.
+    bool answers_a_start() const { return one_shot || !answering.expired(); }
 };
 
 } // namespace velqa

@@ -3,6 +3,8 @@
 // one held by every capture editor, one per shown program window. The resident process has
 // quit locks off, so the same locks change nothing there. GUI thread.
 
+#include "core/job_holds.h"
+
 #include <QEventLoopLocker>
 #include <QHash>
 #include <QObject>
@@ -13,13 +15,14 @@ class QWidget;
 
 namespace velqa {
 
-// Lives as long as its parent: the parent keeps the application from quitting.
+// Lives as long as its parent: the parent keeps the application from quitting, and the job it
+// belongs to open.
 class ApplicationHold : public QObject {
   public:
     explicit ApplicationHold(QObject* parent) : QObject(parent) {}
 
   private:
-    QEventLoopLocker lock_;
+    JobHold lock_;
 };
 
 // Installed on the application: one lock per shown top-level window.

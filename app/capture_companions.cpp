@@ -36,6 +36,10 @@ class AppQuickCaptureHost final : public QuickCaptureHost {
     {
         return open_scroll_capture(region, ToolSettingsManager::instance()) != nullptr;
     }
+    void report_failed_save(const QString& path, const QString& why) override
+    {
+        capture_.report_failed_save(path, why);
+    }
     void show_tray_warning(const QString& title, const QString& text) override
     {
         capture_.report_quick_capture_failure(title, text);

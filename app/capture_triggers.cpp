@@ -120,7 +120,12 @@ void CaptureTriggers::start_long_screenshot(const CaptureRequest& capture)
     if (capture.area == CaptureArea::full)
         if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
             region = screen->geometry();
-    QTimer::singleShot(capture.delay * 1000, this, [this, region] { open_scroll_capture(region, app_.settings); });
+    // The job lasts through the countdown and as long as the window: a start that handed it over
+    // learns of its end, and of a failed save, as a one-shot start would.
+    QTimer::singleShot(capture.delay * 1000, this, [this, region, held = std::make_shared<JobHold>()] {
+        if (ScrollCaptureWindow* window = open_scroll_capture(region, app_.settings))
+            new ApplicationHold(window);
+    });
 }
 
 // A recording of a given region (or the screen under the pointer) needs no editor: the recorder
@@ -157,6 +162,7 @@ void CaptureTriggers::start_capture(const CaptureRequest& request)
         return;
     if (screenshot_window_ && screenshot_window_->session_running()) {
         log_debug("截图窗口已存在，忽略重复触发", TAG);
+        app_.fail_one_shot(QStringLiteral("another capture is open; nothing was captured"), ONE_SHOT_REFUSED_EXIT_CODE);
         screenshot_window_->activateWindow();
         screenshot_window_->raise();
         if (QWidget* modal = find_app_modal_window(screenshot_window_)) {
@@ -167,13 +173,18 @@ void CaptureTriggers::start_capture(const CaptureRequest& request)
         }
         return;
     }
-    if (defer_to_modal_window(nullptr))
-        return;
-    if (pending_capture_) {
-        log_debug("截图进行中，忽略重复触发", TAG);
+    if (defer_to_modal_window(nullptr)) {
+        app_.fail_one_shot(QStringLiteral("a modal window is in the way; nothing was captured"),
+                           ONE_SHOT_REFUSED_EXIT_CODE);
         return;
     }
-    pending_capture_.emplace(PendingCapture{request, std::make_shared<QEventLoopLocker>()});
+    if (pending_capture_) {
+        log_debug("截图进行中，忽略重复触发", TAG);
+        app_.fail_one_shot(QStringLiteral("another capture is under way; nothing was captured"),
+                           ONE_SHOT_REFUSED_EXIT_CODE);
+        return;
+    }
+    pending_capture_.emplace(PendingCapture{request, std::make_shared<JobHold>()});
     emit capturing_changed(true);
     if (request.delay < 1) {
         EditorOpenTimeline::instance().begin();
@@ -361,7 +372,7 @@ void CaptureTriggers::capture_without_editor(const CaptureRequest& request)
 
 void CaptureTriggers::report_quick_capture_failure(const QString& title, const QString& text)
 {
-    if (app_.one_shot) {
+    if (app_.answers_a_start()) {
         app_.fail_one_shot(QStringLiteral("the capture failed; nothing was captured"));
         return;
     }
@@ -382,7 +393,7 @@ void CaptureTriggers::tell_one_shot_saved(const QString& path)
 // the reason (a message box would keep it waiting), a resident says it as a failed quick save does.
 void CaptureTriggers::report_failed_save(const QString& path, const QString& why)
 {
-    if (app_.one_shot) {
+    if (app_.answers_a_start()) {
         QString reason = path.isEmpty()
                              ? QStringLiteral("cannot create the save folder or reserve a file name; nothing was saved")
                              : QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(path));
@@ -391,10 +402,20 @@ void CaptureTriggers::report_failed_save(const QString& path, const QString& why
         app_.fail_one_shot(reason);
         return;
     }
-    StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"),
-                                path.isEmpty()
-                                    ? velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools")
-                                    : save_failure_text(path, why));
+    const QString text = path.isEmpty()
+                             ? velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools")
+                             : save_failure_text(path, why);
+    // One box however many saves fail: a later failure brings it forward with its own reason.
+    if (auto* shown = qobject_cast<StandardDialog*>(save_failed_box_.data())) {
+        shown->text_label->setText(text);
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    StandardDialog* box = StandardDialog::showNonModal(nullptr, velqa::tr("Save Failed", "ActionTools"), text, false);
+    box->raise();
+    box->activateWindow();
+    save_failed_box_ = box;
 }
 
 // A one-shot start was asked for the file alone: the process ends as soon as it is written, and
@@ -415,7 +436,7 @@ void CaptureTriggers::quick_save_area_once(const QRect& rect)
     // screen would only cost its time.
     const QImage saved =
         auto_watermark_text(app_.settings).isEmpty() ? image : apply_auto_watermark(image, app_.settings);
-    auto until_told = std::make_shared<QEventLoopLocker>();
+    auto until_told = std::make_shared<JobHold>();
     const auto told = [app = QPointer<CaptureTriggers>(this), until_told](bool written, const QString& path,
                                                                           const QString& why) mutable {
         post_to_application([app, held = std::move(until_told), written, path, why] {

@@ -8,6 +8,7 @@
 // signals (quick capture, screen annotation, the tray). GUI thread.
 
 #include "app/instance_request.h"
+#include "core/job_holds.h"
 
 #include <QEventLoopLocker>
 #include <QImage>
@@ -35,7 +36,7 @@ class SystemCursor;
 // An accepted capture until its grab; the lock keeps a one-shot start alive meanwhile.
 struct PendingCapture {
     CaptureRequest request;
-    std::shared_ptr<QEventLoopLocker> keep_alive;
+    std::shared_ptr<JobHold> keep_alive;
 };
 
 class CaptureTriggers : public QObject {
@@ -112,6 +113,8 @@ class CaptureTriggers : public QObject {
     // The throwaway session the warm-ups run in parts; null between them.
     std::unique_ptr<EditorWarmUp> editor_warm_up_;
     std::unique_ptr<AppCaptureHandOffs> hand_offs_;
+    // The one "Save Failed" box of the resident, brought forward with the latest failure.
+    QPointer<QWidget> save_failed_box_;
 };
 
 } // namespace velqa

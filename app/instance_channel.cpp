@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <algorithm>
@@ -14,6 +16,8 @@ namespace velqa {
 namespace {
 
 constexpr int ONE_SHOT_SEND_TIMEOUT_MS = 1000;
+// The exit code of a forwarded job that ended without its outcome (as a failed one-shot's).
+constexpr int FORWARDED_FAILED_EXIT_CODE = 1;
 
 bool is_capture_or_clipboard(const InstanceRequest& request)
 {
@@ -21,6 +25,47 @@ bool is_capture_or_clipboard(const InstanceRequest& request)
 }
 
 } // namespace
+
+RequestOutcome::RequestOutcome(std::unique_ptr<platform::InstanceOutcome> channel) : channel_(std::move(channel)) {}
+
+RequestOutcome::~RequestOutcome()
+{
+    if (channel_)
+        channel_->send(outcome_to_json({exit_code_, message_}));
+}
+
+void RequestOutcome::fail(const QString& message, int exit_code)
+{
+    if (exit_code_ != 0)
+        return;
+    exit_code_ = exit_code;
+    message_ = message;
+}
+
+QByteArray outcome_to_json(const ForwardedOutcome& outcome)
+{
+    QJsonObject object;
+    object.insert("code", outcome.exit_code);
+    // Bounded by what the channel carries: the line a failure tells is short, a long one is cut.
+    object.insert("message", outcome.message.left(4096));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+ForwardedOutcome outcome_from_json(const std::optional<QByteArray>& bytes)
+{
+    const ForwardedOutcome lost{FORWARDED_FAILED_EXIT_CODE,
+                                QStringLiteral("the running instance ended the request without finishing it")};
+    if (!bytes)
+        return lost;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    const QJsonObject object = document.object();
+    const QJsonValue code = object.value("code");
+    const QJsonValue message = object.value("message");
+    if (!document.isObject() || !code.isDouble() || !message.isString() || code.toDouble() != double(code.toInt()) ||
+        code.toInt() < 0 || code.toInt() > 255)
+        return lost;
+    return {code.toInt(), message.toString()};
+}
 
 QString instance_key()
 {
@@ -95,13 +140,23 @@ bool InstanceInbox::receive(const QByteArray& bytes)
         return false;
     if (!remember_id(request->id))
         return true;
+    if (request->awaits_outcome && endpoint_)
+        if (std::unique_ptr<platform::InstanceOutcome> channel = endpoint_->keep_peer_for_outcome())
+            request->outcome = std::make_shared<RequestOutcome>(std::move(channel));
     if (handler_) {
         handler_(*request);
         return true;
     }
     // At most one capture or pin-clipboard request waits, the newest; pin files accumulate.
     if (is_capture_or_clipboard(*request))
-        std::erase_if(pending_, is_capture_or_clipboard);
+        std::erase_if(pending_, [](const InstanceRequest& waiting) {
+            if (!is_capture_or_clipboard(waiting))
+                return false;
+            if (waiting.outcome)
+                waiting.outcome->fail(QStringLiteral("a later request took the place of this one; nothing was done"),
+                                      FORWARDED_FAILED_EXIT_CODE);
+            return true;
+        });
     pending_.push_back(std::move(*request));
     return true;
 }
@@ -111,12 +166,24 @@ ForwardOptions pin_forward_options(std::function<bool()> fallback)
     return ForwardOptions{10000, 3000, 50, std::move(fallback)};
 }
 
-SendResult send_instance_request(const QString& title, const InstanceRequest& request, int timeout_ms)
+SendResult send_instance_request(const QString& title, const InstanceRequest& request, int timeout_ms,
+                                 ForwardedOutcome* outcome)
 {
-    switch (platform::send_instance_message(title, instance_request_to_json(request), timeout_ms)) {
+    InstanceRequest sent = request;
+    sent.awaits_outcome = outcome != nullptr;
+    std::optional<QByteArray> answer;
+    switch (platform::send_instance_message(title, instance_request_to_json(sent), timeout_ms,
+                                            outcome ? &answer : nullptr)) {
     case platform::SendStatus::no_endpoint:
         return SendResult::no_window;
+    case platform::SendStatus::answered:
+        if (outcome)
+            *outcome = outcome_from_json(answer);
+        return SendResult::accepted;
     case platform::SendStatus::accepted:
+        // An instance that cannot keep this start waiting took the request all the same.
+        if (outcome)
+            *outcome = ForwardedOutcome{};
         return SendResult::accepted;
     case platform::SendStatus::failed:
     case platform::SendStatus::refused:
@@ -149,15 +216,17 @@ ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& req
     return ForwardOutcome::timed_out;
 }
 
-bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request, const QString& key)
+std::optional<ForwardedOutcome> forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request,
+                                                            const QString& key)
 {
     const ForwardOptions options;
     const bool held_before = lock.owned();
+    ForwardedOutcome outcome;
     bool delivered = false;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(options.deadline_ms)) {
-        if (send_instance_request(key, request, options.send_timeout_ms) == SendResult::accepted) {
+        if (send_instance_request(key, request, options.send_timeout_ms, &outcome) == SendResult::accepted) {
             delivered = true;
             break;
         }
@@ -166,11 +235,13 @@ bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& requ
         QThread::msleep(options.poll_ms);
     }
     if (!delivered)
-        delivered = send_instance_request(one_shot_instance_key(key), request, ONE_SHOT_SEND_TIMEOUT_MS) ==
+        delivered = send_instance_request(one_shot_instance_key(key), request, ONE_SHOT_SEND_TIMEOUT_MS, &outcome) ==
                     SendResult::accepted;
     if (!held_before)
         lock.release();
-    return delivered;
+    if (!delivered)
+        return std::nullopt;
+    return outcome;
 }
 
 } // namespace velqa

@@ -22,6 +22,34 @@ QString instance_key();
 // The title of a one-shot capture process: the key followed by "#once".
 QString one_shot_instance_key(const QString& key);
 
+// The end a start that handed its request over waits for: the exit code and the one line of the
+// job, as a one-shot start of the same request would have ended. Sent when the last holder lets
+// it go (see core/job_holds.h); the first failure told is the one sent. Any thread.
+class RequestOutcome {
+  public:
+    explicit RequestOutcome(std::unique_ptr<platform::InstanceOutcome> channel);
+    ~RequestOutcome();
+    RequestOutcome(const RequestOutcome&) = delete;
+    RequestOutcome& operator=(const RequestOutcome&) = delete;
+
+    void fail(const QString& message, int exit_code);
+
+  private:
+    std::unique_ptr<platform::InstanceOutcome> channel_;
+    int exit_code_ = 0;
+    QString message_;
+};
+
+// What a forwarded start ends with: the job's exit code and its message (empty on success).
+struct ForwardedOutcome {
+    int exit_code = 0;
+    QString message;
+};
+
+// The outcome's bytes on the channel, and back; a reply that is no outcome reads as a failure.
+QByteArray outcome_to_json(const ForwardedOutcome& outcome);
+ForwardedOutcome outcome_from_json(const std::optional<QByteArray>& bytes);
+
 // The lock of the resident instance, "velqa.primary." + key. Start-up thread only.
 class InstanceLock {
   public:
@@ -87,10 +115,14 @@ ForwardOptions pin_forward_options(std::function<bool()> fallback = {});
 enum class SendResult { no_window = 0, refused = 1, accepted = 2 };
 enum class ForwardOutcome { delivered = 0, acquired = 1, timed_out = 2 };
 
-SendResult send_instance_request(const QString& title, const InstanceRequest& request, int timeout_ms);
+// outcome: when given, the request asks to wait for the job's end, whose outcome it then holds.
+SendResult send_instance_request(const QString& title, const InstanceRequest& request, int timeout_ms,
+                                 ForwardedOutcome* outcome = nullptr);
 
-// Capture and pin clipboard: delivered or not; never keeps the lock.
-bool forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request, const QString& key);
+// Capture and pin clipboard: the outcome of the job once the instance that took it has carried it
+// out, or nothing when none took it; never keeps the lock.
+std::optional<ForwardedOutcome> forward_to_running_instance(InstanceLock& lock, const InstanceRequest& request,
+                                                            const QString& key);
 
 // Pins: delivered, or this process owns the lock, or nobody answered in time.
 ForwardOutcome forward_or_acquire(InstanceLock& lock, const InstanceRequest& request, const ForwardOptions& options,

@@ -156,6 +156,8 @@ QByteArray instance_request_to_json(const InstanceRequest& request)
 {
     QJsonObject object;
     object.insert("id", request.id);
+    if (request.awaits_outcome)
+        object.insert("await", true);
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         object.insert("files", QJsonArray::fromStringList(*files));
     else if (const auto* capture = std::get_if<CaptureRequest>(&request.payload))
@@ -178,7 +180,9 @@ std::optional<InstanceRequest> instance_request_from_json(const QByteArray& byte
     auto payload = read_request_payload(object);
     if (!payload)
         return std::nullopt;
-    return InstanceRequest{id.toString(), std::move(*payload)};
+    InstanceRequest request{id.toString(), std::move(*payload)};
+    request.awaits_outcome = object.value("await") == QJsonValue(true);
+    return request;
 }
 
 bool is_integral_json(const QJsonValue& value)

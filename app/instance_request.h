@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
 namespace velqa {
+
+class RequestOutcome;
 
 enum class CaptureArea : qint32 { select = 0, full = 1, region = 2 };
 
@@ -30,6 +33,10 @@ struct InstanceRequest {
     using Payload = std::variant<QStringList, CaptureRequest, PinClipboardRequest>;
     QString id;
     Payload payload;
+    // The sender waits for the outcome of the job ("await": true on the wire); a receiver that
+    // can keep it waiting holds outcome, never serialised, while the job runs.
+    bool awaits_outcome = false;
+    std::shared_ptr<RequestOutcome> outcome{};
 
     int kind() const { return static_cast<int>(payload.index()); }
 };

@@ -24,6 +24,7 @@
 #include "core/crash_handler.h"
 #include "core/environment.h"
 #include "core/global_constants.h"
+#include "core/job_holds.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "gif/gif_record_window.h"
@@ -383,6 +384,9 @@ QString capture_area_name(const CaptureRequest& capture)
 
 void MainApp::handle_request(const InstanceRequest& request)
 {
+    // A start waiting for this job is answered once every hold its work takes is gone.
+    context_.answering = request.outcome;
+    open_job(request.outcome);
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         pins_->enqueue(*files);
     if (std::holds_alternative<PinClipboardRequest>(request.payload)) {

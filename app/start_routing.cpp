@@ -68,8 +68,10 @@ RoutedStart route_start(const StartPlan& plan, InstanceLock& lock, const Process
         }
         return {StartRoute::resident, 0, key, {}};
     case StartKind::forwardable:
-        if (forward_to_running_instance(lock, *plan.request, key))
-            return {StartRoute::finished, 0, {}, {}};
+        // The instance that took the request answers once its job is done, with the code and
+        // the line a one-shot start of it would have ended with.
+        if (const std::optional<ForwardedOutcome> outcome = forward_to_running_instance(lock, *plan.request, key))
+            return {StartRoute::finished, outcome->exit_code, {}, outcome->message};
         return {StartRoute::one_shot, 0, one_shot_instance_key(key), {}};
     case StartKind::local_only:
         return {StartRoute::one_shot, 0, {}, {}};

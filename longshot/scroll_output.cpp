@@ -1,5 +1,6 @@
 #include "longshot/scroll_output.h"
 
+#include "core/job_holds.h"
 #include "core/logger.h"
 #include "longshot/floating_toolbar.h"
 #include "longshot/incremental_stitcher.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/toast.h"
 
 #include <QCoreApplication>
-#include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
@@ -68,7 +68,7 @@ void ScrollOutput::finish()
     log_info(LogMessage("[OK] 完成长截图，共 {count} 张图片", {{"count", context_.frame_count}}), kScrollLogTag);
     // The session's windows go before the image is handed on: a one-shot start whose last window
     // they were stays until the delivery holds it itself.
-    const QEventLoopLocker until_delivered;
+    const JobHold until_delivered;
     context_.frame.stop_and_capture();
     const QImage image = export_result();
     ToolSettingsManager* settings = context_.settings ? context_.settings : ToolSettingsManager::instance();

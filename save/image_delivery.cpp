@@ -1,6 +1,7 @@
 #include "save/image_delivery.h"
 
 #include "core/background_tasks.h"
+#include "core/job_holds.h"
 #include "core/logger.h"
 #include "platform/clipboard.h"
 #include "platform/integration.h"
@@ -417,13 +418,12 @@ std::optional<DeliverySave> save_plan(const QImage& image, ToolSettingsManager* 
 // written. An empty reserved path lets the service reserve one. file: what a copy naming the
 // reserved path is told of the outcome; null when no copy names it.
 void start_save(const std::shared_ptr<Delivery>& delivery, const QImage& image, const DeliverySave& save,
-                const QString& reserved_path, std::shared_ptr<QEventLoopLocker> hold,
-                std::shared_ptr<NamedFile> file = nullptr)
+                const QString& reserved_path, std::shared_ptr<JobHold> hold, std::shared_ptr<NamedFile> file = nullptr)
 {
     // The outcome reaches the GUI thread before the part counts as finished and before the hold
     // goes: a one-shot start has taken the file's name back off the clipboard, and said that
     // nothing was written, before it ends. path: empty when no name could be reserved.
-    const auto finish = [delivery, file](std::shared_ptr<QEventLoopLocker>& lock, bool written, const QString& path,
+    const auto finish = [delivery, file](std::shared_ptr<JobHold>& lock, bool written, const QString& path,
                                          const QString& why) {
         const bool posted =
             post_to_application([delivery, file, written, path, why, released = std::move(lock)]() mutable {
@@ -535,19 +535,19 @@ std::shared_ptr<Delivery> deliver_image_async(const QImage& image, bool copy, st
     // With a file reference the copy job reserves the path first and starts the save with it.
     const bool reference = copy && save && save->write_file_reference;
     if (save && !reference)
-        start_save(delivery, image, *save, QString(), std::make_shared<QEventLoopLocker>());
+        start_save(delivery, image, *save, QString(), std::make_shared<JobHold>());
     if (!copy)
         return delivery;
     gui_context();
     std::optional<DeliverySave> referenced = reference ? save : std::nullopt;
-    auto save_hold = reference ? std::make_shared<QEventLoopLocker>() : nullptr;
+    auto save_hold = reference ? std::make_shared<JobHold>() : nullptr;
     // A one-shot start must not end between the hand-over and the clipboard holding the image;
     // the lock goes back on the GUI thread, after the clipboard's own hold has been taken.
-    auto hold = std::make_shared<QEventLoopLocker>();
+    auto hold = std::make_shared<JobHold>();
     enqueue_clipboard_job([delivery, image, hold, referenced, save_hold]() mutable {
         struct PartEnd {
             Delivery& d;
-            std::shared_ptr<QEventLoopLocker>& hold;
+            std::shared_ptr<JobHold>& hold;
             ~PartEnd()
             {
                 d.finish_part();

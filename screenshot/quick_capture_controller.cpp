@@ -4,6 +4,7 @@
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
+#include "core/job_holds.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "input/shortcut_manager.h"
@@ -21,7 +22,6 @@
 #include "ui/kit/toast.h"
 #include "ui/widget_helpers.h"
 
-#include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,7 +65,7 @@ const QStringList& quick_capture_actions()
 
 QuickCaptureWorker::QuickCaptureWorker(QObject* parent, QRect region_, QString action_, bool include_cursor_)
     : QThread(parent), region(region_), action(std::move(action_)), include_cursor(include_cursor_),
-      lock_(std::make_unique<QEventLoopLocker>())
+      lock_(std::make_unique<JobHold>())
 {
 }
 
@@ -418,10 +418,7 @@ void QuickCaptureController::quick_save(const QImage& image)
         show_toast(velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(outcome->path).fileName()));
         return;
     }
-    const QString text = outcome && !outcome->path.isEmpty()
-                             ? save_failure_text(outcome->path, outcome->why)
-                             : velqa::tr("Cannot create the save folder or reserve a file name.", "ActionTools");
-    StandardDialog::showMessage(nullptr, velqa::tr("Save Failed", "ActionTools"), text);
+    host_->report_failed_save(outcome ? outcome->path : QString(), outcome ? outcome->why : QString());
 }
 
 void QuickCaptureController::on_failure(const QString& message)

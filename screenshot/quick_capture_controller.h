@@ -23,10 +23,9 @@
 #include <memory>
 #include <vector>
 
-class QEventLoopLocker;
-
 namespace velqa {
 
+class JobHold;
 class QuickCaptureHost;
 class QuickCaptureInput;
 class InputHub;
@@ -69,7 +68,7 @@ class QuickCaptureWorker : public QThread {
   private:
     std::shared_ptr<SystemCursor> cursor_;
     std::function<void()> presenter_;
-    std::unique_ptr<QEventLoopLocker> lock_;
+    std::unique_ptr<JobHold> lock_;
 };
 
 class QuickCaptureController : public QObject {

@@ -32,6 +32,8 @@ class QuickCaptureHost {
     // Starts the scrolling screenshot on the region; false when it did not start.
     virtual bool start_long_screenshot_on(const QRect& region) = 0;
     virtual void show_tray_warning(const QString& title, const QString& text) = 0;
+    // A quick save wrote nothing (path empty: no name could be had); why is the system's reason.
+    virtual void report_failed_save(const QString& path, const QString& why) = 0;
 };
 
 } // namespace velqa

@@ -1,10 +1,12 @@
 // The channel as a Unix stream socket in the per-user runtime folder (0700). Frame: "VQPR", the
 // payload length as 32-bit big-endian, the payload; the reply is one byte, 1 or 0, after which
-// the receiver closes. Both sides check the other's uid with SO_PEERCRED. Only the holder of a
-// title's lock removes a stale socket. The sockets are the system's own, without Qt's network
-// module: a start that only forwards its request then loads none of that module's libraries,
-// and a peer that speaks through QLocalSocket or QLocalServer (an older build of the program)
-// meets the same path and the same bytes.
+// the receiver closes, or 2, after which the connection stays until the receiver sends the
+// outcome of the work the message asked for, framed the same way under "VQPO", and closes;
+// meanwhile zero bytes come as a heartbeat. Both sides check the other's uid with SO_PEERCRED.
+// Only the holder of a title's lock removes a stale socket. The sockets are the system's own,
+// without Qt's network module: a start that only forwards its request then loads none of that
+// module's libraries, and a peer that speaks through QLocalSocket or QLocalServer (an older build
+// of the program) meets the same path and the same bytes.
 #include "platform/base/single_instance.h"
 
 #include "platform/base/user_folders.h"
@@ -33,12 +35,16 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace velqa::platform {
 
 namespace {
 
 constexpr char FRAME_MAGIC[4] = {'V', 'Q', 'P', 'R'};
+constexpr char OUTCOME_MAGIC[4] = {'V', 'Q', 'P', 'O'};
+constexpr char VERDICT_OUTCOME_FOLLOWS = 2;
+constexpr int OUTCOME_SEND_TIMEOUT_MS = 1000;
 constexpr int HEADER_BYTES = 8;
 constexpr int SINGLE_INSTANCE_LOCK_POLL_MS = 10;
 constexpr int PEER_TIMEOUT_MS = 5000; // a peer that stalls mid-message is dropped
@@ -103,9 +109,9 @@ bool peer_is(qintptr fd, uid_t expected)
     return peer_uid(fd, &uid) && uid == expected;
 }
 
-QByteArray frame(const QByteArray& payload)
+QByteArray frame(const QByteArray& payload, const char* magic = FRAME_MAGIC)
 {
-    QByteArray bytes(FRAME_MAGIC, 4);
+    QByteArray bytes(magic, 4);
     char length[4];
     qToBigEndian(quint32(payload.size()), length);
     bytes.append(length, 4);
@@ -251,9 +257,8 @@ constexpr int LISTEN_BACKLOG = 50;
 // How long a sender waits before it tries again when the endpoint's backlog is full.
 constexpr int CONNECT_RETRY_MS = 5;
 
-void answer(int fd, bool accepted)
+void answer(int fd, char verdict)
 {
-    const char verdict = accepted ? 1 : 0;
     [[maybe_unused]] const ssize_t sent = ::send(fd, &verdict, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
@@ -273,8 +278,11 @@ bool socket_address_of(const QByteArray& path, sockaddr_un* address)
     return true;
 }
 
+// -1 (poll's "no limit") for a deadline that never comes.
 int wait_left_ms(const QDeadlineTimer& deadline)
 {
+    if (deadline.isForever())
+        return -1;
     return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
 }
 
@@ -343,27 +351,61 @@ bool send_whole(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
     return true;
 }
 
+// Exactly size bytes into into; false when the peer closed or the deadline came first.
+bool read_exact(int fd, char* into, qsizetype size, const QDeadlineTimer& deadline)
+{
+    qsizetype read = 0;
+    while (read < size) {
+        const ssize_t n = ::recv(fd, into + read, size_t(size - read), 0);
+        if (n > 0) {
+            read += n;
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EAGAIN) {
+            if (!wait_for(fd, POLLIN, deadline))
+                return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The receiver's one-byte verdict; empty when it closed or the deadline came first.
 std::optional<char> read_verdict(int fd, const QDeadlineTimer& deadline)
 {
-    for (;;) {
-        char verdict = 0;
-        const ssize_t n = ::recv(fd, &verdict, 1, 0);
-        if (n == 1)
-            return verdict;
-        if (n == 0)
+    char verdict = 0;
+    if (!read_exact(fd, &verdict, 1, deadline))
+        return std::nullopt;
+    return verdict;
+}
+
+// The outcome a receiver that kept the connection sends when its work is done, waited for as
+// long as its heartbeat (zero bytes before the frame) goes on; empty when it closed first, fell
+// silent or sent something else.
+std::optional<QByteArray> read_outcome(int fd)
+{
+    char header[HEADER_BYTES];
+    do {
+        if (!read_exact(fd, header, 1, QDeadlineTimer(INSTANCE_OUTCOME_SILENCE_MS)))
             return std::nullopt;
-        if (errno == EAGAIN) {
-            if (!wait_for(fd, POLLIN, deadline))
-                return std::nullopt;
-        } else if (errno != EINTR) {
-            return std::nullopt;
-        }
-    }
+    } while (header[0] == 0);
+    const QDeadlineTimer deadline(INSTANCE_OUTCOME_SILENCE_MS);
+    if (!read_exact(fd, header + 1, HEADER_BYTES - 1, deadline) ||
+        !std::equal(OUTCOME_MAGIC, OUTCOME_MAGIC + 4, header))
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(header + 4);
+    if (length > quint32(MAX_INSTANCE_OUTCOME_BYTES))
+        return std::nullopt;
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (!read_exact(fd, bytes.data(), bytes.size(), deadline))
+        return std::nullopt;
+    return bytes;
 }
 
 // One message over the socket fd, from the connection to the verdict.
-SendStatus exchange(int fd, const sockaddr_un& address, const QByteArray& payload, const QDeadlineTimer& deadline)
+SendStatus exchange(int fd, const sockaddr_un& address, const QByteArray& payload, const QDeadlineTimer& deadline,
+                    std::optional<QByteArray>* outcome)
 {
     switch (connect_within(fd, address, deadline)) {
     case Connection::made:
@@ -381,7 +423,41 @@ SendStatus exchange(int fd, const sockaddr_un& address, const QByteArray& payloa
     const std::optional<char> verdict = read_verdict(fd, deadline);
     if (!verdict)
         return SendStatus::failed;
+    if (*verdict == VERDICT_OUTCOME_FOLLOWS) {
+        if (outcome)
+            *outcome = read_outcome(fd);
+        return SendStatus::answered;
+    }
     return *verdict == 1 ? SendStatus::accepted : SendStatus::refused;
+}
+
+} // namespace
+
+// The connection of a peer kept for its outcome, shared by the outcome (any thread) and the
+// endpoint (its heartbeat, the verdict); every field under lock.
+struct OutcomeLink {
+    std::mutex lock;
+    int fd = -1;
+    bool verdict_sent = false;       // the peer has its "outcome follows" reply
+    bool abandoned = false;          // the outcome went before the verdict, without being sent
+    std::optional<QByteArray> early; // an outcome sent before the verdict
+};
+
+namespace {
+
+void close_link(OutcomeLink& link)
+{
+    if (link.fd >= 0)
+        ::close(link.fd);
+    link.fd = -1;
+}
+
+// The framed outcome, within its bound, and the connection's end.
+void deliver(OutcomeLink& link, const QByteArray& outcome)
+{
+    if (link.fd >= 0 && outcome.size() <= MAX_INSTANCE_OUTCOME_BYTES)
+        send_whole(link.fd, frame(outcome, OUTCOME_MAGIC), QDeadlineTimer(OUTCOME_SEND_TIMEOUT_MS));
+    close_link(link);
 }
 
 } // namespace
@@ -394,10 +470,17 @@ struct InstanceEndpoint::State {
     std::vector<std::unique_ptr<InstancePeer>> peers;
     uid_t allowed_uid = ::getuid();
     std::shared_ptr<PeerBudget> budget = std::make_shared<PeerBudget>();
-    QByteArray chunk; // one read's bytes, reused
+    QByteArray chunk;                                // one read's bytes, reused
+    InstancePeer* serving = nullptr;                 // the peer whose message on_message reads
+    std::shared_ptr<OutcomeLink> kept;               // on_message kept it for an outcome
+    std::vector<std::weak_ptr<OutcomeLink>> waiting; // kept peers past their verdict
+    QTimer heartbeat;
 };
 
-InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>()) {}
+InstanceEndpoint::InstanceEndpoint(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
+{
+    connect(&state_->heartbeat, &QTimer::timeout, this, [this] { beat(); });
+}
 
 InstanceEndpoint::~InstanceEndpoint()
 {
@@ -484,7 +567,7 @@ void InstanceEndpoint::accept_peers()
 void InstanceEndpoint::serve(int fd)
 {
     if (!peer_is(fd, state_->allowed_uid) || state_->budget->peers >= MAX_INSTANCE_PEERS) {
-        answer(fd, false);
+        answer(fd, 0);
         ::close(fd);
         return;
     }
@@ -507,11 +590,28 @@ void InstanceEndpoint::read_from(InstancePeer& peer)
             const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
             if (!std::equal(FRAME_MAGIC, FRAME_MAGIC + 4, buffer.constData()) ||
                 length > quint32(MAX_INSTANCE_MESSAGE_BYTES))
-                return finish(peer, false);
+                return finish(peer, 0);
             total = HEADER_BYTES + qsizetype(length);
             if (buffer.size() == total) {
+                state_->serving = &peer;
                 const bool accepted = on_message && on_message(buffer.mid(HEADER_BYTES));
-                return finish(peer, accepted);
+                state_->serving = nullptr;
+                const std::shared_ptr<OutcomeLink> kept = std::move(state_->kept);
+                if (!kept)
+                    return finish(peer, accepted ? 1 : 0);
+                // A kept peer's connection lives on in its outcome's own handle, which writes
+                // nothing before the verdict has gone.
+                const std::lock_guard hold(kept->lock);
+                const bool answered = accepted && peer.fd >= 0;
+                finish(peer, accepted ? VERDICT_OUTCOME_FOLLOWS : 0);
+                kept->verdict_sent = true;
+                if (answered && kept->early)
+                    deliver(*kept, *kept->early);
+                else if (!answered || kept->abandoned)
+                    close_link(*kept);
+                else
+                    wait_with(kept);
+                return;
             }
         }
         chunk.resize(READ_CHUNK_BYTES);
@@ -523,11 +623,11 @@ void InstanceEndpoint::read_from(InstancePeer& peer)
         if (n <= 0)
             return finish(peer, std::nullopt); // the peer left before its message was whole
         if (!message.append(chunk.constData(), n))
-            return finish(peer, false); // the endpoint holds all it may for now
+            return finish(peer, 0); // the endpoint holds all it may for now
     }
 }
 
-void InstanceEndpoint::finish(InstancePeer& peer, std::optional<bool> verdict)
+void InstanceEndpoint::finish(InstancePeer& peer, std::optional<char> verdict)
 {
     if (peer.fd < 0)
         return; // the endpoint closed while the message was handled
@@ -554,12 +654,74 @@ void InstanceEndpoint::close()
     state_->title_lock.reset();
 }
 
+std::unique_ptr<InstanceOutcome> InstanceEndpoint::keep_peer_for_outcome()
+{
+    InstancePeer* peer = state_->serving;
+    std::erase_if(state_->waiting, [](const std::weak_ptr<OutcomeLink>& link) { return link.expired(); });
+    if (!peer || peer->fd < 0 || state_->kept ||
+        qsizetype(state_->waiting.size()) >= qsizetype(MAX_INSTANCE_AWAITING_PEERS))
+        return nullptr;
+    // The outcome gets a handle of its own: the peer's goes with the peer as ever.
+    const int fd = ::fcntl(peer->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    state_->kept = std::make_shared<OutcomeLink>();
+    state_->kept->fd = fd;
+    return std::make_unique<InstanceOutcome>(state_->kept);
+}
+
+void InstanceEndpoint::wait_with(const std::shared_ptr<OutcomeLink>& link)
+{
+    state_->waiting.push_back(link);
+    if (!state_->heartbeat.isActive())
+        state_->heartbeat.start(INSTANCE_OUTCOME_HEARTBEAT_MS);
+}
+
+// One zero byte to every peer still waiting: it goes on waiting, however long the work takes.
+void InstanceEndpoint::beat()
+{
+    static constexpr char ALIVE = 0;
+    std::erase_if(state_->waiting, [](const std::weak_ptr<OutcomeLink>& weak) {
+        const std::shared_ptr<OutcomeLink> link = weak.lock();
+        if (!link)
+            return true;
+        const std::lock_guard hold(link->lock);
+        if (link->fd < 0)
+            return true;
+        [[maybe_unused]] const ssize_t sent = ::send(link->fd, &ALIVE, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return false;
+    });
+    if (state_->waiting.empty())
+        state_->heartbeat.stop();
+}
+
+InstanceOutcome::InstanceOutcome(std::shared_ptr<OutcomeLink> link) : link_(std::move(link)) {}
+
+InstanceOutcome::~InstanceOutcome()
+{
+    const std::lock_guard hold(link_->lock);
+    if (link_->verdict_sent)
+        close_link(*link_);
+    else
+        link_->abandoned = true;
+}
+
+void InstanceOutcome::send(const QByteArray& outcome)
+{
+    const std::lock_guard hold(link_->lock);
+    if (!link_->verdict_sent)
+        link_->early = outcome;
+    else
+        deliver(*link_, outcome);
+}
+
 QString instance_endpoint_path(const QString& title)
 {
     return socket_address(channel_file("inbox", title, ".sock"));
 }
 
-SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms)
+SendStatus send_instance_message(const QString& title, const QByteArray& payload, int timeout_ms,
+                                 std::optional<QByteArray>* outcome)
 {
     if (payload.size() > MAX_INSTANCE_MESSAGE_BYTES)
         return SendStatus::failed;
@@ -572,7 +734,7 @@ SendStatus send_instance_message(const QString& title, const QByteArray& payload
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return SendStatus::failed;
-    const SendStatus status = exchange(fd, address, payload, QDeadlineTimer(std::max(timeout_ms, 0)));
+    const SendStatus status = exchange(fd, address, payload, QDeadlineTimer(std::max(timeout_ms, 0)), outcome);
     ::close(fd);
     return status;
 }

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSlider>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,7 +38,16 @@ namespace {
 
 const QString kCapture = QStringLiteral("capture");
 
-// The folder picked is shown in the path row; the save writes it.
+// Whether a file can be made in folder now: a real file made there and removed again, so that
+// whatever stands in the way (rights, a read-only mount, a folder of the system's own) is met here.
+bool folder_takes_new_files(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".velqa-write-check-XXXXXX")));
+    return probe.open();
+}
+
+// The folder picked is shown in the path row; the save writes it. A folder no file can be written
+// to is refused with the folder named: every automatic save into it would fail.
 void pick_screenshot_save_folder(PageContext* context)
 {
     const QString folder = get_existing_directory(
@@ -45,6 +55,15 @@ void pick_screenshot_save_folder(PageContext* context)
         context->settings()->screenshot_save_path());
     if (folder.isEmpty())
         return;
+    if (!folder_takes_new_files(folder)) {
+        StandardDialog::showMessage(
+            context->window(), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Save Folder")),
+            settings_tr(QT_TRANSLATE_NOOP("SettingsDialog",
+                                          "No file can be written to %1, so screenshots cannot be saved there. "
+                                          "The save folder stays as it was; choose another folder."))
+                .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
     if (auto* label = qobject_cast<QWidget*>(context->named_control(QStringLiteral("save_path_lbl"))))
         show_setting(ControlAdapter::text, label, QDir::toNativeSeparators(folder));
 }
@@ -165,6 +184,7 @@ void add_save_folder_card(PageContext* context, SettingsCardGroup* group)
                      [context] { open_screenshot_save_folder(context->settings()->screenshot_save_path()); });
     card->addWidget(change);
     card->addWidget(open);
+    context->register_named_control(QStringLiteral("save_path_change_button"), change);
     group->addSettingCard(card);
 }
 

@@ -6,6 +6,8 @@
 // copy whose file cannot be written and a region off every screen end the start with the reason
 // and a failing exit code. A large page of small print recognised into the window shows how far
 // the work has come, and Cancel there stops it and leaves the window open with nothing pasted.
+// Beside a resident velqa the same commands end as they do alone: a failed save with its line and
+// code, a copy only once the clipboard holds it.
 #include "tests/app/program_run.h"
 #include "tests/ocr/numbered_page.h"
 #include "tests/save/save_test_support.h"
@@ -18,6 +20,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -327,15 +330,7 @@ TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)
     for (const bool beside_a_resident : {false, true}) {
         SCOPED_TRACE(beside_a_resident ? "beside a resident" : "alone");
         if (beside_a_resident) {
-            resident = std::make_unique<ProgramRun>(QStringList{});
-            WizardCloser wizard;
-            ASSERT_TRUE(wait_until(
-                [&] {
-                    wizard.look();
-                    return log_text().contains(QStringLiteral("Start-up preload finished"));
-                },
-                20000))
-                << log_text().toStdString();
+            ASSERT_TRUE(resident = start_resident(sandbox.path())) << log_text().toStdString();
         }
         ProgramRun run(
             {QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("-90000,-90000,50,50")},
@@ -344,6 +339,60 @@ TEST_F(AreaCapture, ARegionOffEveryScreenEndsWithTheReason)
         EXPECT_EQ(QString::fromLocal8Bit(run.process.readAllStandardError()),
                   QStringLiteral("velqa: the capture area is not on any screen; nothing was captured\n"));
         EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
+    }
+}
+
+// The capture folder the settings name cannot be made (a file stands in its place): a copy and a
+// quick save of the screen end failing with the same line and exit code whether a running velqa
+// takes the request or not, and the copy a resident made is on the clipboard when it returns.
+TEST_F(AreaCapture, AFailedSaveEndsTheSameBesideAResident)
+{
+    const QString folder = set_save_folder_that_cannot_be_made(sandbox.path());
+    ASSERT_FALSE(folder.isEmpty());
+    std::unique_ptr<ProgramRun> resident;
+    for (const bool beside_a_resident : {false, true}) {
+        if (beside_a_resident) {
+            ASSERT_TRUE(resident = start_resident(sandbox.path())) << log_text().toStdString();
+        }
+        for (const QString& action : {QStringLiteral("copy"), QStringLiteral("quick_save")}) {
+            SCOPED_TRACE((beside_a_resident ? "beside a resident, " : "alone, ") + action.toStdString());
+            ASSERT_TRUE(copy_as_other_program(QStringLiteral("before")));
+            ProgramRun run({QStringLiteral("--capture=") + action, QStringLiteral("--full")},
+                           QProcess::SeparateChannels);
+            EXPECT_EQ(run.finish(30000), 1) << log_text().toStdString();
+            EXPECT_EQ(
+                QString::fromLocal8Bit(run.process.readAllStandardError()),
+                QStringLiteral("velqa: cannot create the save folder or reserve a file name; nothing was saved\n"));
+            EXPECT_EQ(run.process.readAllStandardOutput(), QByteArray());
+            if (action == QLatin1String("copy")) {
+                const QList<QByteArray> targets = read_clipboard(QStringLiteral("TARGETS"), 5000).split('\n');
+                EXPECT_TRUE(targets.contains("image/png")) << targets.join(' ').toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Beside a resident a copy of the screen returns once the clipboard holds it: read at once, the
+// clipboard gives the picture the screen showed, each of several times.
+TEST_F(AreaCapture, ACopyBesideAResidentIsOnTheClipboardWhenItReturns)
+{
+    const std::unique_ptr<ProgramRun> resident = start_resident(sandbox.path());
+    ASSERT_TRUE(resident) << log_text().toStdString();
+    const QPoint at(240, 180);
+    const QColor colours[] = {QColor(200, 30, 40), QColor(30, 160, 60), QColor(40, 60, 200), QColor(220, 200, 20)};
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        QImage swatch(60, 40, QImage::Format_RGB32);
+        swatch.fill(colour);
+        const ShownPicture shown(swatch, at);
+        ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
+        ProgramRun run({QStringLiteral("--capture=copy"), QStringLiteral("--full")}, QProcess::SeparateChannels);
+        ASSERT_EQ(run.finish(30000), 0) << run.process.readAllStandardError().toStdString();
+        const QImage copied = read_clipboard_png();
+        ASSERT_FALSE(copied.isNull());
+        const QPoint origin = QGuiApplication::screenAt(QCursor::pos())->geometry().topLeft();
+        EXPECT_EQ(copied.pixelColor(at - origin + QPoint(30, 20)), colour);
     }
 }
 

@@ -140,6 +140,35 @@ class InstanceChannelTest : public ::testing::Test {
     velqa::test::Sandbox sandbox_;
 };
 
+// What a waiting start reads back as its end: the resident's outcome as sent, and anything else
+// (no reply, a reply that is no outcome, a code no process could exit with) as a failure that
+// says the request was not finished, never as success.
+TEST(ForwardedOutcomeTest, AReplyThatIsNoOutcomeReadsAsAFailure)
+{
+    const ForwardedOutcome failed{1, QStringLiteral("cannot create the save folder; nothing was saved")};
+    const ForwardedOutcome read = outcome_from_json(outcome_to_json(failed));
+    EXPECT_EQ(read.exit_code, failed.exit_code);
+    EXPECT_EQ(read.message, failed.message);
+    EXPECT_EQ(outcome_from_json(outcome_to_json({})).exit_code, 0);
+    const std::optional<QByteArray> lost[] = {
+        std::nullopt,
+        QByteArray(),
+        QByteArray("not json"),
+        QByteArray(R"([0, ""])"),
+        QByteArray(R"({"code": 0})"),
+        QByteArray(R"({"code": "0", "message": ""})"),
+        QByteArray(R"({"code": 0.5, "message": ""})"),
+        QByteArray(R"({"code": -1, "message": ""})"),
+        QByteArray(R"({"code": 256, "message": ""})"),
+    };
+    for (const std::optional<QByteArray>& bytes : lost) {
+        SCOPED_TRACE(bytes ? bytes->toStdString() : "no reply");
+        const ForwardedOutcome outcome = outcome_from_json(bytes);
+        EXPECT_NE(outcome.exit_code, 0);
+        EXPECT_FALSE(outcome.message.isEmpty());
+    }
+}
+
 TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
 {
     auto resident = start_resident();

@@ -29,7 +29,6 @@
 #include "tests/app/wizard_looks.h"
 #include "tests/gif/gif_test_store.h"
 #include "tests/save/copies_saved_into.h"
-#include "tests/save/modal_answers.h"
 #include "tests/save/save_test_support.h"
 #include "tests/support/desktop_entry_check.h"
 #include "tests/support/log_capture.h"
@@ -40,6 +39,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/standard_dialog.h"
 #include "update/release_info.h"
 #include "update/update_controller.h"
 #include "update/update_dialog.h"
@@ -541,33 +541,51 @@ TEST(UpdateHandOver, ASettingsWindowThatWillNotCloseCancelsTheUpdateAndTheExit)
 
 // ---- a copy whose file cannot be written ------------------------------------------------------
 
+// The "Save Failed" boxes shown now, each as "title: text".
+QStringList shown_save_failures()
+{
+    QStringList shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<StandardDialog*>(window);
+            box && box->isVisible() && box->title_label->text() == QStringLiteral("Save Failed"))
+            shown << box->title_label->text() + QStringLiteral(": ") + box->text_label->text();
+    return shown;
+}
+
 // The editor's copy names the file its save writes; when the save meets a full disk the resident
-// says so with the file's path and the reason, as a failed quick save does.
-TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPath)
+// says so with the file's path and the reason, as a failed quick save does: in one box however
+// many saves fail, brought forward with the latest.
+TEST(FailedSaveOfACopy, TheResidentSaysItWithTheFilesPathInOneBox)
 {
     QTemporaryDir root;
     const SmallDisk disk(root.filePath(QStringLiteral("disk")), 256);
     if (!disk.available())
         GTEST_SKIP() << "no right to mount a small file system here";
     disk.fill(QStringLiteral("filler"));
-    ModalAnswers answers;
-    answers.press(QStringLiteral("OK"));
     {
         const CopiesSavedInto saving(ToolSettingsManager::instance(), disk.folder());
-        ASSERT_TRUE(start_capture());
-        ScreenshotWindow* editor = app().wiring<CaptureTriggers>().screenshot_window();
-        editor->scene()->confirm_selection(QRectF(kRegion));
-        EXPECT_TRUE(editor->actions()->run_action(QStringLiteral("copy")));
-        EXPECT_TRUE(wait_until([&] { return answers.all_answered(); }, 10000));
-        EXPECT_TRUE(close_capture());
+        const LogCapture log;
+        for (int copy = 1; copy <= 2; ++copy) {
+            SCOPED_TRACE(copy);
+            ASSERT_TRUE(start_capture());
+            ScreenshotWindow* editor = app().wiring<CaptureTriggers>().screenshot_window();
+            editor->scene()->confirm_selection(QRectF(kRegion));
+            EXPECT_TRUE(editor->actions()->run_action(QStringLiteral("copy")));
+            EXPECT_TRUE(wait_until([&] { return log.text().count(QStringLiteral("Save failed")) == copy; }, 10000));
+            EXPECT_TRUE(wait_until([&] { return !shown_save_failures().isEmpty(); }, 10000));
+            EXPECT_TRUE(close_capture());
+        }
     }
-    ASSERT_EQ(answers.boxes().size(), 1);
-    EXPECT_TRUE(answers.boxes()[0].startsWith(QStringLiteral("Save Failed: ") + disk.folder() + QLatin1Char('/')))
-        << answers.boxes()[0].toStdString();
+    const QStringList boxes = shown_save_failures();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Save Failed: ") + disk.folder() + QLatin1Char('/')))
+        << boxes[0].toStdString();
     // And why, as the log has it.
-    EXPECT_TRUE(answers.boxes()[0].endsWith(QStringLiteral("\nNo space left on device")))
-        << answers.boxes()[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\nNo space left on device"))) << boxes[0].toStdString();
     EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<StandardDialog*>(window); box && box->isVisible())
+            box->accept();
 }
 
 } // namespace

@@ -3,14 +3,19 @@
 // English system (so the log lines are the English entries), killed when the test leaves it
 // running, and the sandbox's day log read back.
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace velqa::test {
 
@@ -89,5 +94,39 @@ struct ProgramRun {
     }
     QProcess process;
 };
+
+// A resident start in the sandbox at sandbox_path (start: how it is started, a plain start by
+// default), once it takes requests: its start-up preload is done, the welcome wizard of a first
+// start closed meanwhile. Null when it did not get there in time.
+inline std::unique_ptr<ProgramRun> start_resident(const QString& sandbox_path,
+                                                  const std::function<std::unique_ptr<ProgramRun>()>& start = {})
+{
+    const QString ready = QStringLiteral("Start-up preload finished");
+    const qsizetype before = sandbox_log_text(sandbox_path).count(ready);
+    std::unique_ptr<ProgramRun> resident = start ? start() : std::make_unique<ProgramRun>(QStringList{});
+    WizardCloser wizard;
+    if (!wait_until(
+            [&] {
+                wizard.look();
+                return sandbox_log_text(sandbox_path).count(ready) > before;
+            },
+            20000))
+        return nullptr;
+    return resident;
+}
+
+// The automatic save folder of the sandbox at sandbox_path set, as the settings window writes it,
+// to a folder that cannot be made: a file stands in its place. The folder; empty when the file
+// could not be made.
+inline QString set_save_folder_that_cannot_be_made(const QString& sandbox_path)
+{
+    const QString blocker = sandbox_path + QStringLiteral("/not_a_folder");
+    if (QFile file(blocker); !file.open(QIODevice::WriteOnly))
+        return {};
+    const QString folder = blocker + QStringLiteral("/shots");
+    QSettings(sandbox_path + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("app/screenshot_save_path"), folder);
+    return folder;
+}
 
 } // namespace velqa::test

@@ -3,10 +3,12 @@
 // picture is copied and written as a file (into the folder the command line names, else the
 // automatic save folder), and the start returns 0 only once that file is there; a plain area with
 // nothing scrolled gives one frame's picture; a folder that cannot be made ends the start failing
-// with the reason.
+// with the reason, beside a resident velqa as alone; a resident that ends mid-session fails the
+// start that waits for it.
 #include "tests/app/program_run.h"
 #include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -102,7 +104,7 @@ class LongScreenshotProcess : public ::testing::Test {
     // frame, so that the finish adds its own frame to it.
     ::testing::AssertionResult click_finish(ProgramRun& run) const
     {
-        if (!wait_until([&] { return log_text().count(FIRST_FRAME) > first_frames_before_; }, 30000))
+        if (!wait_until_first_frame())
             return ::testing::AssertionFailure() << "no first frame";
         std::optional<ShownControl> finish;
         if (!wait_until(
@@ -121,6 +123,18 @@ class LongScreenshotProcess : public ::testing::Test {
         driver.button(1, false);
         driver.sync();
         return ::testing::AssertionSuccess();
+    }
+    bool wait_until_first_frame() const
+    {
+        return wait_until([&] { return log_text().count(FIRST_FRAME) > first_frames_before_; }, 30000);
+    }
+    // A resident velqa in the sandbox, shown on the accessibility bus, once it takes requests.
+    std::unique_ptr<ProgramRun> start_resident()
+    {
+        std::unique_ptr<ProgramRun> resident =
+            test::start_resident(sandbox.path(), [this] { return start_program({}); });
+        EXPECT_TRUE(resident) << log_text().toStdString();
+        return resident;
     }
     QStringList arguments(const std::optional<QString>& save_folder) const
     {
@@ -216,6 +230,45 @@ TEST_F(LongScreenshotProcess, AFolderThatCannotBeMadeEndsTheStartFailingWithTheR
     EXPECT_EQ(error.count(u'\n'), 1) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
+}
+
+// The automatic save folder cannot be made (a file stands in its place): the start ends failing with
+// the same line and exit code whether a running velqa carries out the session or the start does.
+TEST_F(LongScreenshotProcess, AFailedSaveEndsTheSameBesideAResident)
+{
+    const QString folder = set_save_folder_that_cannot_be_made(sandbox.path());
+    ASSERT_FALSE(folder.isEmpty());
+    std::unique_ptr<ProgramRun> resident;
+    for (const bool beside_a_resident : {false, true}) {
+        SCOPED_TRACE(beside_a_resident ? "beside a resident" : "alone");
+        if (beside_a_resident) {
+            ASSERT_TRUE(resident = start_resident());
+        }
+        const std::unique_ptr<ProgramRun> run = start_program(arguments(std::nullopt));
+        // The session's window belongs to the process that carries it out.
+        ASSERT_TRUE(click_finish(beside_a_resident ? *resident : *run)) << log_text().toStdString();
+        EXPECT_EQ(run->finish(30000), 1) << log_text().toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(run->process.readAllStandardError()),
+                  QStringLiteral("velqa: cannot create the save folder or reserve a file name; nothing was saved\n"));
+        EXPECT_EQ(run->process.readAllStandardOutput(), QByteArray());
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    ASSERT_TRUE(copy_as_other_program(QStringLiteral("taken over")));
+}
+
+// The resident that took the session ends before it: the start that waits for it does not hang but
+// ends failing with a line that says so.
+TEST_F(LongScreenshotProcess, AResidentThatEndsMidSessionFailsTheStartThatWaits)
+{
+    const std::unique_ptr<ProgramRun> resident = start_resident();
+    ASSERT_TRUE(resident);
+    const std::unique_ptr<ProgramRun> run = start_program(arguments(std::nullopt));
+    ASSERT_TRUE(wait_until_first_frame()) << log_text().toStdString();
+    resident->process.kill();
+    ASSERT_TRUE(resident->process.waitForFinished(10000));
+    EXPECT_EQ(run->finish(30000), 1) << log_text().toStdString();
+    const QString error = QString::fromLocal8Bit(run->process.readAllStandardError());
+    EXPECT_EQ(error, QStringLiteral("velqa: the running instance ended the request without finishing it\n"));
 }
 
 } // namespace

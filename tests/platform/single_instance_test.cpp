@@ -12,6 +12,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace velqa;
@@ -52,6 +53,8 @@ class OlderSender {
         char reply = 0;
         return socket_.bytesAvailable() > 0 && socket_.read(&reply, 1) == 1 ? reply : -1;
     }
+    // What has come since the last read, without waiting.
+    QByteArray available() { return socket_.readAll(); }
     bool closed_by_endpoint()
     {
         return test::wait_until([this] { return socket_.state() == QLocalSocket::UnconnectedState; }, WAIT_MS);
@@ -168,6 +171,81 @@ TEST_F(SingleInstanceTest, SendReachesAnOlderReceiverAndReadsItsVerdict)
     }
     // The older receiver removed its socket file on closing: nobody serves the title now.
     EXPECT_EQ(send_serving_events("hello", 300), SendStatus::no_endpoint);
+}
+
+// A sender kept for the outcome reads its verdict first, whenever the outcome is sent: inside the
+// message's handling, later (the heartbeat keeping it waiting meanwhile), or never (the handle
+// dropped: no outcome, and no hang). A declined message closes the kept connection.
+TEST_F(SingleInstanceTest, AKeptSenderGetsItsVerdictAndThenItsOutcome)
+{
+    enum class Send { inside, later, never, declined };
+    platform::InstanceEndpoint endpoint;
+    Send mode = Send::inside;
+    std::unique_ptr<platform::InstanceOutcome> kept;
+    endpoint.on_message = [&](const QByteArray&) {
+        std::unique_ptr<platform::InstanceOutcome> outcome = endpoint.keep_peer_for_outcome();
+        EXPECT_TRUE(outcome);
+        EXPECT_FALSE(endpoint.keep_peer_for_outcome()) << "one outcome per peer";
+        if (mode == Send::inside && outcome)
+            outcome->send("done");
+        else if (mode == Send::later)
+            kept = std::move(outcome);
+        return mode != Send::declined;
+    };
+    ASSERT_TRUE(endpoint.open(TITLE));
+    const struct {
+        const char* name;
+        Send mode;
+        SendStatus status;
+        std::optional<QByteArray> outcome;
+    } cases[] = {
+        {"sent inside", Send::inside, SendStatus::answered, QByteArray("done")},
+        {"dropped", Send::never, SendStatus::answered, std::nullopt},
+        {"declined", Send::declined, SendStatus::refused, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode = c.mode;
+        auto sent = std::async(std::launch::async, [] {
+            std::optional<QByteArray> outcome;
+            const SendStatus status = platform::send_instance_message(TITLE, "job", WAIT_MS, &outcome);
+            return std::pair(status, outcome);
+        });
+        ASSERT_TRUE(test::wait_until(
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, WAIT_MS));
+        const auto [status, outcome] = sent.get();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(outcome, c.outcome);
+    }
+    // Sent after two heartbeats: the raw bytes are the verdict, zero bytes, then the framed outcome.
+    mode = Send::later;
+    OlderSender sender;
+    ASSERT_TRUE(sender.connected());
+    sender.write(frame_of(3, "job"));
+    EXPECT_EQ(sender.verdict(), 2);
+    ASSERT_TRUE(test::wait_until([&] { return bool(kept); }, WAIT_MS));
+    QByteArray beats;
+    ASSERT_TRUE(test::wait_until(
+        [&] {
+            beats += sender.available();
+            return beats.size() >= 2;
+        },
+        WAIT_MS));
+    EXPECT_EQ(beats, QByteArray(beats.size(), '\0'));
+    kept->send("later");
+    kept.reset();
+    const QByteArray framed = frame_of(5, "later", "VQPO");
+    QByteArray rest;
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            rest += sender.available();
+            return rest.endsWith(framed);
+        },
+        WAIT_MS));
+    while (rest.startsWith('\0'))
+        rest.remove(0, 1);
+    EXPECT_EQ(rest, framed);
+    EXPECT_TRUE(sender.closed_by_endpoint());
 }
 
 TEST_F(SingleInstanceTest, ATitleHasOneEndpointAndAFileLeftBehindIsTakenOver)

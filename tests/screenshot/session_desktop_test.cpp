@@ -228,9 +228,11 @@ class TestHost : public QuickCaptureHost {
     }
     bool start_long_screenshot_on(const QRect&) override { return false; }
     void show_tray_warning(const QString& title, const QString&) override { warnings.append(title); }
+    void report_failed_save(const QString& path, const QString&) override { failed_saves.append(path); }
 
     int editors = 0;
     QStringList warnings;
+    QStringList failed_saves;
 };
 
 TEST_F(SessionOnDesktop, QuickCaptureTakesBindingsOnlyForActionsItCanFinish)

@@ -589,6 +589,48 @@ TEST_F(OtherPages, AnnotationGroupSitsBetweenUploadAndSmartSelection)
     EXPECT_EQ(titles[at + 1], "Smart Selection");
 }
 
+// The save folder chosen in the chooser: one that takes files is shown in the path row without a
+// word; one no file can be written to (the system's own /proc, closed to every user) is refused
+// with a box that names it, and the row keeps the folder it had.
+TEST_F(OtherPages, ASaveFolderThatTakesNoFilesIsRefusedWithItsName)
+{
+    const QString writable = dir.filePath(QStringLiteral("shots"));
+    ASSERT_TRUE(QDir().mkpath(writable));
+    settings->set_screenshot_save_path(writable);
+    dialog_on(kGeneral);
+    const auto choose = [this](const QString& folder) {
+        QTimer::singleShot(0, [folder] {
+            ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            chooser->setDirectory(QFileInfo(folder).path());
+            chooser->selectFile(folder);
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        named<QAbstractButton>("save_path_change_button")->click();
+    };
+    auto* row = named<QLabel>("save_path_lbl");
+    ASSERT_NE(row, nullptr);
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        choose(QStringLiteral("/proc"));
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(answer.seen.title, "Save Folder");
+        EXPECT_EQ(answer.seen.text, "No file can be written to /proc, so screenshots cannot be saved there. The save "
+                                    "folder stays as it was; choose another folder.");
+    }
+    EXPECT_EQ(row->text(), QDir::toNativeSeparators(writable));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        QuestionAnswerer answer(QStringLiteral("OK"));
+        choose(other);
+        EXPECT_TRUE(answer.seen.text.isEmpty()) << answer.seen.text.toStdString();
+    }
+    EXPECT_EQ(row->text(), QDir::toNativeSeparators(other));
+    EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+        << "the check leaves nothing behind";
+}
+
 TEST_F(OtherPages, HotkeySummaryCapitalisesEachPart)
 {
     EXPECT_EQ(hotkey_summary({"ctrl+5", "alt+mousemiddle"}), "Ctrl + 5  /  Alt + Mousemiddle");
