@@ -37,11 +37,10 @@ class PrivateDisplay {
         had_display_ = qEnvironmentVariableIsSet("DISPLAY");
         previous_display_ = qgetenv("DISPLAY");
         server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1920x1080x24"), QStringLiteral("+extension"),
-                                               QStringLiteral("RANDR")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1920x1080x24"), QStringLiteral("+extension"), QStringLiteral("RANDR")});
         if (!server_.waitForStarted(10000))
             return;
         QByteArray number;
@@ -56,15 +55,15 @@ class PrivateDisplay {
         qputenv("DISPLAY", display_.toUtf8());
         manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ready_ = manager_.waitForStarted(10000) && wait_until(
-                                                      [] {
-                                                          return test::walk_run_text(
-                                                                     QStringLiteral("xprop"),
-                                                                     {QStringLiteral("-root"),
-                                                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                                              .contains(QStringLiteral("window id"));
-                                                      },
-                                                      kDisplayLossStepMs);
+        ready_ =
+            manager_.waitForStarted(10000) &&
+            wait_until(
+                [] {
+                    return test::walk_run_text(QStringLiteral("xprop"),
+                                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains(QStringLiteral("window id"));
+                },
+                kDisplayLossStepMs);
     }
     ~PrivateDisplay()
     {
@@ -171,7 +170,7 @@ TEST_F(DisplayLossProcess, EndsWithoutCrashAndKeepsTheHistoryWhole)
         const QString check = round.history_query(
             QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM clipboard WHERE content = '%1';").arg(kept));
         EXPECT_EQ(check.toStdString(), "ok\n1") << "the history is damaged or lost the copy made before\n"
-                                                 << log.right(6000).toStdString();
+                                                << log.right(6000).toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 // The program as a user starts it, for the process tests: one run in the current sandbox with an
 // English system (so the log lines are the English entries), killed when the test leaves it
 // running, and the sandbox's day log read back.
+#include "settings/tool_settings_manager.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -124,8 +125,12 @@ inline QString set_save_folder_that_cannot_be_made(const QString& sandbox_path)
     if (QFile file(blocker); !file.open(QIODevice::WriteOnly))
         return {};
     const QString folder = blocker + QStringLiteral("/shots");
-    QSettings(sandbox_path + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("app/screenshot_save_path"), folder);
+    // The save folder is bound to the machine: it lives in the sandbox's machine store, where the
+    // settings window writes it.
+    const QByteArray previous = qgetenv("VELQA_TEST_SANDBOX");
+    qputenv("VELQA_TEST_SANDBOX", sandbox_path.toUtf8());
+    open_machine_store()->setValue(QStringLiteral("app/screenshot_save_path"), folder);
+    qputenv("VELQA_TEST_SANDBOX", previous);
     return folder;
 }
 
