@@ -165,6 +165,8 @@ QVariant ToolSettingsManager::read_key(const QString& key) const
     QSettings* holder = store_for_path(path);
     if (!holder->contains(path))
         return default_value;
+    if (const std::optional<SettingKeyId> id = setting_key_id(key); id && key_range(*id))
+        return checked_number(*id, holder->value(path), default_value);
     return coerce_setting_value(holder->value(path), default_value);
 }
 
