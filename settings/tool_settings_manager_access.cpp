@@ -165,18 +165,24 @@ QVariant ToolSettingsManager::checked_number(SettingKeyId id, const QVariant& st
         setting_key_rows()[static_cast<std::size_t>(id)].default_value.type == KeyDefault::Type::integer;
     if (const std::optional<QVariant> number = number_in_range(stored, integer, range->minimum, range->maximum))
         return *number;
-    const QString text = stored_text(stored);
-    const auto reported = reported_out_of_range_.constFind(static_cast<int>(id));
-    if (reported == reported_out_of_range_.constEnd() || *reported != text) {
-        reported_out_of_range_.insert(static_cast<int>(id), text);
-        log_settings_warning({"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用默认值 {default}",
-                              {{"key", key_ref(id).path},
-                               {"value", text},
-                               {"minimum", range->minimum},
-                               {"maximum", range->maximum},
-                               {"default", fallback}}});
-    }
+    report_out_of_range(key_ref(id).path, stored, *range, fallback);
     return fallback;
+}
+
+void ToolSettingsManager::report_out_of_range(const QString& path, const QVariant& stored, const KeyRange& range,
+                                              const QVariant& fallback) const
+{
+    const QString text = stored_text(stored);
+    const auto reported = reported_out_of_range_.constFind(path);
+    if (reported != reported_out_of_range_.constEnd() && *reported == text)
+        return;
+    reported_out_of_range_.insert(path, text);
+    log_settings_warning({"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用默认值 {default}",
+                          {{"key", path},
+                           {"value", text},
+                           {"minimum", range.minimum},
+                           {"maximum", range.maximum},
+                           {"default", fallback}}});
 }
 
 QStringList ToolSettingsManager::text_list_at(SettingKeyId id) const

@@ -7,6 +7,9 @@
 #include "tests/support/test_env.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,59 @@ TEST_F(HandEditedNumbers, ABadValueIsLoggedOnceHoweverOftenItIsRead)
     manager.clipboard_history_limit();
     EXPECT_EQ(startup_notices().size(), 2u);
     flush_startup_notices();
+}
+
+QJsonObject embedded_tool_tables()
+{
+    QFile file(":/settings/defaults.json");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+TEST(SettingRanges, EveryNumberOfAToolHasARangeHoldingItsDefault)
+{
+    const QJsonObject root = embedded_tool_tables();
+    const QJsonObject types = root.value("tool_types").toObject();
+    const QJsonObject ranges = root.value("tool_ranges").toObject();
+    const QJsonObject tools = root.value("tools").toObject();
+    for (auto tool = types.begin(); tool != types.end(); ++tool) {
+        const QJsonObject properties = tool.value().toObject();
+        for (auto property = properties.begin(); property != properties.end(); ++property) {
+            SCOPED_TRACE((tool.key() + "/" + property.key()).toStdString());
+            const bool numeric = property.value().toString() == "int" || property.value().toString() == "float";
+            const QJsonArray bounds = ranges.value(tool.key()).toObject().value(property.key()).toArray();
+            ASSERT_EQ(bounds.size(), numeric ? 2 : 0);
+            if (!numeric)
+                continue;
+            const double def = tools.value(tool.key()).toObject().value(property.key()).toDouble();
+            EXPECT_LE(bounds[0].toDouble(), def);
+            EXPECT_LE(def, bounds[1].toDouble());
+        }
+    }
+}
+
+TEST_F(HandEditedNumbers, AToolNumberOutsideItsRangeReadsAsItsDefault)
+{
+    const std::pair<const char*, QVariant> cases[] = {
+        {"4294967297", {}}, {"2147483648", {}}, {"9223372036854775808", {}}, {"-100", {}},
+        {"abc", {}},        {"1e400", {}},      {"7", QVariant(7)},
+    };
+    for (const auto& [text, kept] : cases) {
+        SCOPED_TRACE(text);
+        {
+            QSettings writer(ini_path, QSettings::IniFormat);
+            writer.setValue("tools/pen/stroke_width", QString(text));
+            writer.setValue("tools/pen/opacity", QString(text));
+            writer.setValue("tools/watermark/angle", QString(text));
+        }
+        QSettings store(ini_path, QSettings::IniFormat);
+        ToolSettingsManager manager(&store, nullptr);
+        const QVariantMap pen = manager.tool_settings().value("pen").values;
+        const QVariantMap watermark = manager.tool_settings().value("watermark").values;
+        EXPECT_EQ(pen.value("stroke_width").toLongLong(), kept.isValid() ? kept.toLongLong() : 12);
+        EXPECT_EQ(pen.value("opacity").toDouble(), 1.0) << "an opacity past 1 or none reads as the default";
+        EXPECT_EQ(watermark.value("angle").toLongLong(), kept.isValid() ? kept.toLongLong() : -30);
+    }
 }
 
 } // namespace
