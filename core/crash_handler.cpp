@@ -21,8 +21,14 @@ namespace velqa {
 namespace {
 
 const QString kSeparator = QString(60, QLatin1Char('='));
-const QString kMainThreadTitle = QStringLiteral("未处理的异常（主线程）");
-const QString kWorkerThreadTitle = QStringLiteral("未处理的异常（子线程: %1）");
+// The headings are log templates: the report reads in the log's language like every other line.
+constexpr char kMainThreadTitle[] = "未处理的异常（主线程）";
+constexpr char kWorkerThreadTitle[] = "未处理的异常（子线程: {thread}）";
+
+LogMessage worker_thread_title(const QString& thread_name)
+{
+    return LogMessage(kWorkerThreadTitle, {{QStringLiteral("thread"), thread_name}});
+}
 
 QString now_text()
 {
@@ -67,8 +73,9 @@ void append_to_crash_file(const QString& file_name, const QString& text)
     file.write(text.toUtf8());
 }
 
-void write_crash_report(const QString& title, const QString& details)
+void write_crash_report(const LogMessage& heading, const QString& details)
 {
+    const QString title = render_log_message(heading);
     const QByteArray console =
         QStringLiteral("\n%1\n%2:\n%3%1\n").arg(kSeparator, QStringLiteral("❌ ") + title, details).toUtf8();
     std::fwrite(console.constData(), 1, static_cast<std::size_t>(console.size()), stderr);
@@ -95,9 +102,9 @@ void run_guarded_thread_body(const QString& thread_name, const std::function<voi
     try {
         body();
     } catch (const std::exception& e) {
-        write_crash_report(kWorkerThreadTitle.arg(thread_name), exception_text(e) + QLatin1Char('\n'));
+        write_crash_report(worker_thread_title(thread_name), exception_text(e) + QLatin1Char('\n'));
     } catch (...) {
-        write_crash_report(kWorkerThreadTitle.arg(thread_name), QStringLiteral("unknown exception\n"));
+        write_crash_report(worker_thread_title(thread_name), QStringLiteral("unknown exception\n"));
     }
 }
 
@@ -105,7 +112,7 @@ void on_terminate()
 {
     // A failure while reporting must not re-enter the handler; the process ends either way.
     try {
-        write_crash_report(kMainThreadTitle, current_exception_details());
+        write_crash_report(LogMessage(kMainThreadTitle), current_exception_details());
     } catch (...) {
     }
     std::abort();
@@ -115,7 +122,7 @@ void on_engine_panic(const char* report)
 {
     try {
         const QString message = QString::fromUtf8(report ? report : "");
-        write_crash_report(ENGINE_PANIC_TITLE, message + QLatin1Char('\n'));
+        write_crash_report(LogMessage(ENGINE_PANIC_TITLE), message + QLatin1Char('\n'));
     } catch (...) {
         // Unwinding into an engine ends the process; a lost report is the lesser harm.
     }

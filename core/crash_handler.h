@@ -7,6 +7,8 @@
 // Threads: install_crash_handlers on the main thread, first thing of the application role; the
 // reports run on whatever thread fails and take no lock (each output is one write).
 
+#include "core/log_message.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,8 +20,9 @@ namespace velqa {
 void install_crash_handlers();
 
 // Standard error, then "crash_cpp.log", then (while the logger is initialised) one ERROR entry
-// tagged "CRASH". details end with a line feed.
-void write_crash_report(const QString& title, const QString& details);
+// tagged "CRASH", each headed by heading in the log's language (a template of the log's table).
+// details end with a line feed.
+void write_crash_report(const LogMessage& heading, const QString& details);
 
 // The native stack of a processor state captured with a fault (may be null: empty text).
 QString native_stack_trace(const void* context);
@@ -37,7 +40,7 @@ void run_guarded_thread_body(const QString& thread_name, const std::function<voi
 [[noreturn]] void on_terminate();
 void on_engine_panic(const char* report);
 
-// The title of a report sent by an engine library.
-inline const QString ENGINE_PANIC_TITLE = QStringLiteral("引擎库内部错误");
+// The heading of a report sent by an engine library (a log template).
+inline constexpr char ENGINE_PANIC_TITLE[] = "引擎库内部错误";
 
 } // namespace velqa

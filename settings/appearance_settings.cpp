@@ -78,9 +78,14 @@ void AppearanceSettings::load()
     int red = 0;
     int green = 0;
     int blue = 0;
-    const bool in_range = component_in_range(settings->value(QStringLiteral("mask_color_b"), 0), blue) &&
-                          component_in_range(settings->value(QStringLiteral("mask_color_g"), 0), green) &&
-                          component_in_range(settings->value(QStringLiteral("mask_color_r"), 0), red);
+    // The stored texts themselves: one component out of range gives the whole default colour,
+    // never a mix of what was written and a default.
+    const auto stored = [this](const char* key) {
+        return settings->read_path(ToolSettingsManager::storage_path(QString::fromLatin1(key)), 0);
+    };
+    const bool in_range = component_in_range(stored("mask_color_b"), blue) &&
+                          component_in_range(stored("mask_color_g"), green) &&
+                          component_in_range(stored("mask_color_r"), red);
     // An invalid colour would paint opaque black over the whole desktop: keep the default instead.
     mask_color = in_range ? QColor(red, green, blue, MASK_ALPHA) : default_mask_color();
     selection_border_width = border_width_from(settings->value(QStringLiteral("selection_border_width")));

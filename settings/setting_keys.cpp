@@ -23,6 +23,17 @@ constexpr SettingKeyRow kRows[] = {
 #include "settings/setting_keys.def"
 };
 
+struct RangeRow {
+    SettingKeyId id;
+    KeyRange range;
+};
+
+#define VELQA_KEY(...)
+#define VELQA_RANGE(key, minimum, maximum) RangeRow{SettingKeyId::key, KeyRange{minimum, maximum}},
+constexpr RangeRow kRanges[] = {
+#include "settings/setting_keys.def"
+};
+
 QString to_qstring(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -33,6 +44,28 @@ QString to_qstring(std::string_view text)
 std::span<const SettingKeyRow> setting_key_rows()
 {
     return kRows;
+}
+
+std::optional<KeyRange> key_range(SettingKeyId id)
+{
+    for (const RangeRow& row : kRanges)
+        if (row.id == id)
+            return row.range;
+    return std::nullopt;
+}
+
+std::optional<SettingKeyId> setting_key_id(const QString& key)
+{
+    static const QHash<QString, SettingKeyId> ids = [] {
+        QHash<QString, SettingKeyId> hash;
+        int index = 0;
+        for (const SettingKeyRow& row : kRows)
+            hash.insert(to_qstring(row.key), static_cast<SettingKeyId>(index++));
+        return hash;
+    }();
+    if (const auto it = ids.constFind(key); it != ids.constEnd())
+        return it.value();
+    return std::nullopt;
 }
 
 const std::vector<SettingsKeyInfo>& settings_key_table()

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,18 @@ enum class SettingKeyId : int {
 #define VELQA_KEY(type, key, ...) key,
 #include "settings/setting_keys.def"
 };
+
+// The values a numeric row accepts, bounds included (the VELQA_RANGE rows of the table). An
+// integer row's bounds are whole numbers; both fit a double exactly.
+struct KeyRange {
+    double minimum = 0;
+    double maximum = 0;
+};
+
+// The range of a numeric row; nothing for a row of another type.
+std::optional<KeyRange> key_range(SettingKeyId id);
+// The row of a key name; nothing for a name the table does not list.
+std::optional<SettingKeyId> setting_key_id(const QString& key);
 
 // One key of the table with Qt texts (key, storage path, kind as 0, 1 or 2).
 struct SettingsKeyInfo {

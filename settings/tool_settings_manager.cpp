@@ -165,6 +165,8 @@ QVariant ToolSettingsManager::read_key(const QString& key) const
     QSettings* holder = store_for_path(path);
     if (!holder->contains(path))
         return default_value;
+    if (const std::optional<SettingKeyId> id = setting_key_id(key); id && key_range(*id))
+        return checked_number(*id, holder->value(path), default_value);
     return coerce_setting_value(holder->value(path), default_value);
 }
 
@@ -187,6 +189,16 @@ void ToolSettingsManager::build_tools(const QString& defaults_file)
 
     const QJsonObject tools = root.value(QLatin1String("tools")).toObject();
     const QJsonObject types = root.value(QLatin1String("tool_types")).toObject();
+    const QJsonObject ranges = root.value(QLatin1String("tool_ranges")).toObject();
+    for (auto tool = ranges.constBegin(); tool != ranges.constEnd(); ++tool) {
+        const QJsonObject properties = tool.value().toObject();
+        for (auto property = properties.constBegin(); property != properties.constEnd(); ++property) {
+            const QJsonArray bounds = property.value().toArray();
+            if (bounds.size() == 2)
+                tool_ranges_.insert(tool_value_path(tool.key(), property.key()),
+                                    KeyRange{bounds[0].toDouble(), bounds[1].toDouble()});
+        }
+    }
     for (auto tool = tools.constBegin(); tool != tools.constEnd(); ++tool) {
         const QJsonObject properties = tool.value().toObject();
         const QJsonObject property_types = types.value(tool.key()).toObject();
@@ -206,7 +218,17 @@ void ToolSettingsManager::load_tool_settings(ToolSettings& record) const
     for (auto property = record.defaults.constBegin(); property != record.defaults.constEnd(); ++property) {
         const QString path = tool_value_path(record.name, property.key());
         const QVariant stored = store_for_path(path)->value(path, property.value());
-        record.values.insert(property.key(), coerce_tool_value(stored, property.value()));
+        QVariant value = coerce_tool_value(stored, property.value());
+        // A number outside its property's range (a hand-edited 2^32 + 1 would wrap to a width
+        // of 1) reads as the property's default.
+        if (const auto range = tool_ranges_.constFind(path); range != tool_ranges_.constEnd()) {
+            const bool integer = property.value().typeId() == QMetaType::LongLong;
+            if (!number_in_range(stored, integer, range->minimum, range->maximum)) {
+                report_out_of_range(path, stored, *range, property.value());
+                value = property.value();
+            }
+        }
+        record.values.insert(property.key(), value);
     }
 }
 

@@ -212,6 +212,14 @@ class ToolSettingsManager : public QObject {
     // What the generated getter of the key returns, as a value (the reading by name).
     QVariant generated_value(SettingKeyId id) const;
     QVariant raw(const KeyRef& ref) const;
+    // A stored value of the key as its row reads it: for a ranged row (setting_keys.def) the
+    // number (qint64 or double) when it lies in the range, else the fallback, logged once per
+    // stored value; for any other row the stored value unchanged.
+    QVariant checked_number(SettingKeyId id, const QVariant& stored, const QVariant& fallback) const;
+    // Logs, once per stored value of the path, that the stored value lies outside range and the
+    // fallback is read instead.
+    void report_out_of_range(const QString& path, const QVariant& stored, const KeyRange& range,
+                             const QVariant& fallback) const;
     void store(const KeyRef& ref, const QVariant& value);
     platform::DataProtection* protection() const;
 
@@ -226,6 +234,12 @@ class ToolSettingsManager : public QObject {
     std::function<void(MoveStep)> move_step_hook_;
     mutable std::shared_ptr<platform::DataProtection> protection_;
     QString unusable_key_file_;
+    // The stored text last reported out of range, by storage path, so that a getter read at
+    // every paint logs a bad value once.
+    mutable QHash<QString, QString> reported_out_of_range_;
+    // The range of each number property of the tools (the defaults file's "tool_ranges"), by
+    // storage path.
+    QHash<QString, KeyRange> tool_ranges_;
     void report_unusable_key_file();
     std::function<QString()> system_language_;
 };

@@ -6,6 +6,7 @@
 #include "platform/data_protection.h"
 #include "platform/integration.h"
 #include "settings/startup_notices.h"
+#include "settings/value_coercion.h"
 
 #include <QDir>
 #include <QSet>
@@ -68,6 +69,40 @@ QString key_of_path(const QString& path)
     return path;
 }
 
+// Logged at once when the logger runs, else queued for it (a setting read during start-up).
+void log_settings_warning(const LogMessage& message)
+{
+    if (logger().is_initialised())
+        log_warning(message, kSettingsTag);
+    else
+        queue_startup_notice(30, message);
+}
+
+// What the conversion of the stored value gives for the kind of the default.
+QVariant as_kind_of(const QVariant& stored, const QVariant& default_value)
+{
+    switch (default_value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(stored.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QVariant(stored.toLongLong());
+    case QMetaType::Double:
+        return QVariant(stored.toDouble());
+    default:
+        return QVariant(stored.toString());
+    }
+}
+
+// A hand-edited value as the log shows it: its text, cut short.
+QString stored_text(const QVariant& stored)
+{
+    constexpr qsizetype kShown = 40;
+    const QString text =
+        stored.metaType().id() == QMetaType::QStringList ? stored.toStringList().join(", ") : stored.toString();
+    return text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
+}
+
 } // namespace
 
 bool ToolSettingsManager::is_protected_path(const QString& path)
@@ -112,12 +147,42 @@ bool ToolSettingsManager::switch_at(SettingKeyId id) const
 
 int ToolSettingsManager::integer_at(SettingKeyId id) const
 {
-    return raw(key_ref(id)).toInt();
+    // Every integer row's range lies within int, so the conversion cannot wrap.
+    return checked_number(id, raw(key_ref(id)), default_at(id)).toInt();
 }
 
 double ToolSettingsManager::real_at(SettingKeyId id) const
 {
-    return raw(key_ref(id)).toDouble();
+    return checked_number(id, raw(key_ref(id)), default_at(id)).toDouble();
+}
+
+QVariant ToolSettingsManager::checked_number(SettingKeyId id, const QVariant& stored, const QVariant& fallback) const
+{
+    const std::optional<KeyRange> range = key_range(id);
+    if (!range)
+        return stored;
+    const bool integer =
+        setting_key_rows()[static_cast<std::size_t>(id)].default_value.type == KeyDefault::Type::integer;
+    if (const std::optional<QVariant> number = number_in_range(stored, integer, range->minimum, range->maximum))
+        return *number;
+    report_out_of_range(key_ref(id).path, stored, *range, fallback);
+    return fallback;
+}
+
+void ToolSettingsManager::report_out_of_range(const QString& path, const QVariant& stored, const KeyRange& range,
+                                              const QVariant& fallback) const
+{
+    const QString text = stored_text(stored);
+    const auto reported = reported_out_of_range_.constFind(path);
+    if (reported != reported_out_of_range_.constEnd() && *reported == text)
+        return;
+    reported_out_of_range_.insert(path, text);
+    log_settings_warning({"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用默认值 {default}",
+                          {{"key", path},
+                           {"value", text},
+                           {"minimum", range.minimum},
+                           {"maximum", range.maximum},
+                           {"default", fallback}}});
 }
 
 QStringList ToolSettingsManager::text_list_at(SettingKeyId id) const
@@ -216,7 +281,11 @@ QVariant ToolSettingsManager::value(const QString& key, QVariant default_value) 
 {
     if (is_invalid_or_null(default_value))
         default_value = defaults_.value(key);
-    return read_typed(storage_path(key), default_value);
+    const std::optional<SettingKeyId> id = setting_key_id(key);
+    if (!id || !key_range(*id) || is_invalid_or_null(default_value))
+        return read_typed(storage_path(key), default_value);
+    const QVariant stored = read_path(storage_path(key), QVariant());
+    return as_kind_of(stored.isValid() ? checked_number(*id, stored, default_value) : default_value, default_value);
 }
 
 QVariant ToolSettingsManager::read_typed(const QString& path, const QVariant& default_value) const
@@ -224,17 +293,7 @@ QVariant ToolSettingsManager::read_typed(const QString& path, const QVariant& de
     const QVariant stored = read_path(path, default_value);
     if (is_invalid_or_null(default_value))
         return stored;
-    switch (default_value.typeId()) {
-    case QMetaType::Bool:
-        return QVariant(stored.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QVariant(stored.toLongLong());
-    case QMetaType::Double:
-        return QVariant(stored.toDouble());
-    default:
-        return QVariant(stored.toString());
-    }
+    return as_kind_of(stored, default_value);
 }
 
 void ToolSettingsManager::set_value(const QString& key, const QVariant& value)
@@ -253,10 +312,7 @@ void ToolSettingsManager::report_unusable_key_file()
     const LogMessage message{"凭据密钥文件 {file} 不可用（须为本用户所有、仅本人可读写的 32 字节普通文件），"
                              "凭据无法加密，设置文件中的明文凭据保持原样",
                              {{"file", unusable_key_file_}}};
-    if (logger().is_initialised())
-        log_warning(message, kSettingsTag);
-    else
-        queue_startup_notice(30, message);
+    log_settings_warning(message);
 }
 
 void ToolSettingsManager::protect_stored_credentials()

@@ -157,8 +157,10 @@ void ToolSettingsManager::set_screenshot_quality(int value)
 int ToolSettingsManager::save_dialog_quality() const
 {
     VELQA_REF(save_dialog_quality);
-    const int quality = store_for_path(ref.path)->contains(ref.path) ? raw(ref).toInt() : screenshot_quality();
-    return std::clamp(quality, 1, 100);
+    if (!store_for_path(ref.path)->contains(ref.path))
+        return screenshot_quality();
+    // An unreadable quality of its own is as none: the screenshot quality.
+    return checked_number(SettingKeyId::save_dialog_quality, raw(ref), screenshot_quality()).toInt();
 }
 
 void ToolSettingsManager::set_save_dialog_quality(int value)
@@ -217,7 +219,7 @@ std::optional<QPoint> ToolSettingsManager::ocr_result_last_center() const
 
 int ToolSettingsManager::clipboard_display_lines() const
 {
-    return std::clamp(raw_clipboard_display_lines().toInt(), 1, 5);
+    return integer_at(SettingKeyId::clipboard_display_lines);
 }
 
 void ToolSettingsManager::set_clipboard_display_lines(int value)

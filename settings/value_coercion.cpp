@@ -176,4 +176,19 @@ QVariant coerce_setting_value(const QVariant& stored, const QVariant& default_va
     }
 }
 
+std::optional<QVariant> number_in_range(const QVariant& stored, bool integer, double minimum, double maximum)
+{
+    if (integer) {
+        // The bounds are whole numbers well inside 64 bits, so the comparison stays exact.
+        const std::optional<qint64> number = as_integer(stored);
+        if (!number || *number < static_cast<qint64>(minimum) || *number > static_cast<qint64>(maximum))
+            return std::nullopt;
+        return QVariant(*number);
+    }
+    const std::optional<double> number = as_number(stored);
+    if (!number || *number < minimum || *number > maximum)
+        return std::nullopt;
+    return QVariant(*number);
+}
+
 } // namespace velqa

@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <optional>
+
 namespace velqa {
 
 // A tool property (the defaults file's kinds): bool is true only for "1", "true", "yes", "on"
@@ -16,5 +18,10 @@ QVariant coerce_tool_value(const QVariant& stored, const QVariant& default_value
 // 64-bit integers): the stored value converted to the default's kind; the default when it does
 // not convert. An invalid default passes the stored value on unchanged.
 QVariant coerce_setting_value(const QVariant& stored, const QVariant& default_value);
+
+// A stored value of a ranged number setting: a 64-bit integer (integer true; a stored fraction is
+// truncated toward zero) or a finite real, when it is a number within minimum..maximum (bounds
+// included); nothing otherwise, so that a caller falls back rather than wraps or clamps.
+std::optional<QVariant> number_in_range(const QVariant& stored, bool integer, double minimum, double maximum);
 
 } // namespace velqa

@@ -49,9 +49,6 @@ NOT_TEMPLATES = {
     "[静默异常] %1": "the logger's own failure line, already final and never looked up",
     "[静默异常] %1: %2": "the logger's own failure line, already final and never looked up",
     "[日志截断: 文件超过 %1 KB 上限，已保留末尾内容]\n\n": "header written into a cut log file, never looked up",
-    "未处理的异常（主线程）": "heading of a crash report, written into the crash log",
-    "未处理的异常（子线程: %1）": "heading of a crash report, written into the crash log",
-    "引擎库内部错误": "heading of a crash report, written into the crash log",
     "可选，临时凭据使用": "placeholder text of a provider's settings field, shown in the settings window",
     "AWS 区域": "label of a provider's settings field, shown in the settings window",
     "PP-OCR 缺少模型": "message of an OCR result record or engine state, shown by the recognition window",
@@ -444,6 +441,39 @@ def helper_faults(root):
     return faults
 
 
+# A call whose first argument the logger writes: a text held in one of these reaches the log.
+LOGGING_CALL = r"(?:\blog_(?:info|warning|error|debug|exception_text)|\bLogMessage|\bwrite_crash_report|\bnote)\s*\(\s*"
+
+
+def exempt_faults(root, sources):
+    """A text of NOT_TEMPLATES that reaches the logger after all (written there directly, or
+    through the constant that holds it) would be written in Chinese into every log: its reason
+    is wrong, and it must be a template with its entry."""
+    faults = []
+    for path in sources:
+        if path.suffix not in (".cpp", ".h") or not path.is_file():
+            continue
+        code = path.read_text(encoding="utf-8")
+        for text in NOT_TEMPLATES:
+            literal = json.dumps(text, ensure_ascii=False)
+            if literal not in code:
+                continue
+            held = [re.escape(literal)]
+            for name in re.findall(r"\b(\w+)\s*(?:\[\s*\])?\s*=\s*(?:QStringLiteral\(|QString::fromUtf8\()?"
+                                   + re.escape(literal), code):
+                # Constants only (kTitle, ENGINE_TITLE): a field or local of that name is another text.
+                if re.match(r"k[A-Z]|[A-Z][A-Z0-9_]*$", name):
+                    held.append(r"\b" + re.escape(name) + r"\b")
+            for form in held:
+                found = re.search(LOGGING_CALL + r"(?:[^;()]|\([^;()]*\))*?" + form, code)
+                if found:
+                    line = code.count("\n", 0, found.start()) + 1
+                    faults.append(f"{path.relative_to(root)}:{line}: {literal} is listed as no log template, "
+                                  "but it reaches the logger here")
+                    break
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=str(pathlib.Path(__file__).resolve().parent.parent))
@@ -470,6 +500,7 @@ def main():
                 faults.append(f"{where}: the English entry of {json.dumps(text, ensure_ascii=False)} names "
                               f"{placeholders(table[text])}, the template {placeholders(text)}")
     faults += helper_faults(root)
+    faults += exempt_faults(root, sources)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -106,10 +106,10 @@ MessageLanguage message_language(std::string_view code)
 
 MessageLanguage message_language(const std::vector<std::string>& arguments)
 {
-    for (std::size_t at = 1; at + 1 < arguments.size(); at += 2) {
-        if (arguments[at].rfind("--", 0) != 0)
-            break;
-        if (arguments[at] == "--language")
+    // Anywhere after the command: a line broken before it (an option without its value shifts
+    // every pair after it) still speaks the language it asks for.
+    for (std::size_t at = 1; at + 1 < arguments.size(); ++at) {
+        if (arguments[at] == "--language" && arguments[at + 1].rfind("--", 0) != 0)
             return message_language(arguments[at + 1]);
     }
     return MessageLanguage::chinese;

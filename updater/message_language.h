@@ -14,8 +14,8 @@ enum class MessageLanguage { chinese, english };
 
 MessageLanguage message_language(std::string_view code);
 
-// The "--language" of a command line (everything after the program's own path), read pair by
-// pair as the options are, so that a command line that fails further on still has it. Without
+// The "--language" of a command line (everything after the program's own path), wherever it
+// stands after the command, so that a command line that fails anywhere still has it. Without
 // one the messages stay Chinese, as the helper always wrote them.
 MessageLanguage message_language(const std::vector<std::string>& arguments);
 

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace velqa::clipboard {
 
@@ -208,9 +209,21 @@ void ManageImportExport::import_csv()
     const std::shared_ptr<VqClipboard> target = store_->backend();
     CsvImportTask task(target, path, at_top);
     connect(&task, &CsvImportTask::finished, &run_end, [&run] { run.reset(); });
+    // Told from the progress window's accept, in whatever loop delivers the task's end: a menu
+    // or dialog another window opened during the import nests its own loop inside the progress
+    // window's exec, and the outcome must not wait until that one is closed.
+    bool reported = false;
+    const auto report = [&] {
+        if (std::exchange(reported, true))
+            return;
+        task.wait();
+        run.reset();
+        report_import(task, target);
+    };
     bool ended = false;
     {
         CsvImportProgress progress(&task, window_);
+        connect(&progress, &QDialog::accepted, &progress, report);
         task.start();
         // Only the task's end accepts the window. Anything else that ends it (the program's exit
         // leaves every event loop) leaves no message, and the task's going stops it at once.
@@ -220,8 +233,11 @@ void ManageImportExport::import_csv()
         log_info(LogMessage("CSV 导入被中断，已导入的内容在下次启动时移除"), kTransferTag);
         return;
     }
-    task.wait();
-    run.reset();
+    report();
+}
+
+void ManageImportExport::report_import(const CsvImportTask& task, const std::shared_ptr<VqClipboard>& target)
+{
     if (task.found_no_rows()) {
         log_info(LogMessage("CSV 文件中没有可导入的行: {left_out} 行未读入",
                             {{QStringLiteral("left_out"), task.rows_left_out()}}),

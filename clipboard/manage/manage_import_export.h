@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <utility>
 
 class QFrame;
@@ -23,6 +24,7 @@ class PushButton;
 namespace velqa::clipboard {
 
 class ClipboardManager;
+class CsvImportTask;
 
 // A titled card of the Import/Export page, with its icon and description; the caller adds its
 // controls to the returned layout.
@@ -54,6 +56,9 @@ class ManageImportExport : public QObject {
     void imported();
 
   private:
+    // Logs and shows the outcome of an import that has ended and whose worker is done; target:
+    // the store it wrote into.
+    void report_import(const CsvImportTask& task, const std::shared_ptr<VqClipboard>& target);
     PushButton* make_action_button(QWidget* page, const QString& text, void (ManageImportExport::*method)());
 
     ClipboardManager* store_;

@@ -25,27 +25,27 @@ constexpr int kMaxFrames = 64;
 constexpr int kSymbolLimit = 511;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// The system's fault codes, so that a report reads the same whatever system wrote it.
-struct FaultCode {
+// What the fault was, in words, by its signal and (for SIGFPE) its kind.
+struct FaultKind {
     int signal;
     int si_code; // -1: any
-    std::uint32_t code;
+    const char* words;
 };
-constexpr FaultCode kFaultCodes[] = {
-    {SIGSEGV, -1, 0xC0000005},        // access violation
-    {SIGBUS, -1, 0xC0000006},         // in-page error
-    {SIGILL, -1, 0xC000001D},         // illegal instruction
-    {SIGFPE, FPE_INTDIV, 0xC0000094}, // integer divide by zero
-    {SIGFPE, FPE_INTOVF, 0xC0000095}, // integer overflow
-    {SIGFPE, FPE_FLTDIV, 0xC000008E}, // float divide by zero
-    {SIGFPE, FPE_FLTOVF, 0xC0000091}, // float overflow
-    {SIGFPE, FPE_FLTUND, 0xC0000093}, // float underflow
-    {SIGFPE, FPE_FLTRES, 0xC000008F}, // float inexact result
-    {SIGFPE, -1, 0xC0000090},         // float invalid operation
-    {SIGABRT, -1, 0xC0000409},        // fail-fast (what abort raises there)
+constexpr FaultKind kFaultKinds[] = {
+    {SIGSEGV, -1, "invalid memory access"},
+    {SIGBUS, -1, "bus error"},
+    {SIGILL, -1, "illegal instruction"},
+    {SIGFPE, FPE_INTDIV, "integer divide by zero"},
+    {SIGFPE, FPE_INTOVF, "integer overflow"},
+    {SIGFPE, FPE_FLTDIV, "floating-point divide by zero"},
+    {SIGFPE, FPE_FLTOVF, "floating-point overflow"},
+    {SIGFPE, FPE_FLTUND, "floating-point underflow"},
+    {SIGFPE, FPE_FLTRES, "floating-point inexact result"},
+    {SIGFPE, -1, "floating-point invalid operation"},
+    {SIGABRT, -1, "abort"},
 };
 
-// The signal's own name beside the code, so that a report from here says what really happened.
+// The signal's own name: the report says what happened on this system.
 const char* signal_name(int signal)
 {
     switch (signal) {
@@ -64,13 +64,13 @@ const char* signal_name(int signal)
     }
 }
 
-std::uint32_t fault_code(int signal, int si_code)
+const char* fault_words(int signal, int si_code)
 {
-    for (const FaultCode& entry : kFaultCodes) {
+    for (const FaultKind& entry : kFaultKinds) {
         if (entry.signal == signal && (entry.si_code == -1 || entry.si_code == si_code))
-            return entry.code;
+            return entry.words;
     }
-    return 0;
+    return "fatal signal";
 }
 
 // Text built in a fixed buffer and handed on in pieces: usable inside a signal handler.
@@ -252,12 +252,13 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context)
         int fds[2] = {fd, STDERR_FILENO};
         {
             TextSink out(flush_to_report, fds);
-            // The header names the system that wrote it; what follows ("fatal exception: code
-            // 0x%08x … at 0x…") reads the same on every system, so one search finds them all.
-            out.put("Linux fatal exception: code 0x");
-            out.put_hex(fault_code(signal, info ? info->si_code : 0), 8);
-            out.put(" (");
+            // The header names the system that wrote it and the signal that ended the process, in
+            // the words of this system; "fatal exception" is what every report's header holds,
+            // so one search finds them all.
+            out.put("Linux fatal exception: ");
             out.put(signal_name(signal));
+            out.put(" (");
+            out.put(fault_words(signal, info ? info->si_code : 0));
             out.put(") at 0x");
             out.put_hex(context ? instruction_pointer(context) : 0);
             out.put("\n");

@@ -49,13 +49,18 @@ QVariant configured_appearance_value(const ToolSettingsManager& store, const QSt
         return color.isValid() ? color : QColor(store.defaults().value(key).toString());
     }
     if (key == QLatin1String("mask_color")) {
-        const int r = store.value(QStringLiteral("mask_color_r")).toInt();
-        const int g = store.value(QStringLiteral("mask_color_g")).toInt();
-        const int b = store.value(QStringLiteral("mask_color_b")).toInt();
-        const auto in_range = [](int c) { return c >= 0 && c <= 255; };
+        // The stored components themselves, as the appearance reads them: one out of range makes
+        // the whole colour unreadable, never a mix of what was written and a default.
+        const auto component = [&store](const char* name) {
+            return store.read_path(settings_storage_path(QString::fromLatin1(name)), 0).toLongLong();
+        };
+        const qint64 r = component("mask_color_r");
+        const qint64 g = component("mask_color_g");
+        const qint64 b = component("mask_color_b");
+        const auto in_range = [](qint64 c) { return c >= 0 && c <= 255; };
         if (!in_range(r) || !in_range(g) || !in_range(b))
             return QColor();
-        return QColor(r, g, b);
+        return QColor(int(r), int(g), int(b));
     }
     // The stored value as it stands: a text that is no number must read as unreadable.
     if (key == QLatin1String("selection_border_width"))

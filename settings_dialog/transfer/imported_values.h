@@ -10,8 +10,8 @@
 
 namespace velqa::settings_transfer {
 
-// For every key of the table in imported: a whole-number setting is clamped to the 32-bit range
-// (each control then clamps it to its own), a number setting that is no finite number and a text
+// For every key of the table in imported: a number setting is clamped to its row's range (the
+// key table's, which the controls agree with), a number setting that is no finite number and a text
 // setting of closed_names (storage path to the names it may take) outside its list are taken
 // out, so the key's default applies. Paths outside the table are left as they are.
 void keep_known_values(QVariantMap& imported, const QHash<QString, QStringList>& closed_names);

@@ -118,13 +118,17 @@ TEST(BackgroundTasks, TaskThreadCarriesItsNameAndEmptyNameLeavesItAlone)
 TEST(BackgroundTasks, ThrowingTaskIsReportedAndStillCounted)
 {
     test::Sandbox sandbox;
+    const QString language = current_language_code();
+    set_current_language_code(QStringLiteral("en"));
     run_background_task([] { throw std::runtime_error("上传失败"); }, QStringLiteral("CloudUpload"));
     EXPECT_TRUE(wait_for_background_tasks(10.0));
     EXPECT_FALSE(background_tasks_running());
     QFile crash_log(QDir(default_log_dir()).filePath(CRASH_LOG_FILE_NAME));
     ASSERT_TRUE(crash_log.open(QIODevice::ReadOnly));
+    // The heading in the log's language.
     EXPECT_TRUE(QString::fromUtf8(crash_log.readAll())
-                    .contains(QStringLiteral("未处理的异常（子线程: CloudUpload）\n上传失败\n")));
+                    .contains(QStringLiteral("Unhandled exception (worker thread: CloudUpload)\n上传失败\n")));
+    set_current_language_code(language);
 }
 
 TEST(BackgroundTasks, WaitAnswersAtOnceOrWhenTheLastTaskEnds)

@@ -82,8 +82,15 @@ class CrashHandlerTest : public ::testing::Test {
   protected:
     // A log capture of an earlier test leaves the process-wide logger running; a report is
     // checked from a process whose logger has not started, as a crash early in the start meets it.
-    void SetUp() override { logger().shutdown(); }
+    void SetUp() override
+    {
+        logger().shutdown();
+        // The reports below read in Chinese, the language the log's templates are written in.
+        set_current_language_code(QStringLiteral("zh"));
+    }
+    void TearDown() override { set_current_language_code(language_before); }
     test::Sandbox sandbox;
+    const QString language_before = current_language_code();
 };
 
 using CrashHandlerDeathTest = CrashHandlerTest;
@@ -95,7 +102,8 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
             install_in_child();
             dereference_null();
         },
-        ::testing::KilledBySignal(SIGSEGV), "Linux fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[0-9a-f]+");
+        ::testing::KilledBySignal(SIGSEGV),
+        "Linux fatal exception: SIGSEGV \\(invalid memory access\\) at 0x[0-9a-f]+");
 
     const QString log = fault_log();
     EXPECT_EQ(count_of(log, QRegularExpression(
@@ -104,7 +112,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationLeavesFaultReportWithNativeStack)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("--- session ") + QDate::currentDate().toString("yyyy-MM-dd")));
     const qsizetype header = log.indexOf(QRegularExpression(
-        QStringLiteral("Linux fatal exception: code 0xc0000005 \\(SIGSEGV\\) at 0x[1-9a-f][0-9a-f]*\n")));
+        QStringLiteral("Linux fatal exception: SIGSEGV \\(invalid memory access\\) at 0x[1-9a-f][0-9a-f]*\n")));
     ASSERT_GE(header, 0) << log.toStdString();
     const qsizetype stack = log.indexOf(QStringLiteral("Native stack (most recent call first):\n"), header);
     ASSERT_GT(stack, header);
@@ -123,7 +131,7 @@ TEST_F(CrashHandlerDeathTest, StackOverflowOnWorkerThreadIsStillReported)
             install_in_child();
             std::thread([] { run_guarded_thread_body(QStringLiteral("Deep"), [] { recurse_without_end(1); }); }).join();
         },
-        ::testing::KilledBySignal(SIGSEGV), "Linux fatal exception: code 0xc0000005");
+        ::testing::KilledBySignal(SIGSEGV), "Linux fatal exception: SIGSEGV \\(invalid memory access\\)");
     EXPECT_TRUE(fault_log().contains(QStringLiteral("Native stack (most recent call first):\n")));
 }
 
@@ -142,7 +150,7 @@ TEST_F(CrashHandlerDeathTest, EscapedExceptionOnMainThreadReportsTypeAndMessageT
     EXPECT_TRUE(log.contains(QStringLiteral("] 未处理的异常（主线程）\nstd::runtime_error: 磁盘已满\n") + kSeparator))
         << log.toStdString();
     // The abort that follows is a fatal fault of its own, with the stack of the terminate handler.
-    EXPECT_TRUE(fault_log().contains(QStringLiteral("Linux fatal exception: code 0xc0000409 (SIGABRT)")));
+    EXPECT_TRUE(fault_log().contains(QStringLiteral("Linux fatal exception: SIGABRT (abort)")));
 }
 
 TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)
@@ -151,7 +159,9 @@ TEST_F(CrashHandlerDeathTest, EnginePanicBecomesCrashReport)
         {
             install_in_child();
             engine_fault_probe_raise("bad tile");
-            std::exit(crash_log().contains(ENGINE_PANIC_TITLE) && crash_log().contains("bad tile") ? 0 : 1);
+            std::exit(crash_log().contains(QString::fromUtf8(ENGINE_PANIC_TITLE)) && crash_log().contains("bad tile")
+                          ? 0
+                          : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -183,6 +193,28 @@ TEST_F(CrashHandlerTest, GuardedWorkerExceptionBecomesReportAndThreadEndsNormall
                                                           c.details + kSeparator + "\n\n") +
                                "$")))
             << crash_log().toStdString();
+    }
+}
+
+// In any other interface language the headings read in English, in the crash file and in the
+// day's log alike, as every other line of the log does.
+TEST_F(CrashHandlerTest, HeadingsReadInTheLogsLanguage)
+{
+    set_current_language_code(QStringLiteral("en"));
+    const QString log_dir = QDir(sandbox.path()).filePath(QStringLiteral("custom-logs"));
+    logger().init(true, log_dir);
+    ::testing::internal::CaptureStderr();
+    run_guarded_thread_body(QStringLiteral("CopyIntoFolder"), [] { throw std::runtime_error("disk full"); });
+    write_crash_report(LogMessage(ENGINE_PANIC_TITLE), QStringLiteral("bad tile\n"));
+    const QString console = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    logger().shutdown();
+    const QString daily = crash_handler_read_text(
+        QDir(log_dir).filePath(LOG_FILE_PREFIX + QDate::currentDate().toString("yyyyMMdd") + ".log"));
+    for (const QString& text : {crash_log(), daily, console}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Unhandled exception (worker thread: CopyIntoFolder)")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Internal error of an engine library"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("未处理的异常"))) << text.toStdString();
     }
 }
 

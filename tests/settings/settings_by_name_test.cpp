@@ -61,6 +61,13 @@ const QSet<QString>& converting_setters()
     return keys;
 }
 
+// Whether 7 lies in the range of the key's row.
+bool seven_or_default(const QString& key)
+{
+    const std::optional<KeyRange> range = key_range(*setting_key_id(key));
+    return range && range->minimum <= 7 && 7 <= range->maximum;
+}
+
 TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
 {
     const QVariant probe = QString(" 7 ");
@@ -95,10 +102,11 @@ TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
                 EXPECT_EQ(read, probe);
                 break;
             case QMetaType::Int:
-                EXPECT_EQ(read, QVariant(7));
+                // A number outside the row's range reads as the row's default.
+                EXPECT_EQ(read, QVariant(seven_or_default(row.key) ? 7 : manager.key_default(row.key).toInt()));
                 break;
             case QMetaType::Double:
-                EXPECT_EQ(read, QVariant(7.0));
+                EXPECT_EQ(read, QVariant(seven_or_default(row.key) ? 7.0 : manager.key_default(row.key).toDouble()));
                 break;
             case QMetaType::QStringList:
                 EXPECT_EQ(read, QVariant(QStringList{" 7 "}));

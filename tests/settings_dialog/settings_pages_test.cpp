@@ -275,8 +275,9 @@ TEST_F(SettingsPages, GeneralPageShowsOddStoredValuesAsListedChoices)
     EXPECT_EQ(combo("_selection_border_combo")->currentText(), QStringLiteral("1px"));
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("7px")), -1);
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("9px")), -1);
+    // A quality past 100 reads as its default.
     EXPECT_EQ(dialog->page_context()->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(),
-              100);
+              85);
     auto* swatch =
         qobject_cast<ColorSwatchButton*>(dialog->page_context()->named_control(QStringLiteral("_mask_color_btn")));
     ASSERT_NE(swatch, nullptr);

@@ -15,6 +15,7 @@
 #include "translation/providers/web_provider_support.h"
 #include "translation/translation_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -490,7 +492,8 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
     peer.set_redirect_target(QStringLiteral("http://localhost:%1/landing/v1/chat/completions").arg(peer.port()));
     const auto service = make_translation_service(std::make_shared<MemoryTranslationConfig>());
     const std::pair<const char*, QString> cases[] = {
-        {"/endless/v1", "Network error: " + win_http_error_text(kHttpErrorReplyTooLarge)},
+        // Plain words in the interface language, never the Windows error number.
+        {"/endless/v1", "Network error: the service sent a reply larger than 4 MB, which was not read"},
         {"/drip/v1", "Request timed out after 5s"},
         {"/redirect/v1", ""},
     };
@@ -511,6 +514,37 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
     EXPECT_LT(peer.most_sent(), 64 * kServiceReplyLimit);
     for (const test::PeerRequest& request : peer.requests())
         EXPECT_FALSE(request.line.contains("/landing")) << request.line.toStdString();
+}
+
+// What a user reads of a failed transfer goes through the interface language; a Windows error
+// number of the client's own failures is left out.
+TEST(ProvidersTransportText, FailuresReadInTheInterfaceLanguageWithoutWindowsNumbers)
+{
+    class Marking : public QTranslator {
+      public:
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return QString::fromLatin1(context) == "TranslationService" ? "<" + QString::fromUtf8(source) + ">"
+                                                                        : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } marking;
+    QCoreApplication::installTranslator(&marking);
+    // The marks show which words were looked up in the interface language.
+    const std::pair<HttpResponse, QString> cases[] = {
+        {http_error_response(kHttpErrorReplyTooLarge),
+         "<Network error: <the service sent a reply larger than 4 MB, which was not read>>"},
+        {http_error_response(kHttpErrorCancelled), "<Network error: The operation has been canceled>"},
+        {http_error_response(99999), "<Network error: <the connection failed>>"},
+        {HttpResponse{HttpOutcome::NetworkError, 0, "Failed to connect to localhost port 9: refused", {}},
+         "<Network error: Failed to connect to localhost port 9: refused>"},
+    };
+    for (const auto& [response, expected] : cases) {
+        SCOPED_TRACE(response.message.toStdString());
+        EXPECT_EQ(network_failure_text(response), expected);
+    }
+    EXPECT_EQ(timeout_failure_text(5), "<Request timed out after 5s>");
+    QCoreApplication::removeTranslator(&marking);
 }
 
 // A local model that takes longer than the stall limit to write its whole answer is translated

@@ -158,6 +158,11 @@ TEST_F(UpdaterProgram, AnswersItsVersionAndRefusesABrokenCommandLine)
         {{"check", "--language", "zh_TW", "--variant", "lite"}, "arguments", "缺少 --install-exe"},
         {{"install", "--language", "ja"}, "arguments", "Unknown command"},
         {{"check", "--language", "en", "--variant"}, "arguments", "An argument is missing its value"},
+        // An option without its value before the language shifts every pair after it.
+        {{"check", "--variant", "--language", "en"}, "arguments", "Invalid or repeated argument"},
+        {{"check", "--variant", "lite", "--variant", "lite", "--language", "en"},
+         "arguments",
+         "Invalid or repeated argument"},
         {{"check", "--install-exe", "velqa", "--language", "en"}, "path", "The application's path must be absolute"},
         {{"check", "--install-exe", install_exe_, "--current-version", "0.3.0", "--variant", "pro", "--language", "en"},
          "variant",

@@ -462,10 +462,10 @@ QStringList OpenAICompatibleProvider::list_models()
         throw runtime_error_of(http_error_result(response).error);
     }
     if (response.outcome == HttpOutcome::Timeout) {
-        throw runtime_error_of(QStringLiteral("Request timed out after %1s").arg(15));
+        throw runtime_error_of(timeout_failure_text(15));
     }
     if (response.outcome == HttpOutcome::NetworkError) {
-        throw runtime_error_of("Network error: " + response.message);
+        throw runtime_error_of(network_failure_text(response));
     }
     const auto parsed = parse_json_reply(response.body);
     const QJsonValue data = parsed ? parsed->toObject().value("data") : QJsonValue();

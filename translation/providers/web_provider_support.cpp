@@ -4,6 +4,7 @@
 #include "http/cancel_event.h"
 #include "translation/reply_functions.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -43,6 +44,33 @@ void log_transport_error(const QString& tag, const QString& service, const QStri
     log_final_error(tag, text);
 }
 
+namespace {
+
+constexpr char kFailureContext[] = "TranslationService";
+
+} // namespace
+
+QString network_failure_text(const HttpResponse& response)
+{
+    QString reason = response.message;
+    if (reason == win_http_error_text(kHttpErrorReplyTooLarge)) {
+        reason = QCoreApplication::translate(kFailureContext,
+                                             "the service sent a reply larger than %1 MB, which was not read")
+                     .arg(kServiceReplyLimit / (1024 * 1024));
+    } else if (reason.startsWith(QLatin1String("[WinError "))) {
+        // The client's own words after the number; the number itself tells a user nothing here.
+        reason = reason.section(QLatin1Char(']'), 1).trimmed();
+        if (reason.isEmpty())
+            reason = QCoreApplication::translate(kFailureContext, "the connection failed");
+    }
+    return QCoreApplication::translate(kFailureContext, "Network error: %1").arg(reason);
+}
+
+QString timeout_failure_text(int timeout_seconds)
+{
+    return QCoreApplication::translate(kFailureContext, "Request timed out after %1s").arg(timeout_seconds);
+}
+
 std::optional<TranslationResult> transport_failure(const HttpResponse& response, int timeout_seconds,
                                                    const QString& service, const QString& tag, bool log)
 {
@@ -52,14 +80,13 @@ std::optional<TranslationResult> transport_failure(const HttpResponse& response,
                                 QStringLiteral("%1 timed out after %2s").arg(service).arg(timeout_seconds));
         }
         return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
-                                          QStringLiteral("Request timed out after %1s").arg(timeout_seconds));
+                                          timeout_failure_text(timeout_seconds));
     }
     if (response.outcome == HttpOutcome::NetworkError) {
         if (log) {
             log_transport_error(tag, service, service + " network error: " + response.message);
         }
-        return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable,
-                                          "Network error: " + response.message);
+        return TranslationResult::failure(TranslationErrorKind::ServiceUnavailable, network_failure_text(response));
     }
     return std::nullopt;
 }

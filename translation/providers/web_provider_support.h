@@ -29,6 +29,13 @@ bool request_cancelled();
 void log_transport_error(const QString& tag, const QString& service, const QString& text);
 void log_final_warning(const QString& tag, const QString& text);
 
+// What the user reads of a transfer that failed on its way, in the interface language ("Network
+// error: …"): the words of the library that carried it where it gave some, plain words for the
+// client's own failures (a reply past kServiceReplyLimit), never a Windows error number.
+QString network_failure_text(const HttpResponse& response);
+// "Request timed out after %1s", in the interface language.
+QString timeout_failure_text(int timeout_seconds);
+
 // The failure of a time-out or network outcome ("Request timed out after %1s", "Network error: …"),
 // logged as "<service> timed out after %1s" / "<service> network error: …" when log is true; empty
 // for any other outcome.

@@ -10,6 +10,7 @@
 #include "clipboard/manage/manage_import_export.h"
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "clipboard/store_busy.h"
 #include "clipboard_store.h"
 #include "file_size_limit.h"
 #include "handshake.h"
@@ -24,11 +25,13 @@
 #include "wait_until.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -482,6 +485,71 @@ TEST_F(ImportExportPage, AnImportBlocksOnlyTheManageDialogAndItsCancelChangesNot
     EXPECT_EQ(shown.text, "Import cancelled. The history is unchanged.");
     EXPECT_EQ(manager().groups().size(), groups_before);
     EXPECT_EQ(all_items().size(), items_before);
+}
+
+// A right-click menu another window opens during an import runs its own loop inside the progress
+// window's: the import's end is told at once, while the menu's loop still runs, never when it
+// closes.
+TEST_F(ImportExportPage, TheOutcomeShowsWhileAnotherWindowsMenuLoopRuns)
+{
+    ManageDialog* dialog = open_page();
+    const QString file = path("in.csv");
+    write_bytes(file, rows_file(20000));
+    // The import waits after its first step until the menu is open (the task's test hold).
+    const QString hold = path("import.hold");
+    write_bytes(hold, "hold");
+    qputenv("VELQA_TEST_IMPORT_HOLD", QFile::encodeName(hold));
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QMenu menu(&other);
+    menu.addAction(QStringLiteral("Rename Group"));
+    // Bounded: without the outcome the menu closes itself, as a user's Escape would.
+    QDeadlineTimer deadline;
+    QTimer menu_watch;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+        deadline = QDeadlineTimer(30000);
+        QFile::remove(hold);
+        menu_watch.start(10);
+    });
+    QObject::connect(&menu_watch, &QTimer::timeout, [&] {
+        if (deadline.hasExpired())
+            menu.close();
+    });
+
+    bool in_menu_loop = false;
+    bool menu_open_at_outcome = false;
+    Shown shown;
+    ModalSteps steps({[&file](QWidget* modal) { return answer_file_dialog(modal, file); },
+                      [&](QWidget* modal) {
+                          if (!qobject_cast<CsvImportProgress*>(modal))
+                              return false;
+                          QTimer::singleShot(0, &menu, [&] {
+                              in_menu_loop = true;
+                              menu.exec(other.mapToGlobal(QPoint(20, 20)));
+                              in_menu_loop = false;
+                          });
+                          return true;
+                      },
+                      [&](QWidget* modal) {
+                          if (!qobject_cast<StandardDialog*>(modal))
+                              return false;
+                          // A modal window may close the popup as it comes; its loop is still there.
+                          menu_open_at_outcome = in_menu_loop;
+                          take_message(modal, shown);
+                          menu.close();
+                          return true;
+                      }});
+    button(dialog, "Import from CSV")->click();
+    qunsetenv("VELQA_TEST_IMPORT_HOLD");
+    menu_watch.stop();
+
+    EXPECT_EQ(shown.title, "Import Successful");
+    EXPECT_EQ(shown.text, "Imported 20000 items.");
+    EXPECT_TRUE(menu_open_at_outcome) << "the outcome waited for the menu to close";
+    EXPECT_EQ(velqa::store_busy_reason(), QString()) << "the import's mark outlived its end";
 }
 
 TEST_F(ImportExportPage, APipeIsRefusedAtOnceWithoutWaitingForAWriter)

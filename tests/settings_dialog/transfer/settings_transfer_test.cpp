@@ -169,9 +169,10 @@ TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
         QVariant kept; // invalid: taken out
     };
     const Case cases[] = {
-        {limit, QVariant(qint64(1) << 40), std::numeric_limits<int>::max()},
-        {limit, QStringLiteral("1099511627776"), std::numeric_limits<int>::max()},
-        {limit, -1e30, std::numeric_limits<int>::min()},
+        // Into the limit's own range, 0 to 10000, which its reads accept.
+        {limit, QVariant(qint64(1) << 40), 10000},
+        {limit, QStringLiteral("1099511627776"), 10000},
+        {limit, -1e30, 0},
         {limit, 300.4, 300},
         {limit, QStringLiteral("many"), QVariant()},
         {limit, QVariantList{1}, QVariant()},
@@ -180,6 +181,7 @@ TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
         {theme, QStringLiteral("dark"), QStringLiteral("dark")},
         {zoom, QStringLiteral("inf"), QVariant()},
         {zoom, 2.5, 2.5},
+        {zoom, 1e9, 32.0},
         {QStringLiteral("made/up"), QStringLiteral("99"), QStringLiteral("99")},
     };
     for (const Case& c : cases) {
