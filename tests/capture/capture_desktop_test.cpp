@@ -7,7 +7,6 @@
 #include "hdrcapture.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
-#include "tests/support/painted.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x11_driver.h"
 
@@ -44,6 +43,7 @@ class PatternWindow : public QWidget {
         setGeometry(screen->geometry());
         setCursor(Qt::BlankCursor);
     }
+    bool painted = false;
 
     // The picture's pixel at (x, y) of the window.
     static QRgb pixel(int x, int y, int seed)
@@ -62,6 +62,7 @@ class PatternWindow : public QWidget {
             }
         }
         QPainter(this).drawImage(0, 0, image);
+        painted = true;
     }
 
   private:
@@ -101,9 +102,24 @@ class CaptureDesktop : public testing::Test {
             windows_.push_back(std::make_unique<PatternWindow>(screen, seed++));
             windows_.back()->show();
         }
-        // Painted is not yet shown: the comparisons start once the compositor has put the
-        // windows' paints on the screen (and taken away a window an earlier program closed).
-        ASSERT_TRUE(test::wait_screen_presented());
+        ASSERT_TRUE(wait_until([&] {
+            for (auto& w : windows_) {
+                if (!w->painted) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        CaptureService::flush_screen();
+        // Painted is not yet shown: the compositor fades windows in (and a window an earlier
+        // program closed out), so the comparisons start once two grabs in a row agree.
+        QImage previous;
+        ASSERT_TRUE(wait_until([&] {
+            QImage current = CaptureService("mss").capture_desktop().image;
+            const bool settled = !previous.isNull() && current == previous;
+            previous = std::move(current);
+            return settled;
+        }));
     }
 
     test::Sandbox sandbox_;
