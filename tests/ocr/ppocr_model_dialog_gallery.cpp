@@ -9,6 +9,7 @@
 #include "ocr/ui/ppocr_model_dialog.h"
 #include "tests/engines/ocr/models_folder.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/painted.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-// Lets the window manager place the window, then takes its picture.
+// Lets the window manager place the window, then takes its picture once it has painted at its
+// size.
 QImage settled_grab(QApplication& app, QWidget& window)
 {
     window.show();
@@ -38,8 +40,7 @@ QImage settled_grab(QApplication& app, QWidget& window)
         if (window.size() != size)
             window.resize(size);
     } while (window.size() != size && !settled.hasExpired());
-    app.processEvents(QEventLoop::AllEvents, 50);
-    return window.grab().toImage();
+    return velqa::test::painted_grab(&window);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "translation_ui/smart_translation_controller.h"
@@ -274,41 +275,14 @@ TEST_F(PinSelection, TheCopySelectedTextClickCopiesTheSelectionAndPassesOnWithou
     EXPECT_TRUE(layout().has_selection()) << "copying keeps the selection";
 }
 
-// The pin's pixels on the screen, once two looks agree (a compositor may still be drawing).
-QImage settled_pixels(const QWidget& window)
+// The pin's pixels on the screen, once it has painted at its size and the compositor has put
+// that paint on the screen.
+QImage presented_pixels(QWidget& window)
 {
+    velqa::test::wait_presented(&window, 5000);
     const QRect g = window.frameGeometry();
-    QImage last;
-    QImage now;
-    wait_until(
-        [&] {
-            last = std::exchange(
-                now, QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage());
-            return !now.isNull() && now == last;
-        },
-        5000);
-    return now;
+    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
 }
-
-// Counts the paints a widget gets while it watches.
-class PaintCount : public QObject {
-  public:
-    explicit PaintCount(QWidget* watched) : watched_(watched) { watched_->installEventFilter(this); }
-    ~PaintCount() override { watched_->removeEventFilter(this); }
-    int paints() const { return paints_; }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints_;
-        return false;
-    }
-
-  private:
-    QWidget* watched_;
-    int paints_ = 0;
-};
 
 // Where two pictures of one size differ.
 QRect changed_between(const QImage& a, const QImage& b)
@@ -339,24 +313,20 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
         ASSERT_TRUE(wait_until([&] { return pin->context().modes.thumbnail && pin->geometry() != shown; }));
         pin->parts().thumbnail->toggle();
         ASSERT_TRUE(wait_until([&] { return !pin->context().modes.thumbnail && pin->geometry() == shown; }));
-        {
-            // The window has its size back before its view is drawn at it; on a busy machine two
-            // pictures of the screen can agree while the thumbnail's drawing still stands there.
-            const PaintCount painted(pin->context().view->viewport());
-            pin->context().view->viewport()->update();
-            ASSERT_TRUE(wait_until([&] { return painted.paints() > 0; }));
-        }
+        // The window has its size back before its view is drawn at it; on a busy machine the
+        // thumbnail's drawing can still stand there.
+        ASSERT_TRUE(velqa::test::wait_painted(pin->context().view->viewport()));
         ASSERT_TRUE(selection->is_enabled());
         selection->clear_selection();
         const auto [block, first] = find_word(QStringLiteral("World"));
         ASSERT_GE(block, 0);
         // The pointer over the pin for both pictures: what its hover shows is in each.
         ASSERT_NO_FATAL_FAILURE(move(screen_at(block, layout().blocks[block].char_left[first])));
-        const QImage before = settled_pixels(*pin);
+        const QImage before = presented_pixels(*pin);
         drag_over(block, first, 5);
         ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
         QImage after;
-        ASSERT_TRUE(wait_until([&] { return (after = settled_pixels(*pin)) != before; }, 5000));
+        ASSERT_TRUE(wait_until([&] { return (after = presented_pixels(*pin)) != before; }, 5000));
 
         CanvasView* view = pin->context().view;
         const QRectF outline = layout().selection_outline(block).boundingRect();

@@ -22,6 +22,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/painted.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -59,21 +60,14 @@ QImage grab(const QRect& rect, platform::ScreenGrabber::Wait wait = platform::Sc
     return CaptureService(QStringLiteral("mss")).capture_region(rect).convertToFormat(QImage::Format_RGB32);
 }
 
-// The area once the windows just shown, or left by an earlier test, have been drawn: a window is
-// exposed before the compositor has put it on the screen, so the area is read until two reads in
-// a row agree. Null when it never settles.
-QImage settled_grab(const QRect& rect)
+// The area once the windows just shown have painted and the compositor has put their paints,
+// and the going of those an earlier test left, on the screen: a window is exposed before it has
+// drawn itself. Null when they never paint.
+QImage presented_grab(const QRect& rect)
 {
-    QImage last = grab(rect);
-    const bool settled = wait_until(
-        [&] {
-            QImage again = grab(rect);
-            const bool same = again == last;
-            last = std::move(again);
-            return same;
-        },
-        5000);
-    return settled ? last : QImage();
+    if (!wait_screen_presented(5000))
+        return QImage();
+    return grab(rect);
 }
 
 // The screen as another program reads it: the program's own grabs leave its capture-excluded
@@ -193,7 +187,7 @@ TEST_F(SessionOnDesktop, CountdownBadgeIsNotInTheCaptureItCountsDownTo)
     const QRect geometry = screen->geometry();
     const QRect badge_area(geometry.center() - QPoint(60, 60), QSize(120, 120));
     move(geometry.topLeft() + QPoint(5, 5));
-    const QImage before = settled_grab(badge_area);
+    const QImage before = presented_grab(badge_area);
     ASSERT_FALSE(before.isNull());
     const QImage others_before = screen_as_others_read_it(badge_area);
     ASSERT_FALSE(others_before.isNull()) << "ImageMagick's import reads the screen";
@@ -278,7 +272,7 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     const QPoint to = from + QPoint(183, 121);
     move(from);
     QGuiApplication::clipboard()->clear();
-    const QImage expected = settled_grab(QRect(from, to - QPoint(1, 1)));
+    const QImage expected = presented_grab(QRect(from, to - QPoint(1, 1)));
     ASSERT_FALSE(expected.isNull());
     input.key(kControlL, true);
     input.button(1, true);
@@ -369,7 +363,7 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     QuickCaptureController controller(nullptr, &host, &hub);
     const QRect region(pattern.geometry().topLeft() + QPoint(20, 30), QSize(120, 90));
     move(region.center());
-    const QImage expected = settled_grab(region);
+    const QImage expected = presented_grab(region);
     ASSERT_FALSE(expected.isNull());
     controller.capture_area(region, QStringLiteral("scan_code"));
     ASSERT_TRUE(wait_until([&] { return !hand_offs.presented.isNull(); }, 10000));
@@ -441,7 +435,7 @@ TEST_F(SessionOnDesktop, QuickCaptureTranslateHandsTheDraggedAreaToTheTranslatio
     const QPoint from = pattern.geometry().topLeft() + QPoint(37, 41);
     const QPoint to = from + QPoint(160, 90);
     move(from);
-    const QImage expected = settled_grab(QRect(from, to - QPoint(1, 1)));
+    const QImage expected = presented_grab(QRect(from, to - QPoint(1, 1)));
     ASSERT_FALSE(expected.isNull());
     input.key(kControlL, true);
     input.button(1, true);

@@ -1,12 +1,12 @@
 #include "tests/support/gallery_page.h"
 
+#include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "ui/color_text.h"
 #include "ui/kit/navigation_panel.h"
 #include "ui/kit/navigation_rows.h"
 #include "ui/ui_theme_manager.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -136,30 +136,10 @@ void save_openings(const QString& heading, const QList<QList<GalleryShot>>& open
 
 QImage settled_grab(QWidget* widget)
 {
-    // Unchanged for longer than a few frames of an animation (16 ms each): two looks within one
-    // frame agree while a fade still runs.
-    constexpr qint64 kQuietMs = 60;
-    // What a change queued for the loop's next turns (the navigation indicator's move after a
-    // selection) leaves unpainted stays still between two grabs with no turn in between: one
-    // grab of a large window can outlast the quiet time, so a look counts only once the loop ran.
+    // The indicator's move after a selection is queued for the loop's next turns: the window is
+    // pictured once it has painted after the navigation came to rest.
     wait_for_navigation_at_rest(widget);
-    QImage last = widget->grab().toImage();
-    QElapsedTimer quiet;
-    quiet.start();
-    int looks = 0;
-    wait_until(
-        [&] {
-            QImage now = widget->grab().toImage();
-            if (now != last) {
-                last = std::move(now);
-                quiet.restart();
-                looks = 0;
-                return false;
-            }
-            return ++looks >= 2 && quiet.elapsed() >= kQuietMs;
-        },
-        5000);
-    return last;
+    return painted_grab(widget, 5000);
 }
 
 bool activate_window(QWidget* window)

@@ -41,9 +41,9 @@ QList<QList<GalleryShot>> take_openings(QWidget* window, bool twice, const std::
 // second_opening_file(file), and prints the names written.
 void save_openings(const QString& heading, const QList<QList<GalleryShot>>& openings, const QString& file);
 
-// The widget's picture once a navigation in it is at rest and the picture has stayed the same
-// for a few animation frames (within the deadline): what glides or fades after the last step is
-// pictured where it comes to rest.
+// The widget's picture once a navigation in it is at rest and the widget has painted after it at
+// its size, with no animation of it running (within the deadline): what glides or fades after
+// the last step is pictured where it comes to rest.
 QImage settled_grab(QWidget* widget);
 
 // Gives the window the focus and waits for it: what shows the focus must not depend on which

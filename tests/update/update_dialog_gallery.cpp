@@ -2,6 +2,7 @@
 // failure) in the light and the dark theme, for review:
 //   update_dialog_gallery <folder> [100|150]   (150: the dialog scale at 150 %)
 #include "tests/support/gallery_page.h"
+#include "tests/support/painted.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
             state.apply(dialog);
             dialog.show();
             // The window manager may answer the first placement late: take the picture once the
-            // dialog has its own size again.
+            // dialog has its own size again and has painted at it.
             const QSize size(velqa::dialog_px(660), velqa::dialog_px(480));
             QDeadlineTimer settled(3000);
             do {
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
                 if (dialog.size() != size)
                     dialog.resize(size);
             } while (dialog.size() != size && !settled.hasExpired());
-            shots.append({state.title, dialog.grab().toImage()});
+            shots.append({state.title, velqa::test::painted_grab(&dialog)});
             dialog.installing = false;
             dialog.finish();
         }

@@ -6,6 +6,7 @@
 #include "core/global_constants.h"
 #include "input/editors/mouse_binding_editor.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
@@ -169,17 +170,8 @@ TEST_F(Wizard, TheMousePageKeepsItsBoxesAndHintInsideItsColumn)
         const QList<MouseBindingEditor*> editors = page->findChildren<MouseBindingEditor*>();
         ASSERT_EQ(editors.size(), 8);
         // The boxes learn their font once polished, and the rows lay out again over a few
-        // turns of the loop: the page is looked at once two looks in a row agree.
-        QList<QRect> last;
-        ASSERT_TRUE(wait_until([&] {
-            QList<QRect> now{page->content_panel->geometry()};
-            for (const MouseBindingEditor* editor : editors)
-                now << QRect(editor->mapTo(column, QPoint(0, 0)), editor->size()) << editor->modifier_combo->geometry()
-                    << editor->action_combo->geometry();
-            const bool settled = now == last;
-            last = now;
-            return settled;
-        }));
+        // turns of the loop: the page is looked at once it has painted with no layout queued.
+        ASSERT_TRUE(velqa::test::wait_painted(page));
         for (int i = 0; i < editors.size(); ++i) {
             const MouseBindingEditor* editor = editors[i];
             SCOPED_TRACE(editor->objectName().toStdString());

@@ -16,6 +16,7 @@
 #include "clipboard/theme/theme_manager.h"
 #include "core/global_constants.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/support/painted.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/standard_dialog.h"
@@ -79,18 +80,13 @@ double text_contrast(const QImage& picture)
     return ratios[std::min<std::size_t>(4, ratios.size() - 1)];
 }
 
-// A picture once it has stayed the same for two looks: a popup that is still being mapped or
-// painted is not measured half drawn.
-QImage settled(const std::function<QRect()>& where)
+// What the screen shows of a widget once it has painted at its size and the compositor has put
+// that paint on the screen: a popup that is still being mapped or painted is not measured half
+// drawn.
+QImage presented(QWidget* widget, const std::function<QRect()>& where)
 {
-    QImage last;
-    QImage now;
-    wait_until([&] {
-        last = now;
-        now = contrast_screen_pixels(where());
-        return !now.isNull() && now == last;
-    });
-    return now;
+    velqa::test::wait_presented(widget);
+    return contrast_screen_pixels(where());
 }
 
 QWidget* shown_tool_tip()
@@ -181,7 +177,7 @@ class HistoryContrast : public velqa::test::ManagerTest, public ::testing::WithP
             << (qobject_cast<QLabel*>(tip) ? qobject_cast<QLabel*>(tip)->text().toStdString() : std::string("none"));
         if (!tip)
             return 0;
-        const QImage picture = settled([tip] { return tip->geometry().adjusted(2, 2, -2, -2); });
+        const QImage picture = presented(tip, [tip] { return tip->geometry().adjusted(2, 2, -2, -2); });
         keep(QStringLiteral("tip_") + name, picture);
         return text_contrast(picture);
     }
@@ -263,7 +259,7 @@ TEST_P(HistoryContrast, TheGroupMenuAndTheDeleteConfirmationRead)
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             if (!rows.empty() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
                 return false;
-            const QImage picture = settled([menu] { return menu->geometry(); });
+            const QImage picture = presented(menu, [menu] { return menu->geometry(); });
             keep(QStringLiteral("group_menu"), picture);
             QAction* remove = nullptr;
             for (QAction* action : menu->actions()) {
@@ -284,9 +280,9 @@ TEST_P(HistoryContrast, TheGroupMenuAndTheDeleteConfirmationRead)
         auto* dialog = qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return false;
-        keep(QStringLiteral("delete_dialog"), settled([dialog] { return dialog->frameGeometry(); }));
-        const auto inside = [](const QWidget* widget, int inset) {
-            return settled([widget, inset] {
+        keep(QStringLiteral("delete_dialog"), presented(dialog, [dialog] { return dialog->frameGeometry(); }));
+        const auto inside = [](QWidget* widget, int inset) {
+            return presented(widget, [widget, inset] {
                 return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).adjusted(inset, inset, -inset, -inset);
             });
         };

@@ -10,6 +10,7 @@
 #include "tests/clipboard/gallery_item_times.h"
 #include "tests/clipboard/recorded_image.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "ui/ui_scale_manager.h"
 
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -82,8 +84,8 @@ History fill_history(clipboard::ClipboardManager& manager)
     return history;
 }
 
-// The window once its rows are listed and two pictures in a row agree: thumbnails and the
-// layouts after a showing arrive on later turns of the event loop.
+// The window once its rows are listed and it has painted them: thumbnails and the layouts after
+// a showing arrive on later turns of the event loop.
 QImage settled(clipboard::ClipboardWindow& window, int rows)
 {
     if (!wait_until([&] { return window.list()->count() == rows; }))
@@ -91,8 +93,8 @@ QImage settled(clipboard::ClipboardWindow& window, int rows)
     return test::settled_grab(&window);
 }
 
-// The row's menu as the menu key opens it, pictured once it shows and two looks agree, then
-// closed; a menu that never shows is closed after the deadline.
+// The row's menu as the menu key opens it, pictured once it shows and has painted, then closed;
+// a menu that never shows is closed after the deadline.
 QImage row_menu(clipboard::ClipboardWindow& window, int row)
 {
     QListWidget* list = window.list();
@@ -100,7 +102,6 @@ QImage row_menu(clipboard::ClipboardWindow& window, int row)
         return {};
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QImage image;
-    QImage last;
     const QDeadlineTimer deadline(5000);
     // The menu runs its own event loop: the timer looks at it from inside that loop.
     QTimer look;
@@ -109,13 +110,10 @@ QImage row_menu(clipboard::ClipboardWindow& window, int row)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        const bool shown = menu->windowHandle() && menu->windowHandle()->isExposed();
-        QImage now = shown ? menu->grab().toImage() : QImage();
-        if ((shown && now == last) || deadline.hasExpired()) {
-            image = now;
-            menu->close();
-        }
-        last = std::move(now);
+        look.stop();
+        if (test::wait_painted(menu, int(std::max<qint64>(deadline.remainingTime(), 0))))
+            image = menu->grab().toImage();
+        menu->close();
     });
     look.start();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at));
