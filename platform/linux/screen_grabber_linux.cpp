@@ -321,10 +321,11 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         RepaintWatch(const RepaintWatch&) = delete;
         RepaintWatch& operator=(const RepaintWatch&) = delete;
 
-        void wait_until_repainted(QRegion area, std::chrono::milliseconds bound)
+        // True when the area was repainted within the bound (or there was nothing to wait for).
+        bool wait_until_repainted(QRegion area, std::chrono::milliseconds bound)
         {
             if (!damage_ || area.isEmpty()) {
-                return;
+                return true;
             }
             xcb_connection_t* c = grabber_.conn_;
             const xcb_window_t marker = grabber_.marker_window();
@@ -344,6 +345,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
                 }
                 return area.isEmpty();
             });
+            return area.isEmpty();
         }
 
       private:
@@ -597,7 +599,10 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     // for the wait only, so no compositor that goes away leaves it visible. It takes turns
     // between two pixels: the repaint after the last wait's unmap, which may still be on its way,
     // lies on the other one, and had to come before the pass that ended that wait. A compositor
-    // that does not paint the probe ends the wait at the frame's bound, as before.
+    // starved of processor time may take many frames for that pass, and a grab before it reads
+    // what was on the screen before: the wait is bounded as the repaint after a hidden window is.
+    // A compositor that does not paint the probe at all is learnt from two waits in a row that
+    // ran out; from then on the wait ends at the frame's bound, as before the probe.
     void wait_until_presented()
     {
         if (!damage_event_ || !compositor_running()) {
@@ -609,7 +614,9 @@ class LinuxScreenGrabber final : public ScreenGrabber {
         xcb_configure_window(conn_, probe, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         RepaintWatch watch(*this);
         xcb_map_window(conn_, probe);
-        watch.wait_until_repainted(QRegion(probe_x_, 0, 1, 1), kFrameWait);
+        const bool painted =
+            watch.wait_until_repainted(QRegion(probe_x_, 0, 1, 1), probe_misses_ >= 2 ? kFrameWait : kRepaintWait);
+        probe_misses_ = painted ? 0 : probe_misses_ + 1;
         xcb_unmap_window(conn_, probe);
         xcb_flush(conn_);
     }
@@ -649,6 +656,7 @@ class LinuxScreenGrabber final : public ScreenGrabber {
     xcb_window_t marker_ = 0;
     xcb_window_t probe_ = 0;
     int probe_x_ = 0;
+    int probe_misses_ = 0;
 };
 
 } // namespace

@@ -29,8 +29,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -595,6 +597,16 @@ TEST_F(OtherPages, AnnotationGroupSitsBetweenUploadAndSmartSelection)
 // with a box that names it, and the row keeps the folder it had.
 TEST_F(OtherPages, ASaveFolderThatTakesNoFilesIsRefusedWithItsName)
 {
+    // The file dialog keeps the folder it last showed in Qt's own settings file, whose place the
+    // process fixed at its first use: the test leaves none behind.
+    const auto keep_nothing = qScopeGuard([] {
+        const QFileInfo kept(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
+        QFile::remove(kept.filePath());
+        // The folder it made for the file, and the home an earlier test's scope had there, which
+        // the file brought back: each only when it holds nothing else.
+        QDir().rmdir(kept.path());
+        QDir().rmdir(QFileInfo(kept.path()).path());
+    });
     const QString writable = dir.filePath(QStringLiteral("shots"));
     ASSERT_TRUE(QDir().mkpath(writable));
     settings->set_screenshot_save_path(writable);

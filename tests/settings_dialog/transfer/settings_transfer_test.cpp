@@ -169,9 +169,10 @@ TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
         QVariant kept; // invalid: taken out
     };
     const Case cases[] = {
-        // Into the limit's own range, 0 to 10000, which its reads accept.
-        {limit, QVariant(qint64(1) << 40), 10000},
-        {limit, QStringLiteral("1099511627776"), 10000},
+        // Into the limit's own range, which its reads accept: the largest limit, which deletes no
+        // item a smaller one would.
+        {limit, QVariant(qint64(1) << 40), 2147483647},
+        {limit, QStringLiteral("1099511627776"), 2147483647},
         {limit, -1e30, 0},
         {limit, 300.4, 300},
         {limit, QStringLiteral("many"), QVariant()},

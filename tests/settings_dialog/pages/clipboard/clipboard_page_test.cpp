@@ -240,15 +240,15 @@ TEST_F(ClipboardPage, TheSingleFileCardNamesTheSyncFoldersOfThisSystem)
 }
 
 // Stored values no item holds fall back to the default's item and are not written back, and a
-// history limit beyond its range (0 to 10000, the spin box's) reads as the default, 1000, and is
-// kept as stored until the user changes it.
+// history limit written by hand beyond the spin box's range (0 to 10000) shows as far as the box
+// goes and is kept as stored until the user changes it: a smaller limit would delete items.
 TEST_F(ClipboardPage, OutOfRangeValuesShowTheFallbackAndStayStored)
 {
     settings->set_value(QStringLiteral("clipboard_history_limit"), 20000);
     store->setValue(QStringLiteral("clipboard/display_lines"), 9);
     store->setValue(QStringLiteral("clipboard/group_bar_position"), QStringLiteral("bottom"));
     SettingsDialog& d = page();
-    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 1000);
+    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 10000);
     EXPECT_EQ(qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_display_lines")))
                   ->currentText(),
               "1 line");
