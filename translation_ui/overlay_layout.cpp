@@ -475,6 +475,11 @@ int source_pixel_size(const OverlayTextBlock& block)
     return std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block))));
 }
 
+bool one_size(int low, int high)
+{
+    return high - low <= std::max(1, int(std::lround(0.1 * high)));
+}
+
 namespace {
 
 // Upright strokes of regular text are about a tenth of its pixel size wide, of bold text about

@@ -108,6 +108,9 @@ bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QCo
 OverlayTextBlock with_line_boxes(OverlayTextBlock block);
 // The largest pixel size a block's translation is set at: its source text's, at most 96.
 int source_pixel_size(const OverlayTextBlock& block);
+// Pixel sizes a reader takes for one: a pixel apart, or a tenth of the larger, as measures of one
+// size of text differ from line to line.
+bool one_size(int low, int high);
 // The first installed family for the language's script, then the Latin ones; empty for the
 // platform's default font.
 QString overlay_font_family(const QString& language);

@@ -4,6 +4,7 @@
 #include "canvas/items/background_item.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/overlay_page_plan.h"
 #include "translation_ui/overlay_painting.h"
 #include "translation_ui/overlay_translation_worker.h"
@@ -293,7 +294,7 @@ void OverlayTranslationSession::on_recognized(const QList<OverlayTextBlock>& rec
 {
     recognizing = false;
     if (!recognised.isEmpty()) {
-        blocks = recognised;
+        blocks = split_blocks_by_text_size(source, recognised);
         clear_painted();
         start_worker();
         update_busy();
