@@ -33,7 +33,8 @@ QString provider_name_text(const QString& name)
 bool same_plan(const OverlayPaintedBlock& a, const OverlayPaintedBlock& b)
 {
     return a.cover_region == b.cover_region && a.background == b.background && a.text_color == b.text_color &&
-           a.font == b.font && a.lines == b.lines && a.baselines == b.baselines && a.transform == b.transform;
+           a.font == b.font && a.lines == b.lines && a.baselines == b.baselines && a.transform == b.transform &&
+           a.bold_words == b.bold_words;
 }
 
 QImage transparent_layer(QSize size)

@@ -580,6 +580,77 @@ TEST_F(Session, HeadingBodyAndSmallPrintKeepTheirSizesAndWeight)
     }
 }
 
+// A paragraph of 18 px regular text with two words set bold, read by the real models: the words
+// the translation keeps as they were (a button's name, a setting's) are painted bold inside the
+// regular paragraph, darker than the same plan painted without them; a translation that renders
+// them in words of its own cannot be matched to them, and stays regular throughout.
+TEST_F(Session, BoldWordsInsideAParagraphKeepTheirWeightWhereTheTranslationKeepsThem)
+{
+    QImage page(620, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setPen(QColor(20, 20, 20));
+        const QList<QList<std::pair<QString, bool>>> lines{
+            {{"Press ", false}, {"Save", true}, {" to keep the picture in the folder", false}},
+            {{"that the page called ", false}, {"Storage", true}, {" names for you.", false}},
+        };
+        for (int i = 0; i < lines.size(); ++i) {
+            QPointF at(24, 44 + 30 * i);
+            for (const auto& [text, bold] : lines[i]) {
+                QFont font = painter.font();
+                font.setPixelSize(18);
+                font.setBold(bold);
+                painter.setFont(font);
+                painter.drawText(at, text);
+                at.rx() += QFontMetricsF(font).horizontalAdvance(text);
+            }
+        }
+    }
+    make(page);
+    const QList<OverlayTextBlock> recognised = build_overlay_blocks(OCRManager::recognize(page, nullptr));
+    ASSERT_EQ(recognised.size(), 1);
+    struct Case {
+        const char* translation;
+        QStringList bold;
+    };
+    const Case cases[] = {
+        {"Appuyez sur Save pour garder l'image dans le dossier que la page Storage nomme pour vous.",
+         {"save", "storage"}},
+        {"Appuyez sur Enregistrer pour garder l'image dans le dossier que la page Stockage nomme.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translation);
+        QList<OverlayTextBlock> blocks = recognised;
+        blocks[0].translation = QString::fromUtf8(c.translation);
+        ASSERT_TRUE(session->restore(page.rect(), blocks, false));
+        ASSERT_EQ(painted_count(), 1);
+        const OverlayPaintedBlock& plan = *session->painted_blocks()[0];
+        EXPECT_FALSE(plan.font.bold());
+        // The recogniser's reading of a word may differ from the page in its case.
+        QStringList bold = plan.bold_words;
+        for (QString& word : bold)
+            word = word.toLower();
+        bold.sort();
+        EXPECT_EQ(bold, c.bold);
+        if (c.bold.isEmpty())
+            continue;
+        // The ink the words' bold adds to the painted paragraph.
+        const auto ink = [&](const OverlayPaintedBlock& painted) {
+            QImage layer = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            paint_overlay_blocks(layer, {painted}, QRegion());
+            qint64 sum = 0;
+            for (int y = 0; y < layer.height(); ++y)
+                for (int x = 0; x < layer.width(); ++x)
+                    sum += 255 - qGray(layer.pixel(x, y));
+            return sum;
+        };
+        OverlayPaintedBlock regular = plan;
+        regular.bold_words.clear();
+        EXPECT_GT(ink(plan), ink(regular));
+    }
+}
+
 // A page of text translated in place, its band and the toolbar's panel under it, on a light and
 // on a dark page, at two interface scales.
 TEST_F(Session, PicturesOfATranslatedCaptureWithItsPanelAndSweep)
