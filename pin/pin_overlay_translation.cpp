@@ -93,6 +93,14 @@ void PinOverlayTranslation::attach_toolbar(TranslationStrip* toolbar_strip, QAbs
     connect(panel, &TranslationPanel::original_shown_changed, this, &PinOverlayTranslation::on_original_shown_changed);
     connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
     connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
+    // What is painted stays; with nothing painted the layer goes as if never shown.
+    connect(panel, &TranslationPanel::cancel_requested, this, [this] {
+        if (!session->is_busy())
+            return;
+        session->cancel();
+        if (!session->has_translation())
+            session->hide();
+    });
     sync_toolbar();
 }
 

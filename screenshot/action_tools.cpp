@@ -459,6 +459,16 @@ bool ActionTools::start_overlay_translation()
     return session->show_for_selection(rect);
 }
 
+void ActionTools::cancel_overlay_translation()
+{
+    if (!overlay_ || !overlay_->is_busy())
+        return;
+    log_info("翻译已由用户取消", "ScreenshotTranslate");
+    overlay_->cancel();
+    if (!overlay_->has_translation())
+        overlay_->hide();
+}
+
 InPlaceTranslation* ActionTools::overlay_session()
 {
     if (overlay_)

@@ -43,6 +43,9 @@ class ActionTools {
     // the selection, which follows the selection while it moves.
     void translate_in_window();
     bool start_overlay_translation();
+    // Stops the translation under way, so that no answer still on its way is painted; what is
+    // painted already stays, and with nothing painted the layer goes as if never shown.
+    void cancel_overlay_translation();
     // Made on first use; null where the program has no in-place translation.
     InPlaceTranslation* overlay_session();
     // "close", "copy", "pin", "save", "quick_save" and "upload"; false for any other name, and

@@ -153,7 +153,12 @@ void ScreenshotWindow::start_screenshot_translate()
         return;
     }
     InPlaceTranslation* session = actions_->overlay_session();
-    // A second press while the layer is shown switches the layer or its panel, never restarts.
+    // A second press while a translation is under way stops it; once it is done, it puts the
+    // strip away or brings it back, never restarts.
+    if (session && session->is_shown() && session->is_busy()) {
+        actions_->cancel_overlay_translation();
+        return;
+    }
     if (session && session->is_shown()) {
         toolbar_->translation().toggle_translation_layer();
         return;
@@ -172,6 +177,10 @@ void ScreenshotWindow::start_screenshot_translate()
         connect(panel, &TranslationPanel::original_shown_changed, session, &InPlaceTranslation::set_show_original);
         connect(panel, &TranslationPanel::target_language_changed, session, &InPlaceTranslation::set_target_language);
         connect(panel, &TranslationPanel::provider_changed, session, &InPlaceTranslation::set_provider);
+        connect(panel, &TranslationPanel::cancel_requested, session, [this] {
+            if (actions_)
+                actions_->cancel_overlay_translation();
+        });
         connect(session, &InPlaceTranslation::shown_changed, strip, &TranslationStrip::set_translation_mode);
         connect(session, &InPlaceTranslation::busy_changed, strip, &TranslationStrip::set_translate_busy);
         connect(session, &InPlaceTranslation::waiting_changed, strip, [strip, session] {

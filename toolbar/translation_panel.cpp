@@ -14,6 +14,7 @@
 #include "ui/ui_theme_manager.h"
 
 #include <QAbstractItemView>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -147,6 +148,15 @@ TranslationPanel::TranslationPanel(QWidget* parent) : QWidget(parent)
     tail->addWidget(drawer);
     tail->addWidget(expand_button);
     layout->addLayout(tail);
+    cancel_separator = make_panel_separator();
+    cancel_button = new QPushButton(this);
+    cancel_button->setObjectName(QStringLiteral("translationCancel"));
+    cancel_button->setCursor(Qt::PointingHandCursor);
+    cancel_button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(cancel_separator);
+    layout->addWidget(cancel_button);
+    cancel_separator->hide();
+    cancel_button->hide();
 
     animation_ = new QVariantAnimation(this);
     animation_->setEasingCurve(motion::fluent_easing());
@@ -164,6 +174,7 @@ TranslationPanel::TranslationPanel(QWidget* parent) : QWidget(parent)
         emit provider_changed(id);
     });
     connect(expand_button, &QPushButton::clicked, this, [this] { set_expanded(!expanded_); });
+    connect(cancel_button, &QPushButton::clicked, this, &TranslationPanel::cancel_requested);
     expanded_ = ToolSettingsManager::instance()->translation_panel_expanded();
     retranslate();
     apply_style();
@@ -208,6 +219,16 @@ void TranslationPanel::set_target_language(const QString& code)
     target_combo->setCurrentIndex(index);
 }
 
+void TranslationPanel::set_busy(bool busy)
+{
+    if (cancel_button->isVisibleTo(this) == busy)
+        return;
+    cancel_separator->setVisible(busy);
+    cancel_button->setVisible(busy);
+    layout()->activate();
+    resize(sizeHint());
+}
+
 void TranslationPanel::apply_style()
 {
     setStyleSheet(build_panel_style_sheet(false, 0, 0) + combo_popup_style_sheet());
@@ -221,6 +242,7 @@ void TranslationPanel::apply_style()
     fit_combo_width(target_combo, language_names(), QWIDGETSIZE_MAX);
     fit_provider_combo();
     expand_button->setFixedSize(ui_px(28), ui_px(28));
+    cancel_button->setStyleSheet(QStringLiteral("padding: %1px %2px;").arg(ui_px(4)).arg(ui_px(10)));
     animation_->stop();
     set_progress(expanded_ ? 1.0 : 0.0);
     resize(sizeHint());
@@ -234,6 +256,8 @@ void TranslationPanel::retranslate()
     to_label->setText(translation_panel_text("To"));
     target_combo->setToolTip(translation_panel_text("Target language"));
     provider_combo->setToolTip(translation_panel_text("Translation service"));
+    cancel_button->setText(translation_panel_text("Cancel"));
+    cancel_button->setToolTip(translation_panel_text("Cancel the translation"));
     update_expand_tooltip();
     resize(sizeHint());
 }

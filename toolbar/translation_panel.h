@@ -1,8 +1,9 @@
 #pragma once
 // The strip that goes with a translation painted over an image: a toggle between the translated
 // and the original image, the target language, and a drawer, opened by a chevron, with the
-// translation service. It only reports the user's choices; whoever translates fills it. The
-// drawer's open state is remembered. GUI thread; the annotation toolbar owns it.
+// translation service, and a Cancel while a translation is under way. It only reports the user's
+// choices; whoever translates fills it. The drawer's open state is remembered. GUI thread; the
+// annotation toolbar owns it.
 
 #include <QPushButton>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QVariantAnimation;
 
@@ -68,6 +70,8 @@ class TranslationPanel : public QWidget {
     void set_original_shown(bool shown);
     void set_providers(const std::vector<Provider>& providers, const QString& current);
     void set_target_language(const QString& code);
+    // Cancel shows only while a translation is under way.
+    void set_busy(bool busy);
     void apply_style();
     void retranslate();
     bool expanded() const { return expanded_; }
@@ -80,11 +84,14 @@ class TranslationPanel : public QWidget {
     PillComboBox* provider_combo = nullptr;
     TranslationPanelExpandButton* expand_button = nullptr;
     TranslationPanelDrawer* drawer = nullptr;
+    QFrame* cancel_separator = nullptr;
+    QPushButton* cancel_button = nullptr;
 
   signals:
     void original_shown_changed(bool original);
     void target_language_changed(const QString& code);
     void provider_changed(const QString& id);
+    void cancel_requested();
     void resized();
 
   protected:

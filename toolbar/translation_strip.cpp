@@ -63,8 +63,10 @@ TranslationPanel* TranslationStrip::translation_panel()
     return translation_panel_;
 }
 
-// The strip shows while a translation is painted over the image and no drawing tool is active,
-// where the tool settings panels would otherwise stand.
+// The strip shows while a translation is painted over the image, no drawing tool is active and
+// the translate button has not put it away, where the tool settings panels would otherwise stand.
+// Which layer shows is the strip's own toggle, told by the one who translates: putting the strip
+// away leaves the layer as it is.
 void TranslationStrip::update_translation_panel()
 {
     if (!translation_mode_ || !context_.current_tool.isEmpty()) {
@@ -72,8 +74,12 @@ void TranslationStrip::update_translation_panel()
             translation_panel_->hide();
         return;
     }
+    if (!translated_layer_shown_) {
+        if (translation_panel_ != nullptr)
+            translation_panel_->hide();
+        return;
+    }
     TranslationPanel* panel = translation_panel();
-    panel->set_original_shown(!translated_layer_shown_);
     panel->show();
     panel->raise();
     context_.frame.place_popup(panel, false);
@@ -81,6 +87,7 @@ void TranslationStrip::update_translation_panel()
 
 void TranslationStrip::set_translate_busy(bool on)
 {
+    translation_panel()->set_busy(on);
     if (BusyRing* ring = busy_ring())
         ring->setBusy(on);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The translation part of a toolbar: whether a translation is painted over the image and which
 // layer shows, the strip that switches between them (made hidden on first use, where the tool
-// panels would stand while no drawing tool is active), and the busy ring and progress on the
-// translate button. GUI thread.
+// panels would stand while no drawing tool is active; the translate button puts it away and
+// brings it back), the busy ring and progress on the translate button and the strip's Cancel
+// while a translation is under way. GUI thread.
 
 #include <QObject>
 

@@ -59,6 +59,9 @@ struct OverlayPaintedBlock {
     QList<QPointF> baselines;
     QTransform transform;
     int alignment = Qt::AlignLeft;
+    // Words the source set bold inside text of the regular weight that the translation keeps as
+    // they were (names, numbers, codes): painted bold wherever they stand in `lines`.
+    QStringList bold_words;
 };
 
 } // namespace velqa

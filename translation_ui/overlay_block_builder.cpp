@@ -2,6 +2,7 @@
 
 #include "ocr/column_order.h"
 #include "ocr/text_line_geometry.h"
+#include "translation_ui/overlay_layout.h"
 #include "translation_ui/paragraph_grouping.h"
 
 #include <algorithm>
@@ -80,6 +81,26 @@ void order_paragraphs(QList<LineRecord>& records)
     records = ordered;
 }
 
+void append_line(OverlayTextBlock& block, const QString& text, const QRectF& rect,
+                 const std::optional<OrientedTextGeometry>& oriented)
+{
+    if (block.source_lines.isEmpty()) {
+        block.text = text;
+        block.rect = rect;
+        block.line_height = rect.height();
+        block.oriented = oriented;
+    } else {
+        block.text = join_line_text(block.text, text);
+        block.rect = block.rect.united(rect);
+        block.line_height = std::max(block.line_height, rect.height());
+        if (!oriented)
+            block.oriented.reset();
+    }
+    block.source_lines.push_back(text);
+    block.line_rects.push_back(rect);
+    block.line_count = int(block.source_lines.size());
+}
+
 QString join_line_text(const QString& text, const QString& line)
 {
     if (text.isEmpty() || line.isEmpty())
@@ -143,27 +164,54 @@ QList<OverlayTextBlock> build_overlay_blocks(const OcrResult& result)
     QList<OverlayTextBlock> blocks;
     for (const LineRecord& record : order) {
         OverlayTextBlock block;
-        for (const int i : paragraphs[record.paragraph]) {
-            const LineRecord& line = lines[i];
-            if (block.source_lines.isEmpty()) {
-                block.text = line.text;
-                block.rect = line.rect;
-                block.line_height = line.rect.height();
-                block.oriented = line.oriented;
-            } else {
-                block.text = overlay_blocks::join_line_text(block.text, line.text);
-                block.rect = block.rect.united(line.rect);
-                block.line_height = std::max(block.line_height, line.rect.height());
-                if (!line.oriented)
-                    block.oriented.reset();
-            }
-            block.source_lines.push_back(line.text);
-            block.line_rects.push_back(line.rect);
-        }
-        block.line_count = int(block.source_lines.size());
+        for (const int i : paragraphs[record.paragraph])
+            overlay_blocks::append_line(block, lines[i].text, lines[i].rect, lines[i].oriented);
         blocks.push_back(block);
     }
     return blocks;
+}
+
+QList<OverlayTextBlock> split_blocks_by_text_size(const QImage& image, const QList<OverlayTextBlock>& blocks)
+{
+    if (image.isNull())
+        return blocks;
+    QList<OverlayTextBlock> parted;
+    for (int b = 0; b < int(blocks.size()); ++b) {
+        const OverlayTextBlock& block = blocks[b];
+        const qsizetype n = std::min(block.source_lines.size(), block.line_rects.size());
+        if (block.oriented || n < 2) {
+            parted.push_back(block);
+            continue;
+        }
+        // The paragraph's own colours measure each of its lines.
+        const OverlayPlanCache::Surroundings around = overlay_surroundings(image, blocks, b);
+        QList<int> sizes;
+        for (qsizetype i = 0; i < n; ++i) {
+            OverlayTextBlock line;
+            overlay_blocks::append_line(line, block.source_lines[i], block.line_rects[i], std::nullopt);
+            const double px = overlay_layout::measure_pixel_size(image, line, around.background, around.text_color);
+            sizes.push_back(px > 0 ? int(std::floor(px)) : 0);
+        }
+        QList<OverlayTextBlock> pieces{OverlayTextBlock()};
+        int low = 0, high = 0; // the sizes the piece's measured lines span
+        for (qsizetype i = 0; i < n; ++i) {
+            const int px = sizes[i];
+            if (px > 0 && low > 0 && !overlay_layout::one_size(std::min(low, px), std::max(high, px))) {
+                pieces.push_back(OverlayTextBlock());
+                low = high = 0;
+            }
+            overlay_blocks::append_line(pieces.back(), block.source_lines[i], block.line_rects[i], std::nullopt);
+            if (px > 0) {
+                low = low > 0 ? std::min(low, px) : px;
+                high = std::max(high, px);
+            }
+        }
+        if (pieces.size() == 1)
+            parted.push_back(block); // one size throughout: the block as it came
+        else
+            parted.append(pieces);
+    }
+    return parted;
 }
 
 } // namespace velqa

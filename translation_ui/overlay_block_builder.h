@@ -8,11 +8,19 @@
 #include "ocr/ocr_result.h"
 #include "translation_ui/overlay_block.h"
 
+#include <QImage>
+
 #include <optional>
 
 namespace velqa {
 
 QList<OverlayTextBlock> build_overlay_blocks(const OcrResult& result);
+
+// The blocks with each paragraph parted where the size of its text, as the ink of the image
+// measures it line by line, changes from one line to the next: a line of small print set close
+// under a paragraph is grouped with it by the boxes alone, which a recogniser draws almost as tall
+// for small text as for body text. Lines whose ink does not tell their size stay where they are.
+QList<OverlayTextBlock> split_blocks_by_text_size(const QImage& image, const QList<OverlayTextBlock>& blocks);
 
 // The pieces, for tests.
 namespace overlay_blocks {
@@ -27,6 +35,9 @@ struct LineRecord {
 std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& line);
 void order_paragraphs(QList<LineRecord>& paragraphs);
 QString join_line_text(const QString& text, const QString& line);
+// Adds one line to the end of a paragraph; the first line gives the paragraph its frame.
+void append_line(OverlayTextBlock& block, const QString& text, const QRectF& rect,
+                 const std::optional<OrientedTextGeometry>& oriented);
 
 } // namespace overlay_blocks
 

@@ -11,7 +11,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace velqa {
@@ -475,6 +477,11 @@ int source_pixel_size(const OverlayTextBlock& block)
     return std::min(MAX_PIXEL_SIZE, int(std::floor(estimate_pixel_size(block))));
 }
 
+bool one_size(int low, int high)
+{
+    return high - low <= std::max(1, int(std::lround(0.1 * high)));
+}
+
 namespace {
 
 // Upright strokes of regular text are about a tenth of its pixel size wide, of bold text about
@@ -575,6 +582,98 @@ double measure_pixel_size(const QImage& image, const OverlayTextBlock& block, co
     return values[values.size() / 2];
 }
 
+namespace {
+
+// The widths of the upright strokes between two columns of a line, in the rows across its middle
+// where lowercase letters stand upright: the ink of a stroke summed over its pixels is its width,
+// antialiased edges counted by their share.
+void append_stroke_widths(const QImage& image, const InkScale& ink, const QRect& line, int left, int right,
+                          QList<double>& widths)
+{
+    for (int y = line.top() + line.height() * 5 / 10; y <= line.top() + line.height() * 7 / 10; ++y) {
+        double width = 0;
+        const uchar* row = row_of(image, y);
+        for (int x = left; x <= right + 1; ++x) {
+            const double share = x <= right ? ink.share(pixel_at(image, row, x, y)) : 0;
+            if (share > 0.1) {
+                width += share;
+            } else if (width > 0) {
+                widths.push_back(width);
+                width = 0;
+            }
+        }
+    }
+}
+
+bool bold_strokes(QList<double> widths, double px, int fewest)
+{
+    if (widths.size() < fewest)
+        return false;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2] >= BOLD_STROKE_SHARE * px;
+}
+
+// The column ranges of a line's ink, one for each of its words: parted at the widest blank gaps,
+// when those stand wider than every gap between letters and the parts are as wide, against one
+// another, as the words are in the reference font; empty when they are not.
+QList<std::pair<int, int>> ink_words(const QImage& image, const InkScale& ink, const QRect& line,
+                                     const QStringList& texts)
+{
+    const qsizetype count = texts.size();
+    QList<std::pair<int, int>> runs;
+    for (int x = line.left(); x <= line.right(); ++x) {
+        bool inked = false;
+        for (int y = line.top(); y <= line.bottom() && !inked; ++y)
+            inked = ink.share(pixel_at(image, row_of(image, y), x, y)) >= 0.5;
+        if (!inked)
+            continue;
+        if (runs.isEmpty() || x > runs.back().second + 1)
+            runs.push_back({x, x});
+        else
+            runs.back().second = x;
+    }
+    if (runs.size() < count || count < 1)
+        return {};
+    QList<int> gaps; // by the run after the gap
+    for (qsizetype i = 1; i < runs.size(); ++i)
+        gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+    QList<int> widest = gaps;
+    std::sort(widest.begin(), widest.end(), std::greater<int>());
+    const int least_space = count > 1 ? widest[count - 2] : INT_MAX;
+    const int widest_letter_gap = count - 1 < widest.size() ? widest[count - 1] : 0;
+    if (count > 1 && least_space <= widest_letter_gap)
+        return {};
+    QList<std::pair<int, int>> words{runs.front()};
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        if (gaps[i - 1] >= least_space && words.size() < count)
+            words.push_back(runs[i]);
+        else
+            words.back().second = runs[i].second;
+    }
+    if (words.size() != count)
+        return {};
+    // Spaces and the gaps inside a word may differ by a pixel only: the parts must also measure
+    // as their words do, a bold word being wider by a fifth at most.
+    const QFontMetricsF metrics(reference_font());
+    double low = std::numeric_limits<double>::max(), high = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double reference = metrics.tightBoundingRect(texts[i]).width();
+        if (reference < 1)
+            return {};
+        const double scale = (words[i].second - words[i].first + 1) / reference;
+        low = std::min(low, scale);
+        high = std::max(high, scale);
+    }
+    return high <= 1.35 * low ? words : QList<std::pair<int, int>>();
+}
+
+bool is_word_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
 bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QColor& background,
                    const QColor& text_color)
 {
@@ -584,31 +683,80 @@ bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QCo
     const double px = estimate_pixel_size(block);
     if (!ink.usable() || px < 6)
         return false;
-    // Rows across the middle of each line, where lowercase letters stand upright: the ink of a
-    // stroke summed over its pixels is its width, antialiased edges counted by their share.
     QList<double> widths;
     for (const QRectF& box : with_line_boxes(block).line_rects) {
         const QRect line = box.toAlignedRect().intersected(image.rect());
-        if (line.height() < 4)
+        if (line.height() >= 4)
+            append_stroke_widths(image, ink, line, line.left(), line.right(), widths);
+    }
+    return bold_strokes(widths, px, FEWEST_STROKES);
+}
+
+QStringList estimate_bold_words(const QImage& image, const OverlayTextBlock& block, const QColor& background,
+                                const QColor& text_color)
+{
+    if (image.isNull() || block.oriented)
+        return {};
+    const InkScale ink(background, text_color);
+    const double px = estimate_pixel_size(block);
+    if (!ink.usable() || px < 6)
+        return {};
+    QStringList bold;
+    bool some_regular = false;
+    const qsizetype n = std::min(block.source_lines.size(), block.line_rects.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QStringList words = block.source_lines[i].split(u' ', Qt::SkipEmptyParts);
+        const QRect line = block.line_rects[i].toAlignedRect().intersected(image.rect());
+        if (line.height() < 4 || words.isEmpty())
             continue;
-        for (int y = line.top() + line.height() * 5 / 10; y <= line.top() + line.height() * 7 / 10; ++y) {
-            double width = 0;
-            const uchar* row = row_of(image, y);
-            for (int x = line.left(); x <= line.right() + 1; ++x) {
-                const double share = x <= line.right() ? ink.share(pixel_at(image, row, x, y)) : 0;
-                if (share > 0.1) {
-                    width += share;
-                } else if (width > 0) {
-                    widths.push_back(width);
-                    width = 0;
-                }
-            }
+        const QList<std::pair<int, int>> columns = ink_words(image, ink, line, words);
+        if (columns.isEmpty())
+            continue;
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            QList<double> widths;
+            append_stroke_widths(image, ink, line, columns[w].first, columns[w].second, widths);
+            QString word = words[w];
+            while (!word.isEmpty() && !is_word_char(word.back()))
+                word.chop(1);
+            while (!word.isEmpty() && !is_word_char(word.front()))
+                word.remove(0, 1);
+            if (word.isEmpty() || widths.size() < 3)
+                continue;
+            if (bold_strokes(widths, px, 3))
+                bold << word;
+            else
+                some_regular = true;
         }
     }
-    if (widths.size() < FEWEST_STROKES)
-        return false;
-    std::sort(widths.begin(), widths.end());
-    return widths[widths.size() / 2] >= BOLD_STROKE_SHARE * px;
+    // Bold throughout is the block's weight, not a word's.
+    if (!some_regular)
+        return {};
+    bold.removeDuplicates();
+    return bold;
+}
+
+QList<std::pair<qsizetype, qsizetype>> word_spans(const QString& line, const QStringList& words)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const QString& word : words) {
+        if (word.isEmpty())
+            continue;
+        // A service may change a kept word's case, as the recogniser may have read it.
+        for (qsizetype at = line.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+             at = line.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+            const qsizetype end = at + word.size();
+            const bool starts = at == 0 || !is_word_char(line[at - 1]) || !is_word_char(word.front());
+            const bool ends = end == line.size() || !is_word_char(line[end]) || !is_word_char(word.back());
+            if (starts && ends)
+                spans.push_back({at, word.size()});
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<qsizetype, qsizetype>> kept;
+    for (const auto& span : spans)
+        if (kept.isEmpty() || span.first >= kept.back().first + kept.back().second)
+            kept.push_back(span);
+    return kept;
 }
 
 QString overlay_font_family(const QString& language)
@@ -756,6 +904,8 @@ OverlayPlanCache::Surroundings overlay_surroundings(const QImage& image, const Q
     around.text_pixel_size = overlay_layout::measure_pixel_size(image, block, around.background, around.text_color);
     block.text_pixel_size = around.text_pixel_size;
     around.bold = overlay_layout::estimate_bold(image, block, around.background, around.text_color);
+    if (!around.bold)
+        around.bold_words = overlay_layout::estimate_bold_words(image, block, around.background, around.text_color);
     if (cache)
         cache->surroundings.insert(index, around);
     return around;
@@ -823,6 +973,9 @@ std::optional<OverlayPaintedBlock> plan_overlay_block(const QImage& image, const
         return std::nullopt;
     painted.text = translation;
     painted.font.setBold(around.bold);
+    for (const QString& word : around.bold_words)
+        if (!overlay_layout::word_spans(translation, {word}).isEmpty())
+            painted.bold_words << word;
 
     const int gap = std::max(4, int(std::lround(0.5 * lh)));
     const int reach = block.line_rects.size() <= 1 ? int(std::lround(2 * lh)) : 0;

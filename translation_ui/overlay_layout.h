@@ -46,6 +46,7 @@ struct OverlayPlanCache {
         QColor text_color;
         QRect cover;
         bool bold = false;          // the source text's strokes are bold for its size
+        QStringList bold_words;     // words of regular text whose strokes are bold
         double text_pixel_size = 0; // measured from the ink; 0: not measurable
     };
     QHash<int, Surroundings> surroundings; // by block index
@@ -104,10 +105,21 @@ double measure_pixel_size(const QImage& image, const OverlayTextBlock& block, co
 // pixels between the background and the text colour, against its pixel size.
 bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QColor& background,
                    const QColor& text_color);
+// The words of the block's lines set bold among regular ones: each line's ink parted at its
+// widest gaps into as many words as its text has, each told bold by the width of its strokes as
+// the block is; a line whose word gaps do not stand clearly wider than its letter gaps tells
+// nothing.
+QStringList estimate_bold_words(const QImage& image, const OverlayTextBlock& block, const QColor& background,
+                                const QColor& text_color);
+// Where the words stand in a line of text, whole words only, as (start, length), in order.
+QList<std::pair<qsizetype, qsizetype>> word_spans(const QString& line, const QStringList& words);
 // The block as it is planned: a block without line boxes gets equal strips of its rect.
 OverlayTextBlock with_line_boxes(OverlayTextBlock block);
 // The largest pixel size a block's translation is set at: its source text's, at most 96.
 int source_pixel_size(const OverlayTextBlock& block);
+// Pixel sizes a reader takes for one: a pixel apart, or a tenth of the larger, as measures of one
+// size of text differ from line to line.
+bool one_size(int low, int high);
 // The first installed family for the language's script, then the Latin ones; empty for the
 // platform's default font.
 QString overlay_font_family(const QString& language);

@@ -14,13 +14,6 @@ namespace {
 
 using Plans = QList<std::optional<OverlayPaintedBlock>>;
 
-// Sizes a reader takes for one: a pixel apart, or a tenth of the larger, as the recognised
-// boxes of one size of text differ from line to line.
-bool one_size(int low, int high)
-{
-    return high - low <= std::max(1, int(std::lround(0.1 * high)));
-}
-
 QList<QRectF> rects_of(const std::optional<OverlayPaintedBlock>& plan)
 {
     return plan ? painted_block_rects(*plan) : QList<QRectF>();
@@ -52,7 +45,7 @@ QList<int> runs_from(const QList<OverlayTextBlock>& blocks, const QList<int>& si
         const int px = sizes[i];
         bool joined = false;
         for (Range& role : roles) {
-            if (!one_size(std::min(role.low, px), std::max(role.high, px)))
+            if (!overlay_layout::one_size(std::min(role.low, px), std::max(role.high, px)))
                 continue;
             runs[i] = role.first;
             role.low = std::min(role.low, px);

@@ -1,5 +1,7 @@
 #include "translation_ui/overlay_painting.h"
 
+#include "translation_ui/overlay_layout.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -305,6 +307,38 @@ QList<QRectF> painted_block_rects(const OverlayPaintedBlock& block)
     return rects;
 }
 
+namespace {
+
+// One line in the block's font, its bold words in the bold of it, run after run.
+void paint_line(QPainter& painter, const OverlayPaintedBlock& block, const QString& line, QPointF at)
+{
+    const QList<std::pair<qsizetype, qsizetype>> spans = overlay_layout::word_spans(line, block.bold_words);
+    if (spans.isEmpty()) {
+        painter.drawText(at, line);
+        return;
+    }
+    QFont bold = block.font;
+    bold.setBold(true);
+    const auto run = [&](qsizetype from, qsizetype length, const QFont& font) {
+        if (length <= 0)
+            return;
+        const QString text = line.mid(from, length);
+        painter.setFont(font);
+        painter.drawText(at, text);
+        at.rx() += QFontMetricsF(font).horizontalAdvance(text);
+    };
+    qsizetype done = 0;
+    for (const auto& [start, length] : spans) {
+        run(done, start - done, block.font);
+        run(start, length, bold);
+        done = start + length;
+    }
+    run(done, line.size() - done, block.font);
+    painter.setFont(block.font);
+}
+
+} // namespace
+
 void paint_overlay_blocks(QImage& layer, const QList<OverlayPaintedBlock>& blocks, const QRegion& clip)
 {
     QPainter painter(&layer);
@@ -325,7 +359,7 @@ void paint_overlay_blocks(QImage& layer, const QList<OverlayPaintedBlock>& block
         painter.setFont(block.font);
         const qsizetype n = std::min(block.lines.size(), block.baselines.size());
         for (qsizetype i = 0; i < n; ++i)
-            painter.drawText(block.baselines[i], block.lines[i]);
+            paint_line(painter, block, block.lines[i], block.baselines[i]);
         painter.restore();
     }
 }

@@ -4,6 +4,7 @@
 #include "canvas/items/background_item.h"
 #include "core/logger.h"
 #include "settings/tool_settings_manager.h"
+#include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/overlay_page_plan.h"
 #include "translation_ui/overlay_painting.h"
 #include "translation_ui/overlay_translation_worker.h"
@@ -32,7 +33,8 @@ QString provider_name_text(const QString& name)
 bool same_plan(const OverlayPaintedBlock& a, const OverlayPaintedBlock& b)
 {
     return a.cover_region == b.cover_region && a.background == b.background && a.text_color == b.text_color &&
-           a.font == b.font && a.lines == b.lines && a.baselines == b.baselines && a.transform == b.transform;
+           a.font == b.font && a.lines == b.lines && a.baselines == b.baselines && a.transform == b.transform &&
+           a.bold_words == b.bold_words;
 }
 
 QImage transparent_layer(QSize size)
@@ -293,7 +295,7 @@ void OverlayTranslationSession::on_recognized(const QList<OverlayTextBlock>& rec
 {
     recognizing = false;
     if (!recognised.isEmpty()) {
-        blocks = recognised;
+        blocks = split_blocks_by_text_size(source, recognised);
         clear_painted();
         start_worker();
         update_busy();

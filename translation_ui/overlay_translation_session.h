@@ -45,6 +45,7 @@ class OverlayTranslationSession : public InPlaceTranslation {
     bool show_for_selection(const QRectF& selection) override;
     void suspend() override;
     void cancel() override;
+    void hide() override;
     bool is_shown() const override { return shown; }
     bool shows_original() const override { return show_original; }
     bool is_busy() const override;
@@ -60,7 +61,6 @@ class OverlayTranslationSession : public InPlaceTranslation {
 
     // Shows blocks translated elsewhere without running; false when nothing can be shown.
     bool restore(const QRectF& selection, const QList<OverlayTextBlock>& given, bool original);
-    void hide();
     OverlaySweepGeometry sweep_geometry() const;
     const QList<OverlayTextBlock>& text_blocks() const { return blocks; }
     const QList<std::optional<OverlayPaintedBlock>>& painted_blocks() const { return painted; }

@@ -150,7 +150,7 @@ bool OverlayTranslationWorker::recognise()
         fail(result.message.isEmpty() ? velqa::tr("Text recognition failed.", kOverlayWorkerContext) : result.message);
         return false;
     }
-    blocks = build_overlay_blocks(result);
+    blocks = split_blocks_by_text_size(image, build_overlay_blocks(result));
     if (blocks.isEmpty()) {
         fail(velqa::tr("No text was recognized in the selection.", kOverlayWorkerContext));
         return false;

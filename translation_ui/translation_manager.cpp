@@ -107,6 +107,12 @@ void TranslationManager::cancel_current()
         old->cancel();
 }
 
+void TranslationManager::cancel_by_user()
+{
+    log_info("翻译已由用户取消", kTranslationManagerTag);
+    cancel_current();
+}
+
 void TranslationManager::apply_api_key_option(const QVariantMap& options)
 {
     if (options.contains("api_key")) {
@@ -235,10 +241,7 @@ void TranslationManager::show_dialog(const QString& text, std::optional<QPoint> 
     dialog_->apply_theme(theme_mode());
     connect(dialog_, &QObject::destroyed, this, &TranslationManager::on_dialog_destroyed);
     connect(dialog_, &TranslationDialog::translate_requested, this, &TranslationManager::on_dialog_translate);
-    connect(dialog_, &TranslationDialog::cancel_requested, this, [this] {
-        log_info("翻译已由用户取消", kTranslationManagerTag);
-        cancel_current();
-    });
+    connect(dialog_, &TranslationDialog::cancel_requested, this, &TranslationManager::cancel_by_user);
     dialog_->set_backend(backend_name(), is_backend_configured());
     dialog_->show();
 }
@@ -340,6 +343,7 @@ TranslationPopup* TranslationManager::ensure_popup()
     connect(popup_, &TranslationPopup::manual_input_changed, this, &TranslationManager::on_popup_input_changed);
     connect(popup_, &TranslationPopup::manual_translate_requested, this, &TranslationManager::on_popup_translate);
     connect(popup_, &TranslationPopup::target_lang_changed, this, &TranslationManager::on_popup_target_changed);
+    connect(popup_, &TranslationPopup::cancel_requested, this, &TranslationManager::cancel_by_user);
     popup_->set_target_language(current_target_lang_);
     return popup_;
 }

@@ -67,6 +67,8 @@ class TranslationManager : public QObject {
   private:
     void set_window_mode(const QString& mode);
     void cancel_current();
+    // The dialog's or the popup's Cancel: the request is given up and its answer never shown.
+    void cancel_by_user();
     void apply_api_key_option(const QVariantMap& options);
     void apply_option_overrides(const QVariantMap& options);
     ProviderConfig provider_overrides() const;

@@ -104,10 +104,10 @@ QPushButton#popupLangButton { color: @text_2; background: transparent; border: n
     border-radius: @control_radiuspx; padding: @s4px @s8px; font-size: @s12px; font-weight: 600;
     text-align: left; }
 QPushButton#popupLangButton:hover { color: @text; background: @fill; }
-QPushButton#popupChip, QPushButton#popupPrimary { border: none; border-radius: @control_radiuspx;
+QPushButton#popupChip, QPushButton#popupCancel, QPushButton#popupPrimary { border: none; border-radius: @control_radiuspx;
     padding: @s6px @s10px; background: transparent; font-size: @s12px; font-weight: 600; }
-QPushButton#popupChip { color: @text_2; }
-QPushButton#popupChip:hover { color: @text; background: @fill; }
+QPushButton#popupChip, QPushButton#popupCancel { color: @text_2; }
+QPushButton#popupChip:hover, QPushButton#popupCancel:hover { color: @text; background: @fill; }
 QPushButton#popupChip:disabled { color: @text_3; background: transparent; }
 QPushButton#popupPrimary { color: @accent; }
 QPushButton#popupPrimary:hover { background: @accent_tint; }
@@ -246,12 +246,18 @@ QLayout* TranslationPopup::build_footer()
     connect(lang_button, &QPushButton::clicked, this, &TranslationPopup::choose_target_language);
     copy_chip = make_button(this, translation_popup_t("Copy Translation"), "popupChip");
     connect(copy_chip, &QPushButton::clicked, this, &TranslationPopup::copy_translation);
+    // In the copy chip's place while the translation is on its way, when there is nothing to copy.
+    cancel_button = make_button(this, translation_popup_t("Cancel"), "popupCancel");
+    cancel_button->setToolTip(translation_popup_t("Cancel the translation"));
+    cancel_button->hide();
+    connect(cancel_button, &QPushButton::clicked, this, &TranslationPopup::cancel_translation);
     open_full_button = make_button(this, translation_popup_t("Open full window"), "popupPrimary");
     connect(open_full_button, &QPushButton::clicked, this, &TranslationPopup::open_full_window);
     footer->addWidget(label);
     footer->addWidget(lang_button);
     footer->addStretch(1);
     footer->addWidget(copy_chip);
+    footer->addWidget(cancel_button);
     footer->addWidget(open_full_button);
     return footer;
 }
@@ -363,6 +369,7 @@ void TranslationPopup::show_idle()
     divider->hide();
     result_edit->hide();
     copy_chip->hide();
+    cancel_button->hide();
     result_speech->stop();
     refresh_speech();
 }
@@ -370,8 +377,20 @@ void TranslationPopup::show_idle()
 void TranslationPopup::show_loading()
 {
     show_result_text(translation_popup_t("Translating..."), false, false);
+    copy_chip->hide();
+    cancel_button->show();
     ellipsis_->start();
     refresh_speech();
+}
+
+void TranslationPopup::cancel_translation()
+{
+    if (!cancel_button->isVisibleTo(this))
+        return;
+    debounce_->stop();
+    show_idle();
+    adjust_height();
+    emit cancel_requested();
 }
 
 void TranslationPopup::show_result_text(const QString& text, bool error, bool chip)
@@ -380,6 +399,7 @@ void TranslationPopup::show_result_text(const QString& text, bool error, bool ch
     result_speech->stop();
     divider->show();
     result_edit->show();
+    cancel_button->hide();
     copy_chip->show();
     copy_chip->setEnabled(chip);
     result_edit->setProperty("error", error);

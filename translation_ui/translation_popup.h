@@ -50,6 +50,8 @@ class TranslationPopup : public QWidget {
     TextEdit* result_edit = nullptr;
     QPushButton* lang_button = nullptr;
     QPushButton* copy_chip = nullptr;
+    // Shown while a translation is on its way.
+    QPushButton* cancel_button = nullptr;
     QPushButton* open_full_button = nullptr;
     VectorToolButton* speak_source_button = nullptr;
     VectorToolButton* speak_result_button = nullptr;
@@ -61,6 +63,8 @@ class TranslationPopup : public QWidget {
     void manual_translate_requested(const QString& text);
     void manual_input_changed();
     void target_lang_changed(const QString& code);
+    // The user gave up the translation on its way; the popup is back to its source text.
+    void cancel_requested();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -78,6 +82,7 @@ class TranslationPopup : public QWidget {
     QLayout* build_footer();
     void show_idle();
     void show_loading();
+    void cancel_translation();
     // The lower half shows `text`; `error` picks the failure style, `chip` enables copying.
     void show_result_text(const QString& text, bool error, bool chip);
     void refresh_speech();

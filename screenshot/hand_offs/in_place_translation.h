@@ -26,7 +26,10 @@ class InPlaceTranslation : public QObject {
     virtual bool show_for_selection(const QRectF& selection) = 0;
     // Stops the work and hides the layer, staying shown for the next show_for_selection.
     virtual void suspend() = 0;
+    // Stops the work, keeping what is painted.
     virtual void cancel() = 0;
+    // Stops the work and takes the layer away; the next show_for_selection continues.
+    virtual void hide() = 0;
     virtual bool is_shown() const = 0;
     virtual bool shows_original() const = 0;
     virtual bool is_busy() const = 0;

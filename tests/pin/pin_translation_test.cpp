@@ -23,6 +23,7 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/pin_expected_menu.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "tests/translation/standin.h"
@@ -266,6 +267,35 @@ TEST_F(PinTranslation, APinFromATranslatedCaptureShowsItsBlocksAndCarriesOn)
     EXPECT_TRUE(pin_menu_state(pin->parts()).showing_untranslated);
     pin->parts().translation->toggle_translation_view();
     EXPECT_TRUE(pin->context().canvas->scene()->background_item()->overlay_visible());
+}
+
+// The toolbar strip's Cancel on a pin whose translation waits for a slow service: the request is
+// given up, the pin leaves translation and the late answer is never painted.
+TEST_F(PinTranslation, TheStripsCancelGivesUpTheWaitAndItsAnswerIsNeverPainted)
+{
+    standin.set_answers("deepl", "ok", QJsonObject{}, 3);
+    const LogCapture log;
+    PinWindow* pin = PinManager::instance()->create_pin(white({320, 480}), QPoint(200, 200), settings_store());
+    PinOverlayTranslation* overlay = translation_of(pin);
+    pin->parts().toolbar->show_toolbar();
+    pin->parts().translation->adopt_overlay_translation(paragraphs(5, 0), false, true);
+    Toolbar* toolbar = pin->context().toolbar;
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    TranslationPanel* panel = toolbar->translation().translation_panel();
+    ASSERT_TRUE(panel->cancel_button->isVisibleTo(panel));
+
+    panel->cancel_button->click();
+    EXPECT_FALSE(overlay->is_busy());
+    EXPECT_FALSE(overlay->is_shown());
+    EXPECT_FALSE(panel->cancel_button->isVisibleTo(panel));
+    ASSERT_TRUE(wait_until(
+        [&] { return log.text().contains("Translation request cancelled") && !standin.requests("deepl").isEmpty(); },
+        20000))
+        << log.text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted(overlay), 0);
+    EXPECT_FALSE(pin->context().canvas->scene()->background_item()->overlay_visible());
 }
 
 TEST_F(PinTranslation, ABurstOfZoomsRendersTheLayerOnce)

@@ -1,6 +1,7 @@
 // The capture editor's translation painted over its selection, against the engine's stand-ins
 // and the installed PP-OCR models: the translate button starts it and then switches the layer,
-// moving the selection re-translates after a drag or a quiet 300 ms (and a sub-pixel change does
+// a wait is given up by the strip's Cancel or a second press and its answer never drawn, moving
+// the selection re-translates after a drag or a quiet 300 ms (and a sub-pixel change does
 // nothing), a translation that comes back empty is reported in the editor's message box, a pin
 // made from the same selection takes the blocks with it, and the toolbar's strip reads on the
 // screen in either theme.
@@ -13,6 +14,7 @@
 #include "screenshot/capture_hand_over.h"
 #include "screenshot/screenshot_window.h"
 #include "tests/ocr/ocr_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/translation/standin.h"
 #include "tests/translation_ui/pixel_contrast.h"
@@ -23,10 +25,12 @@
 #include "toolbar/translation_strip.h"
 #include "translation/memory_translation_config.h"
 #include "translation_ui/overlay_translation_session.h"
+#include "ui/kit/reorderable_rows.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -130,10 +134,19 @@ TEST_F(EditorOverlay, TranslateStartsOnceThenSwitchesAndFollowsTheSelection)
     EXPECT_EQ(session()->text_blocks()[0].translation, "Bonjour");
     const qsizetype requests = standin.requests("deepl").size();
 
-    // A second press switches the layer and starts nothing.
+    // A second press puts the strip away and starts nothing; the translation stays painted and
+    // the strip, brought back by a third, still says so.
+    TranslationPanel* panel = toolbar->translation().translation_panel();
+    EXPECT_TRUE(panel->isVisible());
     window->start_screenshot_translate();
     EXPECT_FALSE(session()->is_busy());
     EXPECT_EQ(standin.requests("deepl").size(), requests);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(window->scene()->background_item()->overlay_visible());
+    window->start_screenshot_translate();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->view_toggle->current, 0);
+    EXPECT_FALSE(session()->shows_original());
 
     SelectionModel* selection = window->scene()->selection_model();
     selection->set_rect(QRectF(90.2, 90.1, 320, 120)); // the same pixels
@@ -155,6 +168,66 @@ TEST_F(EditorOverlay, TranslateStartsOnceThenSwitchesAndFollowsTheSelection)
     EXPECT_EQ(session()->current_image_rect(), QRect(80, 85, 330, 125));
     ASSERT_TRUE(test::wait_until([&] { return session()->current_image_rect() == QRect(85, 85, 330, 125); }));
     ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+}
+
+// A slow service's answer, given up while it is on its way by the strip's Cancel or by pressing
+// translate again: the request is cancelled, the editor leaves translation, and the answer that
+// the service still sends is never painted; the next press translates as ever.
+TEST_F(EditorOverlay, AWaitGivenUpByCancelOrASecondPressIsNeverDrawn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Toolbar*)> give_up;
+    };
+    const Case cases[] = {
+        {"the strip's Cancel",
+         [](Toolbar* toolbar) { toolbar->translation().translation_panel()->cancel_button->click(); }},
+        {"translate again", [](Toolbar* toolbar) { toolbar->button(QStringLiteral("screenshot_translate"))->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        standin.reset();
+        standin.set_answers("deepl", "ok", QJsonObject{{"Hello", "Bonjour"}}, 3);
+        window = new ScreenshotWindow(settings, desktop_picture(), QRectF(0, 0, 800, 400));
+        Toolbar* toolbar = window->toolbar();
+        ASSERT_NE(toolbar, nullptr);
+        const test::LogCapture log;
+        window->scene()->confirm_selection(QRectF(90, 90, 320, 120));
+        toolbar->button(QStringLiteral("screenshot_translate"))->click();
+        ASSERT_TRUE(standin.wait_in_flight(1, 60000));
+        ASSERT_TRUE(session()->is_busy());
+        TranslationPanel* panel = toolbar->translation().translation_panel();
+        EXPECT_TRUE(panel->cancel_button->isVisibleTo(panel));
+
+        c.give_up(toolbar);
+        EXPECT_FALSE(session()->is_busy());
+        EXPECT_FALSE(session()->is_shown());
+        EXPECT_FALSE(toolbar->translation().translation_mode());
+        EXPECT_FALSE(toolbar->button(QStringLiteral("screenshot_translate"))->isChecked());
+        EXPECT_FALSE(panel->cancel_button->isVisibleTo(panel));
+        // The service answers after all, to a request the program no longer waits for.
+        ASSERT_TRUE(test::wait_until(
+            [&] {
+                return log.text().contains("Translation request cancelled") && !standin.requests("deepl").isEmpty();
+            },
+            20000))
+            << log.text().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->scene()->background_item()->overlay_visible());
+        EXPECT_TRUE(session()->layer_image().isNull());
+        for (const auto& plan : session()->painted_blocks())
+            EXPECT_FALSE(plan.has_value());
+        for (const OverlayTextBlock& block : session()->text_blocks())
+            EXPECT_TRUE(block.translation.isEmpty());
+        EXPECT_FALSE(log.text().contains("[ERROR]")) << log.text().toStdString();
+
+        standin.set_answers("deepl", "ok", QJsonObject{{"Hello", "Bonjour"}});
+        toolbar->button(QStringLiteral("screenshot_translate"))->click();
+        ASSERT_TRUE(test::wait_until([&] { return translated(); }, 60000));
+        EXPECT_EQ(session()->text_blocks()[0].translation, "Bonjour");
+        EXPECT_TRUE(window->scene()->background_item()->overlay_visible());
+    }
 }
 
 TEST_F(EditorOverlay, AnEmptyAnswerIsReportedInABoxTitledTranslation)

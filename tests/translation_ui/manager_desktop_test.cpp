@@ -314,6 +314,36 @@ TEST_F(Manager, AWaitCountsTheSecondsAndCancelGivesTheRequestUp)
         << shown().toStdString();
 }
 
+// The popup's wait has a Cancel in the copy chip's place: it gives the request up, and the answer
+// the slow service still sends never reaches the popup.
+TEST_F(Manager, ThePopupsCancelGivesTheRequestUpAndItsAnswerIsNeverShown)
+{
+    standin.set_mode("deepl", "ok", 0, 3);
+    const test::LogCapture log;
+    QSignalSpy finished(&manager, &TranslationManager::translation_finished);
+    manager.translate_in_popup("Hello world");
+    ASSERT_TRUE(manager.popup());
+    TranslationPopup* popup = manager.popup();
+    ASSERT_TRUE(standin.wait_in_flight(1));
+    EXPECT_TRUE(popup->cancel_button->isVisibleTo(popup));
+    EXPECT_FALSE(popup->copy_chip->isVisibleTo(popup));
+
+    popup->cancel_button->click();
+    EXPECT_FALSE(popup->cancel_button->isVisibleTo(popup));
+    EXPECT_FALSE(popup->result_edit->isVisibleTo(popup));
+    EXPECT_EQ(popup->source_edit->toPlainText(), "Hello world");
+    ASSERT_TRUE(test::wait_until(
+        [&] { return log.text().contains("Translation request cancelled") && !standin.requests("deepl").isEmpty(); },
+        20000))
+        << log.text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->result_edit->isVisibleTo(popup));
+    EXPECT_TRUE(popup_shown(manager).isEmpty()) << popup_shown(manager).toStdString();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(log.text().contains("Translation cancelled by the user"));
+    EXPECT_FALSE(log.text().contains("[ERROR]")) << log.text().toStdString();
+}
+
 TEST_F(Manager, QuitDuringAHungRequestEndsWithinTheWorkerBudget)
 {
     standin.set_mode("deepl", "hold", 30);

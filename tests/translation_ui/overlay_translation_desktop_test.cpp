@@ -482,9 +482,10 @@ TEST_F(Session, ParagraphsOfOneSizeStayOfOneSizeAndInsideTheirRoom)
     }
 }
 
-// A page of a bold 26 px subheading, two paragraphs of 16 px body text and a line of 13 px small
-// print; `boxes`, when given, receives each line's box as a recogniser would give it.
-QImage styled_page(bool dark, QList<OcrLine>* boxes = nullptr)
+// A page of a bold 26 px subheading, two paragraphs of 16 px body text and a line of small print
+// (13 px, well under the body, unless told); `boxes`, when given, receives each line's box as a
+// recogniser would give it.
+QImage styled_page(bool dark, QList<OcrLine>* boxes = nullptr, int small_px = 13, int small_baseline = 268)
 {
     struct Line {
         QString text;
@@ -498,7 +499,7 @@ QImage styled_page(bool dark, QList<OcrLine>* boxes = nullptr)
         {"the part of the screen that you want to keep.", 16, false, 138},
         {"Each block of text is read and translated in", 16, false, 192},
         {"place, so the page keeps its own layout.", 16, false, 214},
-        {"Figures may differ from what your screen shows.", 13, false, 268},
+        {"Figures may differ from what your screen shows.", small_px, false, small_baseline},
     };
     QImage page(560, 300, QImage::Format_RGB32);
     page.fill(dark ? QColor(24, 26, 30) : QColor(Qt::white));
@@ -524,48 +525,130 @@ QImage styled_page(bool dark, QList<OcrLine>* boxes = nullptr)
 }
 
 // A page with a bold subheading, two body paragraphs and a line of small print, read by the
-// real models and translated twice as long: the heading stays larger than the body and bold, the
-// body paragraphs share one size, and the small print stays smaller than the body, in the fonts
-// and in the painted pixels.
+// real models as the worker reads them and translated twice as long: the heading stays larger
+// than the body and bold, the body paragraphs share one size, and the small print stays smaller
+// than the body, in the fonts and in the painted pixels; also 12 px small print set close under
+// the body, in a box the recogniser draws nearly as tall as a body line's and which the boxes
+// alone group with the paragraph above.
 TEST_F(Session, HeadingBodyAndSmallPrintKeepTheirSizesAndWeight)
 {
-    const QImage page = styled_page(false);
-    make(page);
-    QList<OverlayTextBlock> blocks = build_overlay_blocks(OCRManager::recognize(page, nullptr));
-    ASSERT_EQ(blocks.size(), 4);
-    for (OverlayTextBlock& block : blocks)
-        block.translation = block.text + QLatin1Char(' ') + block.text;
-    ASSERT_TRUE(session->restore(page.rect(), blocks, false));
-    ASSERT_EQ(painted_count(), 4);
-    const auto& painted = session->painted_blocks();
-    const OverlayPaintedBlock& heading = *painted[0];
-    const OverlayPaintedBlock& small = *painted[3];
-    EXPECT_TRUE(heading.font.bold());
-    EXPECT_GT(heading.font.pixelSize(), painted[1]->font.pixelSize());
-    EXPECT_EQ(painted[1]->font.pixelSize(), painted[2]->font.pixelSize());
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(painted[i]->font.bold()) << i;
-    EXPECT_LT(small.font.pixelSize(), painted[1]->font.pixelSize());
-    EXPECT_LE(small.font.pixelSize(), 13 + 1);
-    for (int i = 0; i < 4; ++i) // all of each translation is painted
-        EXPECT_EQ(painted[i]->lines.join(QString()).remove(u' '), QString(blocks[i].translation).remove(u' ')) << i;
-
-    // The height of the ink painted in each block's first line.
-    const QImage shown = shown_scene();
-    const auto ink_height = [&](const OverlayPaintedBlock& block) {
-        const QRect line = painted_block_rects(block).first().toAlignedRect().intersected(shown.rect());
-        int top = -1, bottom = -1;
-        for (int y = line.top(); y <= line.bottom(); ++y)
-            for (int x = line.left(); x <= line.right(); ++x)
-                if (qGray(shown.pixel(x, y)) < 128) {
-                    top = top < 0 ? y : top;
-                    bottom = y;
-                    break;
-                }
-        return top < 0 ? 0 : bottom - top + 1;
+    struct Case {
+        int small_px;
+        int small_baseline;
     };
-    EXPECT_GT(ink_height(heading), ink_height(*painted[1]));
-    EXPECT_LT(ink_height(small), ink_height(*painted[1]));
+    for (const Case c : {Case{13, 268}, Case{12, 268}, Case{12, 240}}) {
+        SCOPED_TRACE(c.small_px * 1000 + c.small_baseline);
+        const QImage page = styled_page(false, nullptr, c.small_px, c.small_baseline);
+        make(page);
+        QList<OverlayTextBlock> blocks =
+            split_blocks_by_text_size(page, build_overlay_blocks(OCRManager::recognize(page, nullptr)));
+        ASSERT_EQ(blocks.size(), 4);
+        EXPECT_EQ(blocks[3].text, "Figures may differ from what your screen shows.");
+        for (OverlayTextBlock& block : blocks)
+            block.translation = block.text + QLatin1Char(' ') + block.text;
+        ASSERT_TRUE(session->restore(page.rect(), blocks, false));
+        ASSERT_EQ(painted_count(), 4);
+        const auto& painted = session->painted_blocks();
+        const OverlayPaintedBlock& heading = *painted[0];
+        const OverlayPaintedBlock& small = *painted[3];
+        EXPECT_TRUE(heading.font.bold());
+        EXPECT_GT(heading.font.pixelSize(), painted[1]->font.pixelSize());
+        EXPECT_EQ(painted[1]->font.pixelSize(), painted[2]->font.pixelSize());
+        for (int i = 1; i < 4; ++i)
+            EXPECT_FALSE(painted[i]->font.bold()) << i;
+        EXPECT_LT(small.font.pixelSize(), painted[1]->font.pixelSize());
+        EXPECT_LE(small.font.pixelSize(), c.small_px + 1);
+        for (int i = 0; i < 4; ++i) // all of each translation is painted
+            EXPECT_EQ(painted[i]->lines.join(QString()).remove(u' '), QString(blocks[i].translation).remove(u' ')) << i;
+
+        // The height of the ink painted in each block's first line.
+        const QImage shown = shown_scene();
+        const auto ink_height = [&](const OverlayPaintedBlock& block) {
+            const QRect line = painted_block_rects(block).first().toAlignedRect().intersected(shown.rect());
+            int top = -1, bottom = -1;
+            for (int y = line.top(); y <= line.bottom(); ++y)
+                for (int x = line.left(); x <= line.right(); ++x)
+                    if (qGray(shown.pixel(x, y)) < 128) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        break;
+                    }
+            return top < 0 ? 0 : bottom - top + 1;
+        };
+        EXPECT_GT(ink_height(heading), ink_height(*painted[1]));
+        EXPECT_LT(ink_height(small), ink_height(*painted[1]));
+    }
+}
+
+// A paragraph of 18 px regular text with two words set bold, read by the real models: the words
+// the translation keeps as they were (a button's name, a setting's) are painted bold inside the
+// regular paragraph, darker than the same plan painted without them; a translation that renders
+// them in words of its own cannot be matched to them, and stays regular throughout.
+TEST_F(Session, BoldWordsInsideAParagraphKeepTheirWeightWhereTheTranslationKeepsThem)
+{
+    QImage page(620, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setPen(QColor(20, 20, 20));
+        const QList<QList<std::pair<QString, bool>>> lines{
+            {{"Press ", false}, {"Save", true}, {" to keep the picture in the folder", false}},
+            {{"that the page called ", false}, {"Storage", true}, {" names for you.", false}},
+        };
+        for (int i = 0; i < lines.size(); ++i) {
+            QPointF at(24, 44 + 30 * i);
+            for (const auto& [text, bold] : lines[i]) {
+                QFont font = painter.font();
+                font.setPixelSize(18);
+                font.setBold(bold);
+                painter.setFont(font);
+                painter.drawText(at, text);
+                at.rx() += QFontMetricsF(font).horizontalAdvance(text);
+            }
+        }
+    }
+    make(page);
+    const QList<OverlayTextBlock> recognised = build_overlay_blocks(OCRManager::recognize(page, nullptr));
+    ASSERT_EQ(recognised.size(), 1);
+    struct Case {
+        const char* translation;
+        QStringList bold;
+    };
+    const Case cases[] = {
+        {"Appuyez sur Save pour garder l'image dans le dossier que la page Storage nomme pour vous.",
+         {"save", "storage"}},
+        {"Appuyez sur Enregistrer pour garder l'image dans le dossier que la page Stockage nomme.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translation);
+        QList<OverlayTextBlock> blocks = recognised;
+        blocks[0].translation = QString::fromUtf8(c.translation);
+        ASSERT_TRUE(session->restore(page.rect(), blocks, false));
+        ASSERT_EQ(painted_count(), 1);
+        const OverlayPaintedBlock& plan = *session->painted_blocks()[0];
+        EXPECT_FALSE(plan.font.bold());
+        // The recogniser's reading of a word may differ from the page in its case.
+        QStringList bold = plan.bold_words;
+        for (QString& word : bold)
+            word = word.toLower();
+        bold.sort();
+        EXPECT_EQ(bold, c.bold);
+        if (c.bold.isEmpty())
+            continue;
+        // The ink the words' bold adds to the painted paragraph.
+        const auto ink = [&](const OverlayPaintedBlock& painted) {
+            QImage layer = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            paint_overlay_blocks(layer, {painted}, QRegion());
+            qint64 sum = 0;
+            for (int y = 0; y < layer.height(); ++y)
+                for (int x = 0; x < layer.width(); ++x)
+                    sum += 255 - qGray(layer.pixel(x, y));
+            return sum;
+        };
+        OverlayPaintedBlock regular = plan;
+        regular.bold_words.clear();
+        EXPECT_GT(ink(plan), ink(regular));
+    }
 }
 
 // A page of text translated in place, its band and the toolbar's panel under it, on a light and

@@ -47,7 +47,9 @@ class Popup : public ::testing::Test {
     }
     bool lower_half_shown() const
     {
-        return popup->divider->isVisible() && popup->result_edit->isVisible() && popup->copy_chip->isVisible();
+        // While a translation is on its way, its Cancel stands where the copy chip goes.
+        return popup->divider->isVisible() && popup->result_edit->isVisible() &&
+               popup->copy_chip->isVisible() != popup->cancel_button->isVisible();
     }
     QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
@@ -89,7 +91,7 @@ TEST_F(Popup, OpensBesideThePointer420WideWithoutTakingTheFocus)
     EXPECT_EQ(popup->pos(), anchor + QPoint(14, 22));
     EXPECT_EQ(popup->source_edit->toPlainText(), "Hello world");
     EXPECT_TRUE(lower_half_shown());
-    EXPECT_FALSE(popup->copy_chip->isEnabled());
+    EXPECT_TRUE(popup->cancel_button->isVisible());
     EXPECT_FALSE(popup->source_edit->hasFocus());
     // The manager translates a shown text itself: the popup asks for nothing.
     EXPECT_EQ(typed.count(), 0);
@@ -163,6 +165,7 @@ TEST_F(Popup, TheLowerHalfShowsTranslationEmptyResultErrorOrMissingEngine)
         EXPECT_EQ(popup->result_edit->property("error").toBool(), c.error);
         EXPECT_EQ(popup->copy_chip->isEnabled(), c.chip);
         EXPECT_TRUE(lower_half_shown());
+        EXPECT_FALSE(popup->cancel_button->isVisible()); // nothing is on its way
     }
     EXPECT_EQ(popup->badge->text(), "Engine not configured");
     EXPECT_EQ(popup->badge->property("ready").toBool(), false);
