@@ -167,6 +167,9 @@ void AppTray::create_icon()
     // click reaches the icon before this turn ends, so the menu is there for the first one.
     icon_->setContextMenu(create_tray_menu(menu_state(), menu_actions()));
     log_info("托盘图标已显示", "Tray");
+    if (!early_messages_.isEmpty())
+        show_message(early_messages_.join(QLatin1Char('\n')), std::move(message_action_));
+    early_messages_.clear();
 }
 
 void AppTray::refresh()
@@ -203,8 +206,11 @@ void AppTray::on_message_clicked()
 
 void AppTray::show_message(const QString& text, std::function<void()> on_click)
 {
-    if (!icon_)
+    if (!icon_) {
+        early_messages_.append(text);
+        message_action_ = std::move(on_click);
         return;
+    }
     message_action_ = std::move(on_click);
     if (!show_tray_balloon(text, TRAY_BALLOON_MS))
         icon_->showMessage(QString(), text, QSystemTrayIcon::NoIcon, TRAY_BALLOON_MS);

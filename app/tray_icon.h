@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 #include <functional>
@@ -63,6 +64,9 @@ class AppTray : public QObject {
     HotkeyWiring& hotkeys_;
     QSystemTrayIcon* icon_ = nullptr; // a child of the context's owner
     std::function<void()> message_action_;
+    // Messages told before the icon was made (the store says what it could not open while the
+    // program starts), shown together once it is.
+    QStringList early_messages_;
 };
 
 // The application's icon, drawn from its resource (a placeholder when it cannot be read).

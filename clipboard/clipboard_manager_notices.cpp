@@ -96,7 +96,8 @@ QString store_cause_words(int cause, const QString& detail)
 
 QString store_failure_words(const QString& message)
 {
-    // SQLite's own texts of these results, which end the store's messages.
+    // SQLite's own texts of these results, which end the store's messages or come before the
+    // system's reason in brackets.
     static const std::pair<const char*, int> kKnown[] = {
         {"database or disk is full", VQ_CLIPBOARD_CAUSE_DISK_FULL},
         {"database disk image is malformed", VQ_CLIPBOARD_CAUSE_DAMAGED},
@@ -104,7 +105,7 @@ QString store_failure_words(const QString& message)
         {"attempt to write a readonly database", VQ_CLIPBOARD_CAUSE_UNWRITABLE},
         {"unable to open database file", VQ_CLIPBOARD_CAUSE_UNWRITABLE}};
     for (const auto& [text, cause] : kKnown) {
-        if (message.endsWith(QLatin1String(text)))
+        if (message.endsWith(QLatin1String(text)) || message.contains(QLatin1String(text) + QLatin1String(" (")))
             return store_cause_words(cause, message);
     }
     return store_reason(message);

@@ -92,15 +92,7 @@ class ClipboardEntryProcess : public ::testing::Test {
     // Up to the listening clipboard and the registered hotkey, the welcome wizard closed.
     void wait_for_start(test::ProgramRun& run)
     {
-        ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
-        test::WizardCloser wizard;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                wizard.look();
-                return log_text().contains("Start-up preload finished");
-            },
-            30000))
-            << run.process.readAll().toStdString();
+        ASSERT_TRUE(test::wait_for_start(run, sandbox.path())) << run.process.readAll().toStdString();
         ASSERT_TRUE(read_hotkey()) << log_text().toStdString();
         ASSERT_TRUE(log_text().contains("Started listening to the clipboard")) << log_text().toStdString();
     }

@@ -62,8 +62,10 @@ class WizardCloser {
 struct ProgramRun {
     // channels: MergedChannels reads both outputs as one; SeparateChannels keeps the error output apart.
     // sandbox: the sandbox the run writes into, when not the current one.
+    // launcher: a command that ends by executing the program with args in its own process (so
+    // that the process is the program's, signals and all); empty: the program itself.
     explicit ProgramRun(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::MergedChannels,
-                        const QString& sandbox = {})
+                        const QString& sandbox = {}, const QStringList& launcher = {})
     {
         process.setProcessChannelMode(channels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -73,7 +75,12 @@ struct ProgramRun {
         environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         environment.remove(QStringLiteral("LANGUAGE"));
         process.setProcessEnvironment(environment);
-        process.start(program(), args);
+        if (const QString writes_into = environment.value(QStringLiteral("VELQA_TEST_SANDBOX")); !writes_into.isEmpty())
+            log_start = sandbox_log_text(writes_into).size();
+        if (launcher.isEmpty())
+            process.start(program(), args);
+        else
+            process.start(launcher.front(), launcher.mid(1) + QStringList{program()} + args);
         process.waitForStarted(5000);
     }
     ~ProgramRun()
@@ -94,6 +101,8 @@ struct ProgramRun {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QProcess process;
+    // How much of the sandbox's log was there before this run: the lines after it are this run's.
+    qsizetype log_start = 0;
 };
 
 // A resident start in the sandbox at sandbox_path (start: how it is started, a plain start by
@@ -132,6 +141,56 @@ inline QString set_save_folder_that_cannot_be_made(const QString& sandbox_path)
     open_machine_store()->setValue(QStringLiteral("app/screenshot_save_path"), folder);
     qputenv("VELQA_TEST_SANDBOX", previous);
     return folder;
+}
+
+// Waits for the start of run in the sandbox at sandbox_path to reach its end ("Start-up preload
+// finished" in the log after the lines of the runs before it), the welcome wizard closed on the
+// way. False when the program ended first or the start did not end within limit_ms.
+inline bool wait_for_start(ProgramRun& run, const QString& sandbox_path, int limit_ms = 30000)
+{
+    WizardCloser wizard;
+    return wait_until(
+               [&] {
+                   wizard.look();
+                   return run.process.state() == QProcess::NotRunning ||
+                          sandbox_log_text(sandbox_path).mid(run.log_start).contains("Start-up preload finished");
+               },
+               limit_ms) &&
+           run.process.state() != QProcess::NotRunning;
+}
+
+// A launcher for ProgramRun that starts the program in a mount namespace of its own, after the
+// shell commands prepare have run there with folder as $1: what they mount is the program's view
+// alone, and goes when it ends. Readable from outside through /proc/<pid>/root while it runs.
+inline QStringList in_private_mounts(const QString& prepare, const QString& folder)
+{
+    return {QStringLiteral("unshare"),
+            QStringLiteral("--mount"),
+            QStringLiteral("--propagation"),
+            QStringLiteral("private"),
+            QStringLiteral("--"),
+            QStringLiteral("sh"),
+            QStringLiteral("-c"),
+            QStringLiteral("{ %1; } && shift && exec \"$@\"").arg(prepare),
+            QStringLiteral("sh"),
+            folder};
+}
+
+// Why the launcher cannot be used here (a user who may not mount, no unshare), tried with a
+// command that does nothing; empty when it can.
+inline QString private_mounts_refusal(const QStringList& launcher)
+{
+    QProcess trial;
+    trial.setProcessChannelMode(QProcess::MergedChannels);
+    trial.start(launcher.front(), launcher.mid(1) + QStringList{QStringLiteral("true")});
+    if (!trial.waitForStarted(5000))
+        return launcher.front() + QStringLiteral(" could not be started: ") + trial.errorString();
+    if (!trial.waitForFinished(10000))
+        return QStringLiteral("a private mount namespace did not answer within 10 s");
+    if (trial.exitStatus() != QProcess::NormalExit || trial.exitCode() != 0)
+        return QStringLiteral("a private mount namespace cannot be made here: ") +
+               QString::fromLocal8Bit(trial.readAll()).trimmed();
+    return {};
 }
 
 } // namespace velqa::test

@@ -47,15 +47,7 @@ class StoreDamageProcess : public ::testing::TestWithParam<int> {
 
     void start(test::ProgramRun& run)
     {
-        ASSERT_TRUE(run.process.state() != QProcess::NotRunning);
-        test::WizardCloser wizard;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                wizard.look();
-                return log_text().contains("Start-up preload finished");
-            },
-            kDamageWaitMs))
-            << log_text().toStdString();
+        ASSERT_TRUE(test::wait_for_start(run, sandbox.path(), kDamageWaitMs)) << log_text().toStdString();
     }
 
     test::Sandbox sandbox;

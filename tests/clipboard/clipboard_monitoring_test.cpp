@@ -199,6 +199,8 @@ TEST(StoreFailureWords, SqlitesReasonsInTheUsersWordsAndTheStoresStepNamesLeftOu
         {"打开数据库失败: file is not a database", "the file is damaged"},
         {"打开数据库失败: database disk image is malformed", "the file is damaged"},
         {"unable to open database file", "the file or its folder cannot be written"},
+        {"打开数据库失败: unable to open database file (Read-only file system)",
+         "the file or its folder cannot be written"},
         {"导入失败: 记录导入失败: constraint failed", "constraint failed"},
         {"another import is running", "another import is running"},
         {"a: b", "a: b"}};

@@ -27,6 +27,7 @@
 #include "platform/base/plain_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -179,6 +180,41 @@ void create_private_file(const std::string& path)
     velqa::platform::base::PlainFile::create_new(path, 0600, ignored);
 }
 
+// Why nothing can be written beside the file at path, in the system's words; empty when a file
+// can be made there after all. SQLite says "unable to open database file" alike of a read-only
+// mount, a denied permission and a missing folder (and blames the "-shm" it could not find on a
+// read-only mount), and the user's log is where the difference is looked for.
+std::string why_not_writable(const std::string& path)
+{
+    namespace base = velqa::platform::base;
+    const std::string probe = path + "-write-check";
+    base::FileError error;
+    base::PlainFile made = base::PlainFile::create_new(probe, 0600, error);
+    if (!made.is_open()) {
+        return error.number == EEXIST ? std::string() : error.text;
+    }
+    made.close();
+    base::remove_file(probe);
+    return {};
+}
+
+// The history's database at path, a failure to open or write it said with the system's reason.
+std::unique_ptr<cs::Connection> open_history_database(const std::string& path)
+{
+    try {
+        return cs::open_history_database(path);
+    } catch (const cs::StoreError& error) {
+        if (error.sqlite_code() != SQLITE_CANTOPEN && error.sqlite_code() != SQLITE_READONLY) {
+            throw;
+        }
+        const std::string why = why_not_writable(path);
+        if (why.empty()) {
+            throw;
+        }
+        throw cs::StoreError(std::string(error.what()) + " (" + why + ")", error.kind(), error.sqlite_code());
+    }
+}
+
 // Trims the history to the limit under the store lock; a failed trim is left to the next save.
 void trim_to(VqClipboard* store, std::int64_t limit)
 {
@@ -211,7 +247,7 @@ VqClipboard* open_store(const char* path_arg, std::int64_t history_limit)
     create_private_file(*path);
     auto database = std::make_shared<cs::SharedDatabase>();
     database->path = *path;
-    database->connection = cs::open_history_database(*path);
+    database->connection = open_history_database(*path);
     database->reader = cs::open_history_reader(*path);
     auto store = std::make_unique<VqClipboard>();
     store->path = *path;
