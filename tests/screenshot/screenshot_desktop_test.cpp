@@ -3,7 +3,7 @@
 // the selected pixels (read back by another client), a right click closes, the keyboard goes back to the window that
 // had it, typing into a text annotation keeps every letter, Shift and Esc included, and the window kept between
 // sessions shows each session's own picture with nothing left of the one before; Ctrl+S and Ctrl+Shift+S save while a
-// text is typed, the text committed first.
+// text is typed, the text committed first; the letters typed right after a click outside a text change no tool.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/commands/command_undo_stack.h"
@@ -243,6 +243,54 @@ TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheTex
     input.tap(XK_Escape);
     input.sync();
     EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
+}
+
+// A click outside the text being typed ends it, kept as an item; the letters typed next start
+// nothing: none is taken as a tool letter ("o" the ellipse) or a pointer-moving one ("w"). Once
+// the pointer moves on, the letters are the editor's keys again.
+TEST_F(EditorOnDesktop, LettersTypedRightAfterAClickOutsideATextChangeNoTool)
+{
+    QPointer<QGraphicsTextItem> first = open_a_text();
+    ASSERT_FALSE(first.isNull());
+    type_test(first);
+    ASSERT_EQ(first->toPlainText(), QStringLiteral("Test"));
+    ToolController* tools = window->scene()->tool_controller();
+    QStringList chosen;
+    const int listener = tools->add_tool_listener([&](const QString& id) { chosen << id; });
+
+    const QPoint outside = from + QPoint(300, 180);
+    input.move_to(outside.x(), outside.y());
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() == nullptr; }));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("Test"));
+    EXPECT_EQ(first->textInteractionFlags(), Qt::NoTextInteraction) << "the text was committed";
+    CommandUndoStack* stack = window->scene()->undo_stack();
+    EXPECT_EQ(stack->count(), 1) << "its Add Item step";
+
+    for (const std::uint32_t letter : {XK_t, XK_w, XK_o})
+        input.tap(letter);
+    // Ctrl+Z still undoes: once it has, the letters before it were handled.
+    input.chord({XK_Control_L}, XK_z);
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return stack->index() == 0; })) << "Ctrl+Z did not undo";
+    EXPECT_TRUE(chosen.isEmpty()) << chosen.join(' ').toStdString();
+    EXPECT_EQ(tools->current_tool_id(), QStringLiteral("text"));
+    EXPECT_EQ(QCursor::pos(), outside) << "w moved the pointer";
+    EXPECT_EQ(window->view()->editing_text_item(), nullptr) << "a letter made a text";
+    EXPECT_EQ(ended->count(), 0);
+
+    const QPoint elsewhere = outside + QPoint(40, 30);
+    input.move_to(elsewhere.x(), elsewhere.y());
+    input.sync();
+    ASSERT_TRUE(wait_until([&] { return QCursor::pos() == elsewhere; }));
+    input.tap(XK_r);
+    input.sync();
+    EXPECT_TRUE(wait_until([&] { return tools->current_tool_id() == QStringLiteral("rect"); }))
+        << "r chose no tool after the pointer moved on";
+    tools->remove_tool_listener(listener);
 }
 
 // The saving keys save while a text is typed, as the toolbar's save button does: the text is
