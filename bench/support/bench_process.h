@@ -67,7 +67,12 @@ inline void write_velqa_settings(const FreshHome& home, const std::string& app_l
 {
     const fs::path folder = fs::path(home.path) / "sandbox/roaming/Velqa";
     fs::create_directories(folder);
-    std::ofstream(folder / "settings.ini") << "[app]\nhas_run_before=true\n" << app_lines;
+    std::ofstream(folder / "settings.ini") << "[app]\n" << app_lines;
+    // That the machine has seen a start is bound to the machine: its store, where the program
+    // marks it.
+    const fs::path machine = fs::path(home.path) / "sandbox/roaming/velqa-registry/software/velqa";
+    fs::create_directories(machine);
+    std::ofstream(machine / "toolsettings.ini") << "[app]\nhas_run_before=true\n";
 }
 
 inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet = true)

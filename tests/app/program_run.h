@@ -108,21 +108,13 @@ struct ProgramRun {
 // A resident start in the sandbox at sandbox_path (start: how it is started, a plain start by
 // default), once it takes requests: its start-up preload is done, the welcome wizard of a first
 // start closed meanwhile. Null when it did not get there in time.
+inline bool wait_for_start(ProgramRun& run, const QString& sandbox_path, int limit_ms = 30000);
+
 inline std::unique_ptr<ProgramRun> start_resident(const QString& sandbox_path,
                                                   const std::function<std::unique_ptr<ProgramRun>()>& start = {})
 {
-    const QString ready = QStringLiteral("Start-up preload finished");
-    const qsizetype before = sandbox_log_text(sandbox_path).count(ready);
     std::unique_ptr<ProgramRun> resident = start ? start() : std::make_unique<ProgramRun>(QStringList{});
-    WizardCloser wizard;
-    if (!wait_until(
-            [&] {
-                wizard.look();
-                return sandbox_log_text(sandbox_path).count(ready) > before;
-            },
-            20000))
-        return nullptr;
-    return resident;
+    return wait_for_start(*resident, sandbox_path, 20000) ? std::move(resident) : nullptr;
 }
 
 // The automatic save folder of the sandbox at sandbox_path set, as the settings window writes it,
@@ -146,7 +138,7 @@ inline QString set_save_folder_that_cannot_be_made(const QString& sandbox_path)
 // Waits for the start of run in the sandbox at sandbox_path to reach its end ("Start-up preload
 // finished" in the log after the lines of the runs before it), the welcome wizard closed on the
 // way. False when the program ended first or the start did not end within limit_ms.
-inline bool wait_for_start(ProgramRun& run, const QString& sandbox_path, int limit_ms = 30000)
+inline bool wait_for_start(ProgramRun& run, const QString& sandbox_path, int limit_ms)
 {
     WizardCloser wizard;
     return wait_until(
