@@ -2,10 +2,10 @@
 // The row of tool and action buttons that floats next to an annotation canvas. The capture
 // editor uses it as is; the screen-annotation and pin toolbars derive from it. It makes its
 // buttons from the rows of toolbar_buttons(): a tool button checks its tool (tool_changed), an
-// action button runs its owner's command row of the same id through the button runner. It owns the parts beside the
-// row: the tool settings panels (ToolbarPanels, one per kind its rows name, handed out to whoever wires to them), the
-// watermark, the translation strip, the "more" popup and the drag. It hands them a ToolbarContext and answers them as
-// their ToolbarFrame. GUI thread only.
+// action button runs its owner's command row that names it (set_button_commands), greyed with the row. It owns the
+// parts beside the row: the tool settings panels (ToolbarPanels, one per kind its rows name, handed out to whoever
+// wires to them), the watermark, the translation strip, the "more" popup and the drag. It hands them a ToolbarContext
+// and answers them as their ToolbarFrame. GUI thread only.
 
 #include "input/command.h"
 #include "toolbar/toolbar_context.h"
