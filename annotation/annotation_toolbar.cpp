@@ -31,24 +31,17 @@ struct OwnButton {
     CommandText tooltip;
     double width;
     bool checkable;
-    void (AnnotationToolbar::*signal)();
 };
 
 // The toolbar's own buttons in the order they are added; the layout places them.
 const OwnButton kOwnButtons[] = {
     {"annotation_pointer", "svg/穿透.svg",
-     VELQA_COMMAND_TEXT("Toolbar", "Pass through: the mouse works the windows below (Esc)"), 38, true,
-     &AnnotationToolbar::pointer_clicked},
-    {"annotation_board", "svg/白板.svg", VELQA_COMMAND_TEXT("Toolbar", "Toggle whiteboard"), 38, true,
-     &AnnotationToolbar::board_clicked},
-    {"annotation_cursor", "svg/光标高亮.svg", VELQA_COMMAND_TEXT("Toolbar", "Highlight cursor and clicks"), 38, true,
-     &AnnotationToolbar::highlight_clicked},
-    {"annotation_clear", "svg/清空.svg", VELQA_COMMAND_TEXT("Toolbar", "Clear all drawings"), 38, false,
-     &AnnotationToolbar::clear_clicked},
-    {"annotation_hide", "svg/隐藏标注.svg", VELQA_COMMAND_TEXT("Toolbar", "Hide / show drawings"), 38, true,
-     &AnnotationToolbar::hide_clicked},
-    {"annotation_exit", "svg/结束截图.svg", VELQA_COMMAND_TEXT("Toolbar", "Exit screen annotation"), 42, false,
-     &AnnotationToolbar::exit_clicked},
+     VELQA_COMMAND_TEXT("Toolbar", "Pass through: the mouse works the windows below"), 38, true},
+    {"annotation_board", "svg/白板.svg", VELQA_COMMAND_TEXT("Toolbar", "Toggle whiteboard"), 38, true},
+    {"annotation_cursor", "svg/光标高亮.svg", VELQA_COMMAND_TEXT("Toolbar", "Highlight cursor and clicks"), 38, true},
+    {"annotation_clear", "svg/清空.svg", VELQA_COMMAND_TEXT("Toolbar", "Clear all drawings"), 38, false},
+    {"annotation_hide", "svg/隐藏标注.svg", VELQA_COMMAND_TEXT("Toolbar", "Hide / show drawings"), 38, true},
+    {"annotation_exit", "svg/结束截图.svg", VELQA_COMMAND_TEXT("Toolbar", "Exit screen annotation"), 42, false},
 };
 
 QScreen* screen_under_mouse()
@@ -99,15 +92,14 @@ AnnotationToolbar::~AnnotationToolbar() = default;
 void AnnotationToolbar::add_own_buttons()
 {
     for (const OwnButton& spec : kOwnButtons) {
-        const auto signal = spec.signal;
         const QString id = QString::fromLatin1(spec.id);
         add_button(
             id, QString::fromUtf8(spec.icon), spec.tooltip, spec.width,
-            [this, signal, id] {
-                // The controller drives the check marks: a click only reports itself.
+            [this, id] {
+                // The controller drives the check marks: a click only runs its row.
                 if (QAbstractButton* b = button(id); b->isCheckable())
                     b->setChecked(!b->isChecked());
-                (this->*signal)();
+                run_button(id);
             },
             spec.checkable);
     }

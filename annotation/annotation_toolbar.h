@@ -39,14 +39,6 @@ class AnnotationToolbar : public Toolbar {
     void request_reposition() override;
     void reset_position() override;
 
-  signals:
-    void pointer_clicked();
-    void clear_clicked();
-    void hide_clicked();
-    void board_clicked();
-    void highlight_clicked();
-    void exit_clicked();
-
   protected:
     void showEvent(QShowEvent* event) override;
 

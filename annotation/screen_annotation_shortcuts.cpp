@@ -4,6 +4,8 @@
 #include "annotation/screen_annotation.h"
 #include "canvas/edit/smart_edit_controller.h"
 #include "settings/tool_settings_manager.h"
+#include "toolbar/toolbar_buttons.h"
+#include "toolbar/toolbar_layout_text.h"
 
 #include <QInputEvent>
 
@@ -35,14 +37,17 @@ const ScreenAnnotationCommand COMMANDS[] = {
     {.id = "pointer",
      .fixed_keys = ESCAPE_KEYS,
      .key_scopes = drawing | typing,
-     .run = taken<[](ScreenAnnotation& a, const State&) { a.select_tool(QStringLiteral("cursor")); }>},
+     .button = "annotation_pointer",
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.select_pointer(); }>},
     {.id = "undo",
      .key = SettingKeyId::inapp_undo,
      .key_scopes = drawing,
+     .button = "undo",
      .run = taken<[](ScreenAnnotation& a, const State&) { a.undo(); }>},
     {.id = "redo",
      .key = SettingKeyId::inapp_redo,
      .key_scopes = drawing,
+     .button = "redo",
      .run = taken<[](ScreenAnnotation& a, const State&) { a.redo(); }>},
     {.id = "delete",
      .key = SettingKeyId::inapp_delete,
@@ -60,6 +65,24 @@ const ScreenAnnotationCommand COMMANDS[] = {
     tool_row<SettingKeyId::inapp_tool_ellipse>("tool_ellipse"),
     tool_row<SettingKeyId::inapp_tool_text>("tool_text"),
     tool_row<SettingKeyId::inapp_tool_eraser>("tool_eraser"),
+    // Buttons without a key.
+    {.id = "board",
+     .button = "annotation_board",
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.toggle_board(); }>},
+    {.id = "cursor_highlight",
+     .button = "annotation_cursor",
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.toggle_cursor_highlight(); }>},
+    {.id = "clear",
+     .button = "annotation_clear",
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.clear_drawings(); }>},
+    {.id = "hide",
+     .button = "annotation_hide",
+     .run = taken<[](ScreenAnnotation& a, const State&) { a.toggle_hidden(); }>},
+    // After the click has been handled: the stop deletes the toolbar the click came from.
+    {.id = "exit", .button = "annotation_exit", .run = taken<[](ScreenAnnotation& a, const State&) {
+                                                    QMetaObject::invokeMethod(&a, &ScreenAnnotation::stop,
+                                                                              Qt::QueuedConnection);
+                                                }>},
 };
 
 } // namespace screen_annotation_commands_table
@@ -67,6 +90,22 @@ const ScreenAnnotationCommand COMMANDS[] = {
 std::span<const ScreenAnnotationCommand> screen_annotation_commands()
 {
     return screen_annotation_commands_table::COMMANDS;
+}
+
+bool run_screen_annotation_button(ScreenAnnotation& annotation, QStringView button)
+{
+    return run_command_button(screen_annotation_commands(), button, annotation, ScreenAnnotationKeyState{},
+                              ScreenAnnotationKeyState{});
+}
+
+std::optional<CommandButtonFace> screen_annotation_button_face(QStringView button, const InAppShortcutReader& read)
+{
+    return command_button_face(screen_annotation_commands(), button, ScreenAnnotationKeyState{}, read);
+}
+
+QStringList screen_annotation_button_faults()
+{
+    return toolbar_button_faults(screen_annotation_commands(), annotation_toolbar_definition().ids);
 }
 
 ScreenAnnotationShortcutHandler::ScreenAnnotationShortcutHandler(ScreenAnnotation* annotation)

@@ -1,14 +1,18 @@
 #pragma once
 // The in-app keys of screen annotation while it draws, written once as the rows of its command
 // table: Escape back to the pointer, undo, redo, delete, and the keys of the tools the layer
-// draws with. A text being typed into keeps every key but Escape. Their keys are the editor's
-// as well, so the In-App Shortcuts page shows them with the editor's rows. GUI thread.
+// draws with; and what its toolbar's action buttons run, each the row its key runs. A text being typed into keeps every
+// key but Escape. Their keys are the editor's as well, so the In-App Shortcuts page shows them with the editor's rows.
+// GUI thread.
 
 #include "input/command.h"
 #include "input/shortcut_handler.h"
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
+#include <optional>
 #include <span>
 
 namespace velqa {
@@ -31,6 +35,14 @@ using ScreenAnnotationCommand = Command<ScreenAnnotation, ScreenAnnotationKeySta
 
 // The rows in the order the handler tries them.
 std::span<const ScreenAnnotationCommand> screen_annotation_commands();
+// Runs the row that answers a button of the annotation toolbar, the one its key runs; false when
+// no row answers it.
+bool run_screen_annotation_button(ScreenAnnotation& annotation, QStringView button);
+// What that button shows of its row; none when no row answers it.
+std::optional<CommandButtonFace> screen_annotation_button_face(QStringView button, const InAppShortcutReader& read);
+// What the rows get wrong against the annotation toolbar, a line each naming the button (see
+// command_button_faults); none when they agree.
+QStringList screen_annotation_button_faults();
 
 class ScreenAnnotationShortcutHandler : public ShortcutHandler {
   public:

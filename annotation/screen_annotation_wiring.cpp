@@ -2,6 +2,7 @@
 #include "annotation/annotation_toolbar.h"
 #include "annotation/annotation_view.h"
 #include "annotation/screen_annotation.h"
+#include "annotation/screen_annotation_shortcuts.h"
 #include "canvas/canvas_scene.h"
 #include "canvas/edit/smart_edit_controller.h"
 #include "canvas/items/numbering.h"
@@ -9,6 +10,7 @@
 #include "canvas/tools/number_tool.h"
 #include "canvas/tools/tool.h"
 #include "canvas/tools/tool_controller.h"
+#include "settings/tool_settings_manager.h"
 #include "toolbar/arrow_settings_panel.h"
 #include "toolbar/line_style_panels.h"
 #include "toolbar/number_settings_panel.h"
@@ -24,19 +26,14 @@ void ScreenAnnotation::connect_toolbar()
 {
     AnnotationToolbar* bar = toolbar_;
     connect(bar, &Toolbar::tool_changed, this, &ScreenAnnotation::on_tool_changed);
-    connect(bar, &AnnotationToolbar::pointer_clicked, this, &ScreenAnnotation::select_pointer);
-    connect(bar, &AnnotationToolbar::hide_clicked, this, &ScreenAnnotation::toggle_hidden);
-    connect(bar, &AnnotationToolbar::clear_clicked, this, &ScreenAnnotation::clear_drawings);
-    connect(bar, &AnnotationToolbar::board_clicked, this, &ScreenAnnotation::toggle_board);
-    connect(bar, &AnnotationToolbar::highlight_clicked, this, &ScreenAnnotation::toggle_cursor_highlight);
-    // After the click has been handled: the stop deletes the toolbar.
-    connect(bar, &AnnotationToolbar::exit_clicked, this, &ScreenAnnotation::stop, Qt::QueuedConnection);
-    bar->set_button_runner([this](const QString& button) {
-        if (button == QLatin1String("undo"))
-            undo();
-        else if (button == QLatin1String("redo"))
-            redo();
-    });
+    // A button runs the row of screen annotation's commands that its key runs.
+    bar->set_button_commands({.run = [this](const QString& button) { run_screen_annotation_button(*this, button); },
+                              .face =
+                                  [](const QString& button) {
+                                      return screen_annotation_button_face(button, [](const QString& id) {
+                                          return ToolSettingsManager::instance()->inapp_shortcut(id);
+                                      });
+                                  }});
     connect_style_forwarders();
     connect_text_forwarders();
 }

@@ -43,6 +43,21 @@ QString command_key_id(SettingKeyId key)
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face)
+{
+    return face.key.isEmpty() ? tooltip : velqa::tr("%1 (%2)", "Toolbar").arg(tooltip, face.key);
+}
+
+QString command_key_text(std::optional<SettingKeyId> key, std::span<const int> fixed_keys,
+                         const InAppShortcutReader& read)
+{
+    if (key)
+        return read ? inapp_shortcut_display_text(read(command_key_id(*key))) : QString();
+    if (!fixed_keys.empty())
+        return key_display_names().value(fixed_keys.front());
+    return {};
+}
+
 CommandBindings::CommandBindings(const QStringList& ids, const InAppShortcutReader& read)
     : keys_(load_inapp_key_bindings(ids, read)), middle_clicks_(load_inapp_middle_click_bindings(ids, read))
 {

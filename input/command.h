@@ -203,6 +203,52 @@ template <typename Row> const Row* find_button_command(std::span<const Row> rows
     return nullptr;
 }
 
+// What a toolbar button shows of the row that answers it: whether the row runs now, and the text
+// of the key that runs it as well (empty for a row without a key).
+struct CommandButtonFace {
+    bool enabled = true;
+    QString key;
+};
+
+// What a bar's action buttons run and show: the rows of the bar's owner that answer them. A click
+// runs the row (run_command_button), and the button is greyed and names the key as its row's face
+// says (command_button_face; none for a button no row answers).
+struct CommandButtons {
+    std::function<void(const QString& id)> run = {};
+    std::function<std::optional<CommandButtonFace>(const QString& id)> face = {};
+};
+
+// A button's tooltip naming its row's key, where the row has one.
+QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face);
+
+// The text a button's tooltip gives of a row's key: the user's binding of its key from the
+// settings, or its first fixed key; empty for a row without either, or a key left unbound.
+QString command_key_text(std::optional<SettingKeyId> key, std::span<const int> fixed_keys,
+                         const InAppShortcutReader& read);
+
+// The face of the button a row answers over the window's state; none when no row answers it.
+template <typename Row, typename State>
+std::optional<CommandButtonFace> command_button_face(std::span<const Row> rows, QStringView button, const State& state,
+                                                     const InAppShortcutReader& read)
+{
+    const Row* row = find_button_command(rows, button);
+    if (!row)
+        return std::nullopt;
+    return CommandButtonFace{!row->enabled || row->enabled(state), command_key_text(row->key, row->fixed_keys, read)};
+}
+
+// Runs the row that answers a toolbar button, as its key runs it, when it is enabled over the
+// state; false when no row answers it, it is not enabled, or it passed the click on.
+template <typename Row, typename Context, typename State, typename Call>
+bool run_command_button(std::span<const Row> rows, QStringView button, Context& context, const State& state,
+                        const Call& call)
+{
+    const Row* row = find_button_command(rows, button);
+    if (!row || (row->enabled && !row->enabled(state)))
+        return false;
+    return row->run(context, call);
+}
+
 // What a window's rows get wrong against its toolbar's action buttons, a line each naming the
 // button: a row's button that is none of them, a button two rows answer, a button no row answers.
 template <typename Row> QStringList command_button_faults(std::span<const Row> rows, const QStringList& buttons)

@@ -97,34 +97,93 @@ void FloatingToolbar::setup_toolbar_ui()
     row_->addWidget(size_label_, 0, Qt::AlignVCenter);
 
     direction_button_ = new QPushButton(container);
-    direction_button_->setToolTip(tb("Switch scroll direction"));
-    connect(direction_button_, &QPushButton::clicked, this, &FloatingToolbar::direction_changed);
+    add_command_button("direction", direction_button_, QT_TRANSLATE_NOOP("FloatingToolbar", "Switch scroll direction"));
     row_->addWidget(direction_button_, 0, Qt::AlignVCenter);
     set_direction(QStringLiteral("vertical"));
 
-    auto_scroll_button_ = make_icon_button("Auto scroll (move the mouse to stop)", QStringLiteral("自动滚动.svg"),
-                                           [this] { emit auto_scroll_clicked(); });
+    auto_scroll_button_ =
+        make_icon_button("auto_scroll", QT_TRANSLATE_NOOP("FloatingToolbar", "Auto scroll (move the mouse to stop)"),
+                         QStringLiteral("自动滚动.svg"));
     auto_scroll_button_->setCheckable(true);
-    crop_button_ = make_icon_button("Crop", QStringLiteral("裁剪.svg"), [this] { open_crop_menu(); });
-    make_icon_button("Save to file", QStringLiteral("下载.svg"), [this] { emit save_clicked(); });
-    recognize_button_ =
-        make_icon_button("Recognize text", QStringLiteral("文字识别.svg"), [this] { emit ocr_clicked(); });
-    make_icon_button("Translate the long screenshot", QStringLiteral("翻译.svg"), [this] { emit translate_clicked(); });
-    make_icon_button("Cancel long screenshot", QStringLiteral("结束截图.svg"), [this] { emit cancel_clicked(); });
-    make_icon_button("Pin to desktop", QStringLiteral("钉图.svg"), [this] { emit pin_clicked(); });
-    make_icon_button("Finish and save", QStringLiteral("确定.svg"), [this] { emit finish_clicked(); });
+    crop_button_ = new QPushButton(container);
+    crop_button_->setIcon(icon_of(QStringLiteral("裁剪.svg"), ui_px(24)));
+    crop_button_->setToolTip(tb("Crop"));
+    connect(crop_button_, &QPushButton::clicked, this, [this] { open_crop_menu(); });
+    row_->addWidget(crop_button_, 0, Qt::AlignVCenter);
+    buttons_.push_back(crop_button_);
+    make_icon_button("save", QT_TRANSLATE_NOOP("FloatingToolbar", "Save to file"), QStringLiteral("下载.svg"));
+    recognize_button_ = make_icon_button("recognize_text", QT_TRANSLATE_NOOP("FloatingToolbar", "Recognize text"),
+                                         QStringLiteral("文字识别.svg"));
+    make_icon_button("translate", QT_TRANSLATE_NOOP("FloatingToolbar", "Translate the long screenshot"),
+                     QStringLiteral("翻译.svg"));
+    make_icon_button("cancel", QT_TRANSLATE_NOOP("FloatingToolbar", "Cancel long screenshot"),
+                     QStringLiteral("结束截图.svg"));
+    make_icon_button("pin", QT_TRANSLATE_NOOP("FloatingToolbar", "Pin to desktop"), QStringLiteral("钉图.svg"));
+    make_icon_button("finish", QT_TRANSLATE_NOOP("FloatingToolbar", "Finish and save"), QStringLiteral("确定.svg"));
     apply_style();
 }
 
-QPushButton* FloatingToolbar::make_icon_button(const char* tooltip, const QString& icon, std::function<void()> action)
+QPushButton* FloatingToolbar::make_icon_button(const char* id, const char* tooltip, const QString& icon)
 {
     auto* button = new QPushButton(row_->parentWidget());
     button->setIcon(icon_of(icon, ui_px(24)));
-    button->setToolTip(tb(tooltip));
-    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    add_command_button(id, button, tooltip);
     row_->addWidget(button, 0, Qt::AlignVCenter);
     buttons_.push_back(button);
     return button;
+}
+
+void FloatingToolbar::add_command_button(const char* id, QPushButton* button, const char* tooltip)
+{
+    const QString name = QString::fromLatin1(id);
+    button->setToolTip(tb(tooltip));
+    by_id_.insert(name, button);
+    tooltips_.insert(name, tooltip);
+    ids_ << name;
+    connect(button, &QPushButton::clicked, this, [this, name] { run_button(name); });
+}
+
+void FloatingToolbar::set_button_commands(CommandButtons commands)
+{
+    commands_ = std::move(commands);
+    refresh_buttons();
+}
+
+void FloatingToolbar::run_button(const QString& id)
+{
+    if (!commands_.run)
+        return;
+    // The run may end the capture and the toolbar with it.
+    const QPointer<FloatingToolbar> alive(this);
+    commands_.run(id);
+    if (alive)
+        refresh_buttons();
+}
+
+void FloatingToolbar::refresh_buttons()
+{
+    if (!commands_.face)
+        return;
+    for (const QString& id : std::as_const(ids_)) {
+        const std::optional<CommandButtonFace> face = commands_.face(id);
+        if (!face)
+            continue;
+        QPushButton* button = by_id_.value(id);
+        button->setEnabled(face->enabled);
+        button->setToolTip(command_button_tooltip(tb(tooltips_.value(id)), *face));
+    }
+}
+
+void FloatingToolbar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh_buttons();
+}
+
+void FloatingToolbar::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    refresh_buttons();
 }
 
 void FloatingToolbar::open_crop_menu()

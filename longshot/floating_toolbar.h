@@ -1,8 +1,13 @@
 #pragma once
 // The scrolling capture's own toolbar: the result's size, the scroll direction, automatic
-// scrolling, cropping and the finishing actions. It only emits signals; the capture window acts.
+// scrolling, cropping and the finishing actions. A button runs the window's command row that
+// answers it (its id), greyed with the row; the crop button opens the toolbar's menu of the two
+// sides, which the window crops by.
 // The user drags it by its handle; a double click on the handle gives it back to placement.
 
+#include "input/command.h"
+
+#include <QHash>
 #include <QPushButton>
 #include <QWidget>
 
@@ -48,24 +53,30 @@ class FloatingToolbar : public QWidget {
     // The eight icon buttons in row order.
     const std::vector<QPushButton*>& buttons() const { return buttons_; }
     bool user_moved() const { return user_moved_; }
+    // The button of a row's id ("direction", "auto_scroll", "save", …); none for another id.
+    QPushButton* button(const QString& id) const { return by_id_.value(id); }
+    const QStringList& button_ids() const { return ids_; }
+
+    // What the buttons run and show: the window's rows.
+    void set_button_commands(CommandButtons commands);
+    // Each button greyed where its row is not enabled, its tooltip naming the row's key; done when
+    // the toolbar shows, when the pointer comes over it and after each click.
+    void refresh_buttons();
 
   signals:
-    void direction_changed();
-    void auto_scroll_clicked();
     void crop_requested(const QString& side);
-    void save_clicked();
-    void ocr_clicked();
-    void translate_clicked();
-    void pin_clicked();
-    void finish_clicked();
-    void cancel_clicked();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
   private:
     void setup_toolbar_ui();
-    QPushButton* make_icon_button(const char* tooltip, const QString& icon, std::function<void()> action);
+    QPushButton* make_icon_button(const char* id, const char* tooltip, const QString& icon);
+    // A button that runs the row of its id.
+    void add_command_button(const char* id, QPushButton* button, const char* tooltip);
+    void run_button(const QString& id);
     void open_crop_menu();
     void on_reset_requested();
 
@@ -81,6 +92,10 @@ class FloatingToolbar : public QWidget {
     QPushButton* crop_button_ = nullptr;
     QPushButton* recognize_button_ = nullptr;
     std::vector<QPushButton*> buttons_;
+    CommandButtons commands_;
+    QHash<QString, QPushButton*> by_id_;
+    QHash<QString, const char*> tooltips_;
+    QStringList ids_;
 };
 
 } // namespace velqa

@@ -6,12 +6,6 @@
 
 namespace velqa {
 
-bool scroll_action_runs(const QString& id)
-{
-    return id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("quick_save") ||
-           id == QLatin1String("pin") || id == QLatin1String("close");
-}
-
 ScrollContext::ScrollContext(QWidget& window, ToolSettingsManager* settings, ScrollFrame& frame, const QRect& rect)
     : window(window), settings(settings), frame(frame), capture_rect(rect), base_rect(rect)
 {

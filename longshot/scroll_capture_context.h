@@ -28,7 +28,8 @@ inline const QString kScrollLogTag = QStringLiteral("LongStitch");
 // The width of the border drawn around the captured rectangle; only the border takes the mouse.
 inline constexpr int kScrollBorder = 3;
 
-// The actions a mouse binding may name: "copy", "save", "quick_save", "pin", "close".
+// The actions a mouse binding may name: those a row of scroll_commands() answers ("copy",
+// "save", "quick_save", "pin", "close").
 bool scroll_action_runs(const QString& id);
 
 // How a session ends: with its result handed on, or without one.

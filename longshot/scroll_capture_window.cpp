@@ -86,15 +86,10 @@ void ScrollCaptureWindow::make_parts()
 void ScrollCaptureWindow::connect_toolbar()
 {
     FloatingToolbar* toolbar = context_.toolbar;
-    connect(toolbar, &FloatingToolbar::direction_changed, this, [this] { turn_direction(); });
-    connect(toolbar, &FloatingToolbar::auto_scroll_clicked, this, [this] { auto_scroll_->toggle(); });
     connect(toolbar, &FloatingToolbar::crop_requested, this, [this](const QString& side) { stitching_->crop(side); });
-    connect(toolbar, &FloatingToolbar::save_clicked, this, [this] { output_->save_with_dialog(); });
-    connect(toolbar, &FloatingToolbar::pin_clicked, this, [this] { hand_over_->pin_result(); });
-    connect(toolbar, &FloatingToolbar::ocr_clicked, this, [this] { hand_over_->recognize_text(); });
-    connect(toolbar, &FloatingToolbar::translate_clicked, this, [this] { hand_over_->translate(); });
-    connect(toolbar, &FloatingToolbar::finish_clicked, this, [this] { output_->finish(); });
-    connect(toolbar, &FloatingToolbar::cancel_clicked, this, [this] { cancel(); });
+    // A button runs the window's command row that answers it, the one its mouse binding runs.
+    toolbar->set_button_commands({.run = [this](const QString& button) { run_scroll_button(*this, button); },
+                                  .face = [](const QString& button) { return scroll_button_face(button); }});
 }
 
 ScrollOutput& ScrollCaptureWindow::output() const
@@ -114,16 +109,7 @@ ScrollAutoScroll& ScrollCaptureWindow::auto_scroll() const
 
 void ScrollCaptureWindow::handle_action(const QString& id)
 {
-    if (id == QLatin1String("copy"))
-        output_->finish();
-    else if (id == QLatin1String("save"))
-        output_->save_with_dialog();
-    else if (id == QLatin1String("quick_save"))
-        output_->quick_save();
-    else if (id == QLatin1String("pin"))
-        hand_over_->pin_result();
-    else if (id == QLatin1String("close"))
-        cancel();
+    run_scroll_mouse_command(*this, id);
 }
 
 void ScrollCaptureWindow::cancel()
@@ -326,6 +312,73 @@ ScrollCaptureWindow* open_scroll_capture(const QRect& rect, ToolSettingsManager*
     window->raise();
     window->activateWindow();
     return window;
+}
+
+namespace {
+
+using Window = ScrollCaptureWindow;
+using State = NoCommandState;
+
+// The toolbar's buttons in its order, then what only a mouse binding runs. The crop button opens
+// the toolbar's own menu of the two sides.
+const ScrollCommand COMMANDS[] = {
+    {.id = "direction", .button = "direction", .run = taken<[](Window& w, const State&) { w.turn_direction(); }>},
+    {.id = "auto_scroll",
+     .button = "auto_scroll",
+     .run = taken<[](Window& w, const State&) { w.auto_scroll().toggle(); }>},
+    {.id = "save",
+     .mouse = "save",
+     .button = "save",
+     .run = taken<[](Window& w, const State&) { w.output().save_with_dialog(); }>},
+    {.id = "recognize_text",
+     .button = "recognize_text",
+     .run = taken<[](Window& w, const State&) { w.hand_over().recognize_text(); }>},
+    {.id = "translate",
+     .button = "translate",
+     .run = taken<[](Window& w, const State&) { w.hand_over().translate(); }>},
+    {.id = "cancel", .mouse = "close", .button = "cancel", .run = taken<[](Window& w, const State&) { w.cancel(); }>},
+    {.id = "pin",
+     .mouse = "pin",
+     .button = "pin",
+     .run = taken<[](Window& w, const State&) { w.hand_over().pin_result(); }>},
+    {.id = "finish",
+     .mouse = "copy",
+     .button = "finish",
+     .run = taken<[](Window& w, const State&) { w.output().finish(); }>},
+    {.id = "quick_save", .mouse = "quick_save", .run = taken<[](Window& w, const State&) { w.output().quick_save(); }>},
+};
+
+} // namespace
+
+std::span<const ScrollCommand> scroll_commands()
+{
+    return COMMANDS;
+}
+
+bool run_scroll_button(ScrollCaptureWindow& window, QStringView button)
+{
+    return run_command_button(scroll_commands(), button, window, State{}, State{});
+}
+
+std::optional<CommandButtonFace> scroll_button_face(QStringView button)
+{
+    return command_button_face(scroll_commands(), button, State{}, {});
+}
+
+bool run_scroll_mouse_command(ScrollCaptureWindow& window, QStringView action)
+{
+    const ScrollCommand* row = find_mouse_command(scroll_commands(), action);
+    return row && row->run(window, State{});
+}
+
+QStringList scroll_button_faults(const QStringList& buttons)
+{
+    return command_button_faults(scroll_commands(), buttons);
+}
+
+bool scroll_action_runs(const QString& id)
+{
+    return find_mouse_command(scroll_commands(), id) != nullptr;
 }
 
 } // namespace velqa

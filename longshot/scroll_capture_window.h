@@ -8,11 +8,16 @@
 // parts it calls, made before it, wires the toolbar's buttons to the parts that act, answers what
 // the parts ask of it (ScrollFrame) and hands its own events on to them.
 
+#include "input/command.h"
 #include "longshot/scroll_capture_context.h"
 
+#include <QStringList>
+#include <QStringView>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace velqa {
 
@@ -31,6 +36,22 @@ class ScrollStitchDriver;
 class ScrollWindowPlacement;
 class ToolSettingsManager;
 
+// The window's commands, written once: one row per action, with the button of its floating
+// toolbar it answers and the mouse action of the settings that runs it ("copy", "save",
+// "quick_save", "pin", "close"), so a button and its binding run one thing.
+class ScrollCaptureWindow;
+using ScrollCommand = Command<ScrollCaptureWindow, NoCommandState, NoCommandState>;
+
+std::span<const ScrollCommand> scroll_commands();
+// Runs the row that answers the toolbar's button; false when none does.
+bool run_scroll_button(ScrollCaptureWindow& window, QStringView button);
+// What that button shows of its row; none when no row answers it.
+std::optional<CommandButtonFace> scroll_button_face(QStringView button);
+// Runs the row of a mouse action; false when none answers it.
+bool run_scroll_mouse_command(ScrollCaptureWindow& window, QStringView action);
+// What the rows get wrong against the toolbar's buttons (command_button_faults).
+QStringList scroll_button_faults(const QStringList& buttons);
+
 class ScrollCaptureWindow : public QWidget, public ScrollFrame {
     Q_OBJECT
 
@@ -44,6 +65,8 @@ class ScrollCaptureWindow : public QWidget, public ScrollFrame {
     void handle_action(const QString& id) override;
     // The session ends without a result.
     void cancel();
+    // The session turned to the other scroll direction, stitched again from a new first frame.
+    void turn_direction();
 
     QRect capture_rect() const { return context_.capture_rect; }
     QString direction() const { return context_.direction; }
@@ -79,8 +102,6 @@ class ScrollCaptureWindow : public QWidget, public ScrollFrame {
     void teardown();
     void make_parts();
     void connect_toolbar();
-    // The session turned to the other scroll direction, stitched again from a new first frame.
-    void turn_direction();
     void place_companions();
     void set_up_window();
     void apply_input_region();

@@ -14,6 +14,8 @@
 #include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window_translation.h"
 #include "pin/text_pin_content.h"
+#include "toolbar/toolbar_buttons.h"
+#include "toolbar/toolbar_layout_text.h"
 #include "ui/i18n.h"
 
 #include <QWidget>
@@ -208,10 +210,12 @@ const PinCommand WINDOW_ROWS[] = {
     {.id = "undo",
      .key = SettingKeyId::inapp_undo,
      .key_scopes = pin_key_scope::common,
+     .button = "undo",
      .run = [](PinParts& p, const PinCommandCall&) { return undo_or_redo(p, true); }},
     {.id = "redo",
      .key = SettingKeyId::inapp_redo,
      .key_scopes = pin_key_scope::common,
+     .button = "redo",
      .run = [](PinParts& p, const PinCommandCall&) { return undo_or_redo(p, false); }},
     {.id = "delete",
      .key = SettingKeyId::inapp_delete,
@@ -387,6 +391,23 @@ void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QP
     const PinMenuState state = pin_menu_state(parts);
     if (!command->enabled || command->enabled(state))
         command->run(parts, {state, global});
+}
+
+bool run_pin_button(PinParts& parts, QStringView button)
+{
+    const PinMenuState state = pin_menu_state(parts);
+    return run_command_button(pin_commands(), button, parts, state, PinCommandCall{state, {}});
+}
+
+std::optional<CommandButtonFace> pin_button_face(const PinParts& parts, QStringView button,
+                                                 const InAppShortcutReader& read)
+{
+    return command_button_face(pin_commands(), button, pin_menu_state(parts), read);
+}
+
+QStringList pin_button_faults()
+{
+    return toolbar_button_faults(pin_commands(), pin_toolbar_definition().ids);
 }
 
 std::vector<ShortcutRow> pin_shortcut_rows()

@@ -119,6 +119,16 @@ bool run_pin_key_commands(PinParts& parts, unsigned scope, const CommandPress& p
 // action without one).
 void run_pin_mouse_command(PinParts& parts, QStringView action, std::optional<QPoint> global);
 
+// Runs the row that answers a button of the pin's toolbar, the one its key runs, over the pin's
+// state when it is enabled; false when no row answers it, it is not enabled or passed it on.
+bool run_pin_button(PinParts& parts, QStringView button);
+// What that button shows of its row over the pin's state now; none when no row answers it.
+std::optional<CommandButtonFace> pin_button_face(const PinParts& parts, QStringView button,
+                                                 const InAppShortcutReader& read);
+// What the rows get wrong against the pin's bar, a line each naming the button (see
+// command_button_faults); none when they agree.
+QStringList pin_button_faults();
+
 // The rows of the pin's keys the In-App Shortcuts page shows, in the page's order.
 std::vector<ShortcutRow> pin_shortcut_rows();
 

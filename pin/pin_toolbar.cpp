@@ -2,13 +2,13 @@
 
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
-#include "canvas/commands/command_undo_stack.h"
 #include "canvas/pin_canvas.h"
 #include "core/logger.h"
+#include "pin/pin_commands.h"
 #include "pin/pin_context.h"
-#include "pin/pin_output.h"
+#include "pin/pin_parts.h"
 #include "pin/pin_toolbar_auto_hide.h"
-#include "pin/pin_window_translation.h"
+#include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar_layouts.h"
 #include "toolbar/toolbar_style_wiring.h"
 
@@ -22,12 +22,11 @@
 
 namespace velqa {
 
-PinToolbar::PinToolbar(const PinContext& context, PinOutput& output, PinWindowTranslation& translation,
-                       PinToolbarAutoHide& rule)
-    : Toolbar(nullptr, &pin_toolbar_definition()), context_(context), pin_(&context.window), rule_(rule)
+PinToolbar::PinToolbar(PinParts& parts, PinToolbarAutoHide& rule)
+    : Toolbar(nullptr, &pin_toolbar_definition()), context_(parts.context), pin_(&parts.context.window), rule_(rule)
 {
     connect_canvas();
-    connect_outputs(output, translation);
+    connect_buttons(parts);
     log_debug("创建工具栏，信号已连接到钉图画布", "PinWindow");
 }
 
@@ -65,28 +64,17 @@ void PinToolbar::connect_canvas()
         {[pin] { return pin->view.data(); }, [pin] { return pin->canvas ? pin->canvas->scene() : nullptr; }});
 }
 
-void PinToolbar::connect_outputs(PinOutput& output, PinWindowTranslation& translation)
+void PinToolbar::connect_buttons(PinParts& parts)
 {
-    const PinContext* pin = &context_;
-    PinOutput* out = &output;
-    PinWindowTranslation* translator = &translation;
-    set_button_runner([pin, out, translator](const QString& button) {
-        CommandUndoStack* undo = pin->canvas ? pin->canvas->undo_stack() : nullptr;
-        if (button == QLatin1String("undo") && undo)
-            undo->undo();
-        else if (button == QLatin1String("redo") && undo)
-            undo->redo();
-        else if (button == QLatin1String("copy"))
-            out->copy_image();
-        else if (button == QLatin1String("screenshot_translate"))
-            translator->translate();
-        else if (button == QLatin1String("save"))
-            out->save();
-        else if (button == QLatin1String("quick_save"))
-            out->quick_save();
-        else if (button == QLatin1String("upload"))
-            out->upload();
-    });
+    PinParts* pin = &parts;
+    set_button_commands({.run = [pin](const QString& button) { run_pin_button(*pin, button); },
+                         .face =
+                             [pin](const QString& button) {
+                                 ToolSettingsManager* settings = pin->context.settings;
+                                 return pin_button_face(*pin, button, [settings](const QString& id) {
+                                     return settings ? settings->inapp_shortcut(id) : QString();
+                                 });
+                             }});
 }
 
 QWidget* PinToolbar::host_widget() const

@@ -1,7 +1,7 @@
 #pragma once
 // The annotation toolbar of a pin: the shared toolbar with the pin's layout, a tool window of
 // its own that sits right-aligned below the pin (above it when the screen ends), and the wiring
-// of its signals to the pin's canvas and outputs. GUI thread.
+// of its tools to the pin's canvas; its action buttons run the pin's command rows. GUI thread.
 
 #include "toolbar/toolbar.h"
 
@@ -10,16 +10,15 @@
 namespace velqa {
 
 class PinContext;
-class PinOutput;
 class PinToolbarAutoHide;
-class PinWindowTranslation;
+struct PinParts;
 
 class PinToolbar : public Toolbar {
   public:
     // Under the context's window; the connections live as long as it. The pointer over the
     // toolbar engages the rule like the pointer over the pin.
-    PinToolbar(const PinContext& context, PinOutput& output, PinWindowTranslation& translation,
-               PinToolbarAutoHide& rule);
+    // Its action buttons run the pin's command rows that answer them, over the parts.
+    PinToolbar(PinParts& parts, PinToolbarAutoHide& rule);
 
     void reposition();
     void setVisible(bool visible) override;
@@ -33,7 +32,7 @@ class PinToolbar : public Toolbar {
 
   private:
     void connect_canvas();
-    void connect_outputs(PinOutput& output, PinWindowTranslation& translation);
+    void connect_buttons(PinParts& parts);
 
     const PinContext& context_;
     QPointer<QWidget> pin_;

@@ -77,10 +77,10 @@ std::span<const PinCommand> PinToolbarHolder::commands()
     return TOOLBAR_ROWS;
 }
 
-PinToolbarHolder::PinToolbarHolder(PinContext& context, PinOutput& output, PinWindowTranslation& translation)
-    : context_(context), output_(output), translation_(translation), rule_(context, *this, &context.window)
+PinToolbarHolder::PinToolbarHolder(PinParts& parts)
+    : parts_(parts), context_(parts.context), rule_(parts.context, *this, &parts.context.window)
 {
-    QWidget* window = &context.window;
+    QWidget* window = &context_.window;
     close_button_ =
         make_control_button(window, QStringLiteral("pin/svg/关闭.svg"),
                             velqa::tr("Close (ESC)", TOOLBAR_HOLDER_CONTEXT), QStringLiteral("231, 76, 60"));
@@ -126,9 +126,9 @@ void PinToolbarHolder::show_toolbar()
     if (modes.closing || modes.click_through || !context_.content->takes_annotations() || modes.thumbnail)
         return;
     if (!toolbar_) {
-        toolbar_ = new PinToolbar(context_, output_, translation_, rule_);
+        toolbar_ = new PinToolbar(parts_, rule_);
         context_.toolbar = toolbar_;
-        translation_.attach_toolbar(&toolbar_->translation(), toolbar_->button(QStringLiteral("mosaic")));
+        parts_.translation->attach_toolbar(&toolbar_->translation(), toolbar_->button(QStringLiteral("mosaic")));
     }
     toolbar_->setVisible(true);
 }

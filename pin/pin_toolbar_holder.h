@@ -13,13 +13,13 @@ class QTimer;
 namespace velqa {
 
 class PinContext;
-class PinOutput;
 class PinToolbar;
-class PinWindowTranslation;
+struct PinParts;
 
 class PinToolbarHolder : public PinToolbarHost {
   public:
-    PinToolbarHolder(PinContext& context, PinOutput& output, PinWindowTranslation& translation);
+    // Over the parts made before it (its toolbar's buttons run their commands).
+    explicit PinToolbarHolder(PinParts& parts);
     ~PinToolbarHolder();
     // The row of the toolbar's switch.
     static std::span<const PinCommand> commands();
@@ -44,9 +44,8 @@ class PinToolbarHolder : public PinToolbarHost {
   private:
     void release_hidden_toolbar();
 
+    PinParts& parts_;
     PinContext& context_;
-    PinOutput& output_;
-    PinWindowTranslation& translation_;
     PinToolbar* toolbar_ = nullptr;
     // Lets a hidden toolbar go once the pin is left alone (see release_hidden_toolbar).
     QTimer* release_ = nullptr;

@@ -115,7 +115,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
     parts_.recognition = std::make_unique<PinRecognisedText>(context_, std::move(ocr), *PinManager::instance());
     parts_.output = std::make_unique<PinOutput>(context_);
     parts_.translation = std::make_unique<PinWindowTranslation>(context_);
-    parts_.toolbar = std::make_unique<PinToolbarHolder>(context_, *parts_.output, *parts_.translation);
+    parts_.toolbar = std::make_unique<PinToolbarHolder>(parts_);
 
     auto* canvas = new PinCanvas(this, context_.base_size, image);
     context_.canvas = canvas;

@@ -41,6 +41,7 @@ BackgroundItem* background_of(const PinContext& context)
 const PinCommand TRANSLATION_ROWS[] = {
     {.id = "translate",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Translate (Text Recognition)"),
+     .button = "screenshot_translate",
      .menu = PIN_MENU,
      .shown = [](const PinMenuState& s) { return pin_shown::shown_image_pin(s) && !s.translation_active; },
      .text_of =

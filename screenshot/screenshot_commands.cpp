@@ -328,21 +328,18 @@ QStringList screenshot_page_order_faults()
 
 bool run_screenshot_button(ScreenshotCommandHost& host, QStringView button, const ScreenshotKeyState& state)
 {
-    const ScreenshotCommand* row = find_button_command(screenshot_commands(), button);
-    if (!row || (row->enabled && !row->enabled(state)))
-        return false;
-    return row->run(host, state);
+    return run_command_button(screenshot_commands(), button, host, state, state);
+}
+
+std::optional<CommandButtonFace> screenshot_button_face(QStringView button, const ScreenshotKeyState& state,
+                                                        const InAppShortcutReader& read)
+{
+    return command_button_face(screenshot_commands(), button, state, read);
 }
 
 QStringList screenshot_button_faults()
 {
-    QStringList actions;
-    for (const QString& id : screenshot_toolbar_definition().ids) {
-        const ToolbarButton* face = find_toolbar_button(id);
-        if (face && !face->tool)
-            actions << id;
-    }
-    return command_button_faults(screenshot_commands(), actions);
+    return toolbar_button_faults(screenshot_commands(), screenshot_toolbar_definition().ids);
 }
 
 unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -107,6 +108,10 @@ unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state);
 // Runs the row that answers the editor's toolbar button when it is enabled; false when no row
 // answers it or it is not enabled.
 bool run_screenshot_button(ScreenshotCommandHost& host, QStringView button, const ScreenshotKeyState& state);
+// What the editor's toolbar button shows of its row over the editor's state (greyed where it is
+// not enabled, its key's text); none when no row answers it.
+std::optional<CommandButtonFace> screenshot_button_face(QStringView button, const ScreenshotKeyState& state,
+                                                        const InAppShortcutReader& read);
 // What the rows get wrong against the editor's bar, a line each naming the button: an action
 // button of the bar no row answers, one two rows answer, a row's button that is no action button
 // of the bar; none when they agree.

@@ -31,8 +31,8 @@ Qt::KeyboardModifiers modifiers_of(const QInputEvent* event)
 } // namespace
 
 ScreenshotShortcutHandler::ScreenshotShortcutHandler(ScreenshotWindow* window, const ToolSettingsManager& settings)
-    : window_(window), bindings_(command_key_ids(screenshot_commands()),
-                                 [&settings](const QString& id) { return settings.inapp_shortcut(id); }),
+    : window_(window), read_([&settings](const QString& id) { return settings.inapp_shortcut(id); }),
+      bindings_(command_key_ids(screenshot_commands()), read_),
       cursor_move_keys_(cursor_move_keys(settings.inapp_cursor_move_mode()))
 {
 }
@@ -84,6 +84,13 @@ void ScreenshotShortcutHandler::run_button(const QString& button)
 {
     if (window_)
         run_screenshot_button(*this, button, editor_state());
+}
+
+std::optional<CommandButtonFace> ScreenshotShortcutHandler::button_face(const QString& button) const
+{
+    if (!window_)
+        return std::nullopt;
+    return screenshot_button_face(button, editor_state(), read_);
 }
 
 bool ScreenshotShortcutHandler::handle_key(QInputEvent* event)

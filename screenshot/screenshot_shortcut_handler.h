@@ -34,6 +34,8 @@ class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotComm
 
     // The editor's toolbar button clicked: its command row runs, as its key would.
     void run_button(const QString& button);
+    // What that button shows of its row now.
+    std::optional<CommandButtonFace> button_face(const QString& button) const;
 
     // The window's teardown: the handler is inactive from now on.
     void detach();
@@ -65,6 +67,7 @@ class ScreenshotShortcutHandler : public ShortcutHandler, private ScreenshotComm
     bool copy_colour() override;
 
     QPointer<ScreenshotWindow> window_;
+    InAppShortcutReader read_;
     CommandBindings bindings_;
     QHash<int, QPoint> cursor_move_keys_;
 };

@@ -140,10 +140,16 @@ void ScreenshotWindow::connect_toolbar()
                                }});
     connect_toolbar_styles(panels, &bar->watermark(), this, {[this] { return view_; }, [this] { return scene_; }});
     // A button runs the editor's command row it stands for, the one its key runs.
-    bar->set_button_runner([this](const QString& button) {
-        if (shortcuts_)
-            shortcuts_->run_button(button);
-    });
+    bar->set_button_commands({.run =
+                                  [this](const QString& button) {
+                                      if (shortcuts_)
+                                          shortcuts_->run_button(button);
+                                  },
+                              .face = [this](const QString& button) -> std::optional<CommandButtonFace> {
+                                  if (!shortcuts_)
+                                      return std::nullopt;
+                                  return shortcuts_->button_face(button);
+                              }});
 }
 
 void ScreenshotWindow::connect_scene()

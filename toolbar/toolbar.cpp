@@ -15,7 +15,9 @@
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -107,15 +109,38 @@ void Toolbar::create_buttons()
     }
 }
 
-void Toolbar::set_button_runner(std::function<void(const QString& id)> run)
+void Toolbar::set_button_commands(CommandButtons commands)
 {
-    run_button_ = std::move(run);
+    commands_ = std::move(commands);
+    refresh_buttons();
 }
 
 void Toolbar::run_button(const QString& id)
 {
-    if (run_button_)
-        run_button_(id);
+    if (!commands_.run)
+        return;
+    // The run may end the owner and the bar with it.
+    const QPointer<Toolbar> alive(this);
+    commands_.run(id);
+    if (alive)
+        refresh_buttons();
+}
+
+void Toolbar::refresh_buttons()
+{
+    if (!commands_.face)
+        return;
+    for (const auto& [widget, source] : tooltip_sources_) {
+        auto* button = qobject_cast<QAbstractButton*>(widget.data());
+        const QString id = button ? context_.buttons.key(button) : QString();
+        if (id.isEmpty() || tool_buttons_.contains(id))
+            continue;
+        const std::optional<CommandButtonFace> face = commands_.face(id);
+        if (!face)
+            continue;
+        button->setEnabled(face->enabled);
+        button->setToolTip(command_button_tooltip(source.translated(), *face));
+    }
 }
 
 QPushButton* Toolbar::add_button(const QString& id, const QString& icon_path, CommandText tooltip, double base_width,
@@ -191,6 +216,7 @@ void Toolbar::retranslate()
         if (widget)
             widget->setAccessibleName(source.translated());
     }
+    refresh_buttons();
     panels_->retranslate();
     more_->retranslate();
 }
@@ -372,8 +398,15 @@ void Toolbar::moveEvent(QMoveEvent* event)
 void Toolbar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    refresh_buttons();
     if (translation_->translation_mode())
         QTimer::singleShot(0, this, [this] { translation_->update_translation_panel(); });
+}
+
+void Toolbar::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    refresh_buttons();
 }
 
 void Toolbar::hideEvent(QHideEvent* event)

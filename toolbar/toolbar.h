@@ -2,10 +2,10 @@
 // The row of tool and action buttons that floats next to an annotation canvas. The capture
 // editor uses it as is; the screen-annotation and pin toolbars derive from it. It makes its
 // buttons from the rows of toolbar_buttons(): a tool button checks its tool (tool_changed), an
-// action button runs its owner's command row of the same id through the button runner. It owns the parts beside the
-// row: the tool settings panels (ToolbarPanels, one per kind its rows name, handed out to whoever wires to them), the
-// watermark, the translation strip, the "more" popup and the drag. It hands them a ToolbarContext and answers them as
-// their ToolbarFrame. GUI thread only.
+// action button runs its owner's command row that names it (set_button_commands), greyed with the row. It owns the
+// parts beside the row: the tool settings panels (ToolbarPanels, one per kind its rows name, handed out to whoever
+// wires to them), the watermark, the translation strip, the "more" popup and the drag. It hands them a ToolbarContext
+// and answers them as their ToolbarFrame. GUI thread only.
 
 #include "input/command.h"
 #include "toolbar/toolbar_context.h"
@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,11 +63,16 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void withhold_buttons(const QStringList& ids);
     const QStringList& withheld_buttons() const { return withheld_ids_; }
 
-    // What an action button's click runs: the owner's command row of the button's id (the
-    // editor's, a pin's, screen annotation's). A bar without one runs nothing.
-    void set_button_runner(std::function<void(const QString& id)> run);
+    // What an action button's click runs and what it shows: the owner's command row that answers
+    // the button (the editor's, a pin's, screen annotation's), the one its key runs. A bar without
+    // them runs nothing.
+    void set_button_commands(CommandButtons commands);
     // Runs the action button id as its click does.
     void run_button(const QString& id);
+    // Each action button greyed where its row is not enabled, its tooltip naming the row's key.
+    // The bar does it when it shows, when the pointer comes over it and after each click; an
+    // owner whose state changes while the bar stays under the pointer calls it.
+    void refresh_buttons();
 
     QAbstractButton* button(const QString& id) const { return context_.button(id); }
     const QStringList& button_ids() const { return button_ids_; }
@@ -98,6 +104,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
   private:
     void init_ui();
@@ -109,7 +116,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void reposition_popups();
 
     const ToolbarLayoutDefinition* definition_;
-    std::function<void(const QString& id)> run_button_;
+    CommandButtons commands_;
     ToolbarContext context_;
     ToolbarDragHandle* drag_handle_ = nullptr;
     ToolbarMoreHandle* more_handle_ = nullptr;

@@ -139,7 +139,7 @@ const ToolbarButton BUTTONS[] = {
      .icon = "svg/复原.svg",
      .width = 38},
     {.id = "cancel",
-     .tooltip = VELQA_COMMAND_TEXT("Toolbar", "Cancel screenshot (ESC)"),
+     .tooltip = VELQA_COMMAND_TEXT("Toolbar", "Cancel screenshot"),
      .name = VELQA_COMMAND_TEXT("ToolbarLayoutDialog", "Cancel screenshot"),
      .icon = "svg/结束截图.svg",
      .width = 42},
@@ -162,6 +162,17 @@ const ToolbarButton BUTTONS[] = {
 };
 
 } // namespace
+
+QStringList toolbar_action_ids(const QStringList& ids)
+{
+    QStringList actions;
+    for (const QString& id : ids) {
+        const ToolbarButton* face = find_toolbar_button(id);
+        if (face && !face->tool)
+            actions << id;
+    }
+    return actions;
+}
 
 std::span<const ToolbarButton> toolbar_buttons()
 {

@@ -5,12 +5,13 @@
 // settings panel the tool opens. A bar
 // makes the rows its layout definition lists; a row without an icon is a button its bar makes
 // itself (screen annotation's own), listed here for its name in the layout dialog. A tool
-// button checks its tool in the bar; an action button runs its window's command row of the same
-// id (the bar's button runner). GUI thread.
+// button checks its tool in the bar; an action button runs its window's command row that names
+// it (Command::button), greyed with the row, its tooltip naming the row's key. GUI thread.
 
 #include "input/command.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <span>
@@ -36,5 +37,14 @@ struct ToolbarButton {
 std::span<const ToolbarButton> toolbar_buttons();
 // A row by its id; none for an unknown id.
 const ToolbarButton* find_toolbar_button(QStringView id);
+// The action buttons (no tools) among a bar's ids, in their order.
+QStringList toolbar_action_ids(const QStringList& ids);
+
+// What a window's rows get wrong against the action buttons among a bar's ids
+// (command_button_faults), a line each naming the button; none when they agree.
+template <typename Row> QStringList toolbar_button_faults(std::span<const Row> rows, const QStringList& ids)
+{
+    return command_button_faults(rows, toolbar_action_ids(ids));
+}
 
 } // namespace velqa

@@ -101,18 +101,19 @@ TEST_F(ToolbarTest, PlacementFollowsTheSettings)
     EXPECT_EQ(settings->screen_annotation_toolbar_pos(), QStringLiteral("%1,%2").arg(bar.x()).arg(bar.y()));
 }
 
-TEST_F(ToolbarTest, OwnButtonsReportClicksAndLeaveTheCheckMarkToTheController)
+TEST_F(ToolbarTest, OwnButtonsRunTheirRowsAndLeaveTheCheckMarkToTheController)
 {
     AnnotationToolbar bar(nullptr);
     for (const char* id : {"annotation_pointer", "annotation_board", "annotation_cursor", "annotation_clear",
                            "annotation_hide", "annotation_exit"})
         EXPECT_NE(bar.button(QString::fromLatin1(id)), nullptr) << id;
-    QSignalSpy pointer(&bar, &AnnotationToolbar::pointer_clicked);
+    QStringList ran;
+    bar.set_button_commands({.run = [&](const QString& id) { ran << id; }});
     bar.set_mode_buttons(true, false);
     QAbstractButton* button = bar.button("annotation_pointer");
     button->click();
     button->click();
-    EXPECT_EQ(pointer.size(), 2);
+    EXPECT_EQ(ran, (QStringList{"annotation_pointer", "annotation_pointer"}));
     EXPECT_TRUE(button->isChecked());
     bar.set_mode_buttons(false, true);
     EXPECT_FALSE(button->isChecked());

@@ -418,7 +418,7 @@ TEST_F(AnnotationTest, TheHighlightButtonStoresItsChoice)
 {
     make_annotation();
     annotation->start();
-    emit annotation->toolbar()->highlight_clicked();
+    annotation->toolbar()->button("annotation_cursor")->click();
     EXPECT_TRUE(annotation->highlight()->enabled());
     EXPECT_TRUE(settings->screen_annotation_cursor_highlight());
     EXPECT_TRUE(checked(annotation->toolbar(), "annotation_cursor"));

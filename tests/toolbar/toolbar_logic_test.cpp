@@ -320,10 +320,10 @@ TEST_F(ToolbarLogic, AnyButtonClickClosesTheMorePopupFirst)
     ASSERT_TRUE(toolbar->more().more_popup()->isVisible());
     bool popup_open_during_click = true;
     QStringList ran;
-    toolbar->set_button_runner([&](const QString& id) {
+    toolbar->set_button_commands({.run = [&](const QString& id) {
         ran << id;
         popup_open_during_click = toolbar->more().more_popup()->isVisible();
-    });
+    }});
     click("undo");
     EXPECT_FALSE(popup_open_during_click);
     // A tool button checks its tool and runs no row; an action button runs the row of its id.

@@ -1,0 +1,182 @@
+// Every bar of the program runs its action buttons through the command rows its owner's keys and
+// mouse bindings run: the editor's, a pin's, screen annotation's and the long shot's toolbar. For
+// each action button of each bar: a click runs the row that answers it, the button greys where
+// that row is not enabled, and its tooltip names the row's key.
+#include "annotation/annotation_toolbar.h"
+#include "annotation/screen_annotation_shortcuts.h"
+#include "longshot/floating_toolbar.h"
+#include "longshot/scroll_capture_window.h"
+#include "pin/pin_commands.h"
+#include "screenshot/screenshot_commands.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/toolbar_buttons.h"
+#include "toolbar/toolbar_layout_text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace velqa {
+namespace {
+
+// Every key of the settings bound to Ctrl+K, as a user's store might hold it.
+QString every_key_bound(const QString&)
+{
+    return QStringLiteral("ctrl+k");
+}
+
+// The bar's own rows behind its buttons, the row of one button made not enabled: a click
+// records the id of the row it runs.
+template <typename Row, typename State>
+CommandButtons recording(std::span<const Row> table, State state, const QString& not_enabled, QStringList& ran)
+{
+    auto rows = std::make_shared<std::vector<Row>>(table.begin(), table.end());
+    for (Row& row : *rows)
+        if (row.button && not_enabled == QLatin1String(row.button))
+            row.enabled = [](const State&) { return false; };
+    return {.run =
+                [rows, state, &ran](const QString& id) {
+                    const Row* row = find_button_command(std::span<const Row>(*rows), id);
+                    if (row && (!row->enabled || row->enabled(state)))
+                        ran << QString::fromLatin1(row->id);
+                },
+            .face =
+                [rows, state](const QString& id) {
+                    return command_button_face(std::span<const Row>(*rows), id, state, every_key_bound);
+                }};
+}
+
+// What the test needs of a row apart from its type: its id and the key text its tooltip names.
+struct RowSeen {
+    QString id;
+    QString key;
+};
+
+template <typename Row> std::optional<RowSeen> seen(std::span<const Row> rows, const QString& button)
+{
+    const Row* row = find_button_command(rows, button);
+    if (!row)
+        return std::nullopt;
+    QString key;
+    if (row->key)
+        key = QStringLiteral("CTRL+K");
+    else if (!row->fixed_keys.empty() && row->fixed_keys.front() == Qt::Key_Escape)
+        key = QStringLiteral("Esc");
+    return RowSeen{QString::fromLatin1(row->id), key};
+}
+
+// One bar as the test drives it.
+struct Bar {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    // Its action buttons, in its order.
+    std::function<QStringList(QWidget&)> actions;
+    std::function<QAbstractButton*(QWidget&, const QString&)> button;
+    std::function<void(QWidget&, CommandButtons)> set;
+    std::function<CommandButtons(const QString& not_enabled, QStringList& ran)> rows;
+    std::function<std::optional<RowSeen>(const QString& button)> row_of;
+    std::function<QStringList(QWidget&)> faults;
+};
+
+Toolbar& as_bar(QWidget& w)
+{
+    return static_cast<Toolbar&>(w);
+}
+FloatingToolbar& as_floating(QWidget& w)
+{
+    return static_cast<FloatingToolbar&>(w);
+}
+
+Bar toolbar_of(const char* name, const ToolbarLayoutDefinition& definition,
+               std::function<std::unique_ptr<QWidget>()> make,
+               std::function<CommandButtons(const QString&, QStringList&)> rows,
+               std::function<std::optional<RowSeen>(const QString&)> row_of, std::function<QStringList()> faults)
+{
+    return {name,
+            std::move(make),
+            [&definition](QWidget&) { return toolbar_action_ids(definition.ids); },
+            [](QWidget& w, const QString& id) { return as_bar(w).button(id); },
+            [](QWidget& w, CommandButtons c) { as_bar(w).set_button_commands(std::move(c)); },
+            std::move(rows),
+            std::move(row_of),
+            [faults](QWidget&) { return faults(); }};
+}
+
+std::vector<Bar> bars()
+{
+    std::vector<Bar> out;
+    out.push_back(toolbar_of(
+        "editor", screenshot_toolbar_definition(),
+        [] { return std::make_unique<Toolbar>(nullptr, &screenshot_toolbar_definition()); },
+        [](const QString& off, QStringList& ran) {
+            ScreenshotKeyState state;
+            state.confirmed = state.translation_taken = state.recognition_taken = true;
+            return recording(screenshot_commands(), state, off, ran);
+        },
+        [](const QString& id) { return seen(screenshot_commands(), id); }, screenshot_button_faults));
+    out.push_back(toolbar_of(
+        "pin", pin_toolbar_definition(), [] { return std::make_unique<Toolbar>(nullptr, &pin_toolbar_definition()); },
+        [](const QString& off, QStringList& ran) { return recording(pin_commands(), PinMenuState{}, off, ran); },
+        [](const QString& id) { return seen(pin_commands(), id); }, pin_button_faults));
+    out.push_back(toolbar_of(
+        "screen annotation", annotation_toolbar_definition(),
+        [] { return std::make_unique<AnnotationToolbar>(nullptr); },
+        [](const QString& off, QStringList& ran) {
+            return recording(screen_annotation_commands(), ScreenAnnotationKeyState{}, off, ran);
+        },
+        [](const QString& id) { return seen(screen_annotation_commands(), id); }, screen_annotation_button_faults));
+    out.push_back(
+        {"long shot", [] { return std::make_unique<FloatingToolbar>(nullptr); },
+         [](QWidget& w) { return as_floating(w).button_ids(); },
+         [](QWidget& w, const QString& id) { return as_floating(w).button(id); },
+         [](QWidget& w, CommandButtons c) { as_floating(w).set_button_commands(std::move(c)); },
+         [](const QString& off, QStringList& ran) { return recording(scroll_commands(), NoCommandState{}, off, ran); },
+         [](const QString& id) { return seen(scroll_commands(), id); },
+         [](QWidget& w) { return scroll_button_faults(as_floating(w).button_ids()); }});
+    return out;
+}
+
+TEST(BarButtons, EachButtonRunsTheRowItsKeyRunsGreysWithItAndNamesItsKey)
+{
+    for (const Bar& bar : bars()) {
+        SCOPED_TRACE(bar.name);
+        const std::unique_ptr<QWidget> widget = bar.make();
+        EXPECT_EQ(bar.faults(*widget), QStringList());
+        const QStringList actions = bar.actions(*widget);
+        ASSERT_FALSE(actions.isEmpty());
+        for (const QString& id : actions) {
+            SCOPED_TRACE(id.toStdString());
+            QAbstractButton* button = bar.button(*widget, id);
+            ASSERT_NE(button, nullptr);
+            const std::optional<RowSeen> row = bar.row_of(id);
+            ASSERT_TRUE(row.has_value());
+            const QString plain_tip = button->toolTip();
+
+            QStringList ran;
+            bar.set(*widget, bar.rows(QString(), ran));
+            EXPECT_TRUE(button->isEnabled());
+            button->click();
+            EXPECT_EQ(ran, QStringList{row->id});
+            if (row->key.isEmpty())
+                EXPECT_EQ(button->toolTip(), plain_tip);
+            else
+                EXPECT_TRUE(button->toolTip().contains(row->key)) << button->toolTip().toStdString();
+
+            // Its row made not enabled: the button greys, and a click runs nothing.
+            QStringList ran_off;
+            bar.set(*widget, bar.rows(id, ran_off));
+            EXPECT_FALSE(button->isEnabled());
+            button->click();
+            EXPECT_EQ(ran_off, QStringList());
+        }
+    }
+}
+
+} // namespace
+} // namespace velqa
