@@ -21,6 +21,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace velqa::clipboard {
 
 namespace {
@@ -34,6 +37,11 @@ bool item_list_row_matches(const QModelIndex& entry, const QString& needle)
     const QString haystack =
         entry.data(Qt::DisplayRole).toString() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
     return haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
+}
+
+QString item_count_text(qint64 count)
+{
+    return velqa::tr_n("%n item(s)", "ManageDialog", int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -145,7 +153,7 @@ void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
         const QSignalBlocker blocker(list_);
         rows_->fill(store_, store_->group_item_ids(group->id, kItemListGroupLimit));
     }
-    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", list_->row_count()));
+    group_count_ = std::max<qint64>(store_->group_item_count(group->id).value_or(0), list_->row_count());
     apply_search_filter(search_edit_->text());
 }
 
@@ -197,7 +205,7 @@ void ManageItemList::apply_search_filter(const QString& text)
         rows_hidden_ = visible < rows;
     }
     if (needle.isEmpty()) {
-        count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", rows));
+        count_label_->setText(item_count_text(group_count_));
     } else {
         count_label_->setText(velqa::tr_n("{visible} of %n item(s)", "ManageDialog", rows)
                                   .replace(QLatin1String("{visible}"), QString::number(visible)));

@@ -83,6 +83,9 @@ class ManageItemList : public QObject {
     std::optional<qint64> shown_group_;
     // Some row is hidden by the search (a list refilled has none).
     bool rows_hidden_ = false;
+    // The shown group's items as the store counts them: the list holds at most its first
+    // stretch of them.
+    qint64 group_count_ = 0;
 };
 
 } // namespace velqa::clipboard

@@ -119,6 +119,9 @@ int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int6
  * out_ids of capacity slots; out_count: how many were written (at most capacity). */
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
                                        size_t* out_count, char* err, size_t err_len);
+/* How many items pyclipboard_get_items_by_group holds over all its pages, into out_count. */
+int32_t pyclipboard_count_group_items(VqClipboard* store, const int64_t* group_id, int64_t* out_count, char* err,
+                                      size_t err_len);
 /* The items of these ids as rows (content_limit as above), in the order given, an id no item has
  * left out. */
 int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t id_count, int64_t content_limit,

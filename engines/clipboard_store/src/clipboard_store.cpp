@@ -593,6 +593,21 @@ int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_
     });
 }
 
+int32_t pyclipboard_count_group_items(VqClipboard* store, const int64_t* group_id, int64_t* out_count, char* err,
+                                      size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!out_count) {
+                invalid_argument();
+            }
+            *out_count = reading(store, [&](cs::Connection& db) {
+                return cs::group_item_count(db, id_arg(group_id), outside_unfinished_import(store));
+            });
+        });
+    });
+}
+
 int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t id_count, int64_t content_limit,
                                   char** out_json, char* err, size_t err_len)
 {
