@@ -31,7 +31,7 @@ QString too_large(const ClipboardPinOffer& offer)
 {
     if (offer.kind == ClipboardPinOffer::TextTooLarge)
         return velqa::tr("Text too large to pin: %1 MB (at most %2 MB)", "MainApp")
-            .arg(megabytes(offer.bytes), megabytes(kPinTextBytes));
+            .arg(megabytes(offer.bytes), megabytes(pin_text_bytes()));
     if (offer.pixels.isValid())
         return velqa::tr("Picture too large to pin: %1 × %2 (at most %3 MP)", "MainApp")
             .arg(offer.pixels.width())

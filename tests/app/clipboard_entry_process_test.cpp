@@ -326,8 +326,8 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     run.finish(15000);
 }
 
-// 45 MB of text, 90 MB as the history holds text, are past its bound: the copy is refused with
-// one line that says its size, and the history keeps no row of it. 20 MB copied next are within
+// 70 MB of text are past the history's bound: the copy is refused with one line that says the size
+// copied, and the history keeps no row of it. 20 MB copied next are within
 // it and kept well before the wait for them ends, and a small copy made next is kept after
 // them.
 TEST_F(ClipboardEntryProcess, ACopyPastTheHistorysBoundIsToldOnceAndACopyWithinItIsKeptAtOnce)
@@ -335,9 +335,9 @@ TEST_F(ClipboardEntryProcess, ACopyPastTheHistorysBoundIsToldOnceAndACopyWithinI
     test::ProgramRun run({});
     ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
     const QString refused = QStringLiteral("Not kept in the clipboard history: the copied CF_UNICODETEXT is");
-    ASSERT_TRUE(test::copy_as_other_program(QString(45'000'000, QLatin1Char('x'))));
+    ASSERT_TRUE(test::copy_as_other_program(QString(70'000'000, QLatin1Char('x'))));
     ASSERT_TRUE(wait_until([&] { return log_text().contains(refused); }, kLimitMs)) << log_text().toStdString();
-    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 85.83 MB, more than the 64.00 MB the history holds")))
+    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 66.76 MB, more than the 64.00 MB the history holds")))
         << log_text().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(copy(QString(20'000'000, QLatin1Char('y')), 1));

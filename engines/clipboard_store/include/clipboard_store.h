@@ -59,6 +59,9 @@ char* pyclipboard_images_dir(VqClipboard* store);
 
 /* Process-wide switches (shared by every handle of the process). */
 bool pyclipboard_is_listening(const VqClipboard* store);
+/* The most one format of a copy may hold, in bytes as its owner offers it (a text's UTF-8): past
+ * it the listener refuses the copy; the pin of the clipboard takes the same bound. */
+uint64_t pyclipboard_max_format_bytes(void);
 uint64_t pyclipboard_max_merged_image_pixels(void);
 /* "Velqa.Color"; engine-owned, never freed by the caller. */
 const char* pyclipboard_color_format_name(void);
@@ -296,9 +299,8 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
                                    size_t err_len);
 void pyclipboard_stop_listener(VqClipboard* store);
 /* A copy the listener did not keep, so that the user can be told: the format it was refused for
- * ("CF_UNICODETEXT" for the text), that format's size in bytes as the history would hold it (the
- * text as UTF-16, counted before it is made; the size offered when that alone passes the bound,
- * for the text half again the bound, so that the copy is not read whole; for a copy too late,
+ * ("CF_UNICODETEXT" for the text), that format's size in bytes as its owner offered it (a text's
+ * UTF-8: the size the user copied, known before the copy is read whole; for a copy too late,
  * what the owner had announced, 0 when unknown) and the bound it passed
  * (bytes, or milliseconds for a copy too late). Valid during the call. */
 enum {

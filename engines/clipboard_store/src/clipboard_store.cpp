@@ -1,6 +1,7 @@
 // The flat interface: argument checks, the handle's lock, and the status and message of each call.
 #include "clipboard_store.h"
 
+#include "clipboard_capture.h"
 #include "clipboard_listener.h"
 #include "clipboard_mime.h"
 #include "clipboard_paste.h"
@@ -334,6 +335,11 @@ char* pyclipboard_images_dir(VqClipboard* store)
 bool pyclipboard_is_listening(const VqClipboard* store)
 {
     return engine::guarded(false, [&] { return store && cs::process_state().listening.load(); });
+}
+
+uint64_t pyclipboard_max_format_bytes(void)
+{
+    return cs::kFormatLimit;
 }
 
 uint64_t pyclipboard_max_merged_image_pixels(void)
