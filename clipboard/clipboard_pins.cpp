@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa::clipboard {
@@ -233,29 +234,40 @@ bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& piece
     return true;
 }
 
-std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
+std::optional<ClipboardItem> latest_history_item(ClipboardManager* store, bool images, bool texts, bool files)
 {
     if (!store || !ToolSettingsManager::instance()->clipboard_enabled() || !store->is_available())
         return std::nullopt;
-    FilterRule images;
-    images.kind = content_kind_name(ContentKind::Image);
-    std::optional<ClipboardItem> latest;
-    std::optional<ClipboardItem> first;
-    // A picture copied again keeps the time it was first stored and goes to the top of the
-    // history with the time of the new copy, which is what makes it the newest.
+    const auto allowed = [&](const ClipboardItem& item) {
+        switch (item.content_type) {
+        case ContentKind::Image:
+            return images && item.image_id && !item.image_id->isEmpty();
+        case ContentKind::Text:
+            return texts && !item.content.isEmpty();
+        case ContentKind::File:
+            return files;
+        case ContentKind::Other:
+            break;
+        }
+        return false;
+    };
+    // A copy made again keeps the time it was first stored and goes to the top of the history
+    // with the time of the new copy, which is what makes it the newest.
     const auto copied_at = [](const ClipboardItem& item) {
         return item.updated_at.isValid() ? item.updated_at : item.created_at;
     };
-    for (const ClipboardItem& item :
-         store->history_page(0, 50, std::nullopt, images, std::nullopt, std::nullopt, false)) {
-        if (!item.image_id || item.image_id->isEmpty())
+    // The page puts the pinned rows first, the rest newest first: of rows copied in the same
+    // second, the one the history shows higher among the others is the newer.
+    QList<ClipboardItem> rows = store->history_page(0, 50, std::nullopt, {}, std::nullopt, std::nullopt, false, 200);
+    std::stable_partition(rows.begin(), rows.end(), [](const ClipboardItem& item) { return !item.is_pinned; });
+    std::optional<ClipboardItem> latest;
+    for (const ClipboardItem& item : rows) {
+        if (!allowed(item))
             continue;
-        if (!first)
-            first = item;
-        if (copied_at(item).isValid() && (!latest || copied_at(item) > copied_at(*latest)))
+        if (!latest || (copied_at(item).isValid() && copied_at(item) > copied_at(*latest)))
             latest = item;
     }
-    return latest ? latest : first;
+    return latest;
 }
 
 bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor)
