@@ -493,7 +493,8 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         test::BashTerminal terminal(driver, folder.path(), title, bracketed);
         ASSERT_TRUE(terminal.ready());
         const QString terminal_window = QString::number(terminal.window());
-        const auto pick = [&](std::uint32_t key) {
+        // A pasted row closes the window; a refused one changes nothing, the window included.
+        const auto pick = [&](std::uint32_t key, bool pasted = true) {
             ASSERT_TRUE(wait_until(
                 [&] {
                     activate_window(terminal_window);
@@ -504,7 +505,9 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
             ASSERT_TRUE(open_by_hotkey()) << state();
             driver.tap(key);
             driver.sync();
-            ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+            if (pasted) {
+                ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+            }
         };
 
         // The file is the second row.
@@ -515,13 +518,19 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         ASSERT_TRUE(arrived) << state();
         EXPECT_EQ(terminal.run_got(), name.toUtf8() + '\0');
 
-        // The text, the first row: the log and the word to the user, and an empty line.
-        ASSERT_NO_FATAL_FAILURE(pick(0x31));
+        // The text, the first row: the log and the word to the user, and an empty line; the row is
+        // not moved, the paste not logged, and the window stays until it is closed.
+        ASSERT_NO_FATAL_FAILURE(pick(0x31, false));
         ++refusals;
         EXPECT_TRUE(wait_until(
             [&] { return log_text().count(QStringLiteral("control characters a terminal would act on")) == refusals; },
             kLimitMs))
             << state();
+        EXPECT_FALSE(log_text().contains(QStringLiteral("Pasted item 2"))) << state();
+        EXPECT_TRUE(window_shown()) << state();
+        driver.tap(kEscape);
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
         EXPECT_EQ(terminal.line(), QByteArray());
         EXPECT_EQ(terminal.markers(), QStringList());
     }
