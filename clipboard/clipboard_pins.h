@@ -48,6 +48,8 @@ bool is_pin_text_suffix(const QString& suffix);
 // kept on that screen's full geometry; (100, 100) without any screen.
 QPoint pin_top_left(QSize size, const QWidget* parent, std::optional<QPoint> position);
 
+// The item is read (its picture decoded) on a worker and pinned once it is: false only without a
+// store; an item that is gone or cannot be pinned is logged then.
 bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
                                     std::optional<QPoint> position);
 // False only for blank text; the pin comes once the text is rendered.
