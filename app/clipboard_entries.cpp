@@ -116,8 +116,7 @@ void ClipboardEntries::tell_refusal(const clipboard::CopyRefusal& refusal)
                    .arg(refusal.limit / 1000);
     } else {
         text = refusal.format == QLatin1String("CF_UNICODETEXT")
-                   ? velqa::tr("Not kept in the clipboard history: the copied text takes %1 there, more than the %2 "
-                               "it holds",
+                   ? velqa::tr("Not kept in the clipboard history: the copied text is %1, more than the %2 it holds",
                                kTrayContext)
                    : velqa::tr("Not kept in the clipboard history: the copied data is %1, more than the %2 the "
                                "history holds",

@@ -273,6 +273,16 @@ QList<qint64> ClipboardManager::group_item_ids(std::optional<qint64> group_id, q
     return ids;
 }
 
+std::optional<qint64> ClipboardManager::group_item_count(std::optional<qint64> group_id)
+{
+    std::int64_t count = 0;
+    if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
+            return pyclipboard_count_group_items(store, pointer_to(group_id), &count, err, len);
+        }))
+        return std::nullopt;
+    return qint64(count);
+}
+
 QList<ClipboardItem> ClipboardManager::item_rows(const QList<qint64>& ids, qint64 shown_text)
 {
     if (ids.isEmpty())

@@ -121,6 +121,8 @@ class ClipboardManager {
                                       bool ungrouped_only, qint64 shown_text = 0, const ReadCancel* cancel = nullptr);
     // The ids of group_items(group_id, 0, limit), in its order, without reading the items.
     QList<qint64> group_item_ids(std::optional<qint64> group_id, qint64 limit);
+    // How many items the group holds, however many; none on a failure.
+    std::optional<qint64> group_item_count(std::optional<qint64> group_id);
     // The items of these ids in the order given (an id no item has left out), as list rows.
     QList<ClipboardItem> item_rows(const QList<qint64>& ids, qint64 shown_text);
 

@@ -101,6 +101,11 @@ QString html_of(const Bytes& bytes)
 
 } // namespace
 
+std::uint64_t pin_text_bytes()
+{
+    return pyclipboard_max_format_bytes();
+}
+
 std::uint64_t pin_image_bytes()
 {
     return std::uint64_t(std::max(QImageReader::allocationLimit(), 1)) << 20;
@@ -183,8 +188,8 @@ void ClipboardPinRead::run(ClipboardPinKinds kinds)
         for (const std::string& target : targets) {
             if (cancelled_ || !pyclipboard_is_text_target(target.c_str()))
                 continue;
-            const std::optional<Bytes> bytes = read(target, kPinTextBytes);
-            if (!bytes && refused_bytes() > kPinTextBytes) {
+            const std::optional<Bytes> bytes = read(target, pin_text_bytes());
+            if (!bytes && refused_bytes() > pin_text_bytes()) {
                 offer.kind = ClipboardPinOffer::TextTooLarge;
                 offer.bytes = refused_bytes();
                 break;
@@ -197,7 +202,7 @@ void ClipboardPinRead::run(ClipboardPinKinds kinds)
             break;
         }
         if (offer.kind == ClipboardPinOffer::Text && !cancelled_ && offered(targets, "text/html")) {
-            if (const std::optional<Bytes> html = read("text/html", kPinTextBytes))
+            if (const std::optional<Bytes> html = read("text/html", pin_text_bytes()))
                 offer.html = html_of(*html);
         }
     }

@@ -24,10 +24,11 @@ struct ClipboardReadProgress;
 
 namespace velqa::clipboard {
 
-// The largest text a pin takes from the clipboard, in bytes as the clipboard sends it (UTF-8): a
-// text pin lays its page out whole, 50 MB in half a minute and more than twice the size in far
-// longer than twice the time; the history holds texts of about this size too.
-inline constexpr std::uint64_t kPinTextBytes = 64ull << 20;
+// The largest text a pin takes from the clipboard, in bytes as the clipboard sends it (UTF-8):
+// the history's bound on one format of a copy, so that the two agree on what is too big. A text
+// pin lays its page out whole, 50 MB in half a minute, and more than twice the size in far longer
+// than twice the time.
+std::uint64_t pin_text_bytes();
 
 // Which of the clipboard's contents the pin may take.
 struct ClipboardPinKinds {

@@ -20,13 +20,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa::clipboard {
@@ -154,42 +157,83 @@ bool start_text_pin(const QString& text, const QString& html, QWidget* parent, s
     return true;
 }
 
-bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
-                                    std::optional<QPoint> position)
+namespace {
+
+// An item read for its pin, and its picture decoded, off the GUI thread: a text of tens of
+// megabytes takes seconds to read out of the store and parse, a large picture to decode.
+struct StoredPinItem {
+    std::optional<ClipboardItem> item;
+    QImage image;
+    // Why a picture item gave no picture.
+    std::optional<LogMessage> failure;
+};
+
+StoredPinItem read_stored_pin_item(ClipboardManager* store, qint64 item_id)
 {
-    const std::optional<ClipboardItem> item = store ? store->item(item_id) : std::nullopt;
-    const LogMessage not_image{"无法创建钉图：item_id={item_id} 不是图片", {{"item_id", QString::number(item_id)}}};
-    if (!item) {
-        log_error(not_image, kPinsTag);
-        return false;
-    }
-    if (item->content_type == ContentKind::File || item->sub_kind == QStringView(kSubKindPath))
-        return pin_items({*item}, parent, position);
-    if (item->content_type == ContentKind::Text)
-        return create_pin_from_text(item->content, item->html_content.value_or(QString()), parent, position);
-    if (item->content_type != ContentKind::Image) {
-        log_error(not_image, kPinsTag);
-        return false;
-    }
-    const QString image_id = item->image_id.value_or(QString());
+    StoredPinItem read;
+    read.item = store->item(item_id);
+    if (!read.item || read.item->content_type != ContentKind::Image || read.item->sub_kind == QStringView(kSubKindPath))
+        return read;
+    const QString image_id = read.item->image_id.value_or(QString());
     if (image_id.isEmpty()) {
-        log_error("无法创建钉图：图片 ID 为空", kPinsTag);
-        return false;
+        read.failure = LogMessage("无法创建钉图：图片 ID 为空");
+        return read;
     }
     std::optional<QByteArray> bytes = store->image_bytes(image_id);
     if (!bytes || bytes->isEmpty()) {
-        log_error({"无法创建钉图：图片数据加载失败 (image_id={image_id})", {{"image_id", image_id}}}, kPinsTag);
+        read.failure = LogMessage("无法创建钉图：图片数据加载失败 (image_id={image_id})", {{"image_id", image_id}});
+        return read;
+    }
+    read.image = QImage::fromData(*bytes);
+    if (read.image.isNull())
+        read.failure = LogMessage("无法创建钉图：图片解码失败");
+    return read;
+}
+
+void pin_stored_item(qint64 item_id, const StoredPinItem& read, QWidget* parent, std::optional<QPoint> position)
+{
+    const LogMessage not_image{"无法创建钉图：item_id={item_id} 不是图片", {{"item_id", QString::number(item_id)}}};
+    if (!read.item) {
+        log_error(not_image, kPinsTag);
+        return;
+    }
+    const ClipboardItem& item = *read.item;
+    if (item.content_type == ContentKind::File || item.sub_kind == QStringView(kSubKindPath)) {
+        pin_items({item}, parent, position);
+        return;
+    }
+    if (item.content_type == ContentKind::Text) {
+        create_pin_from_text(item.content, item.html_content.value_or(QString()), parent, position);
+        return;
+    }
+    if (item.content_type != ContentKind::Image) {
+        log_error(not_image, kPinsTag);
+        return;
+    }
+    if (read.image.isNull()) {
+        log_error(read.failure.value_or(LogMessage("无法创建钉图：图片解码失败")), kPinsTag);
+        return;
+    }
+    if (pin_image(read.image, parent, position))
+        log_debug({"从剪贴板创建钉图窗口成功 (item_id={item_id})", {{"item_id", QString::number(item_id)}}}, kPinsTag);
+}
+
+} // namespace
+
+bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
+                                    std::optional<QPoint> position)
+{
+    if (!store || !store->is_available()) {
+        log_error({"无法创建钉图：item_id={item_id} 不是图片", {{"item_id", QString::number(item_id)}}}, kPinsTag);
         return false;
     }
-    const QImage image = QImage::fromData(*bytes);
-    bytes.reset();
-    if (image.isNull()) {
-        log_error("无法创建钉图：图片解码失败", kPinsTag);
-        return false;
-    }
-    if (!pin_image(image, parent, position))
-        return false;
-    log_debug({"从剪贴板创建钉图窗口成功 (item_id={item_id})", {{"item_id", QString::number(item_id)}}}, kPinsTag);
+    const QPointer<QWidget> owner(parent);
+    auto* reading = new QFutureWatcher<StoredPinItem>(QCoreApplication::instance());
+    QObject::connect(reading, &QFutureWatcherBase::finished, reading, [reading, item_id, owner, position] {
+        reading->deleteLater();
+        pin_stored_item(item_id, reading->result(), owner.data(), position);
+    });
+    reading->setFuture(QtConcurrent::run([store, item_id] { return read_stored_pin_item(store, item_id); }));
     return true;
 }
 
@@ -233,29 +277,40 @@ bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& piece
     return true;
 }
 
-std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
+std::optional<ClipboardItem> latest_history_item(ClipboardManager* store, bool images, bool texts, bool files)
 {
     if (!store || !ToolSettingsManager::instance()->clipboard_enabled() || !store->is_available())
         return std::nullopt;
-    FilterRule images;
-    images.kind = content_kind_name(ContentKind::Image);
-    std::optional<ClipboardItem> latest;
-    std::optional<ClipboardItem> first;
-    // A picture copied again keeps the time it was first stored and goes to the top of the
-    // history with the time of the new copy, which is what makes it the newest.
+    const auto allowed = [&](const ClipboardItem& item) {
+        switch (item.content_type) {
+        case ContentKind::Image:
+            return images && item.image_id && !item.image_id->isEmpty();
+        case ContentKind::Text:
+            return texts && !item.content.isEmpty();
+        case ContentKind::File:
+            return files;
+        case ContentKind::Other:
+            break;
+        }
+        return false;
+    };
+    // A copy made again keeps the time it was first stored and goes to the top of the history
+    // with the time of the new copy, which is what makes it the newest.
     const auto copied_at = [](const ClipboardItem& item) {
         return item.updated_at.isValid() ? item.updated_at : item.created_at;
     };
-    for (const ClipboardItem& item :
-         store->history_page(0, 50, std::nullopt, images, std::nullopt, std::nullopt, false)) {
-        if (!item.image_id || item.image_id->isEmpty())
+    // The page puts the pinned rows first, the rest newest first: of rows copied in the same
+    // second, the one the history shows higher among the others is the newer.
+    QList<ClipboardItem> rows = store->history_page(0, 50, std::nullopt, {}, std::nullopt, std::nullopt, false, 200);
+    std::stable_partition(rows.begin(), rows.end(), [](const ClipboardItem& item) { return !item.is_pinned; });
+    std::optional<ClipboardItem> latest;
+    for (const ClipboardItem& item : rows) {
+        if (!allowed(item))
             continue;
-        if (!first)
-            first = item;
-        if (copied_at(item).isValid() && (!latest || copied_at(item) > copied_at(*latest)))
+        if (!latest || (copied_at(item).isValid() && copied_at(item) > copied_at(*latest)))
             latest = item;
     }
-    return latest ? latest : first;
+    return latest;
 }
 
 bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor)

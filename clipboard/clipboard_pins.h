@@ -48,6 +48,8 @@ bool is_pin_text_suffix(const QString& suffix);
 // kept on that screen's full geometry; (100, 100) without any screen.
 QPoint pin_top_left(QSize size, const QWidget* parent, std::optional<QPoint> position);
 
+// The item is read (its picture decoded) on a worker and pinned once it is: false only without a
+// store; an item that is gone or cannot be pinned is logged then.
 bool create_pin_from_clipboard_item(qint64 item_id, ClipboardManager* store, QWidget* parent,
                                     std::optional<QPoint> position);
 // False only for blank text; the pin comes once the text is rendered.
@@ -70,7 +72,8 @@ bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> posit
 void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position, const QImage& first_copy = {});
 bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
                      QPoint anchor, QWidget* parent, const QString& empty_message);
-// The image of the first history page copied last, when monitoring is on and a store is open.
-std::optional<ClipboardItem> latest_history_image(ClipboardManager* store);
+// The item of the first history page copied last among the kinds allowed (pictures, texts,
+// files), when monitoring is on and a store is open.
+std::optional<ClipboardItem> latest_history_item(ClipboardManager* store, bool images, bool texts, bool files);
 
 } // namespace velqa::clipboard

@@ -189,7 +189,7 @@ QString source_app_display_name(const QString& name)
 {
     const bool exe = name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
     // The name is outside text: a direction control in it would turn the title around it.
-    return visible_control_characters(exe ? name.left(name.size() - 4) : name);
+    return visible_file_name(exe ? name.left(name.size() - 4) : name);
 }
 
 } // namespace velqa::clipboard

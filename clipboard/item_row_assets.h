@@ -36,7 +36,7 @@ QStringList split_characters(const QString& text);
 // clearly wider than the width is cut at the same place, so only that much is measured.
 QString elided_line(const QFontMetrics& metrics, const QString& text, int width);
 // The name without a final ".exe" in any letter case, its control and direction characters
-// written out (visible_control_characters).
+// written out (visible_file_name).
 QString source_app_display_name(const QString& name);
 
 } // namespace velqa::clipboard

@@ -31,7 +31,7 @@ QString too_large(const ClipboardPinOffer& offer)
 {
     if (offer.kind == ClipboardPinOffer::TextTooLarge)
         return velqa::tr("Text too large to pin: %1 MB (at most %2 MB)", "MainApp")
-            .arg(megabytes(offer.bytes), megabytes(kPinTextBytes));
+            .arg(megabytes(offer.bytes), megabytes(pin_text_bytes()));
     if (offer.pixels.isValid())
         return velqa::tr("Picture too large to pin: %1 × %2 (at most %3 MP)", "MainApp")
             .arg(offer.pixels.width())
@@ -149,7 +149,7 @@ void SystemClipboardPin::on_read(const ClipboardPinOffer& offer)
     case ClipboardPinOffer::Nothing:
         break;
     }
-    if (offer.kind != ClipboardPinOffer::Files && ToolSettingsManager::instance()->pin_clipboard_image()) {
+    if (offer.kind != ClipboardPinOffer::Files) {
         pin_from_history();
         return;
     }
@@ -170,9 +170,13 @@ void SystemClipboardPin::pin_text(const QString& text, const QString& html, std:
 void SystemClipboardPin::pin_from_history()
 {
     ClipboardManager* store = &ClipboardManager::instance();
-    const std::optional<ClipboardItem> latest = latest_history_image(store);
+    const ToolSettingsManager* settings = ToolSettingsManager::instance();
+    // The newest item, whatever its kind: a text copied after a picture is what the user copied
+    // last.
+    const std::optional<ClipboardItem> latest = latest_history_item(
+        store, settings->pin_clipboard_image(), settings->pin_clipboard_text(), settings->pin_clipboard_file());
     if (!latest) {
-        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kSystemPinTag);
+        log_debug("剪贴板和历史中都没有可钉住的内容，已跳过", kSystemPinTag);
         end(velqa::tr("Nothing on the clipboard to pin", "MainApp"));
         return;
     }
@@ -180,7 +184,9 @@ void SystemClipboardPin::pin_from_history()
         end(velqa::tr("Nothing on the clipboard to pin", "MainApp"));
         return;
     }
-    end(velqa::tr("Clipboard empty: pinned the newest history picture", "MainApp"));
+    end(latest->content_type == ContentKind::Image
+            ? velqa::tr("Clipboard empty: pinned the newest history picture", "MainApp")
+            : velqa::tr("Clipboard empty: pinned the newest history item", "MainApp"));
 }
 
 void SystemClipboardPin::end(const QString& message)

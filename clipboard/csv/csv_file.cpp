@@ -348,34 +348,77 @@ QString csv_unguard_cell(const QString& cell)
     return cell;
 }
 
+struct CsvFileWriter::File {
+    explicit File(const QString& path) : save(path) {}
+    QSaveFile save;
+};
+
+namespace {
+
+// Encoded and written once this much text has gathered.
+constexpr qsizetype kWriteTextUnits = qsizetype(1) << 19;
+
+} // namespace
+
+CsvFileWriter::CsvFileWriter(const QString& path, const QStringList& header, const QString& encoding)
+    : file_(std::make_unique<File>(path)), path_(path), encoding_(encoding)
+{
+    // Written beside the target and moved over it only when complete, so the user's earlier
+    // export survives a full disk, a lost folder or a cancel.
+    errno = 0;
+    if (!file_->save.open(QIODevice::WriteOnly))
+        raise_file_error(current_error_or_io(), path_);
+    text_ = csv_format_row(header);
+}
+
+CsvFileWriter::~CsvFileWriter()
+{
+    if (file_->save.isOpen())
+        file_->save.cancelWriting();
+}
+
+void CsvFileWriter::write_row(const QStringList& row)
+{
+    QStringList cells;
+    cells.reserve(row.size());
+    for (const QString& cell : row)
+        cells.append(csv_guard_cell(cell));
+    text_ += csv_format_row(cells);
+    if (text_.size() >= kWriteTextUnits)
+        flush();
+}
+
+void CsvFileWriter::flush()
+{
+    // Each piece holds whole rows, and every encoding here encodes a row alone as it would in
+    // the whole text; the byte-order mark goes only before the first.
+    const QString encoding = !first_ && encoding_ == QLatin1String("utf-8-sig") ? QStringLiteral("utf-8") : encoding_;
+    const QByteArray bytes = encode_text(text_, encoding);
+    first_ = false;
+    text_.clear();
+    errno = 0;
+    if (file_->save.write(bytes) != bytes.size()) {
+        const int error = current_error_or_io();
+        file_->save.cancelWriting();
+        raise_file_error(error, path_);
+    }
+}
+
+void CsvFileWriter::commit()
+{
+    flush();
+    errno = 0;
+    if (!file_->save.commit())
+        raise_file_error(current_error_or_io(), path_);
+}
+
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,
                     const QString& encoding)
 {
-    QString text = csv_format_row(header);
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        cells.reserve(row.size());
-        for (const QString& cell : row)
-            cells.append(csv_guard_cell(cell));
-        text += csv_format_row(cells);
-    }
-    const QByteArray bytes = encode_text(text, encoding);
-
-    // Written beside the target and moved over it only when complete, so the user's earlier
-    // export survives a full disk or a lost folder.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        raise_file_error(current_error_or_io(), path);
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int error = current_error_or_io();
-        file.cancelWriting();
-        raise_file_error(error, path);
-    }
-    errno = 0;
-    if (!file.commit())
-        raise_file_error(current_error_or_io(), path);
+    CsvFileWriter writer(path, header, encoding);
+    for (const QStringList& row : rows)
+        writer.write_row(row);
+    writer.commit();
 }
 
 } // namespace velqa::clipboard

@@ -90,6 +90,32 @@ QString csv_unguard_cell(const QString& cell);
 // for a file that cannot be opened or read to its end, CsvError for one of another kind or
 // size, CsvCancelled when stop says so between chunks.
 QByteArray read_file_bytes(const QString& path, qint64 max_bytes = kCsvReadByteLimit, const CsvStop& stop = {});
+// A CSV file written a row at a time, as an export of any size is: the rows are encoded and
+// written a megabyte at a time, so that it never holds more than that of them. The file takes
+// its name only at commit; a writer that goes without one leaves an earlier file as it was.
+// Throws CsvError with the file error of a failure.
+class CsvFileWriter {
+  public:
+    // Opens the file and writes the header row (not guarded).
+    CsvFileWriter(const QString& path, const QStringList& header, const QString& encoding);
+    ~CsvFileWriter();
+    CsvFileWriter(const CsvFileWriter&) = delete;
+    CsvFileWriter& operator=(const CsvFileWriter&) = delete;
+    // One row, each cell guarded.
+    void write_row(const QStringList& row);
+    void commit();
+
+  private:
+    void flush();
+
+    struct File;
+    std::unique_ptr<File> file_;
+    QString path_;
+    QString encoding_;
+    QString text_;
+    bool first_ = true;
+};
+
 // The header row and the rows (each cell guarded), encoded, written in one go. The file is replaced only when all of
 // it was written: a failure leaves an earlier file as it was. Throws CsvError.
 void write_csv_file(const QString& path, const QStringList& header, const QList<QStringList>& rows,

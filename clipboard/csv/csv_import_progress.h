@@ -7,20 +7,13 @@
 // itself when the task has ended, and at once when the program quits (the task is then stopped,
 // its removal left to the next start, and no window may hold the exit). GUI thread.
 
-#include "ui/kit/fluent_dialog.h"
-
-class QProgressBar;
-class QLabel;
-
-namespace velqa {
-class PushButton;
-}
+#include "clipboard/csv/csv_progress_window.h"
 
 namespace velqa::clipboard {
 
 class CsvImportTask;
 
-class CsvImportProgress : public FluentDialog {
+class CsvImportProgress : public CsvProgressWindow {
     Q_OBJECT
   public:
     CsvImportProgress(CsvImportTask* task, QWidget* parent);
@@ -33,13 +26,8 @@ class CsvImportProgress : public FluentDialog {
 
   private:
     void show_progress(qint64 done, qint64 total);
-    void show_removal(qint64 done, qint64 total);
-    void show_share(qint64 done, qint64 total);
 
     CsvImportTask* task_;
-    QLabel* status_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    PushButton* cancel_ = nullptr;
     // The application was asked to quit: it closes every window and ends only once each has gone.
     bool quitting_ = false;
 };

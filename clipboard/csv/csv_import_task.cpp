@@ -1,5 +1,7 @@
 #include "clipboard/csv/csv_import_task.h"
 
+#include "clipboard/csv/csv_progress_pace.h"
+
 #include "core/environment.h"
 #include "core/logger.h"
 #include "platform/base/process_memory.h"
@@ -11,47 +13,6 @@
 #include <thread>
 
 namespace velqa::clipboard {
-
-namespace {
-
-// A few updates a second are all the window can show: a signal for every step would keep the GUI
-// thread laying out the window's text while the steps run.
-constexpr std::chrono::milliseconds kProgressInterval{100};
-
-// Whether the progress is to be told now: the first time, on a switch between importing and
-// removing, and then once an interval has passed since it was last told.
-class ProgressPace {
-  public:
-    bool due(bool removing)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (told_ && removing == removing_ && now - last_ < kProgressInterval)
-            return false;
-        told_ = true;
-        removing_ = removing;
-        last_ = now;
-        return true;
-    }
-
-  private:
-    bool told_ = false;
-    bool removing_ = false;
-    std::chrono::steady_clock::time_point last_;
-};
-
-// A test of the program holds an import between two of its steps for as long as a file it names
-// exists, so that what a user does beside a running import meets one that provably runs. Read in
-// a test sandbox only.
-QString import_hold_file()
-{
-    if (test_sandbox_variable().isEmpty())
-        return {};
-    return qEnvironmentVariable("VELQA_TEST_IMPORT_HOLD");
-}
-
-constexpr std::chrono::milliseconds kHoldLook{20};
-
-} // namespace
 
 CsvImportTask::CsvImportTask(std::shared_ptr<VqClipboard> store, QString path, bool at_top, QObject* parent)
     : QObject(parent), store_(std::move(store)), path_(std::move(path)), at_top_(at_top)
@@ -117,7 +78,7 @@ void CsvImportTask::run()
             outcome_.cancelled = true;
         } else {
             ProgressPace pace;
-            const QString hold = import_hold_file();
+            const QString hold = transfer_hold_file("VELQA_TEST_IMPORT_HOLD");
             outcome_ =
                 import_rows(store_, rows, at_top_, [this, &pace, &hold](bool removing, quint64 done, quint64 total) {
                     if (!removing && done > 0 && !hold.isEmpty())

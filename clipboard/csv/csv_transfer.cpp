@@ -12,22 +12,6 @@
 
 namespace velqa::clipboard {
 
-QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size)
-{
-    QList<QStringList> rows;
-    for (const ClipboardGroup& group : manager.groups()) {
-        for (qint64 offset = 0;; offset += page_size) {
-            const QList<ClipboardItem> page = manager.group_items(group.id, offset, page_size);
-            for (const ClipboardItem& item : page)
-                if (item.content_type == ContentKind::Text && !item.content.isEmpty())
-                    rows.append({group.name, item.content, item.title.value_or(QString())});
-            if (page.size() < page_size)
-                break;
-        }
-    }
-    return rows;
-}
-
 BackupRows::BackupRows()
 {
     std::array<char, store_call::kErrorBufferSize> err{};

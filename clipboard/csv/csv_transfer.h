@@ -1,7 +1,6 @@
 #pragma once
-// Between the store and the CSV files: the export rows of the text saved in groups and the
-// import of rows into groups named like the file's. Widget-free; the export on the GUI thread,
-// like every store call of the manage dialog, the import on any thread.
+// Between the store and the CSV files: the import of rows into groups named like the file's.
+// Widget-free, any thread. The export is csv_export_task.h.
 
 #include "clipboard/csv/csv_file.h"
 
@@ -38,10 +37,6 @@ enum class ImportStep { go_on, cancel, leave };
 // Asked on the importing thread between two steps (the store is free then): while importing
 // with the rows done of all rows, while removing with the entries undone of all to undo.
 using ImportAsk = std::function<ImportStep(bool removing, quint64 done, quint64 total)>;
-
-// Group name, content and title (empty when unset) of every non-empty text item of every group,
-// groups in the store's order, each read in pages of page_size items.
-QList<QStringList> collect_export_rows(ClipboardManager& manager, int page_size);
 
 // A backup's rows gathered for one import as its file is read, kept by the store in a temporary
 // file of their own rather than in memory, so that an import of any size holds a few thousand of

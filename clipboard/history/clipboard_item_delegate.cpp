@@ -45,23 +45,6 @@ int band_margin(int display_lines)
     return ui_px(display_lines > 1 ? 24 : 16);
 }
 
-// Control characters drawn as their pictures (U+2400 on, DEL as U+2421): a font draws them as
-// nothing or as a box, and the row would hide what the text holds. A line break stays one where
-// the row shows several lines.
-QString with_control_pictures(QString text, bool keep_line_breaks)
-{
-    for (QChar& c : text) {
-        const char16_t unit = c.unicode();
-        if (unit == u'\n' && keep_line_breaks)
-            continue;
-        if (unit < 0x20)
-            c = QChar(char16_t(0x2400 + unit));
-        else if (unit == 0x7F)
-            c = QChar(char16_t(0x2421));
-    }
-    return text;
-}
-
 // A path whose last name has no extension (or ends in a separator) reads as a folder's.
 bool reads_as_folder(const QString& path)
 {
@@ -414,8 +397,7 @@ ClipboardItemDelegate::RowLayout ClipboardItemDelegate::compute_layout(const Cli
 QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int first_width, int other_width) const
 {
     if (display_lines == 1 || item.content_type == ContentKind::Image)
-        return {
-            elided_row_line(with_control_pictures(item_display_title(item), false), main_font_, first_width, false)};
+        return {elided_row_line(visible_control_characters(item_display_title(item)), main_font_, first_width, false)};
 
     QString text;
     if (item.title && !item.title->isEmpty())
@@ -429,7 +411,7 @@ QStringList ClipboardItemDelegate::text_lines(const ClipboardItem& item, int fir
         text.truncate(kShownTextUnits);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = with_control_pictures(text, true).split(QLatin1Char('\n'));
+    const QStringList paragraphs = visible_control_characters(text, true).split(QLatin1Char('\n'));
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

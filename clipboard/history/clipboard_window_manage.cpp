@@ -5,6 +5,7 @@
 #include "clipboard/history/group_bar.h"
 #include "clipboard/history/history_window_parts.h"
 #include "clipboard/manage/manage_dialog.h"
+#include "clipboard/store_busy.h"
 
 #include <algorithm>
 
@@ -48,6 +49,13 @@ void ClipboardWindow::on_import_removed()
 
 ManageDialog* ClipboardWindow::manage_dialog()
 {
+    // An import's progress window holds the manage dialog until the import ends: a form opened
+    // in it now would wait unseen behind that window, where nothing can be typed. Said as the
+    // deletes and renames of groups say it.
+    if (controller_->manager()->store_work() == StoreWork::importing) {
+        refused_while_store_busy(this);
+        return nullptr;
+    }
     ManageDialog* dialog = ManageDialog::instance(controller_->manager());
     connect_manage_dialog(dialog);
     return dialog;
@@ -56,6 +64,8 @@ ManageDialog* ClipboardWindow::manage_dialog()
 void ClipboardWindow::open_manage_groups()
 {
     ManageDialog* dialog = manage_dialog();
+    if (!dialog)
+        return;
     dialog->navigate(false);
     dialog->show_and_raise();
 }
@@ -63,6 +73,8 @@ void ClipboardWindow::open_manage_groups()
 void ClipboardWindow::open_manage_content()
 {
     ManageDialog* dialog = manage_dialog();
+    if (!dialog)
+        return;
     dialog->navigate(true);
     dialog->show_and_raise();
 }

@@ -230,7 +230,8 @@ void HistoryActions::quick_edit_of(qint64 id)
 
 void HistoryActions::full_edit_of(qint64 id)
 {
-    view_.manage_dialog()->open_at_item(id, controller_->pages().current_group());
+    if (ManageDialog* dialog = view_.manage_dialog())
+        dialog->open_at_item(id, controller_->pages().current_group());
 }
 
 void HistoryActions::move_in_shown_group(qint64 id, int direction)
@@ -289,7 +290,8 @@ bool HistoryActions::drop_marks()
 
 void HistoryActions::edit_group_of(qint64 group_id)
 {
-    view_.manage_dialog()->open_at_group(group_id);
+    if (ManageDialog* dialog = view_.manage_dialog())
+        dialog->open_at_group(group_id);
 }
 
 void HistoryActions::move_group_by(qint64 group_id, int direction)

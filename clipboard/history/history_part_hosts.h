@@ -53,7 +53,8 @@ class HistoryWindowView {
     virtual bool quick_edit_open() const = 0;
     // The item dragged out of the list; the window hides after the drop when it lost the focus.
     virtual void start_item_drag(qint64 id) = 0;
-    // The manage dialog, following the window's data.
+    // The manage dialog, following the window's data; none (and a word why) while an import
+    // holds it under its progress window.
     virtual ManageDialog* manage_dialog() = 0;
     // A paste or a key drops the single click the list's mouse holds back for a double click.
     virtual void drop_pending_click() = 0;

@@ -7,6 +7,7 @@
 #include "clipboard/file_content_json.h"
 #include "clipboard/history/controller_context.h"
 #include "clipboard/paste/paste_handover.h"
+#include "clipboard/paste/selection_paste.h"
 #include "clipboard/paste/text_transforms.h"
 #include "core/background_tasks.h"
 #include "core/logger.h"
@@ -116,8 +117,22 @@ bool HistoryPaste::write_text(const QString& text, const char* failure_context)
     return true;
 }
 
+bool HistoryPaste::refused_by_target(qint64 id, bool force) const
+{
+    // Only a paste whose keys go to a window that types the selection can be refused there.
+    if ((!force && !auto_paste_) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        !target_pastes_selection(tracker_->target()))
+        return false;
+    const std::optional<ClipboardItem> item = context_.store->item(id);
+    return item && item->content_type == ContentKind::Text && refused_for_control_characters(item->content);
+}
+
 bool HistoryPaste::paste_item(qint64 id, const AfterPaste& on_done, bool force)
 {
+    // A paste such a window refuses changes nothing: no write, no move to the top, no line that
+    // it was pasted.
+    if (refused_by_target(id, force))
+        return false;
     const bool move_to_top =
         ToolSettingsManager::instance()->clipboard_move_to_top_on_paste() && context_.follows_history_order();
     if (!context_.store->paste_item(id, paste_with_html_, move_to_top))

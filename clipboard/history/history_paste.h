@@ -65,6 +65,8 @@ class HistoryPaste : public QObject {
     // Ctrl+V into the target after the clipboard settled; without force only when auto-paste is
     // on. The timer outlives the controller.
     void auto_paste(bool force);
+    // A text the paste's target would refuse at its keys, told to the user before anything is done.
+    bool refused_by_target(qint64 id, bool force) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
     // Only the clipboard: the caller finishes the paste, so the keystroke goes out once.
     bool write_text(const QString& text, const char* failure_context);

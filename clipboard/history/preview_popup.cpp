@@ -323,7 +323,8 @@ void PreviewPopup::show_plain(const QString& text)
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const ShapedRowLine shaped = shaped_row_line(shown);
+    // Its control characters by the signs the rows show them with, not as boxes.
+    const ShapedRowLine shaped = shaped_row_line(visible_control_characters(shown, true));
     text_view_->setPlainText(shaped.text);
     QTextCursor cursor(text_view_->document());
     for (const QTextLayout::FormatRange& range : shaped.formats) {
@@ -424,7 +425,7 @@ void PreviewPopup::show_file_list(const ClipboardItem& item)
     }
     QStringList paths;
     for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray())
-        paths << visible_control_characters(value.toString());
+        paths << visible_file_name(value.toString());
     show_plain(paths.isEmpty() ? velqa::tr("无文件信息", kPreviewPopupContext)
                                : file_list_lines(paths).join(QLatin1Char('\n')));
 }

@@ -2,6 +2,8 @@
 // chosen encoding, and such a file read back into groups of the same names.
 #include "clipboard/manage/manage_import_export.h"
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/csv/csv_export_progress.h"
+#include "clipboard/csv/csv_export_task.h"
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/csv/csv_transfer.h"
@@ -27,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -47,7 +48,6 @@ const EncodingChoice kEncodings[] = {
     {"GBK", "gbk"},
 };
 
-constexpr int kExportPageSize = 500;
 const QString kTransferTag = QStringLiteral("ClipboardCsv");
 const char* const kCsvFilter = QT_TRANSLATE_NOOP("ManageDialog", "CSV Files (*.csv);;All Files (*)");
 
@@ -150,27 +150,45 @@ void ManageImportExport::export_csv()
     const QString path = get_save_file_name(window_, manage_tr("Export to CSV"), proposed, manage_tr(kCsvFilter)).first;
     if (path.isEmpty() || refused_while_store_busy(window_))
         return;
-    try {
-        const QList<QStringList> rows = collect_export_rows(*store_, kExportPageSize);
-        QString encoding = QStringLiteral("utf-8-sig");
-        if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
-            encoding = encoding_box_->currentData().toString();
-        write_csv_file(path, {manage_tr("Group"), manage_tr("Content"), manage_tr("Title")}, rows, encoding);
-        log_info(LogMessage("已导出 {count} 条内容到 CSV 文件 ({encoding}): {path}",
-                            {{QStringLiteral("count"), qint64(rows.size())},
-                             {QStringLiteral("encoding"), encoding},
-                             {QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
-                 kTransferTag);
-        StandardDialog::showMessage(window_, manage_tr("Export Successful"),
-                                    manage_tr("Exported {count} items to CSV file.")
-                                        .replace(QLatin1String("{count}"), QString::number(rows.size())));
-    } catch (const std::exception& error) {
-        log_error(LogMessage("导出 CSV 失败: {e}", {{QStringLiteral("e"), QString::fromUtf8(error.what())}}),
-                  kTransferTag);
-        StandardDialog::showMessage(
-            window_, manage_tr("Export Failed"),
-            manage_tr("Failed to export: {error}").replace(QLatin1String("{error}"), QString::fromUtf8(error.what())));
+    QString encoding = QStringLiteral("utf-8-sig");
+    if (encoding_box_ && !encoding_box_->currentData().toString().isEmpty())
+        encoding = encoding_box_->currentData().toString();
+    // Read and written on a worker: a store of a million rows must not hold the program.
+    CsvExportTask task(*store_, path, {manage_tr("Group"), manage_tr("Content"), manage_tr("Title")}, encoding);
+    bool ended = false;
+    {
+        CsvExportProgress progress(&task, window_);
+        task.start();
+        // Only the task's end accepts the window; a Cancel waits for it, the program's exit does not.
+        ended = progress.exec() == QDialog::Accepted;
     }
+    if (!ended)
+        return; // the program quits; the task's going stops it
+    task.wait();
+    const ExportOutcome& outcome = task.outcome();
+    if (outcome.cancelled) {
+        log_info(LogMessage("CSV 导出已取消，未写入文件"), kTransferTag);
+        StandardDialog::showMessage(window_, manage_tr("Export to CSV"),
+                                    manage_tr("Export cancelled. No file was written."));
+        return;
+    }
+    QString error = outcome.error;
+    if (outcome.store_replaced)
+        error = manage_tr("the clipboard data was moved or reopened while the export ran. Export again.");
+    if (!error.isEmpty()) {
+        log_error(LogMessage("导出 CSV 失败: {e}", {{QStringLiteral("e"), error}}), kTransferTag);
+        StandardDialog::showMessage(window_, manage_tr("Export Failed"),
+                                    manage_tr("Failed to export: {error}").replace(QLatin1String("{error}"), error));
+        return;
+    }
+    log_info(LogMessage("已导出 {count} 条内容到 CSV 文件 ({encoding}): {path}",
+                        {{QStringLiteral("count"), outcome.rows},
+                         {QStringLiteral("encoding"), encoding},
+                         {QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+             kTransferTag);
+    StandardDialog::showMessage(window_, manage_tr("Export Successful"),
+                                manage_tr("Exported {count} items to CSV file.")
+                                    .replace(QLatin1String("{count}"), QString::number(outcome.rows)));
 }
 
 QString import_summary(const ImportOutcome& outcome, qint64 left_out)

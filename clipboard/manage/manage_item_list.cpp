@@ -15,11 +15,16 @@
 #include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <limits>
 
 namespace velqa::clipboard {
 
@@ -34,6 +39,11 @@ bool item_list_row_matches(const QModelIndex& entry, const QString& needle)
     const QString haystack =
         entry.data(Qt::DisplayRole).toString() + QLatin1Char(' ') + entry.data(kContentTextRole).toString();
     return haystack.indexOf(needle, 0, Qt::CaseInsensitive) >= 0;
+}
+
+QString item_count_text(qint64 count)
+{
+    return velqa::tr_n("%n item(s)", "ManageDialog", int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -145,8 +155,30 @@ void ManageItemList::show_group(const std::optional<ClipboardGroup>& group)
         const QSignalBlocker blocker(list_);
         rows_->fill(store_, store_->group_item_ids(group->id, kItemListGroupLimit));
     }
-    count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", list_->row_count()));
+    group_count_ = list_->row_count();
+    store_counted_ = false;
     apply_search_filter(search_edit_->text());
+    if (group_count_ >= kItemListGroupLimit)
+        count_past_list(group->id);
+}
+
+void ManageItemList::count_past_list(qint64 group_id)
+{
+    // Counting a group of millions walks its index: a stretch of a second and more that the GUI
+    // thread would stand still for, at every import's end among others.
+    auto* counting = new QFutureWatcher<std::optional<qint64>>(this);
+    connect(counting, &QFutureWatcherBase::finished, this, [this, counting, group_id] {
+        counting->deleteLater();
+        const std::optional<qint64> counted = counting->result();
+        if (shown_group_ != group_id || !counted)
+            return;
+        group_count_ = std::max<qint64>(*counted, list_->row_count());
+        store_counted_ = true;
+        if (search_edit_->text().trimmed().isEmpty())
+            count_label_->setText(item_count_text(group_count_));
+    });
+    ClipboardManager* store = store_;
+    counting->setFuture(QtConcurrent::run([store, group_id] { return store->group_item_count(group_id); }));
 }
 
 void ManageItemList::show_new_group_hint()
@@ -197,7 +229,12 @@ void ManageItemList::apply_search_filter(const QString& text)
         rows_hidden_ = visible < rows;
     }
     if (needle.isEmpty()) {
-        count_label_->setText(velqa::tr_n("%n item(s)", "ManageDialog", rows));
+        // A group past what the list holds is counted by the store, on a worker: the label waits
+        // for it rather than show the list's number.
+        if (group_count_ >= kItemListGroupLimit && !store_counted_)
+            count_label_->clear();
+        else
+            count_label_->setText(item_count_text(group_count_));
     } else {
         count_label_->setText(velqa::tr_n("{visible} of %n item(s)", "ManageDialog", rows)
                                   .replace(QLatin1String("{visible}"), QString::number(visible)));

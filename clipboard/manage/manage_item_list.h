@@ -66,6 +66,8 @@ class ManageItemList : public QObject {
   private:
     void update_controls(const std::optional<ClipboardGroup>& group);
     void clear_rows();
+    // The label then tells the store's count of the group, once a worker has it.
+    void count_past_list(qint64 group_id);
 
     ClipboardManager* store_;
     QLabel* title_label_ = nullptr;
@@ -83,6 +85,11 @@ class ManageItemList : public QObject {
     std::optional<qint64> shown_group_;
     // Some row is hidden by the search (a list refilled has none).
     bool rows_hidden_ = false;
+    // The shown group's items as the store counts them: the list holds at most its first
+    // stretch of them.
+    qint64 group_count_ = 0;
+    // group_count_ is the store's, not the list's.
+    bool store_counted_ = false;
 };
 
 } // namespace velqa::clipboard

@@ -144,6 +144,12 @@ void paste_to_target(WindowHandle target)
         send_paste_keys();
 }
 
+bool target_pastes_selection(WindowHandle target)
+{
+    auto service = windows();
+    return service->paste_chord(target != 0 ? target : service->foreground()).pastes_selection;
+}
+
 void activate_and_paste(WindowHandle target, int attempt)
 {
     auto service = windows();

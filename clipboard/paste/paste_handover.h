@@ -53,6 +53,8 @@ int paste_settle_delay_ms(const QMimeData* data);
 int paste_settle_delay_ms();
 
 void paste_to_target(WindowHandle target);
+// Whether the paste keys paste_to_target(target) presses type the user's selection (a terminal's).
+bool target_pastes_selection(WindowHandle target);
 // Brings the target to the front, up to ten times 20 ms apart, then presses the paste keys.
 void activate_and_paste(WindowHandle target, int attempt);
 // The paste keys of the window in front, the held modifiers released first. Keys that type the

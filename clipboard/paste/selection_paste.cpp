@@ -50,6 +50,12 @@ void tell_nothing_pasted(const LogMessage& reason, const QString& word)
     show_toast(word);
 }
 
+void tell_control_characters_refused()
+{
+    tell_nothing_pasted(LogMessage("要粘贴的内容含有终端会执行的控制字符，不粘贴"),
+                        velqa::tr("Text with control characters: nothing was pasted", "ClipboardWindow"));
+}
+
 void tell_only_text_taken(const LogMessage& reason)
 {
     tell_nothing_pasted(reason, velqa::tr("This window takes only text: nothing was pasted", "ClipboardWindow"));
@@ -191,8 +197,7 @@ bool hand_clipboard_to_selection()
     const SelectionPaste paste =
         system ? selection_paste_text(clipboard_text_and_files(*system).get()) : SelectionPaste{};
     if (!paste.text && paste.refusal == SelectionRefusal::control_characters) {
-        tell_nothing_pasted(LogMessage("要粘贴的内容含有终端会执行的控制字符，不粘贴"),
-                            velqa::tr("Text with control characters: nothing was pasted", "ClipboardWindow"));
+        tell_control_characters_refused();
         return false;
     }
     if (!paste.text) {
@@ -203,6 +208,17 @@ bool hand_clipboard_to_selection()
         tell_only_text_taken(LogMessage("选区未能设置，不按粘贴键"));
         return false;
     }
+    return true;
+}
+
+bool refused_for_control_characters(const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const SelectionPaste paste = selection_paste_text(&data);
+    if (paste.text || paste.refusal != SelectionRefusal::control_characters)
+        return false;
+    tell_control_characters_refused();
     return true;
 }
 

@@ -49,4 +49,9 @@ QString shell_quoted(const QString& path);
 // selection held before.
 bool hand_clipboard_to_selection();
 
+// Whether such a window would refuse this text (selection_paste_text's control characters),
+// so that a paste can be refused before it writes anything; the user is then told, in the words
+// of a refusal at the keys.
+bool refused_for_control_characters(const QString& text);
+
 } // namespace velqa::clipboard

@@ -318,8 +318,8 @@ TEST_F(ClipboardEntryProcess, RecordClipboardOffInTheTrayStoresTheChoiceAndRecor
     run.finish(15000);
 }
 
-// 45 MB of text, 90 MB as the history holds text, are past its bound: the copy is refused with
-// one line that says its size, and the history keeps no row of it. 20 MB copied next are within
+// 70 MB of text are past the history's bound: the copy is refused with one line that says the size
+// copied, and the history keeps no row of it. 20 MB copied next are within
 // it and kept well before the wait for them ends, and a small copy made next is kept after
 // them.
 TEST_F(ClipboardEntryProcess, ACopyPastTheHistorysBoundIsToldOnceAndACopyWithinItIsKeptAtOnce)
@@ -327,9 +327,9 @@ TEST_F(ClipboardEntryProcess, ACopyPastTheHistorysBoundIsToldOnceAndACopyWithinI
     test::ProgramRun run({});
     ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
     const QString refused = QStringLiteral("Not kept in the clipboard history: the copied CF_UNICODETEXT is");
-    ASSERT_TRUE(test::copy_as_other_program(QString(45'000'000, QLatin1Char('x'))));
+    ASSERT_TRUE(test::copy_as_other_program(QString(70'000'000, QLatin1Char('x'))));
     ASSERT_TRUE(wait_until([&] { return log_text().contains(refused); }, kLimitMs)) << log_text().toStdString();
-    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 85.83 MB, more than the 64.00 MB the history holds")))
+    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 66.76 MB, more than the 64.00 MB the history holds")))
         << log_text().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(copy(QString(20'000'000, QLatin1Char('y')), 1));
@@ -485,7 +485,8 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         test::BashTerminal terminal(driver, folder.path(), title, bracketed);
         ASSERT_TRUE(terminal.ready());
         const QString terminal_window = QString::number(terminal.window());
-        const auto pick = [&](std::uint32_t key) {
+        // A pasted row closes the window; a refused one changes nothing, the window included.
+        const auto pick = [&](std::uint32_t key, bool pasted = true) {
             ASSERT_TRUE(wait_until(
                 [&] {
                     activate_window(terminal_window);
@@ -496,7 +497,9 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
             ASSERT_TRUE(open_by_hotkey()) << state();
             driver.tap(key);
             driver.sync();
-            ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+            if (pasted) {
+                ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+            }
         };
 
         // The file is the second row.
@@ -507,13 +510,19 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         ASSERT_TRUE(arrived) << state();
         EXPECT_EQ(terminal.run_got(), name.toUtf8() + '\0');
 
-        // The text, the first row: the log and the word to the user, and an empty line.
-        ASSERT_NO_FATAL_FAILURE(pick(0x31));
+        // The text, the first row: the log and the word to the user, and an empty line; the row is
+        // not moved, the paste not logged, and the window stays until it is closed.
+        ASSERT_NO_FATAL_FAILURE(pick(0x31, false));
         ++refusals;
         EXPECT_TRUE(wait_until(
             [&] { return log_text().count(QStringLiteral("control characters a terminal would act on")) == refusals; },
             kLimitMs))
             << state();
+        EXPECT_FALSE(log_text().contains(QStringLiteral("Pasted item 2"))) << state();
+        EXPECT_TRUE(window_shown()) << state();
+        driver.tap(kEscape);
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
         EXPECT_EQ(terminal.line(), QByteArray());
         EXPECT_EQ(terminal.markers(), QStringList());
     }

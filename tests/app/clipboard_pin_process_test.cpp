@@ -300,5 +300,28 @@ TEST_F(ClipboardPinProcess, AnEmptyClipboardPinsThePictureCopiedLastAndSaysSo)
     EXPECT_EQ(QColor(pinned.pixel(pinned.width() / 2, pinned.height() / 2)), QColor(0, 128, 128));
 }
 
+// With the copying program gone, the newest history item is pinned whatever its kind: here the
+// text copied after a picture, not the picture.
+TEST_F(ClipboardPinProcess, AnEmptyClipboardPinsTheNewestItemEvenWhenItIsAText)
+{
+    const QByteArray text = "the text copied after the picture";
+    {
+        ClipboardOwner picture(
+            ClipboardOwner::Targets{{"image/png", test::png_of(QColor(0, 128, 128), QSize(64, 48))}});
+        ASSERT_NO_FATAL_FAILURE(offer_recorded(picture));
+    }
+    {
+        ClipboardOwner words(text);
+        ASSERT_NO_FATAL_FAILURE(offer_recorded(words));
+    }
+    ASSERT_TRUE(wait_until([] { return test::read_clipboard(QStringLiteral("TARGETS"), 5000).isEmpty(); }));
+    press_pin();
+    std::optional<test::ShownWindow> pin;
+    ASSERT_TRUE(wait_until([&] { return (pin = pin_window()).has_value(); }, kWalkStepMs)) << log_text().toStdString();
+    EXPECT_TRUE(wait_until(
+        [&] { return note_shown(QStringLiteral("Clipboard empty: pinned the newest history item")); }, kWalkStepMs));
+    EXPECT_EQ(copied_back(*pin), text);
+}
+
 } // namespace
 } // namespace velqa

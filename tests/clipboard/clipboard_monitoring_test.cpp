@@ -2,6 +2,7 @@
 // copies reach the receiver, the log names items without their content, and closing, replacing
 // and reopening the store keep the listener where it belongs.
 #include "clipboard/clipboard_manager.h"
+#include "clipboard/clipboard_pin_read.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
 #include "log_capture.h"
@@ -271,10 +272,8 @@ class Refused {
     std::vector<velqa::clipboard::CopyRefusal> refusals_;
 };
 
-// A copy past the history's bound is refused once, told with its size, and leaves no row; the
-// copy after it is kept as usual. The text is held as UTF-16, so 40 million characters are past
-// the 64 MiB although their UTF-8 is not; 110 MB are past it already as offered, whatever
-// characters they hold, and are not read whole.
+// A copy past the history's bound is refused once, told with its size as offered (the bytes the
+// user copied), and leaves no row; the copy after it is kept as usual. 110 MB are not read whole.
 TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
 {
     constexpr qint64 kBound = 64LL * 1024 * 1024;
@@ -284,8 +283,8 @@ TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
         qint64 reported;
     };
     const std::vector<Case> cases = {
-        {"past the bound as UTF-16", 40'000'000, 80'000'002}, // with its closing 0 unit
-        {"past the bound as offered", 110'000'000, 110'000'000},
+        {"past the bound", 70'000'000, 70'000'000},
+        {"far past the bound", 110'000'000, 110'000'000},
     };
     Refused refused;
     manager().set_refusal_callback(refused.receiver());
@@ -328,21 +327,27 @@ TEST_F(Monitoring, AnExtraPastTheBoundBesideAFittingTextKeepsTheText)
     EXPECT_TRUE(refused.all().empty());
 }
 
-// The history holds text as UTF-16, where a character of three UTF-8 bytes takes two: 70 MB of
-// such text are past the bound as offered, yet 47 MB as held, and are kept whole.
-TEST_F(Monitoring, ATextPastTheBoundOnlyAsOfferedIsKept)
+// The bound is on the text as offered, in the unit the pin bounds it in too: 50 MB of ASCII, 100 MB
+// once held as UTF-16, are kept whole; 70 MB of CJK, 47 MB as UTF-16, are refused with their 70 MB.
+TEST_F(Monitoring, TheBoundIsOnTheTextAsOfferedWhateverItTakesAsHeld)
 {
     Refused refused;
     manager().set_refusal_callback(refused.receiver());
     manager().start_monitoring(received.receiver());
+    constexpr std::size_t kAscii = 50'000'000;
+    clipboard->copy({{"UTF8_STRING", std::vector<std::uint8_t>(kAscii, 'a')}});
+    ASSERT_TRUE(wait_until([&] { return received.has(QString(kAscii, QLatin1Char('a'))); }, 60000));
+    EXPECT_TRUE(refused.all().empty());
+
     constexpr std::size_t kCharacters = 23'400'000;
     std::vector<std::uint8_t> wide;
     wide.reserve(kCharacters * 3);
     for (std::size_t k = 0; k < kCharacters; ++k)
         wide.insert(wide.end(), {0xE4, 0xB8, 0x80});
     clipboard->copy({{"UTF8_STRING", std::move(wide)}});
-    ASSERT_TRUE(wait_until([&] { return received.has(QString(kCharacters, QChar(0x4E00))); }, 60000));
-    EXPECT_TRUE(refused.all().empty());
+    ASSERT_TRUE(wait_until([&] { return refused.all().size() == 1; }, 60000));
+    EXPECT_EQ(refused.all().front().size, qint64(kCharacters * 3));
+    EXPECT_EQ(refused.all().front().limit, qint64(velqa::clipboard::pin_text_bytes()));
 }
 
 TEST(ByteSizeText, UnitsAndTheirDecimals)

@@ -187,7 +187,7 @@ TEST(ClipboardItemDisplay, TitleOfEachContentType)
         // Controls and direction marks in a name show by their code, not cut off or reversing it.
         {"line break in a name",
          item_of(QStringLiteral("file"), file_content_json(QStringLiteral("/tmp/first\nsecond.txt"))),
-         QStringLiteral("first<U+000A>second.txt")},
+         QStringLiteral("first\u240Asecond.txt")},
         {"right-to-left override",
          item_of(QStringLiteral("file"), QStringLiteral(R"({"files": ["/tmp/invoice\u202Efdp.exe", "/tmp/\u2067x"]})")),
          QStringLiteral("invoice<U+202E>fdp.exe, <U+2067>x")},

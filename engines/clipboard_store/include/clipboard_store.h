@@ -87,6 +87,9 @@ char* pyclipboard_images_dir(VqClipboard* store);
 
 /* Process-wide switches (shared by every handle of the process). */
 bool pyclipboard_is_listening(const VqClipboard* store);
+/* The most one format of a copy may hold, in bytes as its owner offers it (a text's UTF-8): past
+ * it the listener refuses the copy; the pin of the clipboard takes the same bound. */
+uint64_t pyclipboard_max_format_bytes(void);
 uint64_t pyclipboard_max_merged_image_pixels(void);
 /* "Velqa.Color"; engine-owned, never freed by the caller. */
 const char* pyclipboard_color_format_name(void);
@@ -147,6 +150,9 @@ int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int6
  * out_ids of capacity slots; out_count: how many were written (at most capacity). */
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
                                        size_t* out_count, char* err, size_t err_len);
+/* How many items pyclipboard_get_items_by_group holds over all its pages, into out_count. */
+int32_t pyclipboard_count_group_items(VqClipboard* store, const int64_t* group_id, int64_t* out_count, char* err,
+                                      size_t err_len);
 /* The items of these ids as rows (content_limit as above), in the order given, an id no item has
  * left out. */
 int32_t pyclipboard_get_item_rows(VqClipboard* store, const int64_t* ids, size_t id_count, int64_t content_limit,
@@ -321,9 +327,8 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
                                    size_t err_len);
 void pyclipboard_stop_listener(VqClipboard* store);
 /* A copy the listener did not keep, so that the user can be told: the format it was refused for
- * ("CF_UNICODETEXT" for the text), that format's size in bytes as the history would hold it (the
- * text as UTF-16, counted before it is made; the size offered when that alone passes the bound,
- * for the text half again the bound, so that the copy is not read whole; for a copy too late,
+ * ("CF_UNICODETEXT" for the text), that format's size in bytes as its owner offered it (a text's
+ * UTF-8: the size the user copied, known before the copy is read whole; for a copy too late,
  * what the owner had announced, 0 when unknown) and the bound it passed
  * (bytes, or milliseconds for a copy too late). Valid during the call. */
 enum {

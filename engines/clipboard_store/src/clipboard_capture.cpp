@@ -23,7 +23,6 @@ namespace velqa::clipboard_store {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::size_t kFormatLimit = 64u * 1024 * 1024;
 constexpr std::size_t kCompressAbove = 102400;
 // One capture's reads together: enough for the largest format over INCR on a busy machine, short
 // enough that an owner dripping its data is dropped and the next change taken.
@@ -125,37 +124,26 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             if (format_name_of_target(target) != name) {
                 continue;
             }
-            // The text is held as UTF-16, in which UTF-8 of three bytes a character takes two:
-            // its UTF-8 may be half again the bound and still fit.
+            // Bounded as offered, the text's UTF-8 included: what the user copied, whatever it
+            // takes once held as UTF-16.
             const bool text = name == "CF_UNICODETEXT";
-            const std::size_t limit = text ? kFormatLimit / 2 * 3 : kFormatLimit;
             std::uint64_t offered = 0;
-            auto bytes = watcher.read(target, limit, &offered);
+            auto bytes = watcher.read(target, kFormatLimit, &offered);
             if (!bytes && watcher.capture_expired()) {
                 reads.late = true;
                 return reads;
             }
             // The format's other targets carry the same data: reading them would take the whole
             // transfer again only to find it as large.
-            if (offered > limit) {
+            if (offered > kFormatLimit) {
                 reads.oversized.emplace_back(name, offered);
                 break;
             }
             if (!bytes || bytes->empty()) {
                 continue;
             }
-            // Counted before it is made: a text past the bound is refused without building its
-            // UTF-16, twice the size of what was read.
-            if (text) {
-                const std::uint64_t held =
-                    unicode_text_size(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-                if (held > kFormatLimit) {
-                    reads.oversized.emplace_back(name, held);
-                    break;
-                }
-            }
             auto block = format_bytes_of_target(name, target, *bytes);
-            if (block && block->size() > kFormatLimit) {
+            if (block && !text && block->size() > kFormatLimit) {
                 reads.oversized.emplace_back(name, block->size());
                 break;
             }

@@ -16,6 +16,11 @@
 
 namespace velqa::clipboard_store {
 
+// The most one format of a copy may hold, in bytes as its owner offers it (a text's UTF-8, a
+// picture's encoded bytes): the size the user copied, and the one the pin of the clipboard
+// bounds too.
+inline constexpr std::size_t kFormatLimit = 64u * 1024 * 1024;
+
 // A copy not kept: VQ_CLIPBOARD_REFUSAL_TOO_LARGE, _TOO_LATE or _NOT_SAVED, as the flat
 // interface says.
 struct CaptureRefusal {

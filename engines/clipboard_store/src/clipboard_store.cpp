@@ -1,6 +1,7 @@
 // The flat interface: argument checks, the handle's lock, and the status and message of each call.
 #include "clipboard_store.h"
 
+#include "clipboard_capture.h"
 #include "clipboard_listener.h"
 #include "clipboard_mime.h"
 #include "clipboard_paste.h"
@@ -438,6 +439,11 @@ bool pyclipboard_is_listening(const VqClipboard* store)
     return engine::guarded(false, [&] { return store && cs::process_state().listening.load(); });
 }
 
+uint64_t pyclipboard_max_format_bytes(void)
+{
+    return cs::kFormatLimit;
+}
+
 uint64_t pyclipboard_max_merged_image_pixels(void)
 {
     return kMaxMergedImagePixels;
@@ -691,6 +697,21 @@ int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_
             if (out_count) {
                 *out_count = ids.size();
             }
+        });
+    });
+}
+
+int32_t pyclipboard_count_group_items(VqClipboard* store, const int64_t* group_id, int64_t* out_count, char* err,
+                                      size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!out_count) {
+                invalid_argument();
+            }
+            *out_count = reading(store, [&](cs::Connection& db) {
+                return cs::group_item_count(db, id_arg(group_id), outside_unfinished_import(store));
+            });
         });
     });
 }

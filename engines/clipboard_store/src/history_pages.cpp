@@ -197,6 +197,19 @@ std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int6
     return ids;
 }
 
+std::int64_t group_item_count(Connection& db, std::optional<std::int64_t> group_id, bool outside_unfinished_import)
+{
+    // Counted off the index on group_id alone: a group of millions of rows is counted without
+    // reading one of them.
+    std::string sql = "SELECT COUNT(*) FROM clipboard WHERE group_id IS ?1";
+    if (outside_unfinished_import) {
+        sql.append(" AND ").append(kOutsideUnfinishedImport);
+    }
+    Statement query = db.prepare_uncached(sql, kPrepareFailed);
+    query.bind(1, group_id);
+    return query.step(kQueryFailed) ? query.integer(0, kQueryFailed) : 0;
+}
+
 std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text,
                                      bool outside_unfinished_import)
 {

@@ -38,6 +38,9 @@ std::vector<ItemRecord> group_page(Connection& db, std::optional<std::int64_t> g
 // The ids of group_page's items, in its order, at most limit.
 std::vector<std::int64_t> group_item_ids(Connection& db, std::optional<std::int64_t> group_id, std::int64_t limit,
                                          bool outside_unfinished_import = false);
+// How many items group_page holds over all its pages.
+std::int64_t group_item_count(Connection& db, std::optional<std::int64_t> group_id,
+                              bool outside_unfinished_import = false);
 // The items of these ids in the order given, as rows when shown_text is above 0 (as a page's);
 // an id no item has is left out.
 std::vector<ItemRecord> items_by_ids(Connection& db, std::span<const std::int64_t> ids, std::int64_t shown_text,

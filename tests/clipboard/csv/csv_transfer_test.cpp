@@ -3,6 +3,7 @@
 // refuses kept out of the store and counted as skipped, texts the store already holds counted as
 // merged, and, between the import's steps, the history's reads and the user's copies in either
 // storage mode.
+#include "clipboard/csv/csv_export_task.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/system_clipboard_link.h"
 #include "handshake.h"
@@ -46,6 +47,20 @@ class CsvTransfer : public velqa::test::ManagerTest {
     {
         return manager().history_page(0, 100000, std::nullopt, FilterRule{}, std::nullopt, std::nullopt, false).size();
     }
+    // The rows of the file the manage dialog's export task writes, read back as the import reads them.
+    QList<QStringList> exported_rows() const
+    {
+        const QString path = folder.filePath(QStringLiteral("export.csv"));
+        CsvExportTask task(manager(), path, {"Group", "Content", "Title"}, QStringLiteral("utf-8-sig"));
+        task.start();
+        task.wait();
+        EXPECT_TRUE(task.outcome().succeeded()) << task.outcome().error.toStdString();
+        QList<QStringList> rows;
+        for (const ImportRow& row : read_import_csv(path))
+            rows.append({row.group_name, row.content, row.title});
+        EXPECT_EQ(task.outcome().rows, rows.size());
+        return rows;
+    }
     static QHash<QString, QList<qint64>> groups_by_name()
     {
         QHash<QString, QList<qint64>> ids;
@@ -70,16 +85,29 @@ TEST_F(CsvTransfer, ExportsTheTextsOfGroupsInTheirOrderAndNothingElse)
 
     const QList<QStringList> expected = {
         {"A", "x,y", ""}, {"A", "say \"hi\"", ""}, {"A", "one\ntwo", "T"}, {"B", "b text", ""}};
-    EXPECT_EQ(collect_export_rows(manager(), 500), expected);
-    EXPECT_EQ(collect_export_rows(manager(), 2), expected) << "read in pages of two";
-    EXPECT_EQ(collect_export_rows(manager(), 1), expected) << "a page as full as the last one";
+    EXPECT_EQ(exported_rows(), expected);
+}
+
+TEST_F(CsvTransfer, ExportsAGroupLargerThanAPageWholeAndInOrder)
+{
+    // The task reads 500 items at a time: a group of one more than two pages crosses both edges.
+    const qint64 big = group("Big");
+    QList<QStringList> expected;
+    QList<ImportRow> rows;
+    for (int k = 0; k < 1001; ++k) {
+        rows.append({QString(), QStringLiteral("text %1").arg(k), QStringLiteral("Big")});
+        expected.append({"Big", QStringLiteral("text %1").arg(k), ""});
+    }
+    ASSERT_EQ(import_rows(manager(), rows).added, 1001);
+    ASSERT_EQ(manager().group_item_count(big), 1001);
+    EXPECT_EQ(exported_rows(), expected);
 }
 
 TEST_F(CsvTransfer, AnEmptyStoreExportsNoRows)
 {
-    EXPECT_TRUE(collect_export_rows(manager(), 500).isEmpty());
+    EXPECT_TRUE(exported_rows().isEmpty());
     group("Empty");
-    EXPECT_TRUE(collect_export_rows(manager(), 500).isEmpty());
+    EXPECT_TRUE(exported_rows().isEmpty());
 }
 
 TEST_F(CsvTransfer, ImportMakesEachGroupOnceAndKeepsFileOrder)
@@ -339,7 +367,7 @@ TEST_F(CsvTransfer, AStoreThatRefusesEverythingCountsNothing)
     const ImportOutcome outcome = import_rows(manager(), {{"", "text", "A"}});
     EXPECT_EQ(outcome.added, 0);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_TRUE(collect_export_rows(manager(), 500).isEmpty());
+    EXPECT_TRUE(exported_rows().isEmpty());
 }
 
 } // namespace

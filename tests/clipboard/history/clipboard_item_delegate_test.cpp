@@ -310,12 +310,12 @@ TEST_F(DelegateTest, TextLinesStopAtTheDisplayLinesWithAnEllipsis)
     EXPECT_TRUE(wrapped[2].endsWith(QStringLiteral("…")));
 }
 
-// A text's control characters show as their pictures in one line and in several; only line
-// breaks stay breaks where the row has lines for them.
+// A text's control characters show as their pictures in one line and in several, a C1 control,
+// which has none, as its code; only line breaks stay breaks where the row has lines for them.
 TEST_F(DelegateTest, ControlCharactersShowAsTheirPictures)
 {
-    const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\tc\x1b[0m\x7f\nnext");
-    const QString pictured = QStringLiteral("a\u2400b\u2409c\u241b[0m\u2421");
+    const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\tc\x1b[0m\x7f\u009B\nnext");
+    const QString pictured = QStringLiteral("a\u2400b\u2409c\u241b[0m\u2421<U+009B>");
     ClipboardItemDelegate one(&list, delegate_theme_named("light"), 17, false, true, QString(), 1);
     EXPECT_EQ(one.text_lines(delegate_text_item(1, text), 100000, 100000),
               QStringList{pictured + QStringLiteral(" next")});

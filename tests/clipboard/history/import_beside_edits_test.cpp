@@ -6,6 +6,7 @@
 // does not hold the import's outcome back.
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_window.h"
+#include "clipboard/history/group_bar.h"
 #include "clipboard/history/history_actions.h"
 #include "clipboard/history/history_commands.h"
 #include "clipboard/history/history_edits.h"
@@ -233,6 +234,13 @@ TEST_F(ImportBesideEdits, EachOperationBesideARunningImportKeepsTheUsersItemsAnd
     const std::vector<Operation> operations = {
         {"the history's Delete Group", false, true, 0,
          [&](Fixture& f, const QString&) { group_row(f, b(f), "delete_group"); }},
+        // Each would open a form of the manage dialog, which the import's progress window holds.
+        {"the history's Edit Group", false, true, 0,
+         [&](Fixture& f, const QString&) { group_row(f, b(f), "edit_group"); }},
+        {"the group bar's Manage Groups", false, true, 0,
+         [](Fixture& f, const QString&) {
+             emit f.window->findChild<velqa::clipboard::GroupBar*>()->manage_groups_requested();
+         }},
         {"the manage dialog's Delete Group", false, true, 0,
          [&](Fixture& f, const QString&) { f.dialog->parts().lists->delete_group(b(f)); }},
         {"the manage dialog's rename", false, true, 0,

@@ -128,6 +128,15 @@ TEST_F(PreviewTest, TextOpensAfterTheDelayWithItsTitleAndCut)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// The card shows a text's control characters by the signs its row shows them with: a picture for
+// C0 and DEL, the code for a C1 control, which a font draws as a box or as nothing.
+TEST_F(PreviewTest, ControlCharactersShowByTheRowsSigns)
+{
+    ask(make_item(1, "text", QStringLiteral("a\u0003b\u009Bc\u007F\nd")));
+    ASSERT_TRUE(opens());
+    EXPECT_EQ(text_view()->toPlainText(), QStringLiteral("a\u2403b<U+009B>c\u2421\nd"));
+}
+
 // Keycaps and emoji in the preview are the emoji font's coloured pictures; a keycap came out as
 // its digit beside a box, drawn over the next letter.
 TEST_F(PreviewTest, KeycapsAndEmojiShowInColour)

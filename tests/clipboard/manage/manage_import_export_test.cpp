@@ -2,6 +2,7 @@
 // against Python's csv module and iconv, a failed export that keeps the earlier file, imports
 // with their messages and refusals, an export imported again, a running import beside windows
 // that answer, its cancel and the program's exit, and cancelled file dialogs that change nothing.
+#include "clipboard/csv/csv_export_progress.h"
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_transfer.h"
 #include "clipboard/manage/manage_detail_pane.h"
@@ -49,6 +50,7 @@
 using velqa::StandardDialog;
 using velqa::clipboard::ClipboardGroup;
 using velqa::clipboard::ClipboardItem;
+using velqa::clipboard::CsvExportProgress;
 using velqa::clipboard::CsvImportProgress;
 using velqa::clipboard::FilterRule;
 using velqa::clipboard::ManageDialog;
@@ -550,6 +552,84 @@ TEST_F(ImportExportPage, TheOutcomeShowsWhileAnotherWindowsMenuLoopRuns)
     EXPECT_EQ(shown.text, "Imported 20000 items.");
     EXPECT_TRUE(menu_open_at_outcome) << "the outcome waited for the menu to close";
     EXPECT_EQ(velqa::store_busy_reason(), QString()) << "the import's mark outlived its end";
+}
+
+TEST_F(ImportExportPage, AnExportRunsBesideWindowsThatAnswerAndItsCancelKeepsTheEarlierFile)
+{
+    const qint64 a = group("A");
+    for (int k = 0; k < 1200; ++k)
+        add_to(a, QStringLiteral("text %1").arg(k));
+    ManageDialog* dialog = open_page();
+    const QString file = path("clipboard_export.csv");
+    write_bytes(file, "earlier export\r\n");
+    // Held after its first page, so that the export provably runs while the user acts.
+    const QString hold = path("hold");
+    write_bytes(hold, "");
+    qputenv("VELQA_TEST_EXPORT_HOLD", QFile::encodeName(hold));
+
+    QWidget other;
+    auto* other_button = new QPushButton(QStringLiteral("Other"), &other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int other_clicks = 0;
+    QObject::connect(other_button, &QPushButton::clicked, [&] { ++other_clicks; });
+
+    Shown shown;
+    QString progress_text;
+    bool modal_to_the_dialog = false;
+    ModalSteps steps({[&file](QWidget* modal) { return answer_file_dialog(modal, file); },
+                      [&](QWidget* modal) {
+                          auto* progress = qobject_cast<CsvExportProgress*>(modal);
+                          if (!progress)
+                              return false;
+                          // Once the first page is told: the export holds after it.
+                          for (const QLabel* label : progress->findChildren<QLabel*>())
+                              if (label->text().startsWith("Exporting "))
+                                  progress_text = label->text();
+                          if (progress_text != "Exporting 500 of 1200 items…")
+                              return false;
+                          modal_to_the_dialog =
+                              progress->windowModality() == Qt::WindowModal && progress->parentWidget() == dialog;
+                          QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {},
+                                            other_button->mapTo(&other, other_button->rect().center()));
+                          for (QPushButton* candidate : progress->findChildren<QPushButton*>())
+                              if (candidate->text() == "Cancel")
+                                  candidate->click();
+                          return true;
+                      },
+                      [&shown](QWidget* modal) { return take_message(modal, shown); }});
+    button(dialog, "Export to CSV")->click();
+    qunsetenv("VELQA_TEST_EXPORT_HOLD");
+    EXPECT_TRUE(modal_to_the_dialog);
+    EXPECT_EQ(other_clicks, 1) << "another window ignored a click during the export";
+    EXPECT_EQ(shown.text, "Export cancelled. No file was written.");
+    EXPECT_EQ(read_bytes(file), "earlier export\r\n");
+
+    const Shown again = run(dialog, "Export to CSV", file);
+    EXPECT_EQ(again.text, "Exported 1200 items to CSV file.");
+    EXPECT_EQ(velqa::clipboard::read_import_csv(file).size(), 1200);
+}
+
+TEST_F(ImportExportPage, AGroupOfMoreItemsThanItsListHoldsReadsTheStoresCount)
+{
+    // One more than the content list loads of a group.
+    constexpr int kRows = 100001;
+    QList<velqa::clipboard::ImportRow> rows;
+    rows.reserve(kRows);
+    for (int k = 0; k < kRows; ++k)
+        rows.append({QString(), QStringLiteral("row %1").arg(k), QStringLiteral("Big")});
+    ASSERT_EQ(velqa::clipboard::import_rows(manager(), rows).added, kRows);
+    ManageDialog* dialog = ManageDialog::instance(&manager());
+    dialog->show_and_raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const auto counted = [&](const QString& text) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until([&] { return counted("100001 items"); }, 10000));
+    EXPECT_FALSE(counted("100000 items"));
 }
 
 TEST_F(ImportExportPage, APipeIsRefusedAtOnceWithoutWaitingForAWriter)

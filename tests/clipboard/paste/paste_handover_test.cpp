@@ -497,4 +497,36 @@ TEST_F(TerminalKeystroke, AnItemTypesItselfItsPathsOrNothingWithAWord)
     controller.on_window_hidden();
 }
 
+// A text the terminal would refuse for its control characters is refused before anything is
+// done: the item stays where it stood and no line says it was pasted; only the refusal is told.
+TEST_F(TerminalKeystroke, ATextWithControlCharactersIsRefusedBeforeItChangesAnything)
+{
+    world().settings->set_value(QStringLiteral("clipboard_auto_paste"), true);
+    world().settings->set_value(QStringLiteral("clipboard_move_to_top_on_paste"), true);
+    const qint64 risky = add(QStringLiteral("echo one\u0003 echo two"));
+    const qint64 newer = add(QStringLiteral("the newest"));
+    ClipboardController controller(&manager());
+    controller.on_window_shown();
+    const auto order = [] {
+        QList<qint64> ids;
+        for (const ClipboardItem& item :
+             manager().history_page(0, 10, std::nullopt, {}, std::nullopt, std::nullopt, false))
+            ids << item.id;
+        return ids;
+    };
+    const QList<qint64> before = order();
+    ASSERT_EQ(before.first(), newer);
+    fake().keys.clear();
+    test::LogCapture log;
+    EXPECT_FALSE(controller.paste().paste_item(risky));
+    EXPECT_EQ(order(), before) << "the refused item moved";
+    EXPECT_EQ(logged(log, "已粘贴项", "Pasted item"), 0);
+    EXPECT_EQ(
+        logged(log, "要粘贴的内容含有终端会执行的控制字符，不粘贴", "holds control characters a terminal would act on"),
+        1);
+    EXPECT_TRUE(toast_texts().contains(QStringLiteral("Text with control characters: nothing was pasted")));
+    EXPECT_TRUE(fake().keys.empty());
+    controller.on_window_hidden();
+}
+
 } // namespace paste_handover_test

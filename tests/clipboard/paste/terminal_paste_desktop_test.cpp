@@ -101,11 +101,12 @@ class TerminalPasteDesktop : public test::ManagerTest {
         return line;
     }
 
-    // A paste refused with a word to the user: nothing reaches the line editor.
+    // A paste refused with a word to the user: nothing reaches the line editor. A stored item is
+    // refused before it is written (the paste answers false), other texts at the keys.
     void expect_refused(const std::function<bool()>& paste)
     {
         test::LogCapture log;
-        ASSERT_TRUE(paste());
+        paste();
         EXPECT_TRUE(wait_until(
             [&] {
                 return log.text().contains(QLatin1String(kRefused)) ||
