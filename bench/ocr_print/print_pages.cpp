@@ -118,6 +118,7 @@ struct Columns {
     int pixel_size, pitch, columns, column_width;
     Ink ink;
     std::uint64_t seed;
+    int left = 60;
 };
 
 PrintPage column_page(const Columns& c)
@@ -135,7 +136,7 @@ PrintPage column_page(const Columns& c)
     for (int column = 0; column < c.columns; ++column) {
         QStringList lines = wrapped(running_words(sequence, per_column * c.column_width / 40), metrics, c.column_width);
         lines = lines.mid(0, per_column);
-        draw_lines(painter, lines, margin + column * (c.column_width + gutter), margin, c.pitch, page);
+        draw_lines(painter, lines, c.left + column * (c.column_width + gutter), margin, c.pitch, page);
     }
     return page;
 }
@@ -241,6 +242,13 @@ PrintPage chinese_page()
 }
 
 } // namespace
+
+PrintPage running_text_page(int width, int height, const char* family, int pixel_size, int pitch, int columns,
+                            int column_width, int left, unsigned long long seed)
+{
+    return column_page(
+        {"running text", width, height, family, pixel_size, pitch, columns, column_width, {}, seed, left});
+}
 
 QList<PrintPage> render_print_pages()
 {
