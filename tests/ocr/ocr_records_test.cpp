@@ -206,6 +206,26 @@ TEST(OcrTextLines, NarrowTextColumnsKeepTheirColumnsWhileTablesAndFormsReadAcros
               (QStringList{"Name value 0", "Address value 1", "Phone value 2", "E-mail address value 3"}));
 }
 
+TEST(OcrTextLines, ARowOfSegmentsWellApartIsARowOfCells)
+{
+    // Two segments 20 px high side by side, the gap between them in line heights.
+    struct Case {
+        double gap_heights;
+        bool cells;
+    };
+    for (const Case c : {Case{0.3, false}, Case{1.2, false}, Case{2.0, true}, Case{6.0, true}}) {
+        OcrTextLine a, b;
+        a.text = QStringLiteral("left");
+        a.right = 200;
+        a.bottom = 20;
+        b.text = QStringLiteral("right");
+        b.left = 200 + 20 * c.gap_heights;
+        b.right = b.left + 200;
+        b.bottom = 20;
+        EXPECT_EQ(merge_ocr_row({b, a}).cells, c.cells) << c.gap_heights;
+    }
+}
+
 TEST(OcrTextLines, AColumnWhoseLinesTheDetectorBrokeIntoPiecesStaysAColumn)
 {
     // Small print in two columns with a gutter of four line heights: the left column's lines come
