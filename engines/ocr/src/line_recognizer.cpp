@@ -17,6 +17,12 @@ constexpr uint32_t kMinInputWidth = 16;
 // often 1 to 3; a gap it read as no space yet of 5 steps and more, and clearly wider than the
 // line's usual one, is a word's. A line of fewer gaps has no usual gap to go by.
 constexpr float kMinWordGapSteps = 5.0f;
+// The recogniser reads light grey small print on a light ground (#a0a0a0 on #ececec, 12 px) with a
+// tenth of its word gaps lost, where it reads the same print dark with all of them: a crop whose
+// darkest and lightest pixels lie fewer than kFullContrast luma steps apart is stretched to the
+// full range first. A crop of fewer than kLeastContrast steps holds no print to stretch.
+constexpr int kFullContrast = 160;
+constexpr int kLeastContrast = 24;
 constexpr float kWordGapMedians = 2.5f;
 constexpr std::size_t kLeastMeasuredGaps = 4;
 
@@ -205,6 +211,20 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
     return result;
 }
 
+void stretch_contrast(Crop& crop)
+{
+    int lo = 255, hi = 0;
+    for (std::size_t at = 0; at + 2 < crop.pixels.size(); at += 3) {
+        const int luma = (299 * crop.pixels[at] + 587 * crop.pixels[at + 1] + 114 * crop.pixels[at + 2]) / 1000;
+        lo = std::min(lo, luma);
+        hi = std::max(hi, luma);
+    }
+    if (hi - lo >= kFullContrast || hi - lo < kLeastContrast)
+        return;
+    for (uint8_t& v : crop.pixels)
+        v = static_cast<uint8_t>(std::clamp((static_cast<int>(v) - lo) * 255 / (hi - lo), 0, 255));
+}
+
 void add_wide_word_gaps(CtcResult& result, std::size_t steps)
 {
     std::vector<std::size_t> offsets; // each group's first byte in the text
@@ -293,9 +313,10 @@ uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t heigh
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
                                                   const std::array<Point, 4>& box)
 {
-    const Crop crop = crop_box(image, box);
+    Crop crop = crop_box(image, box);
     if (crop.width < kMinCropSide || crop.height < kMinCropSide)
         return std::nullopt;
+    stretch_contrast(crop);
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
     const uint32_t height = engine.rec_height;
     const uint32_t width = input_width(w, h, height);

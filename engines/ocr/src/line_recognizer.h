@@ -71,6 +71,10 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t classes_
 // kMinWordGapSteps) and emitted none between them: small print's word gaps it now and then misses.
 // Never between CJK or other wide characters, which no space parts.
 void add_wide_word_gaps(CtcResult& result, std::size_t steps);
+// A crop of faint print (light grey on a light ground) with its darkest pixels made black and its
+// lightest white; a crop of clear contrast, or of none, stays as it is.
+struct Crop;
+void stretch_contrast(Crop& crop);
 // Character spans of the groups over a crop of width w and height h (after any turn).
 std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h);
 
