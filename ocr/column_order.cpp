@@ -21,6 +21,11 @@ constexpr int MIN_SIDE_BY_SIDE = 2;
 // of them nearly fill it. Table cells and form labels are short or ragged.
 constexpr double MIN_TEXT_LINE_HEIGHTS = 5;
 constexpr double MIN_TEXT_FILL = 0.6;
+// The detector may break a line of small print into pieces a word gap or so apart, some of them
+// lower than the line; pieces whose middles lie this close to the line's and no further apart
+// than this make one line. A table's cells and a form's label and value stand further apart.
+constexpr double SAME_LINE_HEIGHTS = 0.5;
+constexpr double PIECE_GAP_HEIGHTS = 1.5;
 
 bool reads_before(const QRectF& a, const QRectF& b)
 {
@@ -271,6 +276,35 @@ QList<QList<qsizetype>> region_sections(const QList<QRectF>& boxes, const QList<
     return sections;
 }
 
+// The widths of a column's lines, the pieces of a line the detector broke apart (at about the
+// same middle, a word gap or so apart) taken as one line.
+QList<double> line_widths(const QList<QRectF>& column, double line_height)
+{
+    QList<QRectF> pieces = column;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QRectF& a, const QRectF& b) { return a.center().y() < b.center().y(); });
+    QList<double> widths;
+    for (qsizetype first = 0; first < pieces.size();) {
+        const double middle = pieces[first].center().y();
+        qsizetype end = first + 1;
+        while (end < pieces.size() && pieces[end].center().y() - middle <= SAME_LINE_HEIGHTS * line_height)
+            ++end;
+        std::sort(pieces.begin() + first, pieces.begin() + end,
+                  [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        double left = pieces[first].left(), right = pieces[first].right();
+        for (qsizetype i = first + 1; i < end; ++i) {
+            if (pieces[i].left() - right > PIECE_GAP_HEIGHTS * line_height) {
+                widths.push_back(right - left);
+                left = pieces[i].left();
+            }
+            right = std::max(right, pieces[i].right());
+        }
+        widths.push_back(right - left);
+        first = end;
+    }
+    return widths;
+}
+
 } // namespace column_order_rules
 
 bool reads_as_running_text(const QList<QRectF>& column, double line_height)
@@ -278,12 +312,11 @@ bool reads_as_running_text(const QList<QRectF>& column, double line_height)
     if (column.isEmpty())
         return false;
     double left = column[0].left(), right = column[0].right();
-    QList<double> widths;
     for (const QRectF& r : column) {
         left = std::min(left, r.left());
         right = std::max(right, r.right());
-        widths.push_back(r.width());
     }
+    const QList<double> widths = column_order_rules::line_widths(column, line_height);
     const double typical = column_order_rules::median_of(widths);
     return typical >= column_order_rules::MIN_TEXT_LINE_HEIGHTS * line_height &&
            typical >= column_order_rules::MIN_TEXT_FILL * (right - left);

@@ -28,6 +28,7 @@ QList<QList<qsizetype>> reading_regions(const QList<QRectF>& boxes);
 
 // Whether the line boxes of one column are running text: most lines several words long and,
 // wrapped at the column's edge, nearly filling it; a table's cells and a form's labels are not.
+// A line the detector broke into pieces close together counts as the one line it is.
 bool reads_as_running_text(const QList<QRectF>& column, double line_height);
 // Whether the boxes stand in columns with a gutter between them, each column running text: a
 // page set in columns, which is no table even though its lines line up in rows.

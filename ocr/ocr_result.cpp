@@ -17,6 +17,10 @@ namespace {
 constexpr double ROW_TOLERANCE_SHARE = 0.8;
 // Segments sharing more than this share of the narrower one's width stand one above the other.
 constexpr double STACKED_WIDTH_SHARE = 0.5;
+// The detector joins a line's words across their gaps (about a third of the line's height) and may
+// break a line of small print into pieces about a word gap apart; segments of one row further
+// apart than this share of their height are cells.
+constexpr double CELL_GAP_HEIGHTS = 1.5;
 
 double centre_of(const OcrTextLine& segment)
 {
@@ -176,6 +180,9 @@ OcrTextLine merge_ocr_row(QList<OcrTextLine> segments)
         if (i > 0) {
             row.text += QLatin1Char(' ');
             row.sources.append(OcrCharSource{});
+            const double height = std::max(s.bottom - s.top, segments[i - 1].bottom - segments[i - 1].top);
+            if (s.left - segments[i - 1].right > CELL_GAP_HEIGHTS * height)
+                row.cells = true;
         }
         row.text += s.text;
         row.sources += s.sources;

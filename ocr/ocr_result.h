@@ -80,11 +80,15 @@ struct OcrTextLine {
     // A line of a code block: its text opens with its indentation (spaces without a source), and
     // it is never joined to the lines around it.
     bool preformatted = false;
+    // A row of segments standing well apart side by side (a table's cells, a form's label and
+    // value), which no paragraph runs through.
+    bool cells = false;
 };
 
 // A rotation about the image origin that makes the typical horizontal line level.
 QTransform ocr_deskew_transform(const QList<OcrLine>& lines);
-// Closes one row: its segments left to right, joined by single spaces.
+// Closes one row: its segments left to right, joined by single spaces; a row whose segments
+// stand further apart than a few word gaps is one of cells.
 OcrTextLine merge_ocr_row(QList<OcrTextLine> segments);
 // The rows in reading order: on a page with column gutters, the rows of each column before the
 // next column's, a row across the gutters between them where it stands.

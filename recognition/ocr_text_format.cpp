@@ -100,7 +100,7 @@ class LineGaps {
 bool continues_paragraph(const OcrTextLine& previous, const OcrTextLine& line, double median, double leftmost,
                          double rightmost)
 {
-    if (previous.preformatted || line.preformatted)
+    if (previous.preformatted || line.preformatted || previous.cells || line.cells)
         return false;
     if (rightmost - median / 2 > previous.right)
         return false;

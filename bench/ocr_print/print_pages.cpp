@@ -118,6 +118,7 @@ struct Columns {
     int pixel_size, pitch, columns, column_width;
     Ink ink;
     std::uint64_t seed;
+    int left = 60;
 };
 
 PrintPage column_page(const Columns& c)
@@ -135,7 +136,7 @@ PrintPage column_page(const Columns& c)
     for (int column = 0; column < c.columns; ++column) {
         QStringList lines = wrapped(running_words(sequence, per_column * c.column_width / 40), metrics, c.column_width);
         lines = lines.mid(0, per_column);
-        draw_lines(painter, lines, margin + column * (c.column_width + gutter), margin, c.pitch, page);
+        draw_lines(painter, lines, c.left + column * (c.column_width + gutter), margin, c.pitch, page);
     }
     return page;
 }
@@ -213,14 +214,18 @@ PrintPage table_page()
     return page;
 }
 
+// A white page without its text yet.
+PrintPage white_page(const QString& name, int width, int height, bool latin)
+{
+    PrintPage page{name, QImage(width, height, QImage::Format_RGB888), {}, latin};
+    page.image.fill(Qt::white);
+    return page;
+}
+
 // Chinese sentences with a few English words in them, Noto Sans CJK SC 16 px.
 PrintPage chinese_page()
 {
-    PrintPage page{QStringLiteral("Chinese, Noto Sans CJK SC 16 px at 24 px"),
-                   QImage(1920, 1080, QImage::Format_RGB888),
-                   {},
-                   false};
-    page.image.fill(Qt::white);
+    PrintPage page = white_page(QStringLiteral("Chinese, Noto Sans CJK SC 16 px at 24 px"), 1920, 1080, false);
     QPainter painter(&page.image);
     painter.setFont(font_of("Noto Sans CJK SC", 16));
     painter.setPen(QColor(34, 34, 34));
@@ -240,7 +245,42 @@ PrintPage chinese_page()
     return page;
 }
 
+// Numbered lines of nine plain words each ("A001 harbour builds narrow counts river record square
+// shows column"), DejaVu Sans 12 px at a 16 px pitch, in two columns of a 4K page: short lines far
+// narrower than their column, each word's gap beside letters of the same height.
+PrintPage numbered_lines_page()
+{
+    static const char* const words[] = {"harbour", "builds", "narrow", "counts", "river",  "record", "square",
+                                        "shows",   "column", "window", "gather", "silver", "planet", "orange",
+                                        "listen",  "garden", "motion", "thread", "bright", "marble", "forest"};
+    PrintPage page =
+        white_page(QStringLiteral("numbered lines in two columns, DejaVu Sans 12 px at 16 px"), 3840, 2160, true);
+    QPainter painter(&page.image);
+    painter.setFont(font_of("DejaVu Sans", 12));
+    painter.setPen(QColor(20, 20, 20));
+    Sequence sequence(0xA001ULL);
+    int number = 0;
+    for (const int x : {60, 1980}) {
+        QStringList lines;
+        for (int i = 0; i < 128; ++i) {
+            QStringList line{QStringLiteral("A%1").arg(++number, 3, 10, QLatin1Char('0'))};
+            for (int k = 0; k < 9; ++k)
+                line << QString::fromLatin1(words[sequence.next(std::size(words))]);
+            lines << line.join(QLatin1Char(' '));
+        }
+        draw_lines(painter, lines, x, 40, 16, page);
+    }
+    return page;
+}
+
 } // namespace
+
+PrintPage running_text_page(int width, int height, const char* family, int pixel_size, int pitch, int columns,
+                            int column_width, int left, unsigned long long seed)
+{
+    return column_page(
+        {"running text", width, height, family, pixel_size, pitch, columns, column_width, {}, seed, left});
+}
 
 QList<PrintPage> render_print_pages()
 {
@@ -257,7 +297,7 @@ QList<PrintPage> render_print_pages()
     QList<PrintPage> out;
     for (const Columns& c : pages)
         out << column_page(c);
-    out << sidebar_page() << table_page() << chinese_page();
+    out << sidebar_page() << table_page() << chinese_page() << numbered_lines_page();
     return out;
 }
 

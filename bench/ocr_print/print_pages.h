@@ -22,4 +22,10 @@ struct PrintPage {
 // The pages, rendered afresh on each call (the same pixels every time).
 QList<PrintPage> render_print_pages();
 
+// One page of running text in columns column_width wide, 80 px apart, the first at x = left, the
+// lines at the pitch from 60 px down to 60 px above the foot, in dark ink on white; the same pixels
+// for the same seed.
+PrintPage running_text_page(int width, int height, const char* family, int pixel_size, int pitch, int columns,
+                            int column_width, int left, unsigned long long seed);
+
 } // namespace velqa::bench

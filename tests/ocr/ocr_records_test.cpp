@@ -206,6 +206,45 @@ TEST(OcrTextLines, NarrowTextColumnsKeepTheirColumnsWhileTablesAndFormsReadAcros
               (QStringList{"Name value 0", "Address value 1", "Phone value 2", "E-mail address value 3"}));
 }
 
+TEST(OcrTextLines, ARowOfSegmentsWellApartIsARowOfCells)
+{
+    // Two segments 20 px high side by side, the gap between them in line heights.
+    struct Case {
+        double gap_heights;
+        bool cells;
+    };
+    for (const Case c : {Case{0.3, false}, Case{1.2, false}, Case{2.0, true}, Case{6.0, true}}) {
+        OcrTextLine a, b;
+        a.text = QStringLiteral("left");
+        a.right = 200;
+        a.bottom = 20;
+        b.text = QStringLiteral("right");
+        b.left = 200 + 20 * c.gap_heights;
+        b.right = b.left + 200;
+        b.bottom = 20;
+        EXPECT_EQ(merge_ocr_row({b, a}).cells, c.cells) << c.gap_heights;
+    }
+}
+
+TEST(OcrTextLines, AColumnWhoseLinesTheDetectorBrokeIntoPiecesStaysAColumn)
+{
+    // Small print in two columns with a gutter of four line heights: the left column's lines come
+    // whole, the right column's in three pieces a word gap or so apart, the middle one lower than
+    // the line, as the detector draws them on dense print.
+    QList<OcrLine> lines;
+    QStringList left, right;
+    for (int i = 0; i < 10; ++i) {
+        const double top = 40 + i * 18;
+        lines.append(line(QString("L%1").arg(i), box(0, top, 1280 + 10 * (i % 3), 16)));
+        left.append(QString("L%1").arg(i));
+        lines.append(line(QString("R%1a").arg(i), box(1360, top, 270 + 5 * i, 16)));
+        lines.append(line(QString("R%1b").arg(i), box(1660 + 5 * i, top + 5, 500, 6)));
+        lines.append(line(QString("R%1c").arg(i), box(2180 + 5 * i, top, 450, 16)));
+        right.append(QString("R%1a R%1b R%1c").arg(i));
+    }
+    EXPECT_EQ(texts(ocr_text_lines(result_of(lines))), left + right);
+}
+
 TEST(OcrTextLines, ATableBesideATextColumnReadsAfterTheColumnRowByRow)
 {
     // Twelve lines of running text at a 30 px pitch and, beside them, a table of four rows at its

@@ -13,6 +13,18 @@ namespace {
 constexpr float kTurnRatio = 1.5f;
 constexpr std::size_t kMinCropSide = 3;
 constexpr uint32_t kMinInputWidth = 16;
+// Inside a word of 12 to 20 px print the model leaves at most 4 steps between two characters, most
+// often 1 to 3; a gap it read as no space yet of 5 steps and more, and clearly wider than the
+// line's usual one, is a word's. A line of fewer gaps has no usual gap to go by.
+constexpr float kMinWordGapSteps = 5.0f;
+// The recogniser reads light grey small print on a light ground (#a0a0a0 on #ececec, 12 px) with a
+// tenth of its word gaps lost, where it reads the same print dark with all of them: a crop whose
+// darkest and lightest pixels lie fewer than kFullContrast luma steps apart is stretched to the
+// full range first. A crop of fewer than kLeastContrast steps holds no print to stretch.
+constexpr int kFullContrast = 160;
+constexpr int kLeastContrast = 24;
+constexpr float kWordGapMedians = 2.5f;
+constexpr std::size_t kLeastMeasuredGaps = 4;
 
 float corner_distance(Point a, Point b)
 {
@@ -169,8 +181,11 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
     float sum = 0;
     std::size_t count = 0;
     const auto close = [&](std::size_t last) {
-        result.groups.back().centre =
+        CharGroup& group = result.groups.back();
+        group.centre =
             ((static_cast<float>(start) + static_cast<float>(last)) * 0.5f + 0.5f) / static_cast<float>(steps);
+        group.first_step = start;
+        group.last_step = last;
         open = false;
     };
     for (std::size_t t = 0; t < steps; ++t) {
@@ -185,7 +200,7 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
             result.text += classes[k];
             sum += row[k];
             ++count;
-            result.groups.push_back({code_point_count(classes[k]), 0.0f});
+            result.groups.push_back({code_point_count(classes[k]), 0.0f, t, t, classes[k].size()});
             open = true;
             start = t;
         }
@@ -194,6 +209,63 @@ CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t n, const
         close(steps - 1);
     result.score = count ? sum / static_cast<float>(count) : 0.0f;
     return result;
+}
+
+void stretch_contrast(Crop& crop)
+{
+    int lo = 255, hi = 0;
+    for (std::size_t at = 0; at + 2 < crop.pixels.size(); at += 3) {
+        const int luma = (299 * crop.pixels[at] + 587 * crop.pixels[at + 1] + 114 * crop.pixels[at + 2]) / 1000;
+        lo = std::min(lo, luma);
+        hi = std::max(hi, luma);
+    }
+    if (hi - lo >= kFullContrast || hi - lo < kLeastContrast)
+        return;
+    for (uint8_t& v : crop.pixels)
+        v = static_cast<uint8_t>(std::clamp((static_cast<int>(v) - lo) * 255 / (hi - lo), 0, 255));
+}
+
+void add_wide_word_gaps(CtcResult& result, std::size_t steps)
+{
+    std::vector<std::size_t> offsets; // each group's first byte in the text
+    std::size_t at = 0;
+    for (const CharGroup& g : result.groups) {
+        offsets.push_back(at);
+        at += g.bytes;
+    }
+    if (at != result.text.size() || steps == 0)
+        return;
+    const auto latin = [&](std::size_t j) {
+        const CharGroup& g = result.groups[j];
+        const unsigned char c = static_cast<unsigned char>(result.text[offsets[j]]);
+        return g.code_points == 1 && g.bytes == 1 && c > ' ' && c < 0x7f;
+    };
+    const auto space = [&](std::size_t j) { return result.text[offsets[j]] == ' '; };
+    std::vector<std::size_t> gaps;
+    for (std::size_t j = 1; j < result.groups.size(); ++j)
+        if (!space(j) && !space(j - 1))
+            gaps.push_back(result.groups[j].first_step - result.groups[j - 1].last_step);
+    if (gaps.size() < kLeastMeasuredGaps)
+        return;
+    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    const float wide = std::max(kMinWordGapSteps, kWordGapMedians * static_cast<float>(gaps[gaps.size() / 2]));
+    CtcResult out{std::string(), {}, result.score};
+    for (std::size_t j = 0; j < result.groups.size(); ++j) {
+        const CharGroup& g = result.groups[j];
+        if (j > 0 && latin(j) && latin(j - 1)) {
+            const CharGroup& before = result.groups[j - 1];
+            if (static_cast<float>(g.first_step - before.last_step) >= wide) {
+                const std::size_t first = before.last_step + 1, last = g.first_step - 1;
+                const float centre =
+                    ((static_cast<float>(first) + static_cast<float>(last)) * 0.5f + 0.5f) / static_cast<float>(steps);
+                out.text += ' ';
+                out.groups.push_back({1, centre, first, last, 1});
+            }
+        }
+        out.text.append(result.text, offsets[j], g.bytes);
+        out.groups.push_back(g);
+    }
+    result = std::move(out);
 }
 
 std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h)
@@ -241,9 +313,10 @@ uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t heigh
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
                                                   const std::array<Point, 4>& box)
 {
-    const Crop crop = crop_box(image, box);
+    Crop crop = crop_box(image, box);
     if (crop.width < kMinCropSide || crop.height < kMinCropSide)
         return std::nullopt;
+    stretch_contrast(crop);
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
     const uint32_t height = engine.rec_height;
     const uint32_t width = input_width(w, h, height);
@@ -276,6 +349,7 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     CtcResult decoded = ctc_decode(out.data, steps, n, engine.classes);
     if (decoded.text.empty())
         return std::nullopt;
+    add_wide_word_gaps(decoded, steps);
     RecognizedLine line;
     line.box = box;
     line.chars = char_spans(decoded.groups, w, h);

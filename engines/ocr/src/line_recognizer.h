@@ -36,10 +36,13 @@ struct RecognizedLine {
     bool vertical = false;
 };
 
-// One emitted class: its number of code points and its centre as a fraction of the step count.
+// One emitted class: its number of code points, its centre as a fraction of the step count, the
+// steps it won (first to last) and its length in the text, in bytes.
 struct CharGroup {
     std::size_t code_points = 0;
     float centre = 0;
+    std::size_t first_step = 0, last_step = 0;
+    std::size_t bytes = 0;
 };
 
 struct CtcResult {
@@ -63,6 +66,15 @@ std::array<float, 3> sample_cubic(const RgbImage& image, const CubicTaps& x, con
 // Greedy decoding of T steps of N class probabilities.
 CtcResult ctc_decode(const float* probs, std::size_t steps, std::size_t classes_per_step,
                      const std::vector<std::string>& classes);
+// A space put where the model read two Latin characters far further apart than the line's letters
+// stand (in steps, at least kWordGapMedians times the line's median gap between characters and
+// kMinWordGapSteps) and emitted none between them: small print's word gaps it now and then misses.
+// Never between CJK or other wide characters, which no space parts.
+void add_wide_word_gaps(CtcResult& result, std::size_t steps);
+// A crop of faint print (light grey on a light ground) with its darkest pixels made black and its
+// lightest white; a crop of clear contrast, or of none, stays as it is.
+struct Crop;
+void stretch_contrast(Crop& crop);
 // Character spans of the groups over a crop of width w and height h (after any turn).
 std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h);
 

@@ -22,6 +22,10 @@ constexpr std::size_t kTileLength = 960;
 constexpr std::size_t kTileStep = 768;
 constexpr std::size_t kTileCutFrom = 1248;
 constexpr float kRamp = 192.0f;
+// A tile cut out of dense print, its lines running off both of its sides, comes back from the
+// detector with its lines in broken pieces and stretches of them lost; the same tile inside a
+// narrow band of the page's ground is read whole. Each tile of a tiled page is read so.
+constexpr std::size_t kTileMargin = 16;
 constexpr float kMean[3] = {0.485f, 0.456f, 0.406f};
 constexpr float kStd[3] = {0.229f, 0.224f, 0.225f};
 constexpr std::size_t kCell = 16;
@@ -140,33 +144,37 @@ struct Canvas {
 
 using PlaneTable = float[3][256];
 
-// The tile's input tensor filled from the canvas into input (room for at least the tile) and run
-// through the detection session.
-OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, const PlaneTable& lut, float* input)
+// The tile's input tensor filled from the canvas, inside a band of margin pixels of the ground
+// on every side, into input (room for at least that) and run through the detection session.
+OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, std::size_t margin,
+                   const PlaneTable& lut, float* input)
 {
     const RgbImage& image = canvas.image;
     const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
-    const std::size_t plane = tile.width * tile.height;
+    const std::size_t in_w = tile.width + 2 * margin, in_h = tile.height + 2 * margin;
+    const std::size_t plane = in_w * in_h;
     // Rows are filled side by side on the engine pool: each value is a table look-up of its own.
-    velqa::engine::parallel_for(tile.height, kFillRows, [&](std::size_t first, std::size_t end) {
+    velqa::engine::parallel_for(in_h, kFillRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = first; row < end; ++row) {
-            const std::size_t Y = tile.y + row;
-            const bool row_in = Y >= top && Y < top + h;
+            const bool row_in_tile = row >= margin && row < margin + tile.height;
+            const std::size_t Y = tile.y + row - margin;
+            const bool row_in = row_in_tile && Y >= top && Y < top + h;
             const uint8_t* src = row_in ? image.pixels + (Y - top) * image.stride : nullptr;
-            float* p0 = &input[row * tile.width];
+            float* p0 = &input[row * in_w];
             float* p1 = p0 + plane;
             float* p2 = p1 + plane;
-            for (std::size_t col = 0; col < tile.width; ++col) {
-                const std::size_t X = tile.x + col;
-                const uint8_t* b = row_in && X >= left && X < left + w ? src + (X - left) * 3 : canvas.pad;
+            for (std::size_t col = 0; col < in_w; ++col) {
+                const bool col_in_tile = col >= margin && col < margin + tile.width;
+                const std::size_t X = tile.x + col - margin;
+                const uint8_t* b =
+                    row_in && col_in_tile && X >= left && X < left + w ? src + (X - left) * 3 : canvas.pad;
                 p0[col] = lut[0][b[2]];
                 p1[col] = lut[1][b[1]];
                 p2[col] = lut[2][b[0]];
             }
         }
     });
-    return det.run({1, 3, static_cast<int64_t>(tile.height), static_cast<int64_t>(tile.width)}, input, plane * 3,
-                   "det 推理失败: ");
+    return det.run({1, 3, static_cast<int64_t>(in_h), static_cast<int64_t>(in_w)}, input, plane * 3, "det 推理失败: ");
 }
 
 // The part of a tile over the image, in tile pixels: columns [col0, col1) and rows [row0, row1).
@@ -192,13 +200,16 @@ bool tile_meets_texture(const Canvas& canvas, const DetTile& tile, const Texture
                             tile.x + part.col1 - canvas.left, tile.y + part.row1 - canvas.top);
 }
 
-// Adds the tile's map, weighted by its ramps, to the image's probability map.
-void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out, std::span<float> prob)
+// Adds the tile's map (read with margin pixels of ground about it), weighted by its ramps, to the
+// image's probability map.
+void blend_tile(const Canvas& canvas, const DetTile& tile, std::size_t margin, const OrtTensor& out,
+                std::span<float> prob)
 {
     const std::size_t w = canvas.image.width, top = canvas.top, left = canvas.left;
-    if (out.count != tile.width * tile.height)
-        throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(tile.width) + "x" +
-                       std::to_string(tile.height) + " 不符");
+    const std::size_t in_w = tile.width + 2 * margin, in_h = tile.height + 2 * margin;
+    if (out.count != in_w * in_h)
+        throw OcrError("det 输出形状 " + format_shape(out.shape) + " 与输入 " + std::to_string(in_w) + "x" +
+                       std::to_string(in_h) + " 不符");
     // Only the image part of the tile counts.
     const TilePart part = image_part(canvas, tile);
     const std::size_t col0 = part.col0, col1 = part.col1, row0 = part.row0, row1 = part.row1;
@@ -209,7 +220,7 @@ void blend_tile(const Canvas& canvas, const DetTile& tile, const OrtTensor& out,
     velqa::engine::parallel_for(row1 > row0 ? row1 - row0 : 0, kFillRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = row0 + first; row < row0 + end; ++row) {
             const float wy = ramp_weight(row, tile.y, tile.height, canvas.height);
-            const float* src = out.data + row * tile.width;
+            const float* src = out.data + (row + margin) * in_w + margin;
             float* dst = &prob[(tile.y + row - top) * w];
             for (std::size_t col = col0; col < col1; ++col)
                 dst[tile.x + col - left] += src[col] * wy * wx[col];
@@ -524,8 +535,10 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     // and where it overlaps a tile that is read every pixel is zeroed too, so the map is that of
     // reading every tile, bit for bit. A screenshot's empty stretches cost no model runs.
     const TextureCells texture = texture_cells(image);
+    const std::vector<DetTile> all_tiles = detection_tiles(cw, ch);
+    const std::size_t margin = all_tiles.size() > 1 ? kTileMargin : 0;
     std::vector<DetTile> tiles;
-    for (const DetTile& tile : detection_tiles(cw, ch))
+    for (const DetTile& tile : all_tiles)
         if (tile_meets_texture(canvas, tile, texture))
             tiles.push_back(tile);
     if (tiles.empty())
@@ -545,7 +558,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     // fresh pages cost more to fault in than the fill itself.
     std::size_t largest = 0;
     for (const DetTile& tile : tiles)
-        largest = std::max(largest, tile.width * tile.height * 3);
+        largest = std::max(largest, (tile.width + 2 * margin) * (tile.height + 2 * margin) * 3);
     const std::size_t lanes = std::min(det.size(), tiles.size());
     // Left unset: a tile's fill writes every value of its input, and faults its pages in on the pool.
     const auto inputs = std::make_unique_for_overwrite<float[]>(lanes * largest);
@@ -553,11 +566,11 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     // the tiles one after the other. Each map goes once blended, before the next wave runs.
     std::vector<std::optional<OrtTensor>> maps(lanes);
     const auto read = [&](std::size_t i, std::size_t lane) {
-        maps[lane].emplace(run_tile(*det[lane], canvas, tiles[i], lut, &inputs[lane * largest]));
+        maps[lane].emplace(run_tile(*det[lane], canvas, tiles[i], margin, lut, &inputs[lane * largest]));
     };
     const auto blend = [&](std::size_t first, std::size_t end) {
         for (std::size_t i = first; i < end; ++i) {
-            blend_tile(canvas, tiles[i], *maps[i - first], prob);
+            blend_tile(canvas, tiles[i], margin, *maps[i - first], prob);
             maps[i - first].reset();
         }
         if (progress)

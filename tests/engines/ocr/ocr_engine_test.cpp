@@ -1,5 +1,6 @@
 // The engine through its flat interface, with the real ONNX Runtime and the real PP-OCR models.
 #include "bench/ocr_columns/text_error.h"
+#include "bench/ocr_print/print_pages.h"
 #include "engines/ocr/include/ppocr.h"
 #include "tests/engines/ocr/document_screens.h"
 #include "tests/engines/ocr/text_image.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -443,6 +445,50 @@ TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfPrintWhoseBoxesHugIt)
     const velqa::bench::WordGaps gaps = velqa::bench::word_gaps(read.join('\n'), lines.join('\n'));
     EXPECT_GE(gaps.recall(), 0.95) << read.join('\n').toStdString();
     EXPECT_LE(gaps.false_gaps, gaps.truth / 50) << read.join('\n').toStdString();
+}
+
+// A 4K page of dense 13 px print (lines 18 px apart) in two columns 1300 px wide: the right column
+// covers a whole detection tile, inside which every line runs off both of its sides, and the
+// detector broke those lines into pieces and lost stretches of them.
+TEST_F(OcrEngine, ReadsDensePrintThatCoversAWholeDetectionTile)
+{
+    const velqa::bench::PrintPage page =
+        velqa::bench::running_text_page(3840, 2160, "Noto Sans", 13, 18, 2, 1300, 60, 2);
+    const Recognition r = recognize(engine_, page.image);
+    ASSERT_TRUE(r.ok) << r.error;
+    // The lines column by column, top to bottom, as the truth holds them.
+    std::vector<std::size_t> order(r.texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto key = [&](std::size_t i) { return std::pair(r.points[i][0] > 1400, r.points[i][1]); };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    QStringList read;
+    for (const std::size_t i : order)
+        read << QString::fromStdString(r.texts[i]);
+    EXPECT_EQ(read.size(), page.truth.size());
+    const QString truth = page.truth.join('\n');
+    EXPECT_LT(velqa::bench::character_error(velqa::bench::spaced(read.join('\n')), velqa::bench::spaced(truth)), 0.02)
+        << read.join('\n').toStdString();
+}
+
+// Light grey 12 px print on a light ground (#a0a0a0 on #ececec): the recogniser ran a tenth of its
+// words together where it read the same print dark with all of its gaps.
+TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfLightGreyPrint)
+{
+    velqa::bench::PrintPage page = velqa::bench::running_text_page(1400, 600, "DejaVu Sans", 12, 16, 1, 1280, 40, 1);
+    // The dark page's pixels mapped linearly onto the two greys, as the light page draws them.
+    for (int y = 0; y < page.image.height(); ++y) {
+        uchar* p = page.image.scanLine(y);
+        for (int x = 0; x < page.image.width() * 3; ++x)
+            p[x] = uchar(0xa0 + (0xec - 0xa0) * (p[x] - 34) / (255 - 34));
+    }
+    const Recognition r = recognize(engine_, page.image);
+    ASSERT_TRUE(r.ok) << r.error;
+    QStringList read;
+    for (const std::string& text : r.texts)
+        read << QString::fromStdString(text);
+    const velqa::bench::WordGaps gaps = velqa::bench::word_gaps(read.join('\n'), page.truth.join('\n'));
+    EXPECT_GE(gaps.recall(), 0.95) << read.join('\n').toStdString();
+    EXPECT_LE(gaps.false_gaps, gaps.truth / 100) << read.join('\n').toStdString();
 }
 
 // One line of the results file: screen, score, the eight corner values, vertical mark and text,

@@ -4,10 +4,12 @@
 #include "line_recognizer.h"
 #include "ocr_error.h"
 #include "ocr_pipeline.h"
+#include "utf8.h"
 #include "width_forms.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqa::ocr {
@@ -98,6 +100,55 @@ TEST(CtcDecoding, MergesRepeatsSplitsOnBlanksAndSkipsUnknownClasses)
     // The score is the mean of the first-step probabilities of the emitted classes.
     const auto probs = steps({1, 1, 0, 2}, 5);
     EXPECT_FLOAT_EQ(ctc_decode(probs.data(), 4, 5, classes).score, (0.9f + 0.8f) / 2);
+}
+
+// A line's characters as the model emits them: the class of each step ("" a blank).
+CtcResult decoded_steps(const std::vector<std::string>& winners)
+{
+    std::vector<std::string> classes{""};
+    std::vector<std::size_t> at;
+    for (const std::string& w : winners) {
+        const auto found = std::find(classes.begin(), classes.end(), w);
+        at.push_back(std::size_t(found - classes.begin()));
+        if (found == classes.end())
+            classes.push_back(w);
+    }
+    const auto probs = steps(at, classes.size());
+    return ctc_decode(probs.data(), at.size(), classes.size(), classes);
+}
+
+TEST(CtcDecoding, AGapFarWiderThanTheLinesLettersIsAWordGap)
+{
+    // Letters two steps apart (one blank between), then a gap of `blanks` blanks before the next.
+    struct Case {
+        std::vector<std::string> left, right;
+        int blanks;
+        std::string text;
+    } cases[] = {
+        {{"s", "h", "o", "w", "s"}, {"c", "o", "l", "u", "m", "n"}, 5, "shows column"},
+        {{"s", "h", "o", "w", "s"}, {"c", "o", "l", "u", "m", "n"}, 3, "showscolumn"}, // a letter gap
+        {{"s", "h", "o", "w", "s", " "}, {"c", "o", "l"}, 6, "shows col"},             // read already
+        {{"一", "二", "三", "四"}, {"五", "六"}, 8, "一二三四五六"},                   // CJK: no space
+        {{"a", "b"}, {"c"}, 8, "abc"},                                                 // too few gaps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> winners;
+        for (const std::string& l : c.left)
+            winners.insert(winners.end(), {l, ""});
+        winners.insert(winners.end(), std::size_t(c.blanks - 1), "");
+        for (const std::string& r : c.right)
+            winners.insert(winners.end(), {r, ""});
+        CtcResult r = decoded_steps(winners);
+        add_wide_word_gaps(r, winners.size());
+        EXPECT_EQ(r.text, c.text);
+        std::size_t code_points = 0;
+        for (const CharGroup& g : r.groups)
+            code_points += g.code_points;
+        EXPECT_EQ(code_points, code_point_count(r.text));
+        for (std::size_t g = 1; g < r.groups.size(); ++g)
+            EXPECT_LT(r.groups[g - 1].centre, r.groups[g].centre);
+    }
 }
 
 // A step's class is the first of its largest probabilities, wherever it lies in the row, and a

@@ -167,6 +167,22 @@ void expect_paragraphs_kept(const QList<OcrTextLine>& lines, const test::MixedCo
     }
 }
 
+// A capture of a table alone, its header row the widest: its rows are lines of their own in the
+// text, the header no paragraph that the first row continues.
+TEST_F(RecognizeTable, ATablesRowsStayLinesOfTheirOwnInTheText)
+{
+    ASSERT_TRUE(ready) << "PP-OCR models in build/models";
+    const Recognised read = recognise(ruled_table());
+    QStringList rows;
+    for (const QStringList& cells : test::ruled_table_cells())
+        rows << cells.join(QLatin1Char(' '));
+    for (const char* mode : {"auto", "multiline"}) {
+        const QString text =
+            format_ocr_plain_text(read.lines, QString::fromLatin1(mode), false, QStringLiteral("keep"));
+        EXPECT_EQ(text.split(QLatin1Char('\n')), rows) << mode;
+    }
+}
+
 TEST_F(RecognizeTable, ATableBesideATextColumnIsFoundInItsColumnAfterTheColumnsText)
 {
     ASSERT_TRUE(ready) << "PP-OCR models in build/models";
