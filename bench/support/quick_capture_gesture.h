@@ -30,6 +30,7 @@ class BenchHost : public QuickCaptureHost {
     }
     bool start_long_screenshot_on(const QRect&) override { return false; }
     void show_tray_warning(const QString&, const QString&) override {}
+    void report_failed_save(const QString&, const QString&) override {}
 };
 
 // Ctrl held, the button down at the region's top-left and the pointer past its bottom-right,
