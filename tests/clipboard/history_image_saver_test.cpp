@@ -4,6 +4,7 @@
 #include "file_size_limit.h"
 #include "manager_fixture.h"
 #include "save/save_image_dialog.h"
+#include "tests/support/file_dialog_choice.h"
 #include "ui/kit/standard_dialog.h"
 #include "wait_until.h"
 
@@ -136,7 +137,7 @@ class HistoryImageSaver : public velqa::test::ManagerTest {
                 return;
             }
             dialog->selectNameFilter(filter);
-            dialog->selectFile(path);
+            velqa::test::choose_in_file_dialog(dialog, path);
             static_cast<QDialog*>(dialog)->accept();
         });
     }
@@ -259,7 +260,7 @@ TEST_F(HistoryImageSaver, TheProgramsDialogRunsFirstAndCanHandOverToTheSystemDia
     });
     on_window<QFileDialog>([this, &proposed](QFileDialog* files) {
         proposed = files->selectedFiles().value(0);
-        files->selectFile(out.filePath("handed_over.png"));
+        velqa::test::choose_in_file_dialog(files, out.filePath("handed_over.png"));
         static_cast<QDialog*>(files)->accept();
     });
     save_item_image_as(nullptr, manager(), item);

@@ -13,6 +13,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/gif/backdrop.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/file_dialog_choice.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/played_tone.h"
 #include "tests/support/test_env.h"
@@ -140,7 +141,7 @@ class RecorderWindowVideo : public ::testing::Test {
         QFileDialog* dialog = window->video_dialog();
         EXPECT_EQ(QDir::toNativeSeparators(dialog->directory().absolutePath()),
                   QDir::toNativeSeparators(QDir(folder.path()).absolutePath()));
-        dialog->selectFile(folder.filePath(name));
+        velqa::test::choose_in_file_dialog(dialog, folder.filePath(name));
         static_cast<QDialog*>(dialog)->accept();
     }
 

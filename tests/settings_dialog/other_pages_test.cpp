@@ -8,6 +8,7 @@
 #include "tests/settings_dialog/dialog_fixture.h"
 #include "tests/settings_dialog/dialog_widgets.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/file_dialog_choice.h"
 #include "tests/support/home_scope.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -616,7 +617,7 @@ TEST_F(OtherPages, ASaveFolderThatTakesNoFilesIsRefusedWithItsName)
             ASSERT_TRUE(wait_until([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             chooser->setDirectory(QFileInfo(folder).path());
-            chooser->selectFile(folder);
+            velqa::test::choose_in_file_dialog(chooser, folder);
             QMetaObject::invokeMethod(chooser, "accept");
         });
         named<QAbstractButton>("save_path_change_button")->click();

@@ -2,6 +2,7 @@
 // the chosen folder and the page then shows that folder.
 #include "manager_fixture.h"
 #include "memory_kit_settings.h"
+#include "tests/support/file_dialog_choice.h"
 #include "wait_until.h"
 
 #include "ui/i18n.h"
@@ -47,7 +48,7 @@ void choose_folder_when_asked(const QString& folder)
                 continue;
             poll->deleteLater();
             chooser->setDirectory(QFileInfo(folder).absolutePath());
-            chooser->selectFile(folder);
+            velqa::test::choose_in_file_dialog(chooser, folder);
             static_cast<QDialog*>(chooser)->accept(); // the chooser's own accept takes the selection
             return;
         }

@@ -22,6 +22,7 @@
 #include "pin/pin_manager.h"
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/support/file_dialog_choice.h"
 #include "tests/support/gallery_page.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
@@ -157,7 +158,7 @@ class WindowActionsTest : public velqa::test::ManagerTest {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(path);
+            velqa::test::choose_in_file_dialog(dialog, path);
             static_cast<QDialog*>(dialog)->accept();
         });
     }

@@ -25,6 +25,7 @@
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/file_dialog_choice.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/x11_driver.h"
 #include "ui/ui_scale_manager.h"
@@ -224,7 +225,7 @@ TEST_F(HistoryWindowDesktop, TheSelectionBarSitsAboveTheSearchRowAndItsButtonsSa
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return false;
-        dialog->selectFile(target.path());
+        velqa::test::choose_in_file_dialog(dialog, target.path());
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });

@@ -19,6 +19,7 @@
 #include "clipboard/manage/manage_lists.h"
 #include "clipboard/theme/theme_manager.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/support/file_dialog_choice.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -292,7 +293,7 @@ TEST_F(ImportBesideEdits, EachOperationBesideARunningImportKeepsTheUsersItemsAnd
                               auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                               if (!chooser || !chooser->isVisible())
                                   return false;
-                              chooser->selectFile(file);
+                              velqa::test::choose_in_file_dialog(chooser, file);
                               chooser->QDialog::accept();
                               return true;
                           },

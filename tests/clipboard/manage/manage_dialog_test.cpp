@@ -20,6 +20,7 @@
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/clipboard/recorded_image.h"
 #include "tests/settings_dialog/question_answerer.h"
+#include "tests/support/file_dialog_choice.h"
 #include "ui/i18n.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
@@ -879,7 +880,7 @@ void answer_file_dialog(const QString& path)
         }
         timer->stop();
         timer->deleteLater();
-        files->selectFile(path);
+        velqa::test::choose_in_file_dialog(files, path);
         static_cast<QDialog*>(files)->accept();
     });
     timer->start(10);

@@ -19,6 +19,7 @@
 #include "print_qstring.h"
 #include "run_tool.h"
 #include "tests/clipboard/manager_fixture.h"
+#include "tests/support/file_dialog_choice.h"
 #include "ui/i18n.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
@@ -182,7 +183,7 @@ class ImportExportPage : public velqa::test::ManagerTest {
             chooser->reject();
             return true;
         }
-        chooser->selectFile(file);
+        velqa::test::choose_in_file_dialog(chooser, file);
         // The dialog's own accept would ask before replacing an existing file.
         chooser->QDialog::accept();
         return true;
