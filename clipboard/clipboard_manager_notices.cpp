@@ -6,6 +6,8 @@
 #include "core/logger.h"
 #include "ui/i18n.h"
 
+#include "clipboard_store.h"
+
 #include <QDir>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The history window's side of the manage dialog and of the store's own removal of an unfinished
 // import: what it reloads when either changed the store.
+#include "clipboard/clipboard_manager.h"
 #include "clipboard/history/clipboard_controller.h"
 #include "clipboard/history/clipboard_window.h"
 #include "clipboard/history/group_bar.h"
