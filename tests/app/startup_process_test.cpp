@@ -544,11 +544,16 @@ TEST_F(StartupProcess, ATerminationRequestDuringTheFirstWizardEndsWithoutHotkeys
     ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGTERM), 0);
     // The default capture chord, tried by another client again and again while the program ends.
     constexpr std::uint16_t kControl = 4;
+    // One connection that lets go of each grab before the next: a closed connection's grab may
+    // still stand when a new connection asks, as the server takes them in no set order.
     bool chord_free = true;
+    test::X11Driver other;
     const QDeadlineTimer limit(20000);
     while (!limit.hasExpired() && first.process.state() != QProcess::NotRunning && !first.process.waitForFinished(20)) {
-        test::X11Driver other;
-        chord_free = chord_free && other.grab_key('1', kControl);
+        const bool free_now = other.grab_key('1', kControl);
+        chord_free = chord_free && free_now;
+        if (free_now)
+            other.ungrab_key('1', kControl);
     }
     EXPECT_EQ(first.finish(), 0);
     EXPECT_TRUE(chord_free) << "a hotkey was registered on the way out";

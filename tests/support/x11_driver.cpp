@@ -103,6 +103,12 @@ bool X11Driver::grab_key(std::uint32_t keysym, std::uint16_t x_modifiers)
     return error == nullptr;
 }
 
+void X11Driver::ungrab_key(std::uint32_t keysym, std::uint16_t x_modifiers)
+{
+    xcb_ungrab_key(connection_, keycode(keysym), root_, x_modifiers);
+    xcb_flush(connection_);
+}
+
 namespace {
 
 QByteArray property_bytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)

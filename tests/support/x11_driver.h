@@ -34,6 +34,7 @@ class X11Driver {
 
     // Another client's passive grab of a chord on the root window (modifiers: X masks).
     bool grab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
+    void ungrab_key(std::uint32_t keysym, std::uint16_t x_modifiers);
     void set_num_lock(bool on);
     // The managed window titled title (_NET_CLIENT_LIST, _NET_WM_NAME or WM_NAME), or 0 when none is
     // listed within limit_ms.
