@@ -143,13 +143,20 @@ class RecorderWindow : public ::testing::Test {
         x.sync();
     }
 
-    // A real click in the middle of button, once the button has the pointer.
+    // A real click in the middle of button, once the button has the pointer: the pointer is
+    // moved again to where the button stands when its window was still being placed or sized
+    // (on a loaded desktop the window manager's placement may come after the first move).
     void click(QWidget* button)
     {
-        const QPoint at = button->mapToGlobal(button->rect().center());
-        x.move_to(at.x(), at.y());
-        x.sync();
-        ASSERT_TRUE(wait_until([&] { return button->underMouse(); }));
+        const auto point_at_button = [&] {
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            if (QCursor::pos() != at) {
+                x.move_to(at.x(), at.y());
+                x.sync();
+            }
+            return button->underMouse();
+        };
+        ASSERT_TRUE(wait_until(point_at_button, 20000));
         x.button(1, true);
         x.button(1, false);
         x.sync();
