@@ -117,13 +117,8 @@ QStringList paths_of_path_text(const QString& content)
 
 namespace {
 
-QString code_point_sign(char32_t c)
-{
-    return QStringLiteral("<U+%1>").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-}
-
-// Written with visible signs: each control character as visible_control_characters shows it, and
-// each character marked by spelled as its code point.
+// Written with visible signs: each control character by its control_sign, and each character
+// marked by spelled as its code point.
 QString with_visible_signs(const QString& text, bool keep_line_breaks, bool (*spelled)(char32_t))
 {
     QString shown;
@@ -131,11 +126,9 @@ QString with_visible_signs(const QString& text, bool keep_line_breaks, bool (*sp
     for (const char32_t c : text.toUcs4()) {
         if (c == U'\n' && keep_line_breaks)
             shown += QLatin1Char('\n');
-        else if (c < 0x20)
-            shown += QChar(char16_t(0x2400 + c));
-        else if (c == 0x7F)
-            shown += QChar(char16_t(0x2421));
-        else if ((c >= 0x80 && c <= 0x9F) || (spelled && spelled(c)))
+        else if (const QString sign = control_sign(c); !sign.isEmpty())
+            shown += sign;
+        else if (spelled && spelled(c))
             shown += code_point_sign(c);
         else
             shown += QString::fromUcs4(&c, 1);
@@ -150,6 +143,22 @@ bool reorders_or_breaks(char32_t c)
 }
 
 } // namespace
+
+QString code_point_sign(char32_t c)
+{
+    return QStringLiteral("<U+%1>").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString control_sign(char32_t c)
+{
+    if (c < 0x20)
+        return QChar(char16_t(0x2400 + c));
+    if (c == 0x7F)
+        return QChar(char16_t(0x2421));
+    if (c >= 0x80 && c <= 0x9F)
+        return code_point_sign(c);
+    return {};
+}
 
 QString visible_control_characters(const QString& text, bool keep_line_breaks)
 {

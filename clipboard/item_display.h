@@ -29,10 +29,14 @@ QString item_type_icon(const ClipboardItem& item);
 QString format_item_time(const QDateTime& time);
 
 // The one visible sign of each control character, wherever a text is shown (a row, the hover
-// card, a file name): C0 and DEL as their pictures (U+2400 on, DEL as U+2421), the C1 controls,
-// which have none, as "<U+XXXX>"; a line feed stays one where keep_line_breaks says so. A font
-// would draw them as nothing or as a box, hiding what the text holds.
+// card, a file name, an editor): C0 and DEL as their pictures (U+2400 on, DEL as U+2421), the C1
+// controls, which have none, as "<U+XXXX>"; a line feed stays one where keep_line_breaks says so.
+// A font would draw them as nothing or as a box, hiding what the text holds.
 QString visible_control_characters(const QString& text, bool keep_line_breaks = false);
+// The sign visible_control_characters writes for c; empty where c is no control character.
+QString control_sign(char32_t c);
+// A character written as its code point, "<U+XXXX>".
+QString code_point_sign(char32_t c);
 // A file name as visible_control_characters shows it, its line and paragraph separators and
 // bidirectional formatting characters also written as "<U+XXXX>": a name that holds a line break
 // or a right-to-left override shows as it is spelled instead of cut short or reversed.

@@ -1,12 +1,11 @@
 #include "clipboard/history/quick_edit_popup.h"
 
 #include "clipboard/history/emoji_highlighter.h"
-
 #include "clipboard/history/popup_placement.h"
+#include "clipboard/item_text_edit.h"
 #include "clipboard/theme/clipboard_style_sheets.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
-#include "ui/kit/text_edit.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QBoxLayout>
@@ -101,8 +100,7 @@ QuickEditPopup::QuickEditPopup(QWidget* window, InAppShortcutReader read_shortcu
       read_shortcut_(std::move(read_shortcut))
 {
     setAttribute(Qt::WA_StyledBackground);
-    editor_ = new TextEdit(this);
-    editor_->setAcceptRichText(false);
+    editor_ = new ItemTextEdit(this);
     new EmojiHighlighter(editor_->document());
     editor_->installEventFilter(this);
     hint_ = new PlainLabel(this);
@@ -136,7 +134,7 @@ void QuickEditPopup::open(const ClipboardItem& item, QPoint anchor, const QRect&
     item_id_ = item.id;
     editing_ = true;
     ++session_;
-    editor_->setPlainText(item.content);
+    editor_->set_text(item.content);
     editor_->moveCursor(QTextCursor::End);
     bindings_ = CommandBindings(command_key_ids(quick_edit_commands()), read_shortcut_);
     set_texts(item);
@@ -186,7 +184,7 @@ void QuickEditPopup::finish(QuickEditEnding ending)
     QuickEditResult result;
     result.item_id = item_id_;
     if (ending != QuickEditEnding::cancel)
-        result.text = editor_->toPlainText();
+        result.text = editor_->text();
     result.paste = ending == QuickEditEnding::paste || ending == QuickEditEnding::save_and_paste;
     result.save = ending != QuickEditEnding::paste;
     result.dismissed = ending == QuickEditEnding::dismissed;

@@ -22,11 +22,9 @@ class QPushButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
-namespace velqa {
-class TextEdit;
-}
-
 namespace velqa::clipboard {
+
+class ItemTextEdit;
 
 struct QuickEditResult {
     qint64 item_id = 0;
@@ -77,7 +75,7 @@ class QuickEditPopup : public QWidget {
     void set_texts(const ClipboardItem& item);
     void apply_look(const Theme& theme);
 
-    TextEdit* editor_ = nullptr;
+    ItemTextEdit* editor_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* paste_button_ = nullptr;

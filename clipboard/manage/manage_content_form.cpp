@@ -18,7 +18,6 @@
 #include "ui/kit/plain_label.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
-#include "ui/kit/text_edit.h"
 #include "ui/kit/themed_text_styles.h"
 #include "ui/ui_scale_manager.h"
 
@@ -155,8 +154,8 @@ void ManageContentForm::build_text_fields(const QString& title_placeholder, cons
     title_edit->setText(title);
     layout->addWidget(title_edit);
     layout->addWidget(make_section_label(manage_tr("Content"), true));
-    auto* content_edit = new TextEdit(page);
-    content_edit->setPlainText(content);
+    auto* content_edit = new ItemTextEdit(page);
+    content_edit->set_text(content);
     content_edit->setPlaceholderText(content_placeholder);
     content_edit->setLineWrapMode(QTextEdit::NoWrap);
     content_edit->setMinimumHeight(dialog_px(220));
@@ -269,7 +268,7 @@ void ManageContentForm::save_file_content()
 
 void ManageContentForm::save_text_content()
 {
-    const QString content = content_edit_ ? content_edit_->toPlainText().trimmed() : QString();
+    const QString content = content_edit_ ? content_edit_->text().trimmed() : QString();
     if (content.isEmpty()) {
         show_manage_message(context_.window, "Hint", "Please enter content");
         return;

@@ -5,9 +5,9 @@
 // form's. GUI thread only.
 
 #include "clipboard/clipboard_item.h"
+#include "clipboard/item_text_edit.h"
 #include "clipboard/kind_info.h"
 #include "ui/kit/inputs.h"
-#include "ui/kit/text_edit.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,7 +45,7 @@ class ManageContentForm : public QObject {
     void forget_form();
 
     LineEdit* title_edit() const { return title_edit_; }
-    TextEdit* content_edit() const { return content_edit_; }
+    ItemTextEdit* content_edit() const { return content_edit_; }
 
   private:
     // The detail column emptied for a content form with this title and no note.
@@ -68,7 +68,7 @@ class ManageContentForm : public QObject {
     ManageImageForm& image_form_;
     // Widgets of the form shown now, owned by the detail column.
     QPointer<LineEdit> title_edit_;
-    QPointer<TextEdit> content_edit_;
+    QPointer<ItemTextEdit> content_edit_;
     QString content_kind_ = content_kind_name(ContentKind::Text); // the add form's segment key
 };
 

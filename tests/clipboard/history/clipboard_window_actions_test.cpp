@@ -25,6 +25,7 @@
 #include "tests/support/file_dialog_choice.h"
 #include "tests/support/gallery_page.h"
 #include "ui/i18n.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"

@@ -157,6 +157,23 @@ TEST_F(QuickEditTest, KeycapsShowWholeAndTheTextKeepsThem)
     }
 }
 
+// Control characters show as signs, and an unchanged edit reports the item's text unit for unit,
+// its CR LF kept; text typed into it keeps them.
+TEST_F(QuickEditTest, ControlCharactersComeBackAsTheyWere)
+{
+    const QString text = QStringLiteral("a") + QChar(0x03) + QStringLiteral("b") + QChar(0x9B) + QChar(0x00) +
+                         QChar(0x7F) + QStringLiteral("\r\nc");
+    open(quick_edit_text_item(6, text));
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(results_.size(), 1);
+    expect_result(results_[0], 6, {text, false, true, false});
+    open(quick_edit_text_item(6, text));
+    QTest::keyClicks(editor(), QStringLiteral("d"));
+    popup_->commit();
+    ASSERT_EQ(results_.size(), 2);
+    expect_result(results_[1], 6, {text + QStringLiteral("d"), false, true, true});
+}
+
 TEST_F(QuickEditTest, ShortcutsAreTheBindingsReadAtOpen)
 {
     bindings_[command_key_id(SettingKeyId::inapp_clipboard_edit_save)] = QStringLiteral("ctrl+s");

@@ -1,0 +1,259 @@
+#include "clipboard/item_text_edit.h"
+
+#include "clipboard/item_display.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+
+namespace velqa::clipboard {
+
+namespace {
+
+// A sign is the object character with this type; kSignedCharacter holds the character it stands for.
+constexpr int kSignObjectType = QTextFormat::UserObject + 1;
+constexpr int kSignedCharacter = QTextFormat::UserProperty + 1;
+// On the root frame's format: the text's line break (its first one), where it is not a line feed;
+// on a block's format: the line break that ends the block, where it is not the text's.
+constexpr int kTextLineEnd = QTextFormat::UserProperty + 2;
+constexpr int kBlockLineEnd = QTextFormat::UserProperty + 3;
+
+// Every control character but a tab and the line breaks, and what the document takes for its own
+// structure (a frame's marks become line breaks, an object's place is laid out as nothing).
+bool held_as_sign(char16_t c)
+{
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return !control_sign(c).isEmpty() || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter;
+}
+
+QString sign_of(char32_t c)
+{
+    const QString sign = control_sign(c);
+    return sign.isEmpty() ? code_point_sign(c) : sign;
+}
+
+// The length of the line break at text[i], 0 where there is none.
+qsizetype line_break_length(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == u'\r')
+        return i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+    return c == u'\n' || c == QChar::ParagraphSeparator ? 1 : 0;
+}
+
+QString text_line_end(const QTextDocument& document)
+{
+    const QVariant line_end = document.rootFrame()->frameFormat().property(kTextLineEnd);
+    return line_end.isValid() ? line_end.toString() : QStringLiteral("\n");
+}
+
+// The cursor's block ends with line_end.
+void record_line_end(QTextCursor& cursor, const QString& line_end, const QString& text_end)
+{
+    if (line_end == text_end)
+        return;
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setProperty(kBlockLineEnd, line_end);
+    cursor.setBlockFormat(format);
+}
+
+QString line_end_of(const QTextBlock& block, const QString& text_end)
+{
+    const QVariant line_end = block.blockFormat().property(kBlockLineEnd);
+    return line_end.isValid() ? line_end.toString() : text_end;
+}
+
+// Inserts text at the cursor, each character held_as_sign as its sign. A line break ends a block:
+// given text_end, the text's line break, the block records where it ends otherwise; without, the
+// new block takes the line end of the block it splits, as a line break typed there does.
+void insert_with_signs(QTextCursor& cursor, const QString& text, const QString* text_end)
+{
+    const QTextCharFormat plain;
+    qsizetype run = 0;
+    const auto insert_run = [&](qsizetype end) {
+        if (end > run)
+            cursor.insertText(text.mid(run, end - run), plain);
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        if (const qsizetype length = line_break_length(text, i)) {
+            insert_run(i);
+            if (text_end)
+                record_line_end(cursor, text.mid(i, length), *text_end);
+            cursor.insertBlock(text_end ? QTextBlockFormat() : cursor.blockFormat(), plain);
+            run = i += length;
+        } else if (held_as_sign(text.at(i).unicode())) {
+            insert_run(i);
+            QTextCharFormat sign;
+            sign.setObjectType(kSignObjectType);
+            sign.setProperty(kSignedCharacter, uint(text.at(i).unicode()));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), sign);
+            run = ++i;
+        } else {
+            ++i;
+        }
+    }
+    insert_run(text.size());
+}
+
+QString first_line_end(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const qsizetype length = line_break_length(text, i))
+            return text.mid(i, length);
+    return QStringLiteral("\n");
+}
+
+// Whether the document's own reading of text holds it as it is: no character held as a sign, and
+// every line break the text's first.
+bool holds_as_itself(const QString& text, const QString& text_end)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (held_as_sign(text.at(i).unicode()))
+            return false;
+        if (const qsizetype length = line_break_length(text, i)) {
+            if (QStringView(text).mid(i, length) != text_end)
+                return false;
+            i += length - 1;
+        }
+    }
+    return true;
+}
+
+QFont sign_font(QTextDocument* document, const QTextFormat& format)
+{
+    return format.toCharFormat().font().resolve(document->defaultFont());
+}
+
+QFontMetricsF sign_metrics(QTextDocument* document, const QFont& font)
+{
+    if (const QPaintDevice* device = document->documentLayout()->paintDevice())
+        return QFontMetricsF(font, device);
+    return QFontMetricsF(font);
+}
+
+QString sign_text(const QTextFormat& format)
+{
+    return sign_of(format.property(kSignedCharacter).toUInt());
+}
+
+} // namespace
+
+ControlSignObjects::ControlSignObjects(QWidget* editor) : QObject(editor), editor_(editor) {}
+
+QSizeF ControlSignObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
+{
+    // As high as the font's ascent: the layout stands an object on the baseline.
+    const QFontMetricsF metrics = sign_metrics(document, sign_font(document, format));
+    return {metrics.horizontalAdvance(sign_text(format)), metrics.ascent()};
+}
+
+void ControlSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                                    const QTextFormat& format)
+{
+    painter->save();
+    painter->setFont(sign_font(document, format));
+    painter->setPen(editor_->palette().color(QPalette::Text));
+    painter->drawText(QPointF(rect.left(), rect.bottom()), sign_text(format));
+    painter->restore();
+}
+
+ItemTextEdit::ItemTextEdit(QWidget* parent) : TextEdit(parent), signs_(new ControlSignObjects(this))
+{
+    setAcceptRichText(false);
+}
+
+void ItemTextEdit::set_text(const QString& text)
+{
+    // Text typed next to a sign takes the format before it; a new text starts from none.
+    setTextCursor(QTextCursor(document()));
+    setCurrentCharFormat(QTextCharFormat());
+    document()->documentLayout()->registerHandler(kSignObjectType, signs_);
+    const QString text_end = first_line_end(text);
+    const bool as_itself = holds_as_itself(text, text_end);
+    setPlainText(as_itself ? text : QString());
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    if (text_end != QLatin1String("\n")) {
+        QTextFrameFormat format = doc->rootFrame()->frameFormat();
+        format.setProperty(kTextLineEnd, text_end);
+        doc->rootFrame()->setFrameFormat(format);
+    }
+    if (!as_itself) {
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        insert_with_signs(cursor, text, &text_end);
+        cursor.endEditBlock();
+    }
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    moveCursor(QTextCursor::Start);
+}
+
+QString ItemTextEdit::text() const
+{
+    return text_between(0, document()->characterCount());
+}
+
+QString ItemTextEdit::text_between(int from, int to) const
+{
+    QString text;
+    const QString text_end = text_line_end(*document());
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            const QString part = fragment.text().mid(start - fragment.position(), end - start);
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() != kSignObjectType) {
+                text += part;
+                continue;
+            }
+            // Letters typed after a sign share its format; only its object characters stand for it.
+            const char32_t signed_character = format.property(kSignedCharacter).toUInt();
+            for (const QChar c : part) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    text += QString::fromUcs4(&signed_character, 1);
+                else
+                    text += c;
+            }
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (block.next().isValid() && separator >= from && separator < to)
+            text += line_end_of(block, text_end);
+    }
+    return text;
+}
+
+QMimeData* ItemTextEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(text_between(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+void ItemTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly() || !source || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insert_with_signs(cursor, source->text(), nullptr);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+} // namespace velqa::clipboard
