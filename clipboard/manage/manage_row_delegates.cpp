@@ -1,5 +1,6 @@
 #include "clipboard/manage/manage_row_delegates.h"
 
+#include "clipboard/item_display.h"
 #include "clipboard/item_row_assets.h"
 #include "clipboard/manage/content_list_item.h"
 #include "clipboard/manage/reorder_list_view.h"
@@ -112,8 +113,10 @@ void ContentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int title_width = std::max(0, right - left);
     painter->setFont(title_font);
     painter->setPen(parse_color(tokens.text_primary));
-    const QString title =
-        QFontMetrics(title_font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, title_width);
+    // Its control characters by the signs the history's rows show them with, not as boxes.
+    const QString title = QFontMetrics(title_font)
+                              .elidedText(visible_control_characters(index.data(Qt::DisplayRole).toString()),
+                                          Qt::ElideRight, title_width);
     painter->drawText(QRect(left, row.top(), title_width, row.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     painter->restore();
 }

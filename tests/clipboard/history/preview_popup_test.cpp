@@ -5,6 +5,7 @@
 #include "clipboard/history/preview_image_source.h"
 #include "core/global_constants.h"
 #include "tests/clipboard/history/coloured_pixels.h"
+#include "tests/clipboard/sign_pixels.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
@@ -135,6 +136,20 @@ TEST_F(PreviewTest, ControlCharactersShowByTheRowsSigns)
     ask(make_item(1, "text", QStringLiteral("a\u0003b\u009Bc\u007F\nd")));
     ASSERT_TRUE(opens());
     EXPECT_EQ(text_view()->toPlainText(), QStringLiteral("a\u2403b<U+009B>c\u2421\nd"));
+}
+
+// The card draws each control character as a sign one can see: not blank, not the missing glyph's
+// box.
+TEST_F(PreviewTest, EachControlCharacterIsDrawnVisibly)
+{
+    qint64 id = 100;
+    velqa::test::expect_drawn_visibly([&](const QString& text) {
+        popup->hide_preview();
+        ask(make_item(++id, "text", text), 0);
+        EXPECT_TRUE(opens());
+        return text_view()->viewport()->grab().toImage();
+    });
+    popup->hide_preview();
 }
 
 // Keycaps and emoji in the preview are the emoji font's coloured pictures; a keycap came out as

@@ -6,6 +6,7 @@
 #include "clipboard/manage/manage_group_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
 #include "clipboard/manage/reorder_list_view.h"
+#include "tests/clipboard/sign_pixels.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 
@@ -120,6 +121,17 @@ TEST(ManageRows, OnlyTheSelectedRowHasTheAccentBarAndTheLastRowNoSeparator)
     const QImage last = paint_row(delegate, model, 1, QStyle::State_None);
     EXPECT_LT(darkest(first.copy(separator)), 255);
     EXPECT_EQ(darkest(last.copy(separator)), 255);
+}
+
+// A title's control characters are drawn as their signs: not blank, not the missing glyph's box.
+TEST(ManageRows, ControlCharactersInATitleAreDrawnVisibly)
+{
+    ContentRowDelegate delegate;
+    velqa::test::expect_drawn_visibly([&](const QString& title) {
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(title));
+        return paint_row(delegate, model, 0, QStyle::State_None);
+    });
 }
 
 TEST(ManageRows, GroupRowsAreDimmedOnlyWhileTheyRefuseTheDraggedRow)
