@@ -145,7 +145,7 @@ QString sign_text(const QTextFormat& format)
 
 } // namespace
 
-ControlSignObjects::ControlSignObjects(QWidget* editor) : QObject(editor), editor_(editor) {}
+ControlSignObjects::ControlSignObjects(QTextEdit* editor) : QObject(editor), editor_(editor) {}
 
 QSizeF ControlSignObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
@@ -154,12 +154,19 @@ QSizeF ControlSignObjects::intrinsicSize(QTextDocument* document, int, const QTe
     return {metrics.horizontalAdvance(sign_text(format)), metrics.ascent()};
 }
 
-void ControlSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+void ControlSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                                     const QTextFormat& format)
 {
+    // The layout tints a selected object with the selection's colour but leaves it the text's
+    // background, on which the selected text's colour would not show.
+    const QTextCursor cursor = editor_->textCursor();
+    const bool selected = position >= cursor.selectionStart() && position < cursor.selectionEnd();
+    const QPalette& palette = editor_->palette();
     painter->save();
+    if (selected)
+        painter->fillRect(rect, palette.brush(QPalette::Highlight));
     painter->setFont(sign_font(document, format));
-    painter->setPen(editor_->palette().color(QPalette::Text));
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(QPointF(rect.left(), rect.bottom()), sign_text(format));
     painter->restore();
 }

@@ -19,14 +19,14 @@ class ControlSignObjects : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
   public:
-    explicit ControlSignObjects(QWidget* editor);
+    explicit ControlSignObjects(QTextEdit* editor);
 
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
 
   private:
-    QWidget* editor_;
+    QTextEdit* editor_;
 };
 
 class ItemTextEdit : public TextEdit {

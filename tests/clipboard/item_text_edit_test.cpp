@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using velqa::clipboard::ItemTextEdit;
@@ -123,6 +125,41 @@ TEST(ItemTextEdit, EachControlCharacterIsDrawnVisibly)
             return edit.viewport()->grab().toImage();
         },
         {0xFFFC});
+}
+
+int colour_distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// A selected sign is drawn as the selected text beside it is, in the selected text's colour on
+// the selection's: the layout tints an object it leaves on the text's background, and the text's
+// colour under that tint hardly stands out from the selection.
+TEST(ItemTextEdit, ASelectedSignIsDrawnAsSelectedText)
+{
+    ItemTextEdit edit;
+    edit.resize(320, 80);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const QRgb highlight = edit.palette().color(QPalette::Highlight).rgb();
+    const QRgb selected_text = edit.palette().color(QPalette::HighlightedText).rgb();
+    for (const char16_t c : {char16_t(0x1B), char16_t(0x9B)}) {
+        edit.set_text(QString(QChar(c)));
+        edit.selectAll();
+        QTextCursor at = edit.textCursor();
+        at.setPosition(0);
+        const QRect start = edit.cursorRect(at);
+        at.setPosition(1);
+        const QRect sign(QPoint(start.right() + 1, start.top()),
+                         QPoint(edit.cursorRect(at).left() - 1, start.bottom()));
+        ASSERT_GT(sign.width(), 2);
+        const QImage image = edit.viewport()->grab().toImage().copy(sign);
+        int nearest = colour_distance(highlight, selected_text);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                nearest = std::min(nearest, colour_distance(image.pixel(x, y), selected_text));
+        EXPECT_LT(nearest, colour_distance(highlight, selected_text)) << "no pixel toward the selected text's colour";
+    }
 }
 
 } // namespace item_text_edit_test
