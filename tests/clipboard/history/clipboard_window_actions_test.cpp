@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -455,6 +456,29 @@ TEST_F(WindowActionsTest, QuickEditOpensFromItsKeyOnTextOnly)
     ASSERT_TRUE(wait_until([&] { return shown.quick_edit_open(); }));
     shown.hide();
     EXPECT_FALSE(shown.quick_edit_open()) << "hiding the window ends the edit";
+}
+
+// A text's control characters and CR LF line ends survive its quick edit: saved unchanged it
+// stays as it was, and text typed into it keeps them.
+TEST_F(WindowActionsTest, QuickEditKeepsControlCharactersAndLineEnds)
+{
+    settings()->set_inapp_shortcut(QStringLiteral("inapp_clipboard_quick_edit"), QStringLiteral("F2"));
+    settings()->set_inapp_shortcut(QStringLiteral("inapp_clipboard_edit_save"), QStringLiteral("ctrl+enter"));
+    const QString text =
+        QStringLiteral("a") + QChar(0x03) + QStringLiteral("b") + QChar(0x9B) + QChar(0x7F) + QStringLiteral("\r\nc");
+    const qint64 id = add(text);
+    ClipboardWindow& shown = open(1);
+    for (const QString& typed : {QString(), QStringLiteral("d")}) {
+        SCOPED_TRACE(typed.toStdString());
+        shown.selection()->set_cursor_row(0);
+        QTest::keyClick(shown.list(), Qt::Key_F2);
+        ASSERT_TRUE(wait_until([&] { return shown.quick_edit_open(); }));
+        QTextEdit* editor = shown.findChild<velqa::clipboard::QuickEditPopup*>()->findChild<QTextEdit*>();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(shown.quick_edit_open());
+        EXPECT_EQ(manager().item(id)->content, text + typed);
+    }
 }
 
 // The search key moves the focus between the search box and the list, and on the emoji page
