@@ -724,6 +724,15 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Restart");
     EXPECT_EQ(stored_ids(home).size(), 1);
+
+    // A text's control characters and CR LF line ends come back from the form as they were.
+    const QString controls = QStringLiteral("restart") + QChar(0x03) + QStringLiteral("\r\nnginx") + QChar(0x9B);
+    dialog->parts().content_form->content_edit()->set_text(controls);
+    dialog->parts().detail->save_button()->click();
+    ASSERT_EQ(manager().item(id)->content, controls);
+    dialog->parts().lists->open_item(id);
+    dialog->parts().detail->save_button()->click();
+    EXPECT_EQ(manager().item(id)->content, controls);
 }
 
 TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
