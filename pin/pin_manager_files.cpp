@@ -1,6 +1,6 @@
 // The pin manager's file pins.
-#include "pin/file_pin_content.h"
-#include "pin/pin_file_card.h"
+#include "pin/content/file_pin_content.h"
+#include "pin/content/pin_file_card.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A pin: a frameless always-on-top window that shows one content (an image, an animation, a page
-// of text or a page of file cards, see pin/pin_content.h) over the desktop with its own annotation
+// of text or a page of file cards, see pin/content/pin_content.h) over the desktop with its own annotation
 // canvas. The window is the frame over its parts (pin/pin_parts.h): it makes them over one context
 // (pin/pin_context.h) and keeps the geometry (first place, zoom by wheel steps around an anchor,
 // fading, the move by dragging, the border resize keeping the aspect ratio, quarter turns) and the
