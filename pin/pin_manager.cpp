@@ -166,8 +166,8 @@ PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint posit
     PinWindow* pin = create_pin(first, position, settings);
     if (source.animated) {
         const QPixmap shown = pin->context().content->pixmap();
-        pin->set_content([&](const PinContext& context) {
-            return std::make_unique<AnimationPinContent>(context, std::move(source), shown);
+        pin->set_content([&](const PinContext& context, PinContentFrame& frame) {
+            return std::make_unique<AnimationPinContent>(context, frame, std::move(source), shown);
         });
     }
     return pin;
@@ -235,8 +235,9 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
-    pin->set_content(
-        [&](const PinContext& context) { return std::make_unique<TextPinContent>(context, std::move(content)); });
+    pin->set_content([&](const PinContext& context, PinContentFrame& frame) {
+        return std::make_unique<TextPinContent>(context, frame, std::move(content));
+    });
     pin->refresh_background_for_scale();
     return pin;
 }

@@ -147,7 +147,9 @@ bool PinMouseBindings::dispatch_move(QMouseEvent* event, bool short_distance)
     if (pending_press_->drag_out && !short_distance) {
         const QPoint press = pending_press_->press_global;
         pending_press_.reset();
-        drag_pin_out(parts_.context, press);
+        // The parts are the window's: they are gone with a window closed during the drag.
+        if (drag_pin_out(parts_.context, press))
+            parts_.frame.recheck_pointer();
         return true;
     }
     if (pending_press_->region && !short_distance) {

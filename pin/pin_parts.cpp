@@ -9,7 +9,7 @@
 
 namespace velqa {
 
-PinParts::PinParts(PinContext& context) : context(context) {}
+PinParts::PinParts(PinContext& context, PinCommandFrame& frame) : context(context), frame(frame) {}
 
 PinParts::~PinParts() = default;
 

@@ -505,6 +505,9 @@ def self_test_cases(tree):
         ("a pin part including the pin window's header",
          source("pin/planted.cpp", "pin/pin_part_hosts.h", "pin/pin_window.h"),
          "pin/planted.cpp:2: a part of PinWindow includes its window's header pin/pin_window.h"),
+        ("a pin part in a room of the folder including the pin window's header",
+         source("pin/content/planted.cpp", "pin/content/pin_content_frame.h", "pin/pin_window.h"),
+         "pin/content/planted.cpp:2: a part of PinWindow includes its window's header pin/pin_window.h"),
         ("a pin part that only uses the window's members, not defines them",
          {"pin/planted.cpp": '#include "pin/pin_window.h"\n\nvoid planted(PinWindow& w)\n{\n'
                              '    PinWindow::planted_helper(w);\n}\n'},

@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "pin/content/pin_animation.h"
+#include "pin/content/pin_content_frame.h"
 #include "pin/content/pin_pixels.h"
 #include "pin/output/animation_file_output.h"
 #include "pin/output/pin_drag_out.h"
@@ -148,8 +149,9 @@ std::span<const PinCommand> AnimationPinContent::commands()
     return ANIMATION_PIN_ROWS;
 }
 
-AnimationPinContent::AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first)
-    : ImagePinContent(context, PinPixels::make(first, false))
+AnimationPinContent::AnimationPinContent(const PinContext& context, PinContentFrame& frame, AnimationSource source,
+                                         QPixmap first)
+    : ImagePinContent(context, PinPixels::make(first, false)), frame_(frame)
 {
     animation_ = new PinAnimation(
         std::move(source), [this](const QImage& frame) { show_frame(frame); }, this);
@@ -164,7 +166,7 @@ void AnimationPinContent::show_frame(const QImage& frame)
         return;
     replace_pixels(QPixmap::fromImage(frame));
     invalidate_background();
-    context_.frame.refresh_background_for_scale();
+    frame_.refresh_background_for_scale();
     if (wait_bar_ && animation_ && !animation_->seeking())
         wait_bar_->finish();
 }

@@ -9,12 +9,13 @@
 namespace velqa {
 
 class PinAnimation;
+class PinContentFrame;
 class WaitBar;
 struct AnimationSource;
 
 class AnimationPinContent : public ImagePinContent {
   public:
-    AnimationPinContent(const PinContext& context, AnimationSource source, QPixmap first);
+    AnimationPinContent(const PinContext& context, PinContentFrame& frame, AnimationSource source, QPixmap first);
     ~AnimationPinContent() override;
     // The rows of an animation's copies and of its playback.
     static std::span<const PinCommand> commands();
@@ -47,6 +48,7 @@ class AnimationPinContent : public ImagePinContent {
   private:
     void show_frame(const QImage& frame);
 
+    PinContentFrame& frame_;
     PinAnimation* animation_ = nullptr;
     WaitBar* wait_bar_ = nullptr;
 };

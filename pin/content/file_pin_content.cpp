@@ -44,7 +44,7 @@ std::span<const PinCommand> FilePinContent::commands()
 
 FilePinContent::FilePinContent(const PinContext& context, const PinFileCard& card, QPixmap first)
     : PinContent(context, std::move(first)), card_(std::make_unique<PinFileCard>(card)),
-      selection_(std::make_unique<PinFileSelection>(context, card_.get()))
+      selection_(std::make_unique<PinFileSelection>(context.window, context.view, context.modes, card_.get()))
 {
     attach_folder_drop();
 }

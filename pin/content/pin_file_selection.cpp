@@ -62,11 +62,11 @@ QColor inactive_colour()
 
 } // namespace
 
-PinFileSelection::PinFileSelection(const PinContext& context, const PinFileCard* card)
-    : context_(context), window_(&context.window), raw_window_(&context.window), card_(card),
+PinFileSelection::PinFileSelection(QWidget& window, CanvasView* view, const PinModes& modes, const PinFileCard* card)
+    : modes_(modes), window_(&window), raw_window_(&window), card_(card),
       selected_(static_cast<int>(card->paths.size()))
 {
-    if (CanvasView* view = context.view)
+    if (view)
         overlay_ = new Overlay(this, view);
 }
 
@@ -80,7 +80,7 @@ PinFileSelection::~PinFileSelection()
 
 bool PinFileSelection::is_active() const
 {
-    return window_ && !context_.modes.closing && !context_.modes.drawing;
+    return window_ && !modes_.closing && !modes_.drawing;
 }
 
 void PinFileSelection::select_range(int from, int to)

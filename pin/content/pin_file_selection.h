@@ -16,11 +16,14 @@ class QWidget;
 
 namespace velqa {
 
-class PinContext;
+class CanvasView;
+struct PinModes;
 
 class PinFileSelection {
   public:
-    PinFileSelection(const PinContext& context, const PinFileCard* card);
+    // Over the pin's window and its view (none for a pin without one); idle while the modes say
+    // the pin closes or draws.
+    PinFileSelection(QWidget& window, CanvasView* view, const PinModes& modes, const PinFileCard* card);
     ~PinFileSelection();
     PinFileSelection(const PinFileSelection&) = delete;
     PinFileSelection& operator=(const PinFileSelection&) = delete;
@@ -45,7 +48,7 @@ class PinFileSelection {
     class Overlay;
     void select_range(int from, int to);
 
-    const PinContext& context_;
+    const PinModes& modes_;
     // The pin's window, gone before its parts when it closes.
     QPointer<QWidget> window_;
     QWidget* raw_window_ = nullptr;

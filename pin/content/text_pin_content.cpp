@@ -1,6 +1,7 @@
 #include "pin/content/text_pin_content.h"
 
 #include "canvas/items/background_item.h"
+#include "pin/content/pin_content_frame.h"
 #include "pin/content/pin_text_content.h"
 #include "pin/content/text_pin_jobs.h"
 #include "pin/output/pin_drag_out.h"
@@ -84,8 +85,8 @@ std::span<const PinCommand> TextPinContent::commands()
     return TEXT_PIN_ROWS;
 }
 
-TextPinContent::TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page)
-    : PinContent(context), page_(std::move(page))
+TextPinContent::TextPinContent(const PinContext& context, PinContentFrame& frame, std::unique_ptr<PinTextContent> page)
+    : PinContent(context), frame_(frame), page_(std::move(page))
 {
     ++generation_;
     show_page_lines();
@@ -420,7 +421,7 @@ void TextPinContent::relay_out()
             // layout names other rows in this one.
             scroll_ = 0;
             shown_top_ = 0;
-            context_.frame.replace_base_image(first);
+            frame_.replace_base_image(first);
             show_page_lines();
             place_scroll_bar();
         });

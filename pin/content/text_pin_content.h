@@ -17,9 +17,11 @@
 
 namespace velqa {
 
+class PinContentFrame;
+
 class TextPinContent : public PinContent {
   public:
-    TextPinContent(const PinContext& context, std::unique_ptr<PinTextContent> page);
+    TextPinContent(const PinContext& context, PinContentFrame& frame, std::unique_ptr<PinTextContent> page);
     ~TextPinContent() override;
     // The rows of a text pin's copies and of its formatting.
     static std::span<const PinCommand> commands();
@@ -74,6 +76,7 @@ class TextPinContent : public PinContent {
     void place_scroll_bar();
     bool everything_selected() const;
 
+    PinContentFrame& frame_;
     std::unique_ptr<PinTextContent> page_;
     quint64 generation_ = 0;
     bool rich_wanted_ = false;

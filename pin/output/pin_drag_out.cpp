@@ -161,15 +161,14 @@ PinDragOut prepare_pin_drag_out(const PinContext& context, QPoint press_global)
     return drag;
 }
 
-void drag_pin_out(const PinContext& context, QPoint press_global)
+bool drag_pin_out(const PinContext& context, QPoint press_global)
 {
     PinDragOut drag = prepare_pin_drag_out(context, press_global);
     // The context is the window's: it goes with a window closed during the drag.
     QPointer<QWidget> window(&context.window);
     auto* data = new DragOutMimeData(std::move(drag.content), drag_out_temp_dir());
     exec_drag_out(&context.window, data, drag.preview, drag.hot_spot);
-    if (window)
-        context.frame.recheck_pointer();
+    return !window.isNull();
 }
 
 } // namespace velqa

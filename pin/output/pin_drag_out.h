@@ -30,8 +30,9 @@ struct PinDragOut {
 
 // Starts the background encoding but shows nothing and changes no pin state.
 PinDragOut prepare_pin_drag_out(const PinContext& context, QPoint press_global);
-// The drag out of the pin pressed at press_global, run to its end.
-void drag_pin_out(const PinContext& context, QPoint press_global);
+// The drag out of the pin pressed at press_global, run to its end; whether the pin's window is
+// still there (one closed during the drag takes its context with it).
+[[nodiscard]] bool drag_pin_out(const PinContext& context, QPoint press_global);
 
 // The parts the kinds fill a drag with.
 // The text, and a file of that name holding it as UTF-8.

@@ -5,8 +5,10 @@
 
 namespace velqa {
 
-PinToolbarAutoHide::PinToolbarAutoHide(const PinContext& context, PinToolbarHost& host, QObject* timer_parent)
-    : context_(context), host_(host), hide_timer_(new QTimer(timer_parent)), recheck_timer_(new QTimer(timer_parent))
+PinToolbarAutoHide::PinToolbarAutoHide(const PinModes& modes, const ToolSettingsManager* settings, PinToolbarHost& host,
+                                       QObject* timer_parent)
+    : modes_(modes), settings_(settings), host_(host), hide_timer_(new QTimer(timer_parent)),
+      recheck_timer_(new QTimer(timer_parent))
 {
     hide_timer_->setSingleShot(true);
     hide_timer_->setInterval(kHideDelayMs);
@@ -18,20 +20,18 @@ PinToolbarAutoHide::PinToolbarAutoHide(const PinContext& context, PinToolbarHost
 
 bool PinToolbarAutoHide::auto_toolbar() const
 {
-    const ToolSettingsManager* settings = context_.settings;
-    return settings ? settings->pin_auto_toolbar() : true;
+    return settings_ ? settings_->pin_auto_toolbar() : true;
 }
 
 bool PinToolbarAutoHide::hover_buttons() const
 {
-    const ToolSettingsManager* settings = context_.settings;
-    return settings ? settings->pin_hover_buttons() : false;
+    return settings_ ? settings_->pin_hover_buttons() : false;
 }
 
 // The modes in which the pin shows neither its toolbar nor the button that shows it.
 bool PinToolbarAutoHide::blocked() const
 {
-    return context_.modes.thumbnail || context_.modes.click_through || context_.animated();
+    return modes_.thumbnail || modes_.click_through || host_.animated();
 }
 
 void PinToolbarAutoHide::set_pointer_inside(bool inside)
@@ -46,7 +46,7 @@ void PinToolbarAutoHide::set_pointer_inside(bool inside)
 
 void PinToolbarAutoHide::recheck_pointer()
 {
-    const bool inside = context_.pointer_over();
+    const bool inside = host_.pointer_over();
     if (inside == pointer_inside_)
         return;
     pointer_inside_ = inside;
@@ -66,13 +66,13 @@ void PinToolbarAutoHide::set_toolbar_engaged(bool engaged)
 void PinToolbarAutoHide::set_operation_active(bool active)
 {
     operation_active_ = active;
-    if (context_.modes.closing)
+    if (modes_.closing)
         return;
     if (active) {
         update();
         return;
     }
-    pointer_inside_ = context_.pointer_over();
+    pointer_inside_ = host_.pointer_over();
     if (!pointer_inside_)
         recheck_timer_->start();
     update();
@@ -80,7 +80,7 @@ void PinToolbarAutoHide::set_operation_active(bool active)
 
 void PinToolbarAutoHide::toggle_toolbar()
 {
-    if (context_.modes.closing || blocked())
+    if (modes_.closing || blocked())
         return;
     forced_visible_ = !host_.toolbar_visible();
     forced_ = true;
@@ -103,7 +103,7 @@ void PinToolbarAutoHide::update()
 
 void PinToolbarAutoHide::on_hide_timeout()
 {
-    if (engaged() || context_.modes.drawing)
+    if (engaged() || modes_.drawing)
         return;
     toolbar_wanted_ = false;
     if (auto_toolbar())
@@ -113,20 +113,20 @@ void PinToolbarAutoHide::on_hide_timeout()
 
 void PinToolbarAutoHide::apply()
 {
-    if (context_.modes.closing)
+    if (modes_.closing)
         return;
-    const bool want = blocked()                ? false
-                      : forced_                ? forced_visible_
-                      : context_.modes.drawing ? true
-                      : auto_toolbar()         ? toolbar_wanted_
-                                               : false;
+    const bool want = blocked()        ? false
+                      : forced_        ? forced_visible_
+                      : modes_.drawing ? true
+                      : auto_toolbar() ? toolbar_wanted_
+                                       : false;
     if (want != host_.toolbar_visible()) {
         if (want)
             host_.show_toolbar();
         else
             host_.hide_toolbar();
     }
-    const bool buttons = hover_buttons() && !context_.modes.click_through &&
+    const bool buttons = hover_buttons() && !modes_.click_through &&
                          (pointer_inside_ || operation_active_ || recheck_timer_->isActive());
     const bool toolbar_button = buttons && !auto_toolbar() && !blocked();
     host_.set_hover_buttons(buttons, toolbar_button);

@@ -2,8 +2,8 @@
 // When a pin's annotation toolbar and its two hover buttons ("Close (ESC)", "Show toolbar") show:
 // with "pin/auto_toolbar" on, the toolbar follows the pointer over the pin and goes 2000 ms after
 // it left; with "pin/hover_buttons" on, the buttons follow the pointer. A toggle overrides the
-// automatic rule. It reads the pin's modes and store in its context; the pin feeds pointer and
-// interaction changes in, and the rule shows and hides through PinToolbarHost.
+// automatic rule. It reads the pin's modes and store; the pin feeds pointer and interaction
+// changes in, and the rule asks and shows and hides through PinToolbarHost.
 
 #include <QTimer>
 
@@ -11,11 +11,16 @@ class QObject;
 
 namespace velqa {
 
-class PinContext;
+struct PinModes;
+class ToolSettingsManager;
 
-// What the rule shows and hides.
+// What the rule asks of the pin and shows and hides.
 class PinToolbarHost {
   public:
+    // The top-level window under the pointer is the pin.
+    virtual bool pointer_over() const = 0;
+    // The pin plays an animation, which takes no annotations.
+    virtual bool animated() const = 0;
     virtual bool toolbar_visible() const = 0; // exists and is visible
     virtual void show_toolbar() = 0;          // creates it on first use
     virtual void hide_toolbar() = 0;
@@ -32,7 +37,8 @@ class PinToolbarAutoHide {
 
     // timer_parent: the pin window's object, parent of both timers. A pin without a store behaves
     // as if "pin/auto_toolbar" were on and "pin/hover_buttons" off.
-    PinToolbarAutoHide(const PinContext& context, PinToolbarHost& host, QObject* timer_parent);
+    PinToolbarAutoHide(const PinModes& modes, const ToolSettingsManager* settings, PinToolbarHost& host,
+                       QObject* timer_parent);
 
     void set_pointer_inside(bool inside);
     void recheck_pointer();
@@ -57,7 +63,8 @@ class PinToolbarAutoHide {
 
     bool blocked() const;
 
-    const PinContext& context_;
+    const PinModes& modes_;
+    const ToolSettingsManager* const settings_;
     PinToolbarHost& host_;
     bool pointer_inside_ = false;
     bool toolbar_engaged_ = false;

@@ -78,7 +78,8 @@ std::span<const PinCommand> PinToolbarHolder::commands()
 }
 
 PinToolbarHolder::PinToolbarHolder(PinParts& parts)
-    : parts_(parts), context_(parts.context), rule_(parts.context, *this, &parts.context.window)
+    : parts_(parts), context_(parts.context),
+      rule_(parts.context.modes, parts.context.settings, *this, &parts.context.window)
 {
     QWidget* window = &context_.window;
     close_button_ =
@@ -113,6 +114,16 @@ void PinToolbarHolder::close()
     toolbar_->deleteLater();
     toolbar_ = nullptr;
     context_.toolbar = nullptr;
+}
+
+bool PinToolbarHolder::pointer_over() const
+{
+    return context_.pointer_over();
+}
+
+bool PinToolbarHolder::animated() const
+{
+    return context_.animated();
 }
 
 bool PinToolbarHolder::toolbar_visible() const

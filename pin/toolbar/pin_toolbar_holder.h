@@ -35,7 +35,9 @@ class PinToolbarHolder : public PinToolbarHost {
     // The pin closes: the toolbar goes for good.
     void close();
 
-    // What the rule shows and hides.
+    // What the rule asks and shows and hides.
+    bool pointer_over() const override;
+    bool animated() const override;
     bool toolbar_visible() const override;
     void show_toolbar() override;
     void hide_toolbar() override;

@@ -1,43 +1,25 @@
 // When a pin's toolbar and hover buttons show, against a pin window double: the automatic
 // toolbar with its hide delay, toggles, drawing mode, click-through and toolbar engagement.
-#include "pin/pin_context.h"
 #include "pin/toolbar/pin_toolbar_auto_hide.h"
+
+#include "pin/pin_context.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/wait_until.h"
 
+#include <QObject>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace velqa {
 namespace {
 
-// A window that does nothing it is asked: the rule asks it nothing.
-class StillFrame : public PinFrame {
-  public:
-    void begin_drag(QPoint) override {}
-    void drag_to(QPoint) override {}
-    void end_drag() override {}
-    void reset_size() override {}
-    void set_image_transform(const ImageTransform&) override {}
-    void replace_base_image(const QImage&) override {}
-    void refresh_background_for_scale() override {}
-    void set_locked(bool) override {}
-    void set_click_through(bool) override {}
-    void set_click_through_opacity(double) override {}
-    void set_border(bool) override {}
-    void set_annotations_hidden(bool) override {}
-    void thumbnail_changed(bool) override {}
-    void show_context_menu(QPoint) override {}
-    void recheck_pointer() override {}
-    void close_pin() override {}
-};
-
-// What the rule shows and hides.
+// What the rule asks and shows and hides: a pin the pointer is not over.
 class FakeToolbar : public PinToolbarHost {
   public:
+    bool pointer_over() const override { return false; }
+    bool animated() const override { return animation; }
     bool toolbar_visible() const override { return toolbar; }
     void show_toolbar() override { toolbar = true; }
     void hide_toolbar() override { toolbar = false; }
@@ -47,6 +29,7 @@ class FakeToolbar : public PinToolbarHost {
         toggle_button = toggle;
     }
 
+    bool animation = false;
     bool toolbar = false, close_button = false, toggle_button = false;
 };
 
@@ -61,13 +44,11 @@ class PinToolbar : public ::testing::Test {
     QTemporaryDir dir_;
     QSettings store_{dir_.filePath("settings.ini"), QSettings::IniFormat};
     ToolSettingsManager manager_{&store_, nullptr};
-    QWidget window;
-    StillFrame frame;
-    PinContext context{window, &manager_, frame};
+    QObject timers;
     // The pin's modes as the rule reads them.
-    PinModes& modes = context.modes;
+    PinModes modes;
     FakeToolbar pin;
-    PinToolbarAutoHide hide{context, pin, &window};
+    PinToolbarAutoHide hide{modes, &manager_, pin, &timers};
 };
 
 TEST_F(PinToolbar, TheAutomaticToolbarFollowsThePointerAndGoesAfterTheDelay)
@@ -122,27 +103,45 @@ TEST_F(PinToolbar, WithoutTheAutomaticToolbarOnlyAToggleOrDrawingShowsIt)
     EXPECT_TRUE(pin.toolbar); // a toggle lasts until the next one
 }
 
-TEST_F(PinToolbar, ClickThroughShowsNothingAndIgnoresToggles)
+// Click-through, a thumbnail and an animation each keep the toolbar away and ignore toggles; only
+// click-through, where the pin takes no pointer input, takes the close button away too.
+TEST_F(PinToolbar, BlockingStatesShowNoToolbarAndIgnoreToggles)
 {
     use(true, true);
-    modes.click_through = true;
-    hide.set_pointer_inside(true);
-    EXPECT_FALSE(pin.toolbar);
-    EXPECT_FALSE(pin.close_button);
-    hide.toggle_toolbar();
-    EXPECT_FALSE(pin.toolbar);
-    EXPECT_FALSE(hide.forced());
+    struct Case {
+        const char* name;
+        void (*block)(PinModes&, FakeToolbar&);
+        bool close_button;
+    };
+    const Case cases[] = {
+        {"click-through", [](PinModes& m, FakeToolbar&) { m.click_through = true; }, false},
+        {"thumbnail", [](PinModes& m, FakeToolbar&) { m.thumbnail = true; }, true},
+        {"animation", [](PinModes&, FakeToolbar& p) { p.animation = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PinModes blocked_modes;
+        FakeToolbar blocked;
+        PinToolbarAutoHide rule{blocked_modes, &manager_, blocked, &timers};
+        c.block(blocked_modes, blocked);
+        rule.set_pointer_inside(true);
+        EXPECT_FALSE(blocked.toolbar);
+        EXPECT_EQ(blocked.close_button, c.close_button);
+        rule.toggle_toolbar();
+        EXPECT_FALSE(blocked.toolbar);
+        EXPECT_FALSE(rule.forced());
+    }
 }
 
 TEST_F(PinToolbar, APinWithoutSettingsUsesTheAutomaticToolbarWithoutButtons)
 {
-    PinContext bare{window, nullptr, frame};
+    PinModes bare;
     FakeToolbar toolbar;
-    PinToolbarAutoHide rule{bare, toolbar, &window};
+    PinToolbarAutoHide rule{bare, nullptr, toolbar, &timers};
     rule.set_pointer_inside(true);
     EXPECT_TRUE(toolbar.toolbar);
     EXPECT_FALSE(toolbar.close_button);
-    bare.modes.closing = true;
+    bare.closing = true;
     rule.set_operation_active(false); // closing: nothing more happens
     EXPECT_TRUE(rule.pointer_inside());
 }
