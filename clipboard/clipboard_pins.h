@@ -68,7 +68,7 @@ QImage system_clipboard_image();
 bool pin_explorer_files(const QStringList& paths, QPoint anchor, int max_text_bytes);
 bool pin_clipboard_files(const QStringList& paths, bool images_allowed, bool card_allowed, QPoint anchor);
 bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> position);
-// first_copy: the image at the size its pin first shows, when it was decoded with it (pin/pin_first_copy.h).
+// first_copy: the image at the size its pin first shows, when it was decoded with it (pin/content/pin_first_copy.h).
 void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position, const QImage& first_copy = {});
 bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
                      QPoint anchor, QWidget* parent, const QString& empty_message);

@@ -8,10 +8,10 @@
 // its pool's jobs.
 
 #include "clipboard/clipboard_pins.h"
-#include "pin/animation_source.h"
-#include "pin/pin_file_card.h"
-#include "pin/pin_first_copy.h"
-#include "pin/pin_text_content.h"
+#include "pin/content/animation_source.h"
+#include "pin/content/pin_file_card.h"
+#include "pin/content/pin_first_copy.h"
+#include "pin/content/pin_text_content.h"
 
 #include <QObject>
 #include <QThreadPool>

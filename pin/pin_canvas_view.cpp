@@ -6,19 +6,19 @@
 
 namespace velqa {
 
-PinCanvasView::PinCanvasView(const PinContext& context, CanvasScene* scene, bool cross_tool_selection)
-    : CanvasView(scene, &context.window, false, cross_tool_selection), context_(context)
+PinCanvasView::PinCanvasView(QWidget& window, PinFrame& frame, CanvasScene* scene, bool cross_tool_selection)
+    : CanvasView(scene, &window, false, cross_tool_selection), window_(window), frame_(frame)
 {
 }
 
 void PinCanvasView::handle_right_click(QMouseEvent* event)
 {
-    context_.frame.show_context_menu(event->globalPosition().toPoint());
+    frame_.show_context_menu(event->globalPosition().toPoint());
 }
 
 QWidget* PinCanvasView::host_widget()
 {
-    return &context_.window;
+    return &window_;
 }
 
 } // namespace velqa

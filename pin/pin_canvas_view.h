@@ -8,11 +8,12 @@
 
 namespace velqa {
 
-class PinContext;
+class PinFrame;
 
 class PinCanvasView : public CanvasView, public CanvasHost {
   public:
-    PinCanvasView(const PinContext& context, CanvasScene* scene, bool cross_tool_selection);
+    // A child of the pin's window; a right click asks the frame for the menu.
+    PinCanvasView(QWidget& window, PinFrame& frame, CanvasScene* scene, bool cross_tool_selection);
 
     MagnifierOverlay* magnifier() override { return nullptr; }
     bool handles_right_click() const override { return true; }
@@ -28,7 +29,8 @@ class PinCanvasView : public CanvasView, public CanvasHost {
     void update_toolbar_position() override {}
 
   private:
-    const PinContext& context_;
+    QWidget& window_;
+    PinFrame& frame_;
 };
 
 } // namespace velqa

@@ -1,6 +1,7 @@
 #include "pin/pin_click_through_bar.h"
 
 #include "pin/pin_context.h"
+#include "pin/pin_parts.h"
 #include "settings/appearance_settings.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
@@ -46,7 +47,8 @@ const QString CLOSE_STYLE = QStringLiteral(R"(
 
 } // namespace
 
-PinClickThroughMoveHandle::PinClickThroughMoveHandle(const PinContext& context) : context_(context)
+PinClickThroughMoveHandle::PinClickThroughMoveHandle(PinFrame& frame, PinClickThroughFrame& bar_frame)
+    : frame_(frame), bar_frame_(bar_frame)
 {
     setCursor(Qt::SizeAllCursor);
     setTextFormat(Qt::PlainText);
@@ -57,31 +59,32 @@ PinClickThroughMoveHandle::PinClickThroughMoveHandle(const PinContext& context) 
 void PinClickThroughMoveHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        context_.frame.begin_drag(event->globalPosition().toPoint());
+        bar_frame_.begin_drag(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseMoveEvent(QMouseEvent* event)
 {
-    context_.frame.drag_to(event->globalPosition().toPoint());
+    bar_frame_.drag_to(event->globalPosition().toPoint());
     event->accept();
 }
 
 void PinClickThroughMoveHandle::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        context_.frame.end_drag();
+        frame_.end_drag();
     event->accept();
 }
 
-PinClickThroughBar::PinClickThroughBar(const PinContext& context) : QWidget(nullptr), context_(context)
+PinClickThroughBar::PinClickThroughBar(const QWidget& window, PinFrame& frame, PinClickThroughFrame& bar_frame)
+    : QWidget(nullptr), window_(window), frame_(frame), bar_frame_(bar_frame)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
-    move_handle_ = new PinClickThroughMoveHandle(context);
+    move_handle_ = new PinClickThroughMoveHandle(frame, bar_frame);
     opacity_label_ = new PlainLabel(velqa::tr("Opacity", CLICK_THROUGH_CONTEXT));
     opacity_slider_ = new QSlider(Qt::Horizontal);
     opacity_slider_->setRange(15, 100);
@@ -98,9 +101,9 @@ PinClickThroughBar::PinClickThroughBar(const PinContext& context) : QWidget(null
         layout->addWidget(part);
     connect(opacity_slider_, &QSlider::valueChanged, this, [this](int value) {
         value_label_->setText(QStringLiteral("%1%").arg(value));
-        context_.frame.set_click_through_opacity(value / 100.0);
+        bar_frame_.set_click_through_opacity(value / 100.0);
     });
-    connect(close_button_, &QPushButton::clicked, this, [this] { context_.frame.set_click_through(false); });
+    connect(close_button_, &QPushButton::clicked, this, [this] { frame_.set_click_through(false); });
     connect(UIScaleManager::instance(), &UIScaleManager::scale_changed, this, &PinClickThroughBar::apply_scale);
     apply_scale();
 }
@@ -147,7 +150,7 @@ int PinClickThroughBar::slider_value() const
 
 void PinClickThroughBar::reposition()
 {
-    const QWidget* window = &context_.window;
+    const QWidget* window = &window_;
     const QRect pin = window->frameGeometry();
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -1,6 +1,6 @@
 #pragma once
 // The small bar above a click-through pin: the pin takes no pointer input at all, so the bar
-// keeps it movable, sets its opacity and leaves click-through, over the pin's context. GUI thread.
+// keeps it movable, sets its opacity and leaves click-through, asking the pin's frames. GUI thread.
 
 #include <QLabel>
 #include <QWidget>
@@ -10,11 +10,12 @@ class QSlider;
 
 namespace velqa {
 
-class PinContext;
+class PinClickThroughFrame;
+class PinFrame;
 
 class PinClickThroughMoveHandle : public QLabel {
   public:
-    explicit PinClickThroughMoveHandle(const PinContext& context);
+    PinClickThroughMoveHandle(PinFrame& frame, PinClickThroughFrame& bar_frame);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -22,12 +23,14 @@ class PinClickThroughMoveHandle : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    const PinContext& context_;
+    PinFrame& frame_;
+    PinClickThroughFrame& bar_frame_;
 };
 
 class PinClickThroughBar : public QWidget {
   public:
-    explicit PinClickThroughBar(const PinContext& context);
+    // Above the pin's window, which it follows.
+    PinClickThroughBar(const QWidget& window, PinFrame& frame, PinClickThroughFrame& bar_frame);
 
     void set_opacity(double value);
     void reposition();
@@ -39,7 +42,9 @@ class PinClickThroughBar : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    const PinContext& context_;
+    const QWidget& window_;
+    PinFrame& frame_;
+    PinClickThroughFrame& bar_frame_;
     PinClickThroughMoveHandle* move_handle_ = nullptr;
     QLabel* opacity_label_ = nullptr;
     QSlider* opacity_slider_ = nullptr;

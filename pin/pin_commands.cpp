@@ -4,16 +4,16 @@
 #include "canvas/commands/command_undo_stack.h"
 #include "canvas/edit/smart_edit_controller.h"
 #include "canvas/pin_canvas.h"
-#include "pin/animation_pin_content.h"
-#include "pin/file_pin_content.h"
+#include "pin/content/animation_pin_content.h"
+#include "pin/content/file_pin_content.h"
+#include "pin/content/text_pin_content.h"
+#include "pin/output/pin_output.h"
 #include "pin/pin_context.h"
-#include "pin/pin_output.h"
 #include "pin/pin_parts.h"
-#include "pin/pin_recognised_text.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar_holder.h"
-#include "pin/pin_window_translation.h"
-#include "pin/text_pin_content.h"
+#include "pin/recognition/pin_recognised_text.h"
+#include "pin/recognition/pin_window_translation.h"
+#include "pin/toolbar/pin_toolbar_holder.h"
 #include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_layout_text.h"
 #include "ui/i18n.h"
@@ -58,7 +58,7 @@ void close_unless_locked(PinParts& p, const PinCommandCall&)
 void reset_unless_locked(PinParts& p, const PinCommandCall&)
 {
     if (!refused_by_lock(p, "move") && !p.context.modes.thumbnail)
-        p.context.frame.reset_size();
+        p.frame.reset_size();
 }
 
 void menu_at_pointer(PinParts& p, const PinCommandCall& c)
@@ -72,7 +72,7 @@ template <auto change> void transformed(PinParts& p, const PinCommandCall&)
 {
     ImageTransform transform = p.context.transform;
     change(transform);
-    p.context.frame.set_image_transform(transform);
+    p.frame.set_image_transform(transform);
 }
 
 void toggle_annotations(PinParts& p, const PinCommandCall&)
@@ -80,7 +80,7 @@ void toggle_annotations(PinParts& p, const PinCommandCall&)
     const PinContext& c = p.context;
     if (c.modes.closing || !c.canvas)
         return;
-    c.frame.set_annotations_hidden(!c.modes.annotations_hidden);
+    p.frame.set_annotations_hidden(!c.modes.annotations_hidden);
     c.show_indicator(c.modes.annotations_hidden ? velqa::tr("Annotations hidden", COMMAND_CONTEXT)
                                                 : velqa::tr("Annotations shown", COMMAND_CONTEXT));
 }
@@ -130,7 +130,7 @@ const PinCommand WINDOW_ROWS[] = {
      .key = SettingKeyId::inapp_pin_reset_size,
      .menu = PIN_MENU,
      .shown = not_thumbnail,
-     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.reset_size(); }>},
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.frame.reset_size(); }>},
     {.id = "image_transform",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Image transform"),
      .menu = PIN_MENU,
@@ -171,13 +171,13 @@ const PinCommand WINDOW_ROWS[] = {
      .menu = PIN_MENU,
      .shown = always,
      .checked = [](const PinMenuState& s) { return s.locked; },
-     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.set_locked(!p.context.modes.locked); }>},
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.frame.set_locked(!p.context.modes.locked); }>},
     {.id = "border",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Border"),
      .menu = PIN_MENU,
      .shown = not_thumbnail,
      .checked = [](const PinMenuState& s) { return s.border; },
-     .run = taken<[](PinParts& p, const PinCommandCall&) { p.context.frame.set_border(!p.context.modes.border); }>},
+     .run = taken<[](PinParts& p, const PinCommandCall&) { p.frame.set_border(!p.context.modes.border); }>},
     {.id = "close_pin",
      .label = VELQA_COMMAND_TEXT("PinWindow", "Close"),
      .menu = PIN_MENU,
@@ -204,7 +204,7 @@ const PinCommand WINDOW_ROWS[] = {
              if (p.context.modes.thumbnail)
                  return false;
              if (!refused_by_lock(p, "move"))
-                 p.context.frame.reset_size();
+                 p.frame.reset_size();
              return true;
          }},
     {.id = "undo",

@@ -9,7 +9,7 @@
 // page's) where it stands. GUI thread.
 
 #include "input/command.h"
-#include "pin/pin_context_menu.h"
+#include "pin/toolbar/pin_context_menu.h"
 
 #include <QPoint>
 #include <QString>

@@ -4,8 +4,8 @@
 // widgets, dialogs and jobs; the store; what the window made (the canvas, its view, the one content,
 // the recognition, the toolbar, the indicator); the picture's size, its turn and the scale it shows
 // at; and the window's modes, each answered here once. The window writes this state (the thumbnail
-// mode its part, the toolbar the part that makes it); the parts read it. What a part or a command
-// asks the window itself to do goes through PinFrame. GUI thread.
+// mode its part, the toolbar the part that makes it); the parts read it. What the parts ask the
+// window itself to do goes through PinFrame. GUI thread.
 
 #include "pin/image_transform.h"
 
@@ -48,36 +48,17 @@ struct PinModes {
     bool annotations_hidden = false;
 };
 
-// What a part or a command asks the window itself to do: its move, its geometry, its modes and
-// its menu, the pointer it follows and its end.
+// What more than one of the parts asks the window itself to do: the end of its move (the
+// click-through bar's handle, a bound drag), leaving click-through (the bar, the mode's switch),
+// its menu (the view's right click, a bound click) and its end (the hover button, the close
+// rows). What only one part asks stands on that part's own narrower frame: the window's rows'
+// (PinCommandFrame), the content's (PinContentFrame), the click-through bar's
+// (PinClickThroughFrame) and the thumbnail's (PinThumbnailFrame).
 class PinFrame {
   public:
-    // The window move: the window's own drag and the click-through bar's handle.
-    virtual void begin_drag(QPoint global) = 0;
-    virtual void drag_to(QPoint global) = 0;
     virtual void end_drag() = 0;
-
-    // The size the picture has at 100 %, where the window stands.
-    virtual void reset_size() = 0;
-    // Quarter turns and mirrors of the shown image: the window turns about its centre.
-    virtual void set_image_transform(const ImageTransform& transform) = 0;
-    // A new image of another size in place of the pinned one, at the same zoom and corner.
-    virtual void replace_base_image(const QImage& image) = 0;
-    // The background (and the translation's layer) drawn again for the size the window shows.
-    virtual void refresh_background_for_scale() = 0;
-
-    virtual void set_locked(bool on) = 0;
     virtual void set_click_through(bool on) = 0;
-    virtual void set_click_through_opacity(double value) = 0;
-    virtual void set_border(bool on) = 0;
-    virtual void set_annotations_hidden(bool hidden) = 0;
-    // The thumbnail's part entered or left the mode: drawing, the toolbar and the text layer step
-    // aside, or the full view comes back.
-    virtual void thumbnail_changed(bool entered) = 0;
-
     virtual void show_context_menu(QPoint global) = 0;
-    // Whether the pointer is still over the pin (after a drag out).
-    virtual void recheck_pointer() = 0;
     virtual void close_pin() = 0;
 
   protected:

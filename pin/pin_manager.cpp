@@ -2,19 +2,19 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
-#include "pin/animation_pin_content.h"
-#include "pin/animation_probe.h"
-#include "pin/animation_source.h"
+#include "pin/content/animation_pin_content.h"
+#include "pin/content/animation_probe.h"
+#include "pin/content/animation_source.h"
+#include "pin/content/pin_animation.h"
+#include "pin/content/pin_first_copy.h"
+#include "pin/content/pin_text_content.h"
+#include "pin/content/text_pin_content.h"
+#include "pin/content/text_pin_placement.h"
 #include "pin/modal_dialogs_above.h"
-#include "pin/pin_animation.h"
-#include "pin/pin_first_copy.h"
-#include "pin/pin_save_all.h"
+#include "pin/output/pin_save_all.h"
 #include "pin/pin_stacking.h"
-#include "pin/pin_text_content.h"
 #include "pin/pin_thumbnail_state.h"
 #include "pin/pin_window.h"
-#include "pin/text_pin_content.h"
-#include "pin/text_pin_placement.h"
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "save/image_format.h"
@@ -166,8 +166,8 @@ PinWindow* PinManager::create_animation_pin(AnimationSource source, QPoint posit
     PinWindow* pin = create_pin(first, position, settings);
     if (source.animated) {
         const QPixmap shown = pin->context().content->pixmap();
-        pin->set_content([&](const PinContext& context) {
-            return std::make_unique<AnimationPinContent>(context, std::move(source), shown);
+        pin->set_content([&](const PinContext& context, PinContentFrame& frame) {
+            return std::make_unique<AnimationPinContent>(context, frame, std::move(source), shown);
         });
     }
     return pin;
@@ -235,8 +235,9 @@ PinWindow* PinManager::create_text_pin(std::unique_ptr<PinTextContent> content, 
     content->page_image = QImage();
     PinWindow* pin = create_pin(page, position, settings);
     // A text pin renders its page for the size it shows; it keeps no full-size pixmap.
-    pin->set_content(
-        [&](const PinContext& context) { return std::make_unique<TextPinContent>(context, std::move(content)); });
+    pin->set_content([&](const PinContext& context, PinContentFrame& frame) {
+        return std::make_unique<TextPinContent>(context, frame, std::move(content));
+    });
     pin->refresh_background_for_scale();
     return pin;
 }

@@ -4,7 +4,7 @@
 // refresh, save into a folder). Before pinning, a caller can ask whether the same content is
 // already pinned and point that pin out instead. GUI thread.
 
-#include "pin/pin_recognised_text.h"
+#include "pin/recognition/pin_recognised_text.h"
 #include "ui/kit/pin_size_question.h"
 
 #include <QGraphicsItem>
@@ -43,7 +43,7 @@ class PinManager : public QObject, public TextPinMaker {
     PinWindow* create_pin(const QImage& image, QPoint position, ToolSettingsManager* settings,
                           const QList<QGraphicsItem*>& items = {}, std::optional<QPoint> items_origin = {},
                           std::optional<int> next_number = {});
-    // An image decoded off the GUI thread with the copy it first shows (see pin/pin_first_copy.h).
+    // An image decoded off the GUI thread with the copy it first shows (see pin/content/pin_first_copy.h).
     PinWindow* create_image_pin(const QImage& image, const QImage& first_copy, QPoint position,
                                 ToolSettingsManager* settings);
     // A file's image pinned at the pointer's screen; null when the file is no readable image.
@@ -54,7 +54,7 @@ class PinManager : public QObject, public TextPinMaker {
                                const QImage& image = {});
 
     PinWindow* find_image_pin(const QImage& image) const;
-    // A text pin from a finished content job (see pin/text_pin_jobs.h), at a position.
+    // A text pin from a finished content job (see pin/content/text_pin_jobs.h), at a position.
     PinWindow* create_text_pin(std::unique_ptr<PinTextContent> content, QPoint position, ToolSettingsManager* settings);
     PinWindow* find_text_pin(const QString& plain_text) const;
     // "Pin as text": the text pin of the same text pointed out, or a new one shown at its zoom.

@@ -1,6 +1,6 @@
 // The pin manager's file pins.
-#include "pin/file_pin_content.h"
-#include "pin/pin_file_card.h"
+#include "pin/content/file_pin_content.h"
+#include "pin/content/pin_file_card.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_window.h"
 
@@ -14,8 +14,9 @@ PinWindow* PinManager::create_file_pin(const PinFileCard& card, QPoint position,
     PinWindow* pin = create_pin(first, position, settings);
     if (pin) {
         const QPixmap shown = pin->context().content->pixmap();
-        pin->set_content(
-            [&](const PinContext& context) { return std::make_unique<FilePinContent>(context, page, shown); });
+        pin->set_content([&](const PinContext& context, PinContentFrame&) {
+            return std::make_unique<FilePinContent>(context, page, shown);
+        });
         pin->refresh_background_for_scale();
     }
     return pin;

@@ -2,12 +2,12 @@
 
 #include "canvas/canvas_view.h"
 #include "input/shortcut_matching.h"
+#include "pin/output/pin_drag_out.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_context.h"
-#include "pin/pin_drag_out.h"
-#include "pin/pin_ocr_manager.h"
 #include "pin/pin_parts.h"
 #include "pin/pin_thumbnail_state.h"
+#include "pin/recognition/pin_ocr_manager.h"
 #include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 #include "ui/widget_helpers.h"
@@ -147,7 +147,9 @@ bool PinMouseBindings::dispatch_move(QMouseEvent* event, bool short_distance)
     if (pending_press_->drag_out && !short_distance) {
         const QPoint press = pending_press_->press_global;
         pending_press_.reset();
-        drag_pin_out(parts_.context, press);
+        // The parts are the window's: they are gone with a window closed during the drag.
+        if (drag_pin_out(parts_.context, press))
+            parts_.frame.recheck_pointer();
         return true;
     }
     if (pending_press_->region && !short_distance) {

@@ -90,7 +90,7 @@ void PinThumbnailState::enter(std::optional<QRectF> region)
     context_.window.setGeometry(target);
     thumb_origin_ = context_.window.geometry().topLeft();
     update_view();
-    context_.frame.thumbnail_changed(true);
+    frame_.thumbnail_changed(true);
     log_debug({"进入缩略图模式，场景中心: ({scene_x:.1f}, {scene_y:.1f})",
                {{"scene_x", scene_center_.x()}, {"scene_y", scene_center_.y()}}},
               THUMBNAIL_STATE_LOG_TAG);
@@ -118,7 +118,7 @@ void PinThumbnailState::exit()
     has_saved_geometry_ = false;
     has_region_ = false;
     context_.window.setGeometry(QRect(saved_geometry_.topLeft() + moved, saved_geometry_.size()));
-    context_.frame.thumbnail_changed(false);
+    frame_.thumbnail_changed(false);
     log_debug("退出缩略图模式", THUMBNAIL_STATE_LOG_TAG);
 }
 

@@ -18,10 +18,11 @@
 namespace velqa {
 
 class PinContext;
+class PinThumbnailFrame;
 
 class PinThumbnailState {
   public:
-    explicit PinThumbnailState(PinContext& context) : context_(context) {}
+    PinThumbnailState(PinContext& context, PinThumbnailFrame& frame) : context_(context), frame_(frame) {}
     // The rows of the mode: the menu's switch, its key and its mouse action.
     static std::span<const PinCommand> commands();
 
@@ -42,6 +43,7 @@ class PinThumbnailState {
     void fit_view(const QTransform& transform, const QRectF& rect);
 
     PinContext& context_;
+    PinThumbnailFrame& frame_;
     int side_ = 100;
     QRect saved_geometry_;
     bool has_saved_geometry_ = false;

@@ -7,24 +7,24 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "input/shortcut_matching.h"
-#include "pin/image_pin_content.h"
+#include "pin/content/image_pin_content.h"
+#include "pin/content/pin_first_copy.h"
+#include "pin/content/pin_pixels.h"
+#include "pin/output/pin_output.h"
 #include "pin/pin_border_overlay.h"
 #include "pin/pin_canvas_view.h"
 #include "pin/pin_click_through_bar.h"
-#include "pin/pin_context_menu.h"
-#include "pin/pin_first_copy.h"
 #include "pin/pin_geometry.h"
 #include "pin/pin_indicator.h"
 #include "pin/pin_manager.h"
 #include "pin/pin_mouse_bindings.h"
-#include "pin/pin_ocr_manager.h"
-#include "pin/pin_output.h"
-#include "pin/pin_pixels.h"
-#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar_holder.h"
-#include "pin/pin_window_translation.h"
+#include "pin/recognition/pin_ocr_manager.h"
+#include "pin/recognition/pin_recognised_text.h"
+#include "pin/recognition/pin_window_translation.h"
+#include "pin/toolbar/pin_context_menu.h"
+#include "pin/toolbar/pin_toolbar_holder.h"
 #include "settings/appearance_settings.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
@@ -85,7 +85,7 @@ QColor border_color(const PinContext& context)
 PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* settings,
                      const QList<QGraphicsItem*>& items, std::optional<QPoint> items_origin,
                      std::optional<int> next_number)
-    : QWidget(nullptr), context_(*this, settings, *this), parts_(context_)
+    : QWidget(nullptr), context_(*this, settings, *this), parts_(context_, *this)
 {
     click_through_opacity_ =
         clamp_pin_opacity(context_.setting(QStringLiteral("pin_click_through_opacity")).toDouble());
@@ -142,7 +142,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
         canvas->inherit_items(items, items_origin.value_or(QPoint(0, 0)), next_number);
 
     const bool cross_tool = settings && settings->value(QStringLiteral("cross_tool_selection")).toBool();
-    auto* canvas_view = new PinCanvasView(context_, canvas->scene(), cross_tool);
+    auto* canvas_view = new PinCanvasView(*this, *this, canvas->scene(), cross_tool);
     context_.view = canvas_view;
     canvas_view->setGeometry(0, 0, width(), height());
     canvas_view->setFrameShape(QFrame::NoFrame);
@@ -171,7 +171,7 @@ PinWindow::PinWindow(const QImage& image, QPoint position, ToolSettingsManager* 
             border_overlay_->set_color(border_color(context_));
         context_.content->focus_changed();
     });
-    parts_.thumbnail = std::make_unique<PinThumbnailState>(context_);
+    parts_.thumbnail = std::make_unique<PinThumbnailState>(context_, *this);
     parts_.mouse = std::make_unique<PinMouseBindings>(parts_);
     context_.modes.border = !settings || context_.setting(QStringLiteral("pin_auto_border")).toBool();
     update_border_overlay();
@@ -299,7 +299,7 @@ void PinWindow::set_content(const ContentMaker& make)
 {
     if (context_.modes.closing)
         return;
-    std::unique_ptr<PinContent> content = make(context_);
+    std::unique_ptr<PinContent> content = make(context_, *this);
     if (!content)
         return;
     // The earlier content lets go of the view (a drop target, a scaling in flight) first.
@@ -530,7 +530,7 @@ void PinWindow::set_click_through(bool on)
         opacity_before_click_through_ = opacity_;
         set_window_opacity_value(std::min(opacity_, click_through_opacity_));
         if (!click_through_bar_)
-            click_through_bar_ = new PinClickThroughBar(context_);
+            click_through_bar_ = new PinClickThroughBar(*this, *this, *this);
         click_through_bar_->set_opacity(opacity_);
         click_through_bar_->setVisible(true);
     } else {

@@ -1,12 +1,14 @@
 #pragma once
 // A pin: a frameless always-on-top window that shows one content (an image, an animation, a page
-// of text or a page of file cards, see pin/pin_content.h) over the desktop with its own annotation
+// of text or a page of file cards, see pin/content/pin_content.h) over the desktop with its own annotation
 // canvas. The window is the frame over its parts (pin/pin_parts.h): it makes them over one context
 // (pin/pin_context.h) and keeps the geometry (first place, zoom by wheel steps around an anchor,
 // fading, the move by dragging, the border resize keeping the aspect ratio, quarter turns) and the
 // modes (lock, click-through, border, hidden annotations); its parts ask it for those through
-// PinFrame. Made and tracked by PinManager only. GUI thread.
+// PinFrame, and what only one of them asks through that one's narrower frame. Made and tracked by
+// PinManager only. GUI thread.
 
+#include "pin/content/pin_content_frame.h"
 #include "pin/pin_context.h"
 #include "pin/pin_parts.h"
 
@@ -27,7 +29,12 @@ namespace velqa {
 class PinBorderOverlay;
 class PinClickThroughBar;
 
-class PinWindow : public QWidget, public PinFrame {
+class PinWindow : public QWidget,
+                  public PinFrame,
+                  public PinCommandFrame,
+                  public PinContentFrame,
+                  public PinThumbnailFrame,
+                  public PinClickThroughFrame {
     Q_OBJECT
 
   public:
@@ -41,8 +48,8 @@ class PinWindow : public QWidget, public PinFrame {
     PinParts& parts() { return parts_; }
 
     // Another content in place of the one shown (PinManager, once, right after the pin was made
-    // from the content's first picture), made over the pin's context.
-    using ContentMaker = std::function<std::unique_ptr<PinContent>(const PinContext&)>;
+    // from the content's first picture), made over the pin's context and the content's frame.
+    using ContentMaker = std::function<std::unique_ptr<PinContent>(const PinContext&, PinContentFrame&)>;
     void set_content(const ContentMaker& make);
 
     void apply_settings();
@@ -55,23 +62,27 @@ class PinWindow : public QWidget, public PinFrame {
     double zoom_scale() const { return zoom_scale_; }
     double pin_opacity() const { return opacity_; }
 
-    // What the parts and the commands ask of the window.
-    void begin_drag(QPoint global) override;
-    void drag_to(QPoint global) override;
+    // What the parts share of the window (PinFrame).
     void end_drag() override;
+    void set_click_through(bool on) override;
+    void show_context_menu(QPoint global) override;
+    void close_pin() override;
+    // What the window's own rows and the mouse bindings ask (PinCommandFrame).
     void reset_size() override;
     void set_image_transform(const ImageTransform& transform) override;
-    void replace_base_image(const QImage& image) override;
-    void refresh_background_for_scale() override;
     void set_locked(bool on) override;
-    void set_click_through(bool on) override;
-    void set_click_through_opacity(double value) override;
     void set_border(bool on) override;
     void set_annotations_hidden(bool hidden) override;
-    void thumbnail_changed(bool entered) override;
-    void show_context_menu(QPoint global) override;
     void recheck_pointer() override;
-    void close_pin() override;
+    // What the content asks (PinContentFrame).
+    void replace_base_image(const QImage& image) override;
+    void refresh_background_for_scale() override;
+    // What the thumbnail's part asks (PinThumbnailFrame).
+    void thumbnail_changed(bool entered) override;
+    // What the click-through bar asks (PinClickThroughFrame).
+    void begin_drag(QPoint global) override;
+    void drag_to(QPoint global) override;
+    void set_click_through_opacity(double value) override;
 
   signals:
     void closed();

@@ -50,7 +50,7 @@ WINDOW_HEADERS = (
     # The manager keeps the pins, saving all of them renders each, and the shortcut controller
     # finds the pin a key is meant for.
     ("pin/pin_window.h", "PinWindow", "pin",
-     ("pin/pin_manager.cpp", "pin/pin_manager_files.cpp", "pin/pin_save_all.cpp", "pin/pin_shortcut_controller.cpp")),
+     ("pin/pin_manager.cpp", "pin/pin_manager_files.cpp", "pin/output/pin_save_all.cpp", "pin/pin_shortcut_controller.cpp")),
     ("clipboard/history/clipboard_window.h", "ClipboardWindow", "clipboard", ()),
 )
 
@@ -505,6 +505,9 @@ def self_test_cases(tree):
         ("a pin part including the pin window's header",
          source("pin/planted.cpp", "pin/pin_part_hosts.h", "pin/pin_window.h"),
          "pin/planted.cpp:2: a part of PinWindow includes its window's header pin/pin_window.h"),
+        ("a pin part in a room of the folder including the pin window's header",
+         source("pin/content/planted.cpp", "pin/content/pin_content_frame.h", "pin/pin_window.h"),
+         "pin/content/planted.cpp:2: a part of PinWindow includes its window's header pin/pin_window.h"),
         ("a pin part that only uses the window's members, not defines them",
          {"pin/planted.cpp": '#include "pin/pin_window.h"\n\nvoid planted(PinWindow& w)\n{\n'
                              '    PinWindow::planted_helper(w);\n}\n'},
@@ -518,8 +521,8 @@ def self_test_cases(tree):
          source("clipboard/storage/planted.cpp", "clipboard/history/clipboard_window.h"),
          "clipboard/storage/planted.cpp:1: a part of ClipboardWindow"),
         ("an owner of a window's header that no longer includes it",
-         {"pin/pin_save_all.cpp": tree.read("pin/pin_save_all.cpp").replace('#include "pin/pin_window.h"', "")},
-         "pin/pin_save_all.cpp: named as an owner of pin/pin_window.h but does not include it"),
+         {"pin/output/pin_save_all.cpp": tree.read("pin/output/pin_save_all.cpp").replace('#include "pin/pin_window.h"', "")},
+         "pin/output/pin_save_all.cpp: named as an owner of pin/pin_window.h but does not include it"),
         ("a link to a test library",
          appended("ui/CMakeLists.txt", "target_link_libraries(velqa_ui PRIVATE velqa_test_support)"),
          "velqa_ui (ui) links velqa_test_support"),
@@ -540,7 +543,7 @@ def self_test_cases(tree):
           "settings_dialog/settings_dialog_planted.cpp":
               '#include "settings_dialog/settings_dialog.h"\n\nSettingsDialog::~SettingsDialog() = default;\n'
               'void SettingsDialog::planted() {}\n',
-          **appended("pin/pin_save_all.cpp", '#include "pin/pin_window.h"'),
+          **appended("pin/output/pin_save_all.cpp", '#include "pin/pin_window.h"'),
           **source("app/planted.cpp", "pin/pin_window.h", "clipboard/history/clipboard_window.h",
                    "settings_dialog/settings_dialog.h")},
          None),

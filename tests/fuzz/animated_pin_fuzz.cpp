@@ -2,7 +2,7 @@
 // decoder's pass over its frames (read from the start and after a jump, as a seek does). Any
 // bytes give a still or a playable source without fault, a playable one has a first frame and
 // more than one frame, and no frame the reader hands back is larger than its allocation limit.
-#include "pin/animation_probe.h"
+#include "pin/content/animation_probe.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a pin command by its name on a pin, as the pin's menu runs the row it shows.
 #include "pin/pin_commands.h"
-#include "pin/pin_context_menu.h"
 #include "pin/pin_window.h"
+#include "pin/toolbar/pin_context_menu.h"
 
 #include <QStringView>
 

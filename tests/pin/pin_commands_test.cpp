@@ -3,17 +3,17 @@
 // has a command that runs it; the lists of the menu's, the handlers' and the page's orders name
 // each row of theirs once; every mouse action a binding may fire has its command; the collection
 // is every part's rows once, the menu's rows first.
-#include "pin/animation_pin_content.h"
-#include "pin/file_pin_content.h"
+#include "pin/content/animation_pin_content.h"
+#include "pin/content/file_pin_content.h"
+#include "pin/content/text_pin_content.h"
+#include "pin/output/pin_output.h"
 #include "pin/pin_commands.h"
 #include "pin/pin_mouse_bindings.h"
-#include "pin/pin_output.h"
-#include "pin/pin_recognised_text.h"
 #include "pin/pin_shortcut_controller.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar_holder.h"
-#include "pin/pin_window_translation.h"
-#include "pin/text_pin_content.h"
+#include "pin/recognition/pin_recognised_text.h"
+#include "pin/recognition/pin_window_translation.h"
+#include "pin/toolbar/pin_toolbar_holder.h"
 #include "settings/action_tables.h"
 
 #include <QSet>

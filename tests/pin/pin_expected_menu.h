@@ -3,9 +3,9 @@
 // the in-app key whose display it carries, and when it shows ("|" a separator, which shows by its
 // own rule). The menu tests compare the whole menu a pin builds with the rows of this table its
 // state shows, so a row moved, added or dropped fails them against this one table. A file pin's
-// rows for its cards come before these from the cards themselves (tests/pin/pin_file_test.cpp).
+// rows for its cards come before these from the cards themselves (tests/pin/content/pin_file_test.cpp).
 
-#include "pin/pin_context_menu.h"
+#include "pin/toolbar/pin_context_menu.h"
 #include "settings/setting_keys.h"
 
 #include <QAction>

@@ -4,10 +4,10 @@
 // With --twice the pin, its bar, toolbar and menu are also pictured after the pin was hidden and
 // shown again ("_second" pictures).
 #include "pin/pin_click_through_bar.h"
-#include "pin/pin_context_menu.h"
 #include "pin/pin_thumbnail_state.h"
-#include "pin/pin_toolbar_holder.h"
 #include "pin/pin_window.h"
+#include "pin/toolbar/pin_context_menu.h"
+#include "pin/toolbar/pin_toolbar_holder.h"
 #include "tests/support/gallery_page.h"
 #include "tests/ui/memory_kit_settings.h"
 #include "toolbar/toolbar.h"

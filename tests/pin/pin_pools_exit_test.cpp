@@ -3,9 +3,9 @@
 // ended. Each pin pool's running job is finished before the application object's destruction
 // goes on; a job left running there lays out text or makes pixmaps over a torn-down GUI.
 #include "canvas/items/smart_erase_fill.h"
-#include "pin/pin_display_scaler.h"
-#include "pin/pin_save_all.h"
-#include "pin/text_pin_jobs.h"
+#include "pin/content/pin_display_scaler.h"
+#include "pin/content/text_pin_jobs.h"
+#include "pin/output/pin_save_all.h"
 
 #include <QApplication>
 #include <QThreadPool>
