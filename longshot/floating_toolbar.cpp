@@ -105,12 +105,7 @@ void FloatingToolbar::setup_toolbar_ui()
         make_icon_button("auto_scroll", QT_TRANSLATE_NOOP("FloatingToolbar", "Auto scroll (move the mouse to stop)"),
                          QStringLiteral("自动滚动.svg"));
     auto_scroll_button_->setCheckable(true);
-    crop_button_ = new QPushButton(container);
-    crop_button_->setIcon(icon_of(QStringLiteral("裁剪.svg"), ui_px(24)));
-    crop_button_->setToolTip(tb("Crop"));
-    connect(crop_button_, &QPushButton::clicked, this, [this] { open_crop_menu(); });
-    row_->addWidget(crop_button_, 0, Qt::AlignVCenter);
-    buttons_.push_back(crop_button_);
+    crop_button_ = make_icon_button("crop", QT_TRANSLATE_NOOP("FloatingToolbar", "Crop"), QStringLiteral("裁剪.svg"));
     make_icon_button("save", QT_TRANSLATE_NOOP("FloatingToolbar", "Save to file"), QStringLiteral("下载.svg"));
     recognize_button_ = make_icon_button("recognize_text", QT_TRANSLATE_NOOP("FloatingToolbar", "Recognize text"),
                                          QStringLiteral("文字识别.svg"));
@@ -186,19 +181,20 @@ void FloatingToolbar::enterEvent(QEnterEvent* event)
     refresh_buttons();
 }
 
-void FloatingToolbar::open_crop_menu()
+void FloatingToolbar::open_crop_menu(std::function<void(const QString& side)> crop)
 {
-    QPointer<QMenu> menu = new QMenu(this);
+    // Shown without a loop of its own: the row's run returns at once, so nothing of the session
+    // runs inside the menu's wait, and the menu goes when it closes, chosen or not.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool vertical = direction_ != QLatin1String("horizontal");
     QAction* first = menu->addAction(vertical ? tb("Crop top: remove everything above the current view")
                                               : tb("Crop left: remove everything left of the current view"));
     QAction* second = menu->addAction(vertical ? tb("Crop bottom: remove everything below the current view")
                                                : tb("Crop right: remove everything right of the current view"));
-    connect(first, &QAction::triggered, this, [this] { emit crop_requested(QStringLiteral("top")); });
-    connect(second, &QAction::triggered, this, [this] { emit crop_requested(QStringLiteral("bottom")); });
-    menu->exec(crop_button_->mapToGlobal(QPoint(0, crop_button_->height())));
-    if (menu)
-        menu->deleteLater();
+    connect(first, &QAction::triggered, this, [crop] { crop(QStringLiteral("top")); });
+    connect(second, &QAction::triggered, this, [crop] { crop(QStringLiteral("bottom")); });
+    menu->popup(crop_button_->mapToGlobal(QPoint(0, crop_button_->height())));
 }
 
 void FloatingToolbar::set_direction(const QString& direction)

@@ -1,8 +1,8 @@
 #pragma once
 // The scrolling capture's own toolbar: the result's size, the scroll direction, automatic
 // scrolling, cropping and the finishing actions. A button runs the window's command row that
-// answers it (its id), greyed with the row; the crop button opens the toolbar's menu of the two
-// sides, which the window crops by.
+// answers it (its id), greyed with the row; the crop button's row opens the toolbar's menu of the
+// two sides, and the window crops by the side chosen.
 // The user drags it by its handle; a double click on the handle gives it back to placement.
 
 #include "input/command.h"
@@ -50,7 +50,7 @@ class FloatingToolbar : public QWidget {
     QString size_text() const;
     QPushButton* auto_scroll_button() const { return auto_scroll_button_; }
     QPushButton* recognize_button() const { return recognize_button_; }
-    // The eight icon buttons in row order.
+    // The icon buttons in row order.
     const std::vector<QPushButton*>& buttons() const { return buttons_; }
     bool user_moved() const { return user_moved_; }
     // The button of a row's id ("direction", "auto_scroll", "save", …); none for another id.
@@ -62,9 +62,10 @@ class FloatingToolbar : public QWidget {
     // Each button greyed where its row is not enabled, its tooltip naming the row's key; done when
     // the toolbar shows, when the pointer comes over it and after each click.
     void refresh_buttons();
-
-  signals:
-    void crop_requested(const QString& side);
+    // The menu of the two sides to crop, under the crop button; the side chosen ("top" or
+    // "bottom", the left and right of a horizontal capture) goes to crop. It does not wait for
+    // the choice.
+    void open_crop_menu(std::function<void(const QString& side)> crop);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,7 +78,6 @@ class FloatingToolbar : public QWidget {
     // A button that runs the row of its id.
     void add_command_button(const char* id, QPushButton* button, const char* tooltip);
     void run_button(const QString& id);
-    void open_crop_menu();
     void on_reset_requested();
 
     bool dragging_ = false;

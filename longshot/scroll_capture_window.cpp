@@ -86,10 +86,14 @@ void ScrollCaptureWindow::make_parts()
 void ScrollCaptureWindow::connect_toolbar()
 {
     FloatingToolbar* toolbar = context_.toolbar;
-    connect(toolbar, &FloatingToolbar::crop_requested, this, [this](const QString& side) { stitching_->crop(side); });
     // A button runs the window's command row that answers it, the one its mouse binding runs.
     toolbar->set_button_commands({.run = [this](const QString& button) { run_scroll_button(*this, button); },
                                   .face = [](const QString& button) { return scroll_button_face(button); }});
+}
+
+void ScrollCaptureWindow::choose_crop()
+{
+    context_.toolbar->open_crop_menu([this](const QString& side) { stitching_->crop(side); });
 }
 
 ScrollOutput& ScrollCaptureWindow::output() const
@@ -319,13 +323,13 @@ namespace {
 using Window = ScrollCaptureWindow;
 using State = NoCommandState;
 
-// The toolbar's buttons in its order, then what only a mouse binding runs. The crop button opens
-// the toolbar's own menu of the two sides.
+// The toolbar's buttons in its order, then what only a mouse binding runs.
 const ScrollCommand COMMANDS[] = {
     {.id = "direction", .button = "direction", .run = taken<[](Window& w, const State&) { w.turn_direction(); }>},
     {.id = "auto_scroll",
      .button = "auto_scroll",
      .run = taken<[](Window& w, const State&) { w.auto_scroll().toggle(); }>},
+    {.id = "crop", .button = "crop", .run = taken<[](Window& w, const State&) { w.choose_crop(); }>},
     {.id = "save",
      .mouse = "save",
      .button = "save",

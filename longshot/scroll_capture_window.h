@@ -5,7 +5,7 @@
 // with a live preview and a floating toolbar beside it, finished like a screenshot.
 //
 // The window is a frame over parts: it owns the context they share, makes each part over the
-// parts it calls, made before it, wires the toolbar's buttons to the parts that act, answers what
+// parts it calls, made before it, runs the toolbar's buttons through its command rows, answers what
 // the parts ask of it (ScrollFrame) and hands its own events on to them.
 
 #include "input/command.h"
@@ -67,6 +67,8 @@ class ScrollCaptureWindow : public QWidget, public ScrollFrame {
     void cancel();
     // The session turned to the other scroll direction, stitched again from a new first frame.
     void turn_direction();
+    // The toolbar's menu of the sides to crop, the side chosen cropped off the stitched image.
+    void choose_crop();
 
     QRect capture_rect() const { return context_.capture_rect; }
     QString direction() const { return context_.direction; }

@@ -15,6 +15,7 @@
 #include "screenshot/capture_hand_over.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/painted.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x11_driver.h"
 #include "translation_ui/source_edit.h"
@@ -28,6 +29,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -330,6 +332,48 @@ TEST(ScrollCaptureDesktop, SavingOpensTheSaveDialogInTheCaptureFolderAndACancelG
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->toolbar()->isEnabled());
     EXPECT_FALSE(window->output().export_result().isNull());
+    window->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+}
+
+// The crop button runs its row like every other button: it opens the menu of the two sides, and the
+// side chosen is cut off the stitched image, here all that lies above the view.
+TEST(ScrollCaptureDesktop, TheCropButtonsMenuCutsTheChosenSideOffTheStitchedImage)
+{
+    ScrolledPage page;
+    QPointer<ScrollCaptureWindow> window = running_capture(page, nullptr);
+    ASSERT_NE(window, nullptr);
+    // Scrolled by hand and on the screen: the crop takes the view as it stands first, whether or
+    // not the change watch has stitched it yet, so the stitched image runs from the top of the
+    // page to the end of the view.
+    constexpr int kScrolled = 200;
+    page.area.verticalScrollBar()->setValue(kScrolled);
+    ASSERT_TRUE(test::wait_presented(page.area.viewport()));
+
+    QPushButton* crop = window->toolbar()->button(QStringLiteral("crop"));
+    ASSERT_NE(crop, nullptr);
+    ASSERT_TRUE(crop->isEnabled());
+    crop->click();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        5000))
+        << "the crop menu opens";
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions().at(0)->text().startsWith(QStringLiteral("Crop top")));
+    EXPECT_TRUE(menu->actions().at(1)->text().startsWith(QStringLiteral("Crop bottom")));
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }, 5000)) << "a closed menu goes";
+
+    const QString cropped = QStringLiteral("%1 × %2").arg(kPictureWidth).arg(kViewRows);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->toolbar()->size_text() == cropped; }, 10000))
+        << window->toolbar()->size_text().toStdString();
+    EXPECT_EQ(window->output().export_result(),
+              page.picture.copy(0, kScrolled, kPictureWidth, kViewRows).convertToFormat(QImage::Format_RGB888));
     window->cancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }

@@ -14,9 +14,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -93,6 +95,20 @@ FloatingToolbar& as_floating(QWidget& w)
     return static_cast<FloatingToolbar&>(w);
 }
 
+// The rows' faults against the long shot's buttons, and every button of the bar that runs no row
+// (its ids are the buttons a row may answer).
+QStringList long_shot_faults(FloatingToolbar& bar)
+{
+    QStringList faults = scroll_button_faults(bar.button_ids());
+    for (QPushButton* button : bar.findChildren<QPushButton*>()) {
+        const bool listed = std::any_of(bar.button_ids().begin(), bar.button_ids().end(),
+                                        [&](const QString& id) { return bar.button(id) == button; });
+        if (!listed)
+            faults << QStringLiteral("the button \"%1\" runs no row").arg(button->toolTip());
+    }
+    return faults;
+}
+
 Bar toolbar_of(const char* name, const ToolbarLayoutDefinition& definition,
                std::function<std::unique_ptr<QWidget>()> make,
                std::function<CommandButtons(const QString&, QStringList&)> rows,
@@ -138,7 +154,7 @@ std::vector<Bar> bars()
          [](QWidget& w, CommandButtons c) { as_floating(w).set_button_commands(std::move(c)); },
          [](const QString& off, QStringList& ran) { return recording(scroll_commands(), NoCommandState{}, off, ran); },
          [](const QString& id) { return seen(scroll_commands(), id); },
-         [](QWidget& w) { return scroll_button_faults(as_floating(w).button_ids()); }});
+         [](QWidget& w) { return long_shot_faults(as_floating(w)); }});
     return out;
 }
 
