@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -178,19 +179,9 @@ struct OutputListening {
     // How many times the GUI decided: a warm-up made before a later decision leaves it alone.
     std::uint64_t decisions = 0;
 
-    ~OutputListening() { video_recorder_listener_free(listener); }
-
     // A new listener; null when the output cannot be listened to. The recording opens the output
     // itself and reports what it finds then.
-    static VqAudioListener* open()
-    {
-        std::array<char, 1024> reason{};
-        VqAudioListener* opened = video_recorder_listen_to_output(reason.data(), reason.size());
-        if (!opened)
-            log_debug(LogMessage("无法提前监听系统声音: {reason}", {{"reason", QString::fromUtf8(reason.data())}}),
-                      kLogTag);
-        return opened;
-    }
+    static VqAudioListener* open();
 
     // Under mutex.
     void listen(bool system_audio)
@@ -226,6 +217,30 @@ OutputListening& output_listening()
 {
     static OutputListening listening;
     return listening;
+}
+
+// A process that ends still listening (one that never disarmed) stops its listener's reader while
+// the codec libraries' entries, made before the first listener, are still there: registered
+// after them, this runs before they go.
+void stop_listening_at_exit()
+{
+    OutputListening& listening = output_listening();
+    const std::lock_guard lock(listening.mutex);
+    video_recorder_listener_free(std::exchange(listening.listener, nullptr));
+}
+
+VqAudioListener* OutputListening::open()
+{
+    std::array<char, 1024> reason{};
+    VqAudioListener* opened = video_recorder_listen_to_output(reason.data(), reason.size());
+    if (!opened) {
+        log_debug(LogMessage("无法提前监听系统声音: {reason}", {{"reason", QString::fromUtf8(reason.data())}}),
+                  kLogTag);
+        return nullptr;
+    }
+    static const bool stopped_at_exit = std::atexit(stop_listening_at_exit) == 0;
+    (void)stopped_at_exit;
+    return opened;
 }
 
 } // namespace
