@@ -84,6 +84,11 @@ void AppWarmUps::warm_capture_engine(const QString& engine)
     CaptureService::warm_up(engine);
 }
 
+void AppWarmUps::warm_up_recording()
+{
+    app_.warm_ups.warm_up_recording();
+}
+
 void AppWarmUps::create_element_finder_pool()
 {
     MSAAWorkerPool::instance();

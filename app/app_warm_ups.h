@@ -23,6 +23,7 @@ class AppWarmUps final : public PreloadHost {
     void install_hotkeys() override;
     void install_tray() override;
     void warm_capture_engine(const QString& engine) override;
+    void warm_up_recording() override;
     void create_element_finder_pool() override;
     void prepare_editor_window() override;
     bool warm_up_editor() override;

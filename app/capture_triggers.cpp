@@ -9,6 +9,7 @@
 #include "core/background_tasks.h"
 #include "core/logger.h"
 #include "gif/gif_record_window.h"
+#include "gif/recording_warm_up.h"
 #include "longshot/scroll_capture_window.h"
 #include "pin/pin_manager.h"
 #include "platform/base/user_folders.h"
@@ -29,6 +30,7 @@
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/widget_helpers.h"
+#include "video/video_recorder_controller.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -71,6 +73,7 @@ CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
     app.warm_ups.prepare_editor_window.add([this] { prepare_editor_window(); });
     app.warm_ups.warm_up_editor.add([this] { return warm_up_editor(); });
     app.warm_ups.build_throwaway_toolbar.add([this] { build_throwaway_toolbar(); });
+    app.warm_ups.warm_up_recording.add([this] { warm_up_video_recording(app_.settings); });
     // The capture waiting for its countdown or its grab goes before the editor it would open.
     app.ends.add(EndPhase::close, {{"取消等待中的截图",
                                     [this] {
@@ -80,6 +83,8 @@ CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
                                    {"销毁截图窗口", [this] { close_session(); }},
                                    {"销毁截图窗口", [this] { forget_session(); }}});
     app.ends.add(EndPhase::quit, "关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
+    // A recording still running has been told to stop on the quit notice and has its own stream.
+    app.ends.add(EndPhase::quit, "停止监听系统声音", [] { VideoRecorder::set_armed(false); });
     app.ends.add(EndPhase::tear_down, "释放截图编辑器", [this] { release_editor(); });
 }
 

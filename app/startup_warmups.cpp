@@ -80,6 +80,11 @@ void PreloadManager::start_resident()
             host_.install_tray();
         return false;
     });
+    // Early: with system audio its listening must have begun a while before the first video.
+    steps_.push_back([this] {
+        host_.warm_up_recording();
+        return false;
+    });
     if (c.preload_screenshot && c.capture_engine != ENGINE_WITHOUT_WARM_UP)
         steps_.push_back([this, engine = c.capture_engine] {
             host_.warm_capture_engine(engine);

@@ -58,6 +58,9 @@ class PreloadHost {
     virtual void install_hotkeys() = 0;
     virtual void install_tray() = 0;
     virtual void warm_capture_engine(const QString& engine) = 0;
+    // MP4 recording's one-time work started on a background task, so that the first video starts
+    // as quickly as a later one; returns at once.
+    virtual void warm_up_recording() {}
     virtual void create_element_finder_pool() = 0;
     // The capture editor's window built and kept hidden for the first capture.
     virtual void prepare_editor_window() {}

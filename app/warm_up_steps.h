@@ -48,6 +48,7 @@ struct WarmUpSteps {
     WarmUpStep<bool> set_clipboard_monitoring_enabled;
     WarmUpStep<> install_hotkeys;
     WarmUpStep<> install_tray;
+    WarmUpStep<> warm_up_recording;
     WarmUpStep<> prepare_editor_window;
     // True while parts of the editor's warm-up remain.
     WarmUpStep<> warm_up_editor;

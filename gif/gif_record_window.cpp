@@ -564,7 +564,6 @@ void GifRecordWindow::close_window()
         return;
     }
     log_info(LogMessage("关闭 GIF 窗口"), kRecordTag);
-    video_recorder_->set_armed(false);
     disconnect(frame_recorder_, &FrameRecorder::frame_captured, nullptr, nullptr);
     disconnect(frame_recorder_, &FrameRecorder::limit_reached, nullptr, nullptr);
     for (QWidget* window :

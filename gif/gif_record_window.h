@@ -122,8 +122,9 @@ class GifRecordWindow : public QObject {
     // Reads a finished release; false (reported) when it failed.
     bool take_release_result();
     void on_mode_changed(const QString& mode);
-    // In MP4 mode with system audio the video recorder is kept armed (the output listened to)
-    // until the window leaves that mode or closes.
+    // In MP4 mode with system audio the output is kept listened to until the window leaves that
+    // mode or turns the sound off: the choice is stored, and the next window, and the next
+    // start's warm-up, follow it.
     void refresh_audio_arm();
     void on_video_ready();
     void on_video_progress(double seconds);
@@ -153,6 +154,8 @@ class GifRecordWindow : public QObject {
     QPointer<QFileDialog> video_dialog_;
     std::optional<std::shared_future<void>> release_future_;
     std::optional<PendingVideoStart> pending_video_;
+    // When the file of the video now starting was chosen: the log says how long its start took.
+    std::optional<std::chrono::steady_clock::time_point> video_chosen_at_;
     std::optional<QString> last_video_path_;
     QTimer release_poll_timer_;
 };

@@ -86,9 +86,9 @@ void GifRecordWindow::on_mode_changed(const QString& mode)
 
 void GifRecordWindow::refresh_audio_arm()
 {
-    if (toolbar_ && video_recorder_)
-        video_recorder_->set_armed(toolbar_->choices().mode() == QLatin1String("mp4") &&
-                                   toolbar_->choices().video().system_audio);
+    if (toolbar_)
+        VideoRecorder::set_armed(toolbar_->choices().mode() == QLatin1String("mp4") &&
+                                 toolbar_->choices().video().system_audio);
 }
 
 void GifRecordWindow::request_video_start()
@@ -153,6 +153,7 @@ void GifRecordWindow::on_video_dialog_accepted()
         release_future_ = release_capture_session();
     frame_recorder_->discard();
     pending_video_ = PendingVideoStart{path, toolbar_->choices().video(), std::chrono::steady_clock::now()};
+    video_chosen_at_ = pending_video_->requested;
     toolbar_->show_status(video_text("正在准备…"), false);
     overlay_->set_interactive(false);
     start_pending_video();
@@ -197,7 +198,11 @@ void GifRecordWindow::start_pending_video()
         release_poll_timer_.stop();
         const PendingVideoStart start = *pending_video_;
         pending_video_.reset();
-        run_after_countdown([this, start] {
+        // After a countdown the preparing shows again from its end.
+        const bool counted_down = toolbar_->choices().delay() > 0;
+        run_after_countdown([this, start, counted_down] {
+            if (counted_down)
+                video_chosen_at_ = std::chrono::steady_clock::now();
             if (video_recorder_)
                 video_recorder_->start(capture_rect_, start.path, record_settings(start.video));
         });
@@ -218,6 +223,12 @@ void GifRecordWindow::start_pending_video()
 
 void GifRecordWindow::on_video_ready()
 {
+    if (video_chosen_at_) {
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *video_chosen_at_);
+        video_chosen_at_.reset();
+        log_info(LogMessage("MP4 录制已开始，准备用时 {ms} 毫秒", {{"ms", qint64(waited.count())}}), kVideoTag);
+    }
     if (!toolbar_)
         return;
     toolbar_->parts().state->show_recording();

@@ -7,11 +7,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
 
 namespace velqa {
 namespace {
@@ -164,25 +169,119 @@ void VideoRecorder::launch(const QStringList& command, const QRect& rect, QSize 
     process->start(command.first(), arguments, QIODevice::ReadWrite);
 }
 
-void VideoRecorder::ListenerFree::operator()(VqAudioListener* listener) const
+namespace {
+
+// The process's one listener of the default output, shared by every recorder window and the
+// start's warm-up, which may arm it from another thread.
+struct OutputListening {
+    std::mutex mutex;
+    VqAudioListener* listener = nullptr;
+    // How many times the GUI decided: a warm-up made before a later decision leaves it alone.
+    std::uint64_t decisions = 0;
+
+    // A new listener; null when the output cannot be listened to. The recording opens the output
+    // itself and reports what it finds then.
+    static VqAudioListener* open();
+
+    // Under mutex.
+    void listen(bool system_audio)
+    {
+        if (!system_audio)
+            video_recorder_listener_free(std::exchange(listener, nullptr));
+        else if (!listener)
+            listener = open();
+    }
+
+    // The warm-up's arming: the output listened to unless the GUI decided after seen, opened
+    // without holding the mutex (the sound server may take its time). Whether it is listened to.
+    bool listen_unless_decided(std::uint64_t seen)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (decisions != seen || listener)
+                return listener != nullptr;
+        }
+        VqAudioListener* opened = open();
+        std::unique_lock lock(mutex);
+        if (decisions == seen && !listener)
+            listener = std::exchange(opened, nullptr);
+        const bool listened = listener != nullptr;
+        lock.unlock();
+        // A decision that came meanwhile stands.
+        video_recorder_listener_free(opened);
+        return listened;
+    }
+};
+
+OutputListening& output_listening()
 {
-    video_recorder_listener_free(listener);
+    static OutputListening listening;
+    return listening;
 }
+
+// A process that ends still listening (one that never disarmed) stops its listener's reader while
+// the codec libraries' entries, made before the first listener, are still there: registered
+// after them, this runs before they go.
+void stop_listening_at_exit()
+{
+    OutputListening& listening = output_listening();
+    const std::lock_guard lock(listening.mutex);
+    video_recorder_listener_free(std::exchange(listening.listener, nullptr));
+}
+
+VqAudioListener* OutputListening::open()
+{
+    std::array<char, 1024> reason{};
+    VqAudioListener* opened = video_recorder_listen_to_output(reason.data(), reason.size());
+    if (!opened) {
+        log_debug(LogMessage("无法提前监听系统声音: {reason}", {{"reason", QString::fromUtf8(reason.data())}}),
+                  kLogTag);
+        return nullptr;
+    }
+    static const bool stopped_at_exit = std::atexit(stop_listening_at_exit) == 0;
+    (void)stopped_at_exit;
+    return opened;
+}
+
+} // namespace
 
 void VideoRecorder::set_armed(bool system_audio)
 {
-    if (!system_audio) {
-        listener_.reset();
-        return;
+    OutputListening& listening = output_listening();
+    const std::lock_guard lock(listening.mutex);
+    ++listening.decisions;
+    listening.listen(system_audio);
+}
+
+bool VideoRecorder::armed()
+{
+    OutputListening& listening = output_listening();
+    const std::lock_guard lock(listening.mutex);
+    return listening.listener != nullptr;
+}
+
+std::function<void()> VideoRecorder::warm_up_job(bool system_audio, bool hardware)
+{
+    OutputListening& listening = output_listening();
+    std::uint64_t seen = 0;
+    {
+        const std::lock_guard lock(listening.mutex);
+        seen = listening.decisions;
     }
-    if (listener_)
-        return;
-    std::array<char, 1024> reason{};
-    listener_.reset(video_recorder_listen_to_output(reason.data(), reason.size()));
-    // The recording opens the output itself and reports what it finds then.
-    if (!listener_)
-        log_debug(LogMessage("无法提前监听系统声音: {reason}", {{"reason", QString::fromUtf8(reason.data())}}),
-                  kLogTag);
+    return [system_audio, hardware, seen, &listening] {
+        QElapsedTimer took;
+        took.start();
+        std::array<char, 1024> missing{};
+        // Without the libraries a recording fails at its start and says why; nothing to warm.
+        if (!video_recorder_load_libraries(missing.data(), missing.size()))
+            return;
+        if (hardware)
+            hardware_encoder_available();
+        const bool listened = system_audio && listening.listen_unless_decided(seen);
+        log_info(LogMessage("MP4 录制预热完成: 监听系统声音 {listened}, 用时 {ms} 毫秒",
+                            {{"listened", listened}, {"ms", took.elapsed()}}),
+                 kLogTag);
+    };
 }
 
 bool VideoRecorder::send_command(const char* command)

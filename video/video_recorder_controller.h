@@ -17,11 +17,9 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <memory>
+#include <functional>
 #include <optional>
 #include <utility>
-
-struct VqAudioListener;
 
 namespace velqa {
 
@@ -45,12 +43,18 @@ class VideoRecorder : public QObject {
     // or failed follows, then finished.
     bool start(const QRect& rect, const QString& output_path, const VideoRecordSettings& settings);
     void stop();
-    // A recording with system audio may be asked for soon (true) or not (false). Armed, the
-    // default output is listened to from now on: an output nobody listens to hands its sound
-    // over up to two seconds late, and a recording that opened the output only at its start
-    // would begin with that much silence. Kept until disarmed or the recorder goes.
-    void set_armed(bool system_audio);
-    bool armed() const { return listener_ != nullptr; }
+    // A recording with system audio may be asked for soon (true) or not (false), for the whole
+    // process. Armed, the default output is listened to from now on: an output nobody listens to
+    // hands its sound over up to two seconds late, so a recording that opened the output only at
+    // its start would wait that long for its first sample. Kept until disarmed, so that a window
+    // opened later starts at once too. GUI thread.
+    static void set_armed(bool system_audio);
+    static bool armed();
+    // The one-time work of the process's first recording, to be run off the GUI thread: the codec
+    // libraries loaded, whether a hardware encoder can record asked (when hardware may be used),
+    // and the output armed for system audio unless set_armed has decided otherwise meanwhile.
+    // Made on the GUI thread; the job may run on any thread and blocks while it works.
+    static std::function<void()> warm_up_job(bool system_audio, bool hardware);
     // False when the state does not allow it; true once the request went out.
     bool set_paused(bool paused);
     const QString& state() const { return state_; }
@@ -105,10 +109,6 @@ class VideoRecorder : public QObject {
     QString kept_note_;
     QTimer response_timer_;
     QTimer kill_timer_;
-    struct ListenerFree {
-        void operator()(VqAudioListener* listener) const;
-    };
-    std::unique_ptr<VqAudioListener, ListenerFree> listener_;
 };
 
 } // namespace velqa

@@ -44,6 +44,7 @@ class RecordingHost : public PreloadHost {
     void clean_drag_temp_folder() override { calls << QStringLiteral("drag"); }
     void install_hotkeys() override { calls << QStringLiteral("hotkeys"); }
     void install_tray() override { calls << QStringLiteral("tray"); }
+    void warm_up_recording() override { calls << QStringLiteral("recording"); }
     void warm_capture_engine(const QString& engine) override { calls << QStringLiteral("capture:") + engine; }
     void create_element_finder_pool() override { calls << QStringLiteral("pool"); }
     void prepare_editor_window() override { calls << QStringLiteral("editor_window"); }
@@ -173,50 +174,55 @@ TEST_F(Warmups, ResidentStartQueuesTheStepsItsSettingsChoose)
     const QStringList tail = {QStringLiteral("ran"), QStringLiteral("auto_update"), QStringLiteral("trim:1000")};
     const Case cases[] = {
         {"defaults", returning_user(),
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no clipboard preload starts no monitoring", no_clipboard_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "capture:auto", "editor_window",
-                     "editor_warm_up", "result_windows", "toolbar"} +
-             tail},
-        {"recording off switches monitoring off", recording_off,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "capture:auto",
+         QStringList{"update", "explorer", "ocr_settings", "drag", "hotkeys", "tray", "recording", "capture:auto",
                      "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
+        {"recording off switches monitoring off", recording_off,
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:off", "hotkeys", "tray", "recording",
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
+             tail},
         {"mss engine has no warm-up", mss,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "editor_window",
-                     "editor_warm_up", "result_windows", "toolbar"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         // The wizard itself records the first run.
         {"first start runs the wizard, then brings the tray", first,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "recording", "capture:auto",
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update",
+                     "trim:1000"}},
         {"element selection builds the pool first", element,
          QStringList{"pool", "update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
+                     "recording", "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar"} +
              tail},
         {"no pool without screenshot preload", element_without_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "toolbar"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "toolbar"} +
              tail},
         {"no toolbar preload builds no toolbar", no_toolbar_preload,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "result_windows"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows"} +
              tail},
         {"the settings window is made before the welcome step", warm_settings,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "settings_window"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar",
+                     "settings_window"} +
              tail},
         {"a start that asks for the settings opens them", open_settings,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "capture:auto",
-                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "show_settings"} +
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray", "recording",
+                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar", "show_settings"} +
              tail},
         {"a first start shows no settings window", first_with_settings,
-         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "capture:auto", "editor_window",
-                     "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update", "trim:1000"}},
+         QStringList{"update", "explorer", "ocr_settings", "drag", "clipboard:on", "recording", "capture:auto",
+                     "editor_window", "editor_warm_up", "result_windows", "toolbar", "wizard", "first", "auto_update",
+                     "trim:1000"}},
         {"a carried runtime is placed before the OCR settings, the engine loads last", ocr,
          QStringList{"update", "explorer", "runtime", "ocr_settings", "drag", "clipboard:on", "hotkeys", "tray",
-                     "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar", "ocr_preload"} +
+                     "recording", "capture:auto", "editor_window", "editor_warm_up", "result_windows", "toolbar",
+                     "ocr_preload"} +
              tail},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The controller driving the real worker on the test desktop: a region recorded whole and read
-// back by ffprobe, and a worker that dies mid-recording.
+// back by ffprobe, a worker that dies mid-recording, and the output listened to ahead of a recording.
 #include "tests/support/log_capture.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/test_env.h"
@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -105,6 +107,25 @@ TEST_F(VideoRecorderSession, WorkerKilledWhileRecordingLeavesNoFileAndSaysSo)
         EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
         EXPECT_EQ(recorder.kept_note(), QString::fromUtf8("未保留视频文件。"));
     }
+}
+
+// The start's warm-up listens to the output for system sound, unless a choice came after the
+// warm-up was made (a recorder opened in GIF mode meanwhile): that choice stands.
+TEST(RecordingWarmUp, ListensToTheOutputUnlessAChoiceCameAfterIt)
+{
+    VideoRecorder::set_armed(false);
+    const std::function<void()> overtaken = VideoRecorder::warm_up_job(true, false);
+    VideoRecorder::set_armed(false);
+    overtaken();
+    EXPECT_FALSE(VideoRecorder::armed());
+
+    VideoRecorder::warm_up_job(false, false)();
+    EXPECT_FALSE(VideoRecorder::armed());
+
+    VideoRecorder::warm_up_job(true, false)();
+    EXPECT_TRUE(VideoRecorder::armed()) << "the test desktop's sound server did not take the listener";
+    VideoRecorder::set_armed(false);
+    EXPECT_FALSE(VideoRecorder::armed());
 }
 
 } // namespace
