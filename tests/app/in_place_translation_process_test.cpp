@@ -2,7 +2,8 @@
 // with the capture hotkey, the editor's translate key pressed with a service on loopback that holds
 // its answer, and the wait given up by the strip's Cancel or by pressing translate again. The
 // answer then sent is never drawn, as the screen's pixels over the text show, and nothing is logged
-// as an error; translating once more draws the translation.
+// as an error; translating once more draws the translation. The translation hotkey's popup is
+// walked the same way with its own Cancel.
 #include "tests/app/ping_probe.h"
 #include "tests/app/resident_walk.h"
 #include "tests/support/painted.h"
@@ -19,8 +20,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velqa {
@@ -33,6 +36,7 @@ constexpr std::uint32_t kControl = 0xffe3;
 constexpr std::uint32_t kShift = 0xffe1;
 constexpr std::uint32_t kKey1 = 0x31;
 constexpr std::uint32_t kKeyC = 0x63;
+constexpr std::uint32_t kKey4 = 0x34;
 const QString kTranslation = QStringLiteral("Bonjour le monde");
 
 // The text on the desktop, the region the capture drags over it, and the inside of its words.
@@ -183,6 +187,7 @@ class InPlaceTranslationProcess : public ::testing::Test, public test::ResidentW
                             QStringLiteral("http://127.0.0.1:%1/v1").arg(service.port()));
             stored.setValue(QStringLiteral("translation/providers/custom_llm/model"), QStringLiteral("local-model"));
             stored.setValue(QStringLiteral("app/smart_selection_mode"), QStringLiteral("off"));
+            stored.setValue(QStringLiteral("app/translation_hotkey"), QStringLiteral("ctrl+4"));
         }
         // A line of large black words on white, where the capture takes it.
         text.setText(QStringLiteral("Hello world"));
@@ -290,6 +295,74 @@ TEST_F(InPlaceTranslationProcess, AWaitGivenUpIsNeverDrawnAndTheNextTranslationI
         << log_text().mid(log_from).toStdString();
     EXPECT_TRUE(wait_until([&] { return changed_words() > qsizetype(words.size() / 20); }, kWalkStepMs))
         << "the translation is not drawn over the words";
+    EXPECT_FALSE(log_text().mid(log_from).contains(QStringLiteral("[ERROR]")))
+        << log_text().mid(log_from).toStdString();
+}
+
+// The translation hotkey with nothing selected opens its popup for typing; the typed text's wait is
+// given up by the popup's Cancel, and the answer then sent never reaches the popup's pixels; the
+// typing goes on in the text after the click, and what it adds is translated and shown.
+TEST_F(InPlaceTranslationProcess, ThePopupsCancelledWaitIsNeverShown)
+{
+    ASSERT_TRUE(log_text().contains(QStringLiteral("Global hotkey registered: translation slot 1 = ctrl+4")));
+    const std::vector<test::ShownWindow> before = test::shown_windows_of(driver.connection(), pid());
+    driver.chord({kControl}, kKey4);
+    std::optional<test::ShownWindow> popup;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const test::ShownWindow& window : test::shown_windows_of(driver.connection(), pid()))
+                if (std::none_of(before.begin(), before.end(), [&](const auto& w) { return w.id == window.id; }) &&
+                    test::holds_focus(driver.connection(), window.id))
+                    popup = window;
+            return popup.has_value();
+        },
+        kWalkStepMs))
+        << log_text().mid(log_from).toStdString();
+    editor = popup->id;
+    const auto type = [&](const QString& text) {
+        const int asked = service.asked();
+        test::walk_run_text(QStringLiteral("xdotool"),
+                            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        ASSERT_TRUE(wait_until([&] { return service.asked() > asked && service.waiting() > 0; }, 60000))
+            << "no request reached the service\n"
+            << log_text().mid(log_from).toStdString();
+    };
+    // The popup's window as the server shows it now; none once it has gone.
+    const auto shown_popup = [&] {
+        std::optional<test::ShownWindow> now;
+        for (const test::ShownWindow& window : test::shown_windows_of(driver.connection(), pid()))
+            if (window.id == popup->id)
+                now = window;
+        return now;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("Hello world")));
+    ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("Cancel")));
+    ASSERT_TRUE(wait_until([&] { return !cancel_shown(); }, kWalkStepMs)) << "the wait's Cancel stays shown";
+    ASSERT_NO_FATAL_FAILURE(settled());
+    const std::optional<test::ShownWindow> given_up = shown_popup();
+    ASSERT_TRUE(given_up.has_value()) << "Cancel closed the popup";
+    const std::vector<std::uint32_t> pixels = test::root_pixels(driver.connection(), given_up->geometry);
+    service.release();
+    ASSERT_TRUE(wait_until([&] { return service.quiet(); }, kWalkStepMs));
+    ASSERT_NO_FATAL_FAILURE(settled());
+    const std::optional<test::ShownWindow> after = shown_popup();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->geometry, given_up->geometry) << "the popup changed its size for the given-up answer";
+    // A caret's blink at most.
+    EXPECT_LT(differing(test::root_pixels(driver.connection(), after->geometry), pixels), qsizetype(200))
+        << "the given-up answer is shown";
+
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" again")));
+    service.release();
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const std::optional<test::ShownWindow> now = shown_popup();
+            return now && (now->geometry != given_up->geometry ||
+                           differing(test::root_pixels(driver.connection(), now->geometry), pixels) > 2000);
+        },
+        kWalkStepMs))
+        << "the translation is not shown";
     EXPECT_FALSE(log_text().mid(log_from).contains(QStringLiteral("[ERROR]")))
         << log_text().mid(log_from).toStdString();
 }
