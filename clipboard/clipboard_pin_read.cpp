@@ -24,6 +24,12 @@ using Bytes = std::vector<std::uint8_t>;
 // Naming the targets is one short answer; the data comes in parts, each part's wait bounded by the
 // reader, so the whole may take as long as the owner sends.
 constexpr auto kTargetsWait = std::chrono::seconds(2);
+// The reader gives an owner about a second to start its answer. Nobody owning the clipboard is
+// answered by the server at once; an owner still silent at the end of that second is busy: many
+// serve one reader at a time, and a large copy the history is reading holds them for seconds.
+constexpr auto kSilentOwner = std::chrono::milliseconds(800);
+// How long a busy owner is waited for; pressing the hotkey again ends the wait sooner.
+constexpr auto kBusyOwnerWait = std::chrono::minutes(10);
 constexpr auto kDataWait = std::chrono::hours(1);
 constexpr std::size_t kFileListBytes = 16u << 20;
 
@@ -144,12 +150,25 @@ std::uint64_t ClipboardPinRead::announced() const
     return progress_->announced;
 }
 
+std::vector<std::string> ClipboardPinRead::offered_targets(platform::ClipboardWatch& watch)
+{
+    // Asking again is safe for the names alone: an owner answers each ask with one property, so
+    // the asks it answers late leave nothing waiting for the reader.
+    const Deadline give_up = Deadline::clock::now() + kBusyOwnerWait;
+    while (true) {
+        const Deadline asked = Deadline::clock::now();
+        std::vector<std::string> targets = watch.targets(asked + kTargetsWait);
+        if (!targets.empty() || cancelled_ || Deadline::clock::now() - asked < kSilentOwner ||
+            Deadline::clock::now() > give_up)
+            return targets;
+    }
+}
+
 void ClipboardPinRead::run(ClipboardPinKinds kinds)
 {
     ClipboardPinOffer offer;
     platform::ClipboardWatch* watch = watch_ && watch_->ok() ? watch_.get() : nullptr;
-    const std::vector<std::string> targets =
-        watch ? watch->targets(Deadline::clock::now() + kTargetsWait) : std::vector<std::string>();
+    const std::vector<std::string> targets = watch ? offered_targets(*watch) : std::vector<std::string>();
     // One target's bytes; a refusal leaves its size in progress_.
     const auto read = [&](const std::string& target, std::size_t limit) {
         progress_->announced = 0;

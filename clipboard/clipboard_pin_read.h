@@ -3,7 +3,8 @@
 // hundreds of megabytes, or send them slowly, and the GUI thread goes on meanwhile. The reading
 // order is the pin's: a picture, then files, then the text, which is taken from the target the
 // history records a copy's text from. A text past the pin's bound and a picture past the decoder's
-// are refused before they are read whole, with their size. The read ends early on cancel().
+// are refused before they are read whole, with their size. An owner still serving another reader
+// (the history's read of the same copy) is waited for. The read ends early on cancel().
 
 #include <QImage>
 #include <QObject>
@@ -14,7 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace velqa::platform {
 class Clipboard;
@@ -75,6 +78,8 @@ class ClipboardPinRead : public QObject {
 
   private:
     void run(ClipboardPinKinds kinds);
+    // The names the owner offers; an owner busy with another reader is waited for.
+    std::vector<std::string> offered_targets(platform::ClipboardWatch& watch);
 
     std::unique_ptr<platform::ClipboardWatch> watch_;
     std::unique_ptr<platform::ClipboardReadProgress> progress_;

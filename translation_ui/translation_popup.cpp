@@ -388,7 +388,12 @@ void TranslationPopup::cancel_translation()
     if (!cancel_button->isVisibleTo(this))
         return;
     debounce_->stop();
+    // A click gave the button the focus, which would pass to the next button as it hides: the
+    // typing that follows goes on in the text, never to "Open full window".
+    const bool had_focus = cancel_button->hasFocus();
     show_idle();
+    if (had_focus)
+        source_edit->setFocus(Qt::OtherFocusReason);
     adjust_height();
     emit cancel_requested();
 }

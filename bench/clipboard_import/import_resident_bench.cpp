@@ -5,7 +5,7 @@
 // reset at the start), at the import's end and a minute after, beside the file's size.
 //   import_resident_bench [rows...]   (250 000, 1 000 000 and 2 000 000 unless told)
 // Needs the test desktop and VELQA_BINARY_DIR (run.sh --resident sets both).
-#include "bench/clipboard_import/import_bench_rows.h"
+#include "bench/clipboard_import/resident_bench.h"
 #include "tests/app/resident_walk.h"
 
 #include <QCoreApplication>
@@ -43,38 +43,12 @@ double status_mb(qint64 pid, const char* field)
     return -1;
 }
 
-QByteArray csv_field(const std::string& text)
-{
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    if (bytes.contains('"') || bytes.contains(',') || bytes.contains('\n') || bytes.contains('\r'))
-        return '"' + QByteArray(bytes).replace("\"", "\"\"") + '"';
-    return bytes;
-}
-
-// The rows as the export writes them (a mark, CR LF, quoted where needed), a slice at a time.
-qint64 write_backup(const QString& path, long long rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    QByteArray text = "\xEF\xBB\xBFGroup,Content,Title\r\n";
-    velqa::bench::each_backup_row(rows, false, 0, [&](const velqa::bench::BackupRow& row) {
-        text += csv_field(row.group) + ',' + csv_field(row.content) + ',' + csv_field(row.title) + "\r\n";
-        if (text.size() > (1 << 20)) {
-            file.write(text);
-            text.clear();
-        }
-    });
-    file.write(text);
-    return file.size();
-}
-
 class ImportResident : public velqa::test::ResidentWalk {
   public:
     void measure(long long rows)
     {
         const QString csv = sandbox.path() + QStringLiteral("/backup.csv");
-        const double file_mb = double(write_backup(csv, rows)) / (1024.0 * 1024.0);
+        const double file_mb = double(velqa::bench::write_backup_file(csv, rows)) / (1024.0 * 1024.0);
         ASSERT_NO_FATAL_FAILURE(start_resident());
         ASSERT_NO_FATAL_FAILURE(open_csv_page());
         const qint64 resident_pid = pid();
@@ -128,11 +102,5 @@ TEST(ImportResidentBench, ResidentSetOverTheImport)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        g_sizes.push_back(std::atoll(argv[i]));
-    if (g_sizes.empty())
-        g_sizes = {250000, 1000000, 2000000};
-    return RUN_ALL_TESTS();
+    return velqa::bench::run_over_row_counts(argc, argv, g_sizes, {250000, 1000000, 2000000});
 }

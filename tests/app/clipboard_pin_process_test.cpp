@@ -102,17 +102,7 @@ class ClipboardPinProcess : public ::testing::Test, public test::ResidentWalk {
     void SetUp() override
     {
         ASSERT_TRUE(driver.ok());
-        {
-            // The pin of the clipboard on Ctrl+2 and the history on Ctrl+3, as users bind them.
-            QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
-            stored.setValue(QStringLiteral("clipboard/hotkey"), QStringLiteral("ctrl+3"));
-            stored.setValue(QStringLiteral("clipboard/pin_hotkey"), QStringLiteral("ctrl+2"));
-        }
-        ASSERT_NO_FATAL_FAILURE(start_resident());
-        const QRegularExpressionMatch hotkey =
-            QRegularExpression(QStringLiteral("pin_clipboard slot 1 = ctrl\\+(\\d)")).match(log_text());
-        ASSERT_TRUE(hotkey.hasMatch()) << log_text().toStdString();
-        pin_digit = 0x30 + std::uint32_t(hotkey.captured(1).toUInt());
+        ASSERT_NO_FATAL_FAILURE(start_with_pin_hotkey());
     }
 
     void press_pin()
@@ -163,8 +153,6 @@ class ClipboardPinProcess : public ::testing::Test, public test::ResidentWalk {
             60000);
         return copied;
     }
-
-    std::uint32_t pin_digit = 0;
 };
 
 TEST_F(ClipboardPinProcess, ALongTextSentInPartsIsReadWhileTheWindowsAnswerAndPinnedWhole)

@@ -86,6 +86,22 @@ class ResidentWalk {
         clipboard_digit = 0x30 + std::uint32_t(hotkey.captured(1).toUInt());
     }
 
+    // The same start with the pin of the clipboard on Ctrl+2 and the history on Ctrl+3, as users
+    // bind them; pin_digit is the pin's registered key.
+    void start_with_pin_hotkey()
+    {
+        {
+            QSettings stored(sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("clipboard/hotkey"), QStringLiteral("ctrl+3"));
+            stored.setValue(QStringLiteral("clipboard/pin_hotkey"), QStringLiteral("ctrl+2"));
+        }
+        ASSERT_NO_FATAL_FAILURE(start_resident());
+        const QRegularExpressionMatch hotkey =
+            QRegularExpression(QStringLiteral("pin_clipboard slot 1 = ctrl\\+(\\d)")).match(log_text());
+        ASSERT_TRUE(hotkey.hasMatch()) << log_text().toStdString();
+        pin_digit = 0x30 + std::uint32_t(hotkey.captured(1).toUInt());
+    }
+
     // A copy of another program's, once the history has recorded it.
     void copy_before(const QString& text)
     {
@@ -194,6 +210,7 @@ class ResidentWalk {
     X11Driver driver;
     std::unique_ptr<ProgramRun> resident;
     std::uint32_t clipboard_digit = 0;
+    std::uint32_t pin_digit = 0;
 };
 
 } // namespace velqa::test
