@@ -4,6 +4,7 @@
 // history window and the manage dialog call it on the GUI thread.
 
 #include "clipboard/clipboard_item.h"
+#include "core/control_signs.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,20 +28,6 @@ ClipboardItem shown_row(ClipboardItem item);
 QString item_type_icon(const ClipboardItem& item);
 // "HH:mm" today, "MM-dd" this year, "yyyy-MM-dd" before; empty for an invalid time.
 QString format_item_time(const QDateTime& time);
-
-// The one visible sign of each control character, wherever a text is shown (a row, the hover
-// card, a file name, an editor): C0 and DEL as their pictures (U+2400 on, DEL as U+2421), the C1
-// controls, which have none, as "<U+XXXX>"; a line feed stays one where keep_line_breaks says so.
-// A font would draw them as nothing or as a box, hiding what the text holds.
-QString visible_control_characters(const QString& text, bool keep_line_breaks = false);
-// The sign visible_control_characters writes for c; empty where c is no control character.
-QString control_sign(char32_t c);
-// A character written as its code point, "<U+XXXX>".
-QString code_point_sign(char32_t c);
-// A file name as visible_control_characters shows it, its line and paragraph separators and
-// bidirectional formatting characters also written as "<U+XXXX>": a name that holds a line break
-// or a right-to-left override shows as it is spelled instead of cut short or reversed.
-QString visible_file_name(const QString& name);
 
 // The non-empty paths of a file item, or the paths a "path" text lists; empty otherwise.
 QStringList item_file_paths(const ClipboardItem& item);

@@ -1,6 +1,6 @@
 #include "clipboard/item_text_edit.h"
 
-#include "clipboard/item_display.h"
+#include "core/control_signs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
@@ -16,9 +16,6 @@ namespace velqa::clipboard {
 
 namespace {
 
-// A sign is the object character with this type; kSignedCharacter holds the character it stands for.
-constexpr int kSignObjectType = QTextFormat::UserObject + 1;
-constexpr int kSignedCharacter = QTextFormat::UserProperty + 1;
 // On the root frame's format: the text's line break (its first one), where it is not a line feed;
 // on a block's format: the line break that ends the block, where it is not the text's.
 constexpr int kTextLineEnd = QTextFormat::UserProperty + 2;
@@ -28,15 +25,7 @@ constexpr int kBlockLineEnd = QTextFormat::UserProperty + 3;
 // structure (a frame's marks become line breaks, an object's place is laid out as nothing).
 bool held_as_sign(char16_t c)
 {
-    if (c == u'\t' || c == u'\n' || c == u'\r')
-        return false;
-    return !control_sign(c).isEmpty() || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter;
-}
-
-QString sign_of(char32_t c)
-{
-    const QString sign = control_sign(c);
-    return sign.isEmpty() ? code_point_sign(c) : sign;
+    return shown_as_control_sign(c) || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter;
 }
 
 // The length of the line break at text[i], 0 where there is none.
@@ -90,10 +79,7 @@ void insert_with_signs(QTextCursor& cursor, const QString& text, const QString* 
             run = i += length;
         } else if (held_as_sign(text.at(i).unicode())) {
             insert_run(i);
-            QTextCharFormat sign;
-            sign.setObjectType(kSignObjectType);
-            sign.setProperty(kSignedCharacter, uint(text.at(i).unicode()));
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), sign);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), control_sign_format(text.at(i).unicode()));
             run = ++i;
         } else {
             ++i;
@@ -126,36 +112,12 @@ bool holds_as_itself(const QString& text, const QString& text_end)
     return true;
 }
 
-QFont sign_font(QTextDocument* document, const QTextFormat& format)
-{
-    return format.toCharFormat().font().resolve(document->defaultFont());
-}
-
-QFontMetricsF sign_metrics(QTextDocument* document, const QFont& font)
-{
-    if (const QPaintDevice* device = document->documentLayout()->paintDevice())
-        return QFontMetricsF(font, device);
-    return QFontMetricsF(font);
-}
-
-QString sign_text(const QTextFormat& format)
-{
-    return sign_of(format.property(kSignedCharacter).toUInt());
-}
-
 } // namespace
 
-ControlSignObjects::ControlSignObjects(QTextEdit* editor) : QObject(editor), editor_(editor) {}
+EditorSignObjects::EditorSignObjects(QTextEdit* editor) : ControlSignObjects(editor), editor_(editor) {}
 
-QSizeF ControlSignObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
-{
-    // As high as the font's ascent: the layout stands an object on the baseline.
-    const QFontMetricsF metrics = sign_metrics(document, sign_font(document, format));
-    return {metrics.horizontalAdvance(sign_text(format)), metrics.ascent()};
-}
-
-void ControlSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
-                                    const QTextFormat& format)
+void EditorSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                                   const QTextFormat& format)
 {
     // The layout tints a selected object with the selection's colour but leaves it the text's
     // background, on which the selected text's colour would not show.
@@ -165,13 +127,12 @@ void ControlSignObjects::drawObject(QPainter* painter, const QRectF& rect, QText
     painter->save();
     if (selected)
         painter->fillRect(rect, palette.brush(QPalette::Highlight));
-    painter->setFont(sign_font(document, format));
     painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QPointF(rect.left(), rect.bottom()), sign_text(format));
+    draw_sign(painter, rect, document, format);
     painter->restore();
 }
 
-ItemTextEdit::ItemTextEdit(QWidget* parent) : TextEdit(parent), signs_(new ControlSignObjects(this))
+ItemTextEdit::ItemTextEdit(QWidget* parent) : TextEdit(parent), signs_(new EditorSignObjects(this))
 {
     setAcceptRichText(false);
 }
@@ -181,7 +142,7 @@ void ItemTextEdit::set_text(const QString& text)
     // Text typed next to a sign takes the format before it; a new text starts from none.
     setTextCursor(QTextCursor(document()));
     setCurrentCharFormat(QTextCharFormat());
-    document()->documentLayout()->registerHandler(kSignObjectType, signs_);
+    signs_->serve(*document());
     const QString text_end = first_line_end(text);
     const bool as_itself = holds_as_itself(text, text_end);
     setPlainText(as_itself ? text : QString());
@@ -221,19 +182,14 @@ QString ItemTextEdit::text_between(int from, int to) const
             if (start >= end)
                 continue;
             const QString part = fragment.text().mid(start - fragment.position(), end - start);
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.objectType() != kSignObjectType) {
+            const std::optional<char16_t> signed_as = signed_character(fragment.charFormat());
+            if (!signed_as) {
                 text += part;
                 continue;
             }
             // Letters typed after a sign share its format; only its object characters stand for it.
-            const char32_t signed_character = format.property(kSignedCharacter).toUInt();
-            for (const QChar c : part) {
-                if (c == QChar::ObjectReplacementCharacter)
-                    text += QString::fromUcs4(&signed_character, 1);
-                else
-                    text += c;
-            }
+            for (const QChar c : part)
+                text += c == QChar::ObjectReplacementCharacter ? QChar(*signed_as) : c;
         }
         const int separator = block.position() + block.length() - 1;
         if (block.next().isValid() && separator >= from && separator < to)

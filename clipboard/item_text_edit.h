@@ -7,21 +7,16 @@
 // document would otherwise change (a no-break space, a line separator) as itself; a copy out of
 // the editor carries the characters, a paste into it shows them as signs. GUI thread.
 
+#include "ui/control_sign_objects.h"
 #include "ui/kit/text_edit.h"
-
-#include <QObject>
-#include <QTextObjectInterface>
 
 namespace velqa::clipboard {
 
-// Lays out and draws the signs of an ItemTextEdit's document.
-class ControlSignObjects : public QObject, public QTextObjectInterface {
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
+// Draws the signs of an ItemTextEdit's document, a selected one in the selection's colours.
+class EditorSignObjects : public ControlSignObjects {
   public:
-    explicit ControlSignObjects(QTextEdit* editor);
+    explicit EditorSignObjects(QTextEdit* editor);
 
-    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
 
@@ -45,7 +40,7 @@ class ItemTextEdit : public TextEdit {
   private:
     QString text_between(int from, int to) const;
 
-    ControlSignObjects* signs_;
+    EditorSignObjects* signs_;
 };
 
 } // namespace velqa::clipboard

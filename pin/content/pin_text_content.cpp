@@ -1,6 +1,7 @@
 #include "pin/content/pin_text_content.h"
 
 #include "pin/content/rich_text_tidy.h"
+#include "ui/control_sign_objects.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QThread>
@@ -37,10 +39,27 @@ struct PageLine {
     double bottom = 0;
 };
 
+// The block's text with each control character's sign read back as the character: its lines
+// hold what the text holds, one character in each place.
+QString block_text(const QTextBlock& block)
+{
+    QString text = block.text();
+    if (!text.contains(OBJECT_REPLACEMENT))
+        return text;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (const std::optional<char16_t> c = signed_character(fragment.charFormat()))
+            for (int i = fragment.position(); i < fragment.position() + fragment.length(); ++i)
+                if (text.at(i - block.position()) == OBJECT_REPLACEMENT)
+                    text[i - block.position()] = QChar(*c);
+    }
+    return text;
+}
+
 void collect_block_lines(const QTextBlock& block, const QRectF& bounds, QList<PageLine>& lines)
 {
     const QTextLayout* layout = block.layout();
-    const QString text = block.text();
+    const QString text = block_text(block);
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         PageLine page_line;
@@ -322,6 +341,7 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
             return true;
     }
     document.setPlainText(plain);
+    show_control_signs(document);
     return false;
 }
 

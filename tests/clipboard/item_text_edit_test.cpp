@@ -3,7 +3,7 @@
 // control character is drawn as a visible sign.
 #include "clipboard/item_text_edit.h"
 
-#include "tests/clipboard/sign_pixels.h"
+#include "tests/support/sign_pixels.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -6,7 +6,7 @@
 #include "clipboard/manage/manage_group_list_model.h"
 #include "clipboard/manage/manage_row_delegates.h"
 #include "clipboard/manage/reorder_list_view.h"
-#include "tests/clipboard/sign_pixels.h"
+#include "tests/support/sign_pixels.h"
 #include "ui/kit/kit_style.h"
 #include "ui/ui_scale_manager.h"
 

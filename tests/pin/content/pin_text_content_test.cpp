@@ -5,6 +5,7 @@
 #include "pin/content/rich_text_tidy.h"
 #include "pin/content/text_pin_jobs.h"
 #include "pin/content/text_pin_placement.h"
+#include "tests/support/sign_pixels.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -431,6 +432,50 @@ TEST(TextPinPage, LinesLieInPageCoordinatesWithTheirCharacters)
     EXPECT_NEAR(blocks[0].char_right.back(), blocks[0].frame.width, 1e-3);
     EXPECT_EQ(blocks[0].line_index, 0);
     EXPECT_EQ(content.text_layout.separators, std::vector<QString>{QStringLiteral("\n")});
+}
+
+// A font draws a control character as nothing or as a box; the page draws its sign instead, and
+// its lines still hold the character itself, one character for each: a sign of several letters
+// (<U+009B>) takes one place of the text, so a selection across it gives the text's characters.
+TEST(TextPinPage, ControlCharactersAreDrawnByTheirSignsAndLaidOutAsThemselves)
+{
+    expect_drawn_visibly([](const QString& text) { return PinTextContent(text, {}, false).page_image; });
+    expect_drawn_visibly([](const QString& text) {
+        const PinTextContent content(text, {}, false);
+        return render_whole_text_page(*content.source, 1.5);
+    });
+
+    const QString text = QStringLiteral("a\u0003b\u009Bc\u007F\td");
+    const PinTextContent content(text, {}, false);
+    ASSERT_EQ(content.text_layout.blocks.size(), 1u);
+    const OcrTextBlock& line = content.text_layout.blocks.front();
+    EXPECT_EQ(line.text, text);
+    ASSERT_EQ(line.char_count(), text.size());
+    const auto width = [&](int i) { return line.char_right[size_t(i)] - line.char_left[size_t(i)]; };
+    // The sign is drawn where its character lies: "<U+009B>" is many letters wide.
+    EXPECT_GT(width(3), 4 * width(2));
+
+    struct Case {
+        int first;
+        int last;
+        QString selected;
+    };
+    const Case cases[] = {
+        {1, 4, QStringLiteral("\u0003b\u009Bc")},
+        {3, 3, QStringLiteral("\u009B")},
+        {4, 7, QStringLiteral("c\u007F\td")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.toStdString());
+        OcrTextLayout layout = content.text_layout;
+        const double y = line.frame.height / 2;
+        const QPointF from = line.frame.to_image().map(
+            QPointF((line.char_left[size_t(c.first)] + line.char_center[size_t(c.first)]) / 2, y));
+        const QPointF to = line.frame.to_image().map(
+            QPointF((line.char_center[size_t(c.last)] + line.char_right[size_t(c.last)]) / 2, y));
+        layout.select_range(from, to, 4);
+        EXPECT_EQ(layout.selected_text(), c.selected);
+    }
 }
 
 TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)

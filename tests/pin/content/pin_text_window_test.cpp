@@ -5,6 +5,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/items/background_item.h"
 #include "canvas/pin_canvas.h"
+#include "core/control_signs.h"
 #include "pin/content/pin_content.h"
 #include "pin/content/pin_text_content.h"
 #include "pin/content/text_pin_content.h"
@@ -523,6 +524,47 @@ TEST_F(TextPins, DraggingOutOffersTheTextAsATextFileAndARichPinsHtml)
     EXPECT_EQ(written.readAll(), QByteArray("Big and small words"));
     ASSERT_TRUE(drag.content.html.valid());
     EXPECT_TRUE(drag.content.html.get().contains(QLatin1String("Big")));
+}
+
+// A text pin draws its control characters by their signs, and what a user drags a selection
+// over and copies, by key or by dragging it out, is the text's own characters.
+TEST_F(TextPins, ASelectionAcrossControlCharactersCopiesTheCharactersThemselves)
+{
+    const QString text = QStringLiteral("pin \u0003one\u009Btwo\u007F end");
+    PinWindow* pin = text_pin(text);
+    ASSERT_NE(pin, nullptr);
+    PinOCRManager* ocr = pin->context().ocr;
+    ASSERT_TRUE(wait_until([&] { return ocr->layout() != nullptr && !ocr->layout()->blocks.empty(); }));
+    const OcrTextBlock line = ocr->layout()->blocks.front();
+    ASSERT_EQ(line.text, text);
+    CanvasView* view = pin->context().view;
+    const auto at = [&](double x) {
+        return view->mapFromScene(line.frame.to_image().map(QPointF(x, line.frame.height / 2)));
+    };
+    // The drag is sent to the pin's view: another test's window on the shared desktop may lie
+    // over the pin, in the way of the pointer.
+    const auto send = [&](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(point), QPointF(view->viewport()->mapToGlobal(point)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    // From the start of U+0003 (character 4) to the end of U+007F (character 12).
+    const double from = (line.char_left[4] + line.char_center[4]) / 2;
+    const double to = (line.char_center[12] + line.char_right[12]) / 2;
+    send(QEvent::MouseButtonPress, at(from), Qt::LeftButton);
+    for (const double t : {0.3, 0.6, 1.0})
+        send(QEvent::MouseMove, at(from + (to - from) * t), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(to), Qt::NoButton);
+    const QString selected = QStringLiteral("\u0003one\u009Btwo\u007F");
+    ASSERT_TRUE(wait_until([&] { return ocr->selected_text() == selected; }, 5000))
+        << visible_control_characters(ocr->selected_text()).toStdString();
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(wait_until([&] { return QGuiApplication::clipboard()->text() == selected; }))
+        << visible_control_characters(QGuiApplication::clipboard()->text()).toStdString();
+    const PinDragOut drag = prepare_pin_drag_out(pin->context(), view->viewport()->mapToGlobal(at((from + to) / 2)));
+    EXPECT_EQ(drag.content.text, selected);
 }
 
 // The drop asks for the HTML when it happens; a pin closed meanwhile offers none.
