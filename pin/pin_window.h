@@ -72,6 +72,11 @@ class PinWindow : public QWidget, public PinFrame {
     void show_context_menu(QPoint global) override;
     void recheck_pointer() override;
     void close_pin() override;
+    // The pin's part of the process's end: its work stops as at a close (its threads, its
+    // recognition, its canvas), and its window stays as it is until the process's connection to
+    // the display goes, which takes every window with it; a close asked afterwards is refused.
+    // Hiding and deleting a thousand pins one window at a time took seconds of the end.
+    void end_with_program();
 
   signals:
     void closed();
@@ -108,6 +113,7 @@ class PinWindow : public QWidget, public PinFrame {
 
     PinContext context_;
     PinParts parts_;
+    bool ended_with_program_ = false;
     std::unique_ptr<PinIndicator> indicator_;
 
     // Geometry and appearance.
