@@ -51,6 +51,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace velqa {
@@ -281,13 +282,20 @@ MainApp::~MainApp()
     capture_.reset();
     kit_settings_.reset();
     context_.shortcuts = nullptr;
-    // A one-shot start has done its job and shut its services down by now. Taking the
-    // application object down would first load the whole font configuration only to release it
-    // (its font database ends that way even when no text was ever drawn); the process ends
-    // instead, and the system reclaims the rest. A clipboard it still owns goes to the
-    // clipboard manager in that teardown, so then it runs.
-    if (context_.one_shot && !QGuiApplication::clipboard()->ownsClipboard())
+    // The services are shut down by now, and what the application object's teardown would still
+    // do is either done or of no use to a process that ends: the quit drained the pools it owns
+    // and stopped the posting of background results (its post routines), the store closed with
+    // the clipboard monitor, the log wrote its last line. What is left is destroying the windows
+    // that stay (the pins, which go with the process), one wait for the display server each, and
+    // for a one-shot start loading the whole font configuration only to release it; the system
+    // reclaims all that at the exit. The settings are written here, and the shared pool waited
+    // for as that teardown waits for it. A clipboard the process still owns goes to the clipboard
+    // manager in that teardown, so then it runs.
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        context_.settings->sync();
+        QThreadPool::globalInstance()->waitForDone();
         static_cast<void>(application_.release());
+    }
     application_.reset();
 }
 

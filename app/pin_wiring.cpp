@@ -112,9 +112,9 @@ PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), cap
         300, &app_.owner);
     // A text pin still being built would hold the quit's wait on its pool for as long as its
     // build takes: it is cancelled. Pins release their canvases and cancel their recognitions
-    // before the quit's waits.
+    // before the quit's waits; their windows go with the process.
     app.ends.add(EndPhase::close, {{"取消钉图构建", [] { cancel_text_pin_builds(); }},
-                                   {"关闭所有钉图窗口", [] { PinManager::instance()->close_all(); }}});
+                                   {"关闭所有钉图窗口", [] { PinManager::instance()->end_all_with_program(); }}});
 }
 
 void PinWiring::install()

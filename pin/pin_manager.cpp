@@ -321,6 +321,26 @@ void PinManager::on_pin_closed(PinWindow* pin)
     log_debug("所有钉图已关闭", MANAGER_LOG_TAG);
 }
 
+int PinManager::end_every_pin(void (PinWindow::*end)())
+{
+    // One pass: the list is emptied before the first pin ends, so that no pin finds itself in it
+    // when it reports its close. Each report would otherwise announce one more closed pin, and
+    // every announcement rebuilds what shows the pin count (the tray's menu): a thousand pins
+    // took a thousand rebuilds to exit.
+    const QList<PinWindow*> ending = live_pins();
+    pins_.clear();
+    all_hidden_ = false;
+    hidden_order_.clear();
+    for (PinWindow* pin : ending) {
+        try {
+            (pin->*end)();
+        } catch (const std::exception& e) {
+            log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, MANAGER_LOG_TAG);
+        }
+    }
+    return static_cast<int>(ending.size());
+}
+
 void PinManager::close_all()
 {
     if (pins_.isEmpty()) {
@@ -328,24 +348,17 @@ void PinManager::close_all()
         return;
     }
     log_debug({"开始关闭 {count} 个钉图窗口...", {{"count", pins_.size()}}}, MANAGER_LOG_TAG);
-    // One pass: the list is emptied before the first close, so that no pin finds itself in it
-    // when it reports its close. Each report would otherwise announce one more closed pin, and
-    // every announcement rebuilds what shows the pin count (the tray's menu): a thousand pins
-    // took a thousand rebuilds to exit. The end is announced once, below.
-    const QList<PinWindow*> closing = live_pins();
-    pins_.clear();
-    all_hidden_ = false;
-    hidden_order_.clear();
-    for (PinWindow* pin : closing) {
-        try {
-            pin->close_pin();
-        } catch (const std::exception& e) {
-            log_error({"关闭钉图窗口失败: {e}", {{"e", QString::fromUtf8(e.what())}}}, MANAGER_LOG_TAG);
-        }
-    }
+    end_every_pin(&PinWindow::close_pin);
     schedule_working_set_trim(TRIM_DELAY_MS);
     log_debug("所有钉图窗口已关闭", MANAGER_LOG_TAG);
+    // The end is announced once.
     emit all_pins_closed();
+}
+
+void PinManager::end_all_with_program()
+{
+    const int ended = end_every_pin(&PinWindow::end_with_program);
+    log_debug({"程序结束时停止了 {count} 个钉图", {{"count", ended}}}, MANAGER_LOG_TAG);
 }
 
 void PinManager::set_all_hidden(bool hide)

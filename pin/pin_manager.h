@@ -75,6 +75,9 @@ class PinManager : public QObject, public TextPinMaker {
 
     // Closes every pin in one pass: pin_closed is not emitted for them, all_pins_closed once.
     void close_all();
+    // The pins' part of the process's end (PinWindow::end_with_program): every pin's work stops
+    // and the list empties, with nothing of a live session after it (no announcement, no trim).
+    void end_all_with_program();
     void set_all_hidden(bool hide);
     void center_all_on_screen();
     // Thumbnail mode on or off for every pin not yet in that mode.
@@ -100,6 +103,8 @@ class PinManager : public QObject, public TextPinMaker {
   private:
     PinManager();
     void on_pin_closed(PinWindow* pin);
+    // Empties the list, then ends each pin that was in it with end; how many there were.
+    int end_every_pin(void (PinWindow::*end)());
     bool point_out_repeats() const;
     std::unique_ptr<PinSaveAll> make_save_all(const QString& folder, const QString& prefix);
 

@@ -237,8 +237,21 @@ void PinWindow::close_pin()
     close();
 }
 
+void PinWindow::end_with_program()
+{
+    if (!context_.modes.closing) {
+        context_.modes.closing = true;
+        cleanup();
+    }
+    ended_with_program_ = true;
+}
+
 void PinWindow::closeEvent(QCloseEvent* event)
 {
+    if (ended_with_program_) {
+        event->ignore();
+        return;
+    }
     if (!context_.modes.closing) {
         context_.modes.closing = true;
         cleanup();

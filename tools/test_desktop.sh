@@ -186,7 +186,17 @@ cmd_stop() {
             kill "$pid" 2>/dev/null || true
         fi
     done
-    sleep 0.2
+    # Up to 5 s for them to end on their own: an X server killed before it has removed its lock
+    # file and socket leaves its display number taken for every later start on this machine.
+    local waited
+    for ((waited = 0; waited < 50; waited++)); do
+        local left=
+        while read -r pid name; do
+            [ -n "$pid" ] && [ -r "/proc/$pid/comm" ] && grep -q "${name:0:15}" "/proc/$pid/comm" 2>/dev/null && left=1
+        done < "$PIDS"
+        [ -n "$left" ] || break
+        sleep 0.1
+    done
     tac "$PIDS" | while read -r pid name; do
         [ -r "/proc/$pid/comm" ] && grep -q "${name:0:15}" "/proc/$pid/comm" 2>/dev/null && kill -9 "$pid" 2>/dev/null || true
     done

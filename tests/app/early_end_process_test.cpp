@@ -62,17 +62,7 @@ struct Start {
     bool caught = false;
 };
 
-// What the crash handlers wrote: the fault log opens every session with a header of its own,
-// which is no report.
-QString crash_reports(const QString& sandbox)
-{
-    const QString logs = sandbox + QStringLiteral("/local/Velqa/Logs");
-    QString faults;
-    for (const QString& line : test::read_text(logs + QStringLiteral("/faulthandler_cpp.log")).split(QLatin1Char('\n')))
-        if (!line.isEmpty() && !line.startsWith(QStringLiteral("--- session ")))
-            faults += line + QLatin1Char('\n');
-    return test::read_text(logs + QStringLiteral("/crash_cpp.log")) + faults;
-}
+using test::crash_reports;
 
 // A sandbox that has seen a start before (unless first is set), marked as the program marks it.
 std::unique_ptr<QTemporaryDir> make_sandbox(bool first)

@@ -42,6 +42,18 @@ inline QString sandbox_log_text(const QString& sandbox_path)
     return text;
 }
 
+// What the crash handlers of the runs in the sandbox at sandbox_path wrote: the fault log opens
+// every session with a header of its own, which is no report.
+inline QString crash_reports(const QString& sandbox_path)
+{
+    const QString logs = sandbox_path + QStringLiteral("/local/Velqa/Logs");
+    QString faults;
+    for (const QString& line : read_text(logs + QStringLiteral("/faulthandler_cpp.log")).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && !line.startsWith(QStringLiteral("--- session ")))
+            faults += line + QLatin1Char('\n');
+    return read_text(logs + QStringLiteral("/crash_cpp.log")) + faults;
+}
+
 // The first resident start of a sandbox shows the welcome wizard until it is closed. Tests about
 // something else close it as its close button does (which saves its pages like Skip) while they
 // wait for the start to go on: look() is one look, for a wait's condition.

@@ -270,6 +270,33 @@ TEST_F(Pins, CloseAllClosesEveryPinOnceAndAnnouncesTheEndOnce)
         wait_until([&] { return std::all_of(made.begin(), made.end(), [](const auto& p) { return p.isNull(); }); }));
 }
 
+// At the program's end every pin stops its work and leaves the list, and its window stays through
+// the closes the quit asks of every window (hiding and deleting each pin waits for the display
+// server; the process's end takes the windows with it).
+TEST_F(Pins, AtTheProgramsEndEveryPinStopsAndItsWindowOutlivesTheQuitsCloses)
+{
+    constexpr int kPins = 5;
+    QList<QPointer<PinWindow>> made;
+    for (int i = 0; i < kPins; ++i)
+        made.append(PinManager::instance()->create_pin(gradient({60, 40}), {100 + 10 * i, 100}, settings));
+    QSignalSpy all_closed(PinManager::instance(), &PinManager::all_pins_closed);
+    PinManager::instance()->end_all_with_program();
+    EXPECT_EQ(PinManager::instance()->count(), 0);
+    EXPECT_EQ(all_closed.count(), 0);
+    QApplication::closeAllWindows();
+    // Deferred deletions run in the order they were asked: once this one has, a pin's would have.
+    QPointer<QObject> later = new QObject;
+    later->deleteLater();
+    ASSERT_TRUE(wait_until([&] { return later.isNull(); }));
+    for (const QPointer<PinWindow>& pin : made) {
+        ASSERT_FALSE(pin.isNull());
+        EXPECT_TRUE(pin->context().modes.closing);
+        EXPECT_TRUE(pin->isVisible());
+        EXPECT_EQ(pin->context().view, nullptr) << "the pin's canvas view was not let go";
+    }
+    qDeleteAll(made);
+}
+
 TEST_F(Pins, TheSamePixelsInAnotherFormatArePointedOutInsteadOfPinnedAgain)
 {
     const QImage image = gradient({120, 80});
