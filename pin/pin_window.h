@@ -83,6 +83,7 @@ class PinWindow : public QWidget,
     void begin_drag(QPoint global) override;
     void drag_to(QPoint global) override;
     void set_click_through_opacity(double value) override;
+
     // The pin's part of the process's end: its work stops as at a close (its threads, its
     // recognition, its canvas), and its window stays as it is until the process's connection to
     // the display goes, which takes every window with it; a close asked afterwards is refused.
