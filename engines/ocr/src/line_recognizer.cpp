@@ -441,10 +441,10 @@ void add_ink_word_gaps(CtcResult& result, std::size_t steps, const Crop& crop)
     // a step or two late, over the gap after it. Each pair keeps its widest run.
     const auto letter = [&](std::size_t j) { return std::isalnum(static_cast<unsigned char>(at(j))) != 0; };
     std::vector<std::size_t> widest(n, 0), run_of(n, runs.size());
+    std::size_t j = 0; // the runs and the centres both go left to right
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (taken[r])
             continue;
-        std::size_t j = 0;
         while (j < n && centre(j) <= runs[r].middle())
             ++j;
         if (j == 0 || j == n || runs[r].width() <= widest[j])
@@ -455,9 +455,9 @@ void add_ink_word_gaps(CtcResult& result, std::size_t steps, const Crop& crop)
         widest[j] = runs[r].width(), run_of[j] = r;
     }
     std::vector<float> letters;
-    for (std::size_t j = 1; j < n; ++j)
-        if (at(j) != ' ' && at(j - 1) != ' ')
-            letters.push_back(static_cast<float>(widest[j]));
+    for (std::size_t k = 1; k < n; ++k)
+        if (at(k) != ' ' && at(k - 1) != ' ')
+            letters.push_back(static_cast<float>(widest[k]));
     if (letters.size() < kLeastMeasuredGaps)
         return;
     // A word gap stands clear of the line's letter gaps, of its glyphs' height and of the gaps
@@ -475,16 +475,16 @@ void add_ink_word_gaps(CtcResult& result, std::size_t steps, const Crop& crop)
     const auto opening = [&](std::size_t j) { return std::string_view("([{").find(at(j)) != std::string_view::npos; };
     std::vector<std::optional<AddedSpace>> added(n);
     bool any = false;
-    for (std::size_t j = 1; j < n; ++j) {
+    for (j = 1; j < n; ++j) {
         if (run_of[j] == runs.size() || static_cast<float>(widest[j]) < wide || !latin_at(result, offsets, j) ||
             !latin_at(result, offsets, j - 1) || (digit(j) && digit(j - 1)) || closing(j) || opening(j - 1))
             continue;
         const CharGroup& before = result.groups[j - 1];
         const CharGroup& g = result.groups[j];
         const float place = runs[run_of[j]].middle() / w;
-        const std::size_t step =
-            std::clamp(static_cast<std::size_t>(place * static_cast<float>(steps)), before.last_step, g.first_step);
-        added[j] = AddedSpace{std::clamp(place, before.centre, g.centre), step, step};
+        const std::size_t step = std::max(
+            before.last_step, std::min(static_cast<std::size_t>(place * static_cast<float>(steps)), g.first_step));
+        added[j] = AddedSpace{std::max(before.centre, std::min(place, g.centre)), step, step};
         any = true;
     }
     if (any)
