@@ -293,6 +293,13 @@ QList<PrintPage> render_print_pages()
         {"grey #a0a0a0 on #ececec, Noto Sans 14 px at 20 px", 3840, 2160, "Noto Sans", 14, 20, 2, 1200, grey, 4},
         {"grey #767676, DejaVu Sans 13 px at 17 px", 3840, 2160, "DejaVu Sans", 13, 17, 2, 1400, mid_grey, 5},
         {"one column, Nimbus Roman 20 px at 28 px", 1920, 1080, "Nimbus Roman", 20, 28, 1, 1700, {}, 6},
+        {"grey #a0a0a0 on #ececec, DejaVu Sans 12 px at 16 px", 3840, 2160, "DejaVu Sans", 12, 16, 2, 1800, grey, 7},
+        {"grey #a0a0a0 on #ececec, Nimbus Sans 12 px at 16 px", 3840, 2160, "Nimbus Sans", 12, 16, 2, 1600, grey, 8},
+        {"grey #a0a0a0 on #ececec, Noto Sans 13 px at 17 px", 3840, 2160, "Noto Sans", 13, 17, 2, 1700, grey, 9},
+        {"grey #a0a0a0 on #ececec, DejaVu Serif 14 px at 19 px", 3840, 2160, "DejaVu Serif", 14, 19, 2, 1700, grey, 10},
+        {"two columns, Nimbus Roman 13 px at 17 px", 3840, 2160, "Nimbus Roman", 13, 17, 2, 1700, {}, 11},
+        {"two columns, DejaVu Sans 11 px at 14 px", 3840, 2160, "DejaVu Sans", 11, 14, 2, 1700, {}, 12},
+        {"two columns, Nimbus Sans 10 px at 13 px", 3840, 2160, "Nimbus Sans", 10, 13, 2, 1600, {}, 13},
     };
     QList<PrintPage> out;
     for (const Columns& c : pages)

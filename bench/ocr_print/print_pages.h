@@ -1,4 +1,4 @@
-// Pages of print unlike the OCR tests' own: several fonts, sizes from 12 px up, pitches, greys,
+// Pages of print unlike the OCR tests' own: several fonts, sizes from 10 px up, pitches, greys,
 // one or two columns, a sidebar, a ruled table with its header, and a page of Chinese. Each page
 // keeps its text in reading order (the sidebar, then each column top to bottom, then the table
 // row by row, its cells parted by spaces), with its words parted by single spaces.

@@ -4,7 +4,9 @@
 #include "width_forms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace velqa::ocr {
 
@@ -24,6 +26,19 @@ constexpr float kMinWordGapSteps = 5.0f;
 constexpr int kFullContrast = 160;
 constexpr int kLeastContrast = 24;
 constexpr float kWordGapMedians = 2.5f;
+// In the crop's own pixels a word gap of 12 px print is 4 to 7 columns of ground where a letter
+// gap is 0 to 3 (3 between two thin stems, "li"); the model's steps, about 3 columns each, stand a step or two off the
+// glyphs (which is why steps alone tell the two apart so poorly). A blank run is a word gap the model missed when it is
+// at least kLetterGapTimes the line's median letter gap and a column more, a kWordGapRows share of the glyphs' height
+// and kReadGapShare of the gaps the model did read; an emitted space takes its own run from kSpaceReachRows of the
+// glyphs' height around it.
+constexpr float kLetterGapTimes = 2.0f;
+constexpr float kWordGapRows = 0.3f;
+constexpr float kReadGapShare = 0.7f;
+constexpr float kSpaceReachRows = 0.6f;
+// A pixel is ink from this share of the crop's contrast on: the stem of a small "i" or "l" spread
+// over two columns of grey stays ink, where at half the contrast it left a word-wide blank.
+constexpr float kInkShare = 0.3f;
 constexpr std::size_t kLeastMeasuredGaps = 4;
 
 float corner_distance(Point a, Point b)
@@ -225,21 +240,95 @@ void stretch_contrast(Crop& crop)
         v = static_cast<uint8_t>(std::clamp((static_cast<int>(v) - lo) * 255 / (hi - lo), 0, 255));
 }
 
-void add_wide_word_gaps(CtcResult& result, std::size_t steps)
+namespace {
+
+// Each group's first byte in the text; none when the groups do not cover the text.
+std::vector<std::size_t> group_offsets(const CtcResult& result)
 {
-    std::vector<std::size_t> offsets; // each group's first byte in the text
+    std::vector<std::size_t> offsets;
     std::size_t at = 0;
     for (const CharGroup& g : result.groups) {
         offsets.push_back(at);
         at += g.bytes;
     }
-    if (at != result.text.size() || steps == 0)
+    return at == result.text.size() ? offsets : std::vector<std::size_t>();
+}
+
+// A space group over steps first to last at centre (a fraction of the steps).
+struct AddedSpace {
+    float centre = 0;
+    std::size_t first = 0, last = 0;
+};
+
+// The result with a space before each group j that added[j] holds.
+void insert_spaces(CtcResult& result, const std::vector<std::size_t>& offsets,
+                   const std::vector<std::optional<AddedSpace>>& added)
+{
+    CtcResult out{std::string(), {}, result.score};
+    for (std::size_t j = 0; j < result.groups.size(); ++j) {
+        if (added[j]) {
+            out.text += ' ';
+            out.groups.push_back({1, added[j]->centre, added[j]->first, added[j]->last, 1});
+        }
+        out.text.append(result.text, offsets[j], result.groups[j].bytes);
+        out.groups.push_back(result.groups[j]);
+    }
+    result = std::move(out);
+}
+
+// The character of group j when it is one printable ASCII character, else 0.
+char ascii_at(const CtcResult& result, const std::vector<std::size_t>& offsets, std::size_t j)
+{
+    const CharGroup& g = result.groups[j];
+    const unsigned char c = static_cast<unsigned char>(result.text[offsets[j]]);
+    return g.code_points == 1 && g.bytes == 1 && c >= ' ' && c < 0x7f ? static_cast<char>(c) : '\0';
+}
+
+bool latin_at(const CtcResult& result, const std::vector<std::size_t>& offsets, std::size_t j)
+{
+    const char c = ascii_at(result, offsets, j);
+    return c != '\0' && c != ' ';
+}
+
+float median(std::vector<float> values)
+{
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// A blank run of columns, first to end (excluded).
+struct BlankRun {
+    std::size_t first = 0, end = 0;
+    std::size_t width() const { return end - first; }
+    float middle() const { return (static_cast<float>(first) + static_cast<float>(end)) * 0.5f; }
+};
+
+// The blank runs between the line's first and last inked columns.
+std::vector<BlankRun> blank_runs(const std::vector<bool>& inked)
+{
+    std::vector<BlankRun> runs;
+    std::size_t c = 0;
+    while (c < inked.size() && !inked[c])
+        ++c;
+    while (c < inked.size()) {
+        while (c < inked.size() && inked[c])
+            ++c;
+        const std::size_t first = c;
+        while (c < inked.size() && !inked[c])
+            ++c;
+        if (c < inked.size())
+            runs.push_back({first, c});
+    }
+    return runs;
+}
+
+} // namespace
+
+void add_wide_word_gaps(CtcResult& result, std::size_t steps)
+{
+    const std::vector<std::size_t> offsets = group_offsets(result);
+    if (offsets.size() != result.groups.size() || steps == 0)
         return;
-    const auto latin = [&](std::size_t j) {
-        const CharGroup& g = result.groups[j];
-        const unsigned char c = static_cast<unsigned char>(result.text[offsets[j]]);
-        return g.code_points == 1 && g.bytes == 1 && c > ' ' && c < 0x7f;
-    };
     const auto space = [&](std::size_t j) { return result.text[offsets[j]] == ' '; };
     std::vector<std::size_t> gaps;
     for (std::size_t j = 1; j < result.groups.size(); ++j)
@@ -249,23 +338,157 @@ void add_wide_word_gaps(CtcResult& result, std::size_t steps)
         return;
     std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
     const float wide = std::max(kMinWordGapSteps, kWordGapMedians * static_cast<float>(gaps[gaps.size() / 2]));
-    CtcResult out{std::string(), {}, result.score};
-    for (std::size_t j = 0; j < result.groups.size(); ++j) {
+    std::vector<std::optional<AddedSpace>> added(result.groups.size());
+    for (std::size_t j = 1; j < result.groups.size(); ++j) {
         const CharGroup& g = result.groups[j];
-        if (j > 0 && latin(j) && latin(j - 1)) {
-            const CharGroup& before = result.groups[j - 1];
-            if (static_cast<float>(g.first_step - before.last_step) >= wide) {
-                const std::size_t first = before.last_step + 1, last = g.first_step - 1;
-                const float centre =
-                    ((static_cast<float>(first) + static_cast<float>(last)) * 0.5f + 0.5f) / static_cast<float>(steps);
-                out.text += ' ';
-                out.groups.push_back({1, centre, first, last, 1});
-            }
+        const CharGroup& before = result.groups[j - 1];
+        if (latin_at(result, offsets, j) && latin_at(result, offsets, j - 1) &&
+            static_cast<float>(g.first_step - before.last_step) >= wide) {
+            const std::size_t first = before.last_step + 1, last = g.first_step - 1;
+            const float centre =
+                ((static_cast<float>(first) + static_cast<float>(last)) * 0.5f + 0.5f) / static_cast<float>(steps);
+            added[j] = AddedSpace{centre, first, last};
         }
-        out.text.append(result.text, offsets[j], g.bytes);
-        out.groups.push_back(g);
     }
-    result = std::move(out);
+    insert_spaces(result, offsets, added);
+}
+
+LineInk line_ink(const Crop& crop)
+{
+    const std::size_t w = crop.width, h = crop.height;
+    std::vector<int> luma(w * h);
+    for (std::size_t i = 0; i < luma.size(); ++i) {
+        const uint8_t* p = &crop.pixels[i * 3];
+        luma[i] = (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+    }
+    if (luma.empty())
+        return {};
+    // The ground is what most pixels are; the ink lies on the side of it that reaches further.
+    std::vector<int> sorted = luma;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const int ground = sorted[sorted.size() / 2];
+    const auto [lo, hi] = std::minmax_element(luma.begin(), luma.end());
+    const int dark = ground - *lo, light = *hi - ground;
+    const int contrast = std::max(dark, light);
+    if (contrast < kLeastContrast)
+        return {};
+    const int sign = dark >= light ? 1 : -1;
+    const float least = kInkShare * static_cast<float>(contrast);
+    const auto inked = [&](std::size_t i) { return static_cast<float>(sign * (ground - luma[i])) >= least; };
+    // The line's own rows: of the runs of rows holding ink, the one with the most, so that a
+    // neighbour's descenders or ascenders that a grown box takes in stay out.
+    std::size_t best_first = 0, best_end = 0, best_sum = 0;
+    for (std::size_t r = 0; r < h;) {
+        std::size_t sum = 0, end = r;
+        for (; end < h; ++end) {
+            std::size_t count = 0;
+            for (std::size_t c = 0; c < w; ++c)
+                count += inked(end * w + c) ? 1 : 0;
+            if (count == 0)
+                break;
+            sum += count;
+        }
+        if (sum > best_sum)
+            best_first = r, best_end = end, best_sum = sum;
+        r = end + 1;
+    }
+    if (best_sum == 0)
+        return {};
+    LineInk ink;
+    ink.rows = best_end - best_first;
+    ink.columns.assign(w, false);
+    for (std::size_t r = best_first; r < best_end; ++r)
+        for (std::size_t c = 0; c < w; ++c)
+            if (inked(r * w + c))
+                ink.columns[c] = true;
+    return ink;
+}
+
+void add_ink_word_gaps(CtcResult& result, std::size_t steps, const Crop& crop)
+{
+    const std::vector<std::size_t> offsets = group_offsets(result);
+    const std::size_t n = result.groups.size();
+    if (crop.vertical || offsets.size() != n || steps == 0 || n < 2)
+        return;
+    const LineInk ink = line_ink(crop);
+    if (ink.rows == 0)
+        return;
+    const float w = static_cast<float>(crop.width);
+    const std::vector<BlankRun> runs = blank_runs(ink.columns);
+    const auto at = [&](std::size_t j) { return ascii_at(result, offsets, j); };
+    const auto centre = [&](std::size_t j) { return result.groups[j].centre * w; };
+    // Each space the model emitted takes the widest blank within a letter's reach of it: its
+    // steps stand a step or two off the glyphs, so that the nearest run is not always its own.
+    const float reach = kSpaceReachRows * static_cast<float>(ink.rows);
+    std::vector<bool> taken(runs.size(), false);
+    std::vector<float> words;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (at(j) != ' ')
+            continue;
+        std::size_t best = runs.size();
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (!taken[r] && std::fabs(runs[r].middle() - centre(j)) <= reach &&
+                (best == runs.size() || runs[r].width() > runs[best].width()))
+                best = r;
+        if (best < runs.size()) {
+            taken[best] = true;
+            words.push_back(static_cast<float>(runs[best].width()));
+        }
+    }
+    // Each other run goes to the two characters whose centres stand either side of its middle,
+    // unless it reaches over a letter's centre: that is a letter unseen (a thin stem's grey
+    // pixels), not a gap. A mark's centre is not gone by: the model reads a full stop or a comma
+    // a step or two late, over the gap after it. Each pair keeps its widest run.
+    const auto letter = [&](std::size_t j) { return std::isalnum(static_cast<unsigned char>(at(j))) != 0; };
+    std::vector<std::size_t> widest(n, 0), run_of(n, runs.size());
+    std::size_t j = 0; // the runs and the centres both go left to right
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (taken[r])
+            continue;
+        while (j < n && centre(j) <= runs[r].middle())
+            ++j;
+        if (j == 0 || j == n || runs[r].width() <= widest[j])
+            continue;
+        if ((letter(j - 1) && centre(j - 1) > static_cast<float>(runs[r].first)) ||
+            (letter(j) && centre(j) < static_cast<float>(runs[r].end)))
+            continue;
+        widest[j] = runs[r].width(), run_of[j] = r;
+    }
+    std::vector<float> letters;
+    for (std::size_t k = 1; k < n; ++k)
+        if (at(k) != ' ' && at(k - 1) != ' ')
+            letters.push_back(static_cast<float>(widest[k]));
+    if (letters.size() < kLeastMeasuredGaps)
+        return;
+    // A word gap stands clear of the line's letter gaps, of its glyphs' height and of the gaps
+    // the model read.
+    float wide =
+        std::max(kLetterGapTimes * std::max(1.0f, median(letters)) + 1.0f, kWordGapRows * static_cast<float>(ink.rows));
+    if (words.size() >= 2)
+        wide = std::max(wide, kReadGapShare * median(words));
+    // Figures are set on one advance, a 1 in a wide blank of its own: no gap goes between two
+    // digits, nor before a closing mark or after an opening one.
+    const auto digit = [&](std::size_t j) { return std::isdigit(static_cast<unsigned char>(at(j))) != 0; };
+    const auto closing = [&](std::size_t j) {
+        return std::string_view(".,;:!?)]}%").find(at(j)) != std::string_view::npos;
+    };
+    const auto opening = [&](std::size_t j) { return std::string_view("([{").find(at(j)) != std::string_view::npos; };
+    std::vector<std::optional<AddedSpace>> added(n);
+    bool any = false;
+    for (j = 1; j < n; ++j) {
+        if (run_of[j] == runs.size() || static_cast<float>(widest[j]) < wide || !latin_at(result, offsets, j) ||
+            !latin_at(result, offsets, j - 1) || (digit(j) && digit(j - 1)) || closing(j) || opening(j - 1))
+            continue;
+        const CharGroup& before = result.groups[j - 1];
+        const CharGroup& g = result.groups[j];
+        const float place = runs[run_of[j]].middle() / w;
+        const std::size_t step = std::max(
+            before.last_step, std::min(static_cast<std::size_t>(place * static_cast<float>(steps)), g.first_step));
+        added[j] = AddedSpace{std::max(before.centre, std::min(place, g.centre)), step, step};
+        any = true;
+    }
+    if (any)
+        insert_spaces(result, offsets, added);
 }
 
 std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h)
@@ -350,6 +573,7 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
     if (decoded.text.empty())
         return std::nullopt;
     add_wide_word_gaps(decoded, steps);
+    add_ink_word_gaps(decoded, steps, crop);
     RecognizedLine line;
     line.box = box;
     line.chars = char_spans(decoded.groups, w, h);

@@ -75,6 +75,19 @@ void add_wide_word_gaps(CtcResult& result, std::size_t steps);
 // lightest white; a crop of clear contrast, or of none, stays as it is.
 struct Crop;
 void stretch_contrast(Crop& crop);
+// The ink of a crop's own line (pixels at least 0.3 of the way from the ground to the furthest):
+// for each column whether any of the line's rows holds ink there, and how many rows the line's
+// glyphs take; no rows for a crop without print.
+struct LineInk {
+    std::vector<bool> columns;
+    std::size_t rows = 0;
+};
+LineInk line_ink(const Crop& crop);
+// A space put where the crop shows a blank between two Latin characters as wide as a word gap of
+// the line and the model emitted none: the word gaps of small and light print it runs together.
+// Never between two digits, before a closing mark, after an opening one or over a letter the
+// blank hides; a line's emitted spaces keep their own blanks.
+void add_ink_word_gaps(CtcResult& result, std::size_t steps, const Crop& crop);
 // Character spans of the groups over a crop of width w and height h (after any turn).
 std::vector<CharSpan> char_spans(const std::vector<CharGroup>& groups, float w, float h);
 

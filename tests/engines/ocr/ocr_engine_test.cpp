@@ -471,24 +471,34 @@ TEST_F(OcrEngine, ReadsDensePrintThatCoversAWholeDetectionTile)
 }
 
 // Light grey 12 px print on a light ground (#a0a0a0 on #ececec): the recogniser ran a tenth of its
-// words together where it read the same print dark with all of its gaps.
+// words together where it read the same print dark with all of its gaps; through a crop stretched
+// to full contrast, it still ran one gap in eighty together (most after a comma or a full stop)
+// where the line's pixels show a word-wide blank.
 TEST_F(OcrEngine, KeepsTheGapsBetweenWordsOfLightGreyPrint)
 {
-    velqa::bench::PrintPage page = velqa::bench::running_text_page(1400, 600, "DejaVu Sans", 12, 16, 1, 1280, 40, 1);
-    // The dark page's pixels mapped linearly onto the two greys, as the light page draws them.
-    for (int y = 0; y < page.image.height(); ++y) {
-        uchar* p = page.image.scanLine(y);
-        for (int x = 0; x < page.image.width() * 3; ++x)
-            p[x] = uchar(0xa0 + (0xec - 0xa0) * (p[x] - 34) / (255 - 34));
+    struct Case {
+        int height;
+        unsigned long long seed;
+    } cases[] = {{600, 1}, {420, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        velqa::bench::PrintPage page =
+            velqa::bench::running_text_page(1400, c.height, "DejaVu Sans", 12, 16, 1, 1280, 40, c.seed);
+        // The dark page's pixels mapped linearly onto the two greys, as the light page draws them.
+        for (int y = 0; y < page.image.height(); ++y) {
+            uchar* p = page.image.scanLine(y);
+            for (int x = 0; x < page.image.width() * 3; ++x)
+                p[x] = uchar(0xa0 + (0xec - 0xa0) * (p[x] - 34) / (255 - 34));
+        }
+        const Recognition r = recognize(engine_, page.image);
+        ASSERT_TRUE(r.ok) << r.error;
+        QStringList read;
+        for (const std::string& text : r.texts)
+            read << QString::fromStdString(text);
+        const velqa::bench::WordGaps gaps = velqa::bench::word_gaps(read.join('\n'), page.truth.join('\n'));
+        EXPECT_GE(gaps.recall(), 0.996) << read.join('\n').toStdString();
+        EXPECT_LE(gaps.false_gaps, 1) << read.join('\n').toStdString();
     }
-    const Recognition r = recognize(engine_, page.image);
-    ASSERT_TRUE(r.ok) << r.error;
-    QStringList read;
-    for (const std::string& text : r.texts)
-        read << QString::fromStdString(text);
-    const velqa::bench::WordGaps gaps = velqa::bench::word_gaps(read.join('\n'), page.truth.join('\n'));
-    EXPECT_GE(gaps.recall(), 0.95) << read.join('\n').toStdString();
-    EXPECT_LE(gaps.false_gaps, gaps.truth / 100) << read.join('\n').toStdString();
 }
 
 // One line of the results file: screen, score, the eight corner values, vertical mark and text,

@@ -151,6 +151,112 @@ TEST(CtcDecoding, AGapFarWiderThanTheLinesLettersIsAWordGap)
     }
 }
 
+// A line drawn as blocks of ink: each glyph's columns, or a space emitted at a column. The crop is
+// 14 rows high, the ink on rows 2 to 11; each group's centre is its glyph's middle moved by `late`
+// columns, as the model's steps stand off the glyphs.
+struct InkGlyph {
+    std::string text;
+    int left = 0, right = 0; // ink columns [left, right); a space's centre is left
+    int late = 0;
+};
+
+struct InkLine {
+    Crop crop;
+    CtcResult result;
+    std::size_t steps = 0;
+};
+
+InkLine ink_line(const std::vector<InkGlyph>& glyphs, uint8_t ink, uint8_t ground)
+{
+    InkLine line;
+    const int width = glyphs.back().right + 6;
+    line.crop = Crop{std::vector<uint8_t>(std::size_t(width) * 14 * 3, ground), std::size_t(width), 14, false};
+    line.steps = std::size_t(width) / 3;
+    for (const InkGlyph& g : glyphs) {
+        for (int r = 2; r < 12; ++r)
+            for (int c = g.left; c < g.right; ++c)
+                std::fill_n(&line.crop.pixels[(std::size_t(r) * std::size_t(width) + std::size_t(c)) * 3], 3, ink);
+        const float middle = g.text == " " ? float(g.left) : (float(g.left) + float(g.right)) * 0.5f;
+        const float centre = (middle + float(g.late)) / float(width);
+        const auto step = std::size_t(centre * float(line.steps));
+        line.result.text += g.text;
+        line.result.groups.push_back({1, centre, step, step, g.text.size()});
+    }
+    return line;
+}
+
+// Glyphs of 4 columns, one blank column apart, from column 3; "|" puts a blank of `gap` columns
+// after the glyph before it, "_" an emitted space inside such a blank.
+std::vector<InkGlyph> spaced_glyphs(const std::string& text, int gap)
+{
+    std::vector<InkGlyph> glyphs;
+    int x = 3;
+    for (const char c : text) {
+        if (c == '|' || c == '_') {
+            x += gap - 1;
+            if (c == '_')
+                glyphs.push_back({" ", x - gap / 2, x - gap / 2});
+            continue;
+        }
+        glyphs.push_back({std::string(1, c), x, x + 4});
+        x += 5;
+    }
+    return glyphs;
+}
+
+TEST(InkWordGaps, AWordWideBlankTheModelReadNoSpaceInIsAWordGap)
+{
+    struct Case {
+        std::string line; // see spaced_glyphs
+        int gap;
+        std::string text;
+    } cases[] = {
+        {"shows|column|to_the|end", 6, "shows column to the end"},
+        {"shows|column|to_the|end", 2, "showscolumnto theend"},    // letter gaps
+        {"shows_column_to|the_end", 6, "shows column to the end"}, // one missed among read ones
+        {"page|2024|and|1|9|8", 7, "page 2024 and 198"},           // never between two digits
+        {"done|.|Next|,|then", 6, "done. Next, then"},             // never before a closing mark
+        {"call|(|this|)|now", 6, "call (this) now"},               // nor after an opening one
+        {"ab|cd", 6, "abcd"},                                      // too few letters to measure
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " gap " + std::to_string(c.gap));
+        InkLine line = ink_line(spaced_glyphs(c.line, c.gap), 160, 236);
+        add_ink_word_gaps(line.result, line.steps, line.crop);
+        EXPECT_EQ(line.result.text, c.text);
+        ASSERT_EQ(line.result.groups.size(), code_point_count(line.result.text));
+        for (std::size_t g = 1; g < line.result.groups.size(); ++g)
+            EXPECT_LE(line.result.groups[g - 1].centre, line.result.groups[g].centre);
+    }
+}
+
+TEST(InkWordGaps, AnEmittedSpaceOrAnUnseenLetterIsNoMissedGap)
+{
+    // The model read a word's last letter and its space late, the letter past the blank after it:
+    // that blank is the space's, not a gap between the letter and the one before it.
+    std::vector<InkGlyph> late = spaced_glyphs("every|window_open", 6);
+    late[10].late = 9, late[11].late = 5, late[12].late = 1; // "w", the space and "o"
+    InkLine line = ink_line(late, 30, 255);
+    add_ink_word_gaps(line.result, line.steps, line.crop);
+    EXPECT_EQ(line.result.text, "every window open");
+    // A thin "i" too faint to count as ink leaves a wide blank over its own centre.
+    std::vector<InkGlyph> faint = spaced_glyphs("evening_and_then", 2);
+    InkLine unseen = ink_line(faint, 30, 255);
+    for (int r = 0; r < 14; ++r)
+        for (int c = faint[4].left; c < faint[4].right; ++c)
+            std::fill_n(&unseen.crop.pixels[(std::size_t(r) * unseen.crop.width + std::size_t(c)) * 3], 3, 200);
+    add_ink_word_gaps(unseen.result, unseen.steps, unseen.crop);
+    EXPECT_EQ(unseen.result.text, "evening and then");
+    // Light print on a dark ground, and a crop turned from a tall box.
+    InkLine light = ink_line(spaced_glyphs("shows|column|to_the|end", 6), 230, 40);
+    add_ink_word_gaps(light.result, light.steps, light.crop);
+    EXPECT_EQ(light.result.text, "shows column to the end");
+    InkLine turned = ink_line(spaced_glyphs("shows|column|to_the|end", 6), 160, 236);
+    turned.crop.vertical = true;
+    add_ink_word_gaps(turned.result, turned.steps, turned.crop);
+    EXPECT_EQ(turned.result.text, "showscolumnto theend");
+}
+
 // A step's class is the first of its largest probabilities, wherever it lies in the row, and a
 // NaN is passed over as std::max_element passes over it.
 TEST(CtcDecoding, EachStepTakesTheFirstOfItsLargestProbabilities)
