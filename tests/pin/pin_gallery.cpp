@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         pin->apply_wheel_action(QStringLiteral("zoom"), 120);
         velqa::test::activate_window(pin);
         app.processEvents();
-        velqa::PinClickThroughBar bar(pin->context());
+        velqa::PinClickThroughBar bar(*pin, *pin, *pin);
         bar.set_opacity(0.5);
         bar.show();
         app.processEvents();
