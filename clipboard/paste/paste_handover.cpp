@@ -175,7 +175,8 @@ void activate_and_paste(WindowHandle target, int attempt)
 void send_paste_keys()
 {
     auto service = windows();
-    const platform::PasteChord chord = service->paste_chord(service->foreground());
+    const WindowHandle foreground = service->foreground();
+    const platform::PasteChord chord = service->paste_chord(foreground);
     // Keys that type the selection would otherwise type whatever it held before: a line a shell
     // may run at once.
     if (chord.pastes_selection && !hand_clipboard_to_selection())
@@ -187,6 +188,7 @@ void send_paste_keys()
     service->send_key(chord.key, true);
     service->send_key(chord.key, false);
     service->send_key(chord.modifier, false);
+    log_debug({"粘贴按键已发往 {hwnd}", {{"hwnd", QVariant::fromValue<quint64>(foreground)}}}, kPasteHandoverTag);
 }
 
 bool bring_window_to_foreground(WindowHandle window)

@@ -68,6 +68,9 @@ HotkeyEdit::~HotkeyEdit() = default;
 void HotkeyEdit::setText(const QString& text)
 {
     line_edit_->setText(text);
+    // Checked here and now, so the typing's deferred check is not left to grab the chord once
+    // more: a window closed soon after (a start ended while its wizard opens) held it then.
+    check_timer_.stop();
     check_availability();
 }
 

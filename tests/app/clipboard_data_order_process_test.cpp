@@ -124,24 +124,51 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
         ASSERT_NO_FATAL_FAILURE(expect_refused(reason));
         const QString applied = QStringLiteral("History limit set to: %1").arg(kOrderLimit);
         const qsizetype limits = log_text().count(applied);
-        // Typed again should the keys have come while the message was still going.
+        // Typed again until the box shows the limit: keys that come while the message is still
+        // going are lost. What each look saw goes into the failure.
+        QStringList looks;
+        const auto note = [&looks](const QString& look) {
+            if (looks.isEmpty() || looks.last() != look)
+                looks << look;
+        };
+        const auto shows_limit = [&] {
+            const std::optional<test::ShownControl> spin =
+                shown_control(pid(), QStringLiteral("spin button"), QString());
+            return spin && spin->value == double(kOrderLimit);
+        };
         ASSERT_TRUE(wait_until(
             [&] {
-                if (!in_front(QStringLiteral("velqa")))
+                if (!in_front(QStringLiteral("velqa"))) {
+                    note(QStringLiteral("in front: %1")
+                             .arg(test::walk_run_text(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"),
+                                                                                  QStringLiteral("getwindowname")})));
                     return false;
+                }
                 const std::optional<test::ShownControl> spin =
                     shown_control(pid(), QStringLiteral("spin button"), QString());
-                if (!spin)
+                if (!spin) {
+                    note(QStringLiteral("no spin box shown"));
                     return false;
+                }
                 click_at(*spin);
                 driver.chord({test::kWalkControlL}, kOrderA);
                 test::walk_run_text(QStringLiteral("xdotool"), {QStringLiteral("type"), QString::number(kOrderLimit)});
-                driver.tap(kOrderTab);
                 driver.sync();
-                return wait_until([&] { return log_text().count(applied) > limits; }, 5000);
+                const bool shown = wait_until(shows_limit, 5000);
+                const std::optional<test::ShownControl> after =
+                    shown_control(pid(), QStringLiteral("spin button"), QString());
+                note(QStringLiteral("typed at %1,%2, shows %3")
+                         .arg(spin->rect.center().x())
+                         .arg(spin->rect.center().y())
+                         .arg(after ? after->value.value_or(-1) : -2));
+                return shown;
             },
             3 * kWalkStepMs))
-            << "the limit was not applied\n"
+            << "the limit was not typed: " << looks.join(QStringLiteral("; ")).toStdString();
+        driver.tap(kOrderTab);
+        driver.sync();
+        ASSERT_TRUE(wait_until([&] { return log_text().count(applied) > limits; }, kWalkStepMs))
+            << "the limit shown was not applied: " << looks.join(QStringLiteral("; ")).toStdString() << "\n"
             << log_text().toStdString();
     }
 

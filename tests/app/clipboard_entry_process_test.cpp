@@ -485,8 +485,11 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         test::BashTerminal terminal(driver, folder.path(), title, bracketed);
         ASSERT_TRUE(terminal.ready());
         const QString terminal_window = QString::number(terminal.window());
-        // A pasted row closes the window; a refused one changes nothing, the window included.
+        // A pasted row closes the window; a refused one changes nothing, the window included. The
+        // terminal is asked for its line only once the paste's keys went out: a chord of the test's
+        // own pressed among them turns them into another chord, which pastes nothing.
         const auto pick = [&](std::uint32_t key, bool pasted = true) {
+            const qsizetype sent = log_text().count(QStringLiteral("Paste keys sent to"));
             ASSERT_TRUE(wait_until(
                 [&] {
                     activate_window(terminal_window);
@@ -499,6 +502,9 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
             driver.sync();
             if (pasted) {
                 ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+                ASSERT_TRUE(
+                    wait_until([&] { return log_text().count(QStringLiteral("Paste keys sent to")) > sent; }, kLimitMs))
+                    << state();
             }
         };
 
@@ -523,6 +529,8 @@ TEST_F(ClipboardEntryProcess, HostileItemsPickedOverAShellRunNoCommand)
         driver.tap(kEscape);
         driver.sync();
         ASSERT_TRUE(wait_until([&] { return !window_shown(); }, kLimitMs)) << state();
+        // Asked once the terminal has the keyboard back: a key pressed before would go nowhere.
+        ASSERT_TRUE(wait_until([&] { return active_window() == terminal_window; }, kLimitMs)) << state();
         EXPECT_EQ(terminal.line(), QByteArray());
         EXPECT_EQ(terminal.markers(), QStringList());
     }

@@ -306,6 +306,18 @@ TEST(HotkeyEditor, BadgeWaitsForTheLastChangeOfACompleteChord)
     EXPECT_TRUE(QTest::qWaitFor([&] { return desk.editor->status_icon()->state() == "ok"; }, 2000));
 }
 
+// A text set from outside (a page that loads the stored chords) is tried once, at once; nothing
+// tries it again later, when the window may be closing with the program.
+TEST(HotkeyEditor, ATextSetFromOutsideIsTriedOnceAtOnce)
+{
+    Desk desk;
+    const int before = desk.hotkeys->register_calls;
+    desk.editor->setText("f9");
+    EXPECT_EQ(desk.editor->status_icon()->state(), "ok");
+    EXPECT_EQ(desk.hotkeys->register_calls, before + 1);
+    EXPECT_FALSE(desk.editor->check_pending());
+}
+
 TEST(HotkeyEditor, DuplicatesAreMarkedUntilTheNextMarking)
 {
     Desk desk;

@@ -37,12 +37,14 @@ std::optional<ShownControl> shown(AtspiAccessible* node)
     AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
     if (!rect)
         return std::nullopt;
-    ShownControl out{QRect(rect->x, rect->y, rect->width, rect->height), std::nullopt};
+    ShownControl out{QRect(rect->x, rect->y, rect->width, rect->height), std::nullopt, std::nullopt};
     g_free(rect);
     if (out.rect.isEmpty())
         return std::nullopt;
-    if (const GObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(node)); value)
+    if (const GObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(node)); value) {
         out.maximum = atspi_value_get_maximum_value(value.get(), nullptr);
+        out.value = atspi_value_get_current_value(value.get(), nullptr);
+    }
     return out;
 }
 

@@ -16,6 +16,8 @@ struct ShownControl {
     // The top of a control's range (a progress bar's, a slider's); 0 for a bar that shows only
     // that something runs, nothing for a control without a range.
     std::optional<double> maximum;
+    // The value a ranged control shows now (a spin box's number); nothing for one without.
+    std::optional<double> value;
 };
 
 // The first shown control of the process with that role ("push button", "progress bar",
