@@ -97,6 +97,11 @@ std::vector<ShownWindow> shown_windows_of(xcb_connection_t* connection, std::int
     return out;
 }
 
+QRect place_on_server(xcb_connection_t* connection, xcb_window_t window)
+{
+    return place_of(connection, window, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+}
+
 bool holds_focus(xcb_connection_t* connection, xcb_window_t window)
 {
     const auto focus = own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

@@ -25,6 +25,11 @@ xcb_atom_t atom_named(xcb_connection_t* connection, const char* name);
 // The viewable top-level windows whose _NET_WM_PID is pid, under a window manager's frames too.
 std::vector<ShownWindow> shown_windows_of(xcb_connection_t* connection, std::int64_t pid);
 
+// The window's place on the root as the server has it now: what the window manager has carried
+// out of the sizes and places the program asked for, which Qt reports at once. Null when the
+// server has no such window.
+QRect place_on_server(xcb_connection_t* connection, xcb_window_t window);
+
 // The keyboard focus is on window or on a window inside it.
 bool holds_focus(xcb_connection_t* connection, xcb_window_t window);
 

@@ -20,6 +20,7 @@
 #include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
+#include "tests/support/x11_windows.h"
 #include "translation_ui/smart_translation_controller.h"
 
 #include <QApplication>
@@ -275,16 +276,7 @@ TEST_F(PinSelection, TheCopySelectedTextClickCopiesTheSelectionAndPassesOnWithou
     EXPECT_TRUE(layout().has_selection()) << "copying keeps the selection";
 }
 
-// The pin's pixels on the screen, once it has painted at its size and the compositor has put
-// that paint on the screen.
-QImage presented_pixels(QWidget& window)
-{
-    velqa::test::wait_presented(&window, 5000);
-    const QRect g = window.frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-}
-
-// Where two pictures of one size differ.
+// Where two pictures differ, over the part both cover.
 QRect changed_between(const QImage& a, const QImage& b)
 {
     QRect changed;
@@ -293,6 +285,27 @@ QRect changed_between(const QImage& a, const QImage& b)
             if (a.pixel(x, y) != b.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
     return changed;
+}
+
+// The pin's pixels on the screen once they are its own drawing. Its paint and the compositor's
+// frame after it are not enough: the window manager may carry out a size the pin asked for
+// earlier (a thumbnail's, left at once) after the pin has painted at its full size again, and
+// the screen then shows the old drawing until the pin is exposed and paints once more.
+QImage presented_pixels(QWidget& window)
+{
+    QImage shown;
+    QImage own;
+    const bool same = velqa::test::wait_until([&] {
+        velqa::test::wait_presented(&window, 5000);
+        const QRect g = window.frameGeometry();
+        shown = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+        own = window.grab().toImage();
+        return shown.size() == own.size() && changed_between(shown, own).isEmpty();
+    });
+    const QRect off = changed_between(shown, own);
+    EXPECT_TRUE(same) << "the screen differs from the pin's drawing at " << off.x() << "," << off.y() << " "
+                      << off.width() << "x" << off.height();
+    return shown;
 }
 
 // After a thumbnail and back, the highlight of a selection covers the selected word and
@@ -308,11 +321,17 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.thumbnail);
+        // Qt takes a new geometry at once, the window manager carries it out later: left before
+        // it has, the thumbnail's size would still come, over the full pin drawn again.
+        const auto on_server = [&] { return place_on_server(driver.connection(), xcb_window_t(pin->winId())); };
         const QRect shown = pin->geometry();
         c.enter(pin);
-        ASSERT_TRUE(wait_until([&] { return pin->context().modes.thumbnail && pin->geometry() != shown; }));
+        ASSERT_TRUE(wait_until([&] {
+            return pin->context().modes.thumbnail && pin->geometry() != shown && on_server() == pin->geometry();
+        }));
         pin->parts().thumbnail->toggle();
-        ASSERT_TRUE(wait_until([&] { return !pin->context().modes.thumbnail && pin->geometry() == shown; }));
+        ASSERT_TRUE(wait_until(
+            [&] { return !pin->context().modes.thumbnail && pin->geometry() == shown && on_server() == shown; }));
         // The window has its size back before its view is drawn at it; on a busy machine the
         // thumbnail's drawing can still stand there.
         ASSERT_TRUE(velqa::test::wait_painted(pin->context().view->viewport()));
@@ -325,8 +344,8 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
         const QImage before = presented_pixels(*pin);
         drag_over(block, first, 5);
         ASSERT_TRUE(wait_until([&] { return layout().selected_text() == QStringLiteral("World"); }, 5000));
-        QImage after;
-        ASSERT_TRUE(wait_until([&] { return (after = presented_pixels(*pin)) != before; }, 5000));
+        const QImage after = presented_pixels(*pin);
+        ASSERT_EQ(after.size(), before.size());
 
         CanvasView* view = pin->context().view;
         const QRectF outline = layout().selection_outline(block).boundingRect();
@@ -334,6 +353,7 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
             view->viewport()->mapToGlobal(view->mapFromScene(outline.topLeft())) - pin->frameGeometry().topLeft(),
             view->viewport()->mapToGlobal(view->mapFromScene(outline.bottomRight())) - pin->frameGeometry().topLeft());
         const QRect changed = changed_between(before, after);
+        EXPECT_FALSE(changed.isEmpty()) << "the selection is highlighted";
         EXPECT_TRUE(word.adjusted(-3, -3, 3, 3).contains(changed))
             << "the word at " << word.x() << "," << word.y() << " " << word.width() << "x" << word.height()
             << ", the highlight at " << changed.x() << "," << changed.y() << " " << changed.width() << "x"
