@@ -3,6 +3,7 @@
 #include "core/control_signs.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -11,6 +12,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velqa::clipboard {
 
@@ -22,9 +24,13 @@ constexpr int kTextLineEnd = QTextFormat::UserProperty + 2;
 constexpr int kBlockLineEnd = QTextFormat::UserProperty + 3;
 
 // Every control character but a tab and the line breaks, and what the document takes for its own
-// structure (a frame's marks become line breaks, an object's place is laid out as nothing).
-bool held_as_sign(char16_t c)
+// structure (a frame's marks become line breaks, an object's place is laid out as nothing); on one
+// line also the tab and every line break, a line or paragraph separator among them.
+bool held_as_sign(char16_t c, bool one_line)
 {
+    if (one_line &&
+        (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator))
+        return true;
     return shown_as_control_sign(c) || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter;
 }
 
@@ -61,8 +67,9 @@ QString line_end_of(const QTextBlock& block, const QString& text_end)
 
 // Inserts text at the cursor, each character held_as_sign as its sign. A line break ends a block:
 // given text_end, the text's line break, the block records where it ends otherwise; without, the
-// new block takes the line end of the block it splits, as a line break typed there does.
-void insert_with_signs(QTextCursor& cursor, const QString& text, const QString* text_end)
+// new block takes the line end of the block it splits, as a line break typed there does. On one
+// line a line break is a sign like any control character.
+void insert_with_signs(QTextCursor& cursor, const QString& text, const QString* text_end, bool one_line)
 {
     const QTextCharFormat plain;
     qsizetype run = 0;
@@ -71,13 +78,13 @@ void insert_with_signs(QTextCursor& cursor, const QString& text, const QString* 
             cursor.insertText(text.mid(run, end - run), plain);
     };
     for (qsizetype i = 0; i < text.size();) {
-        if (const qsizetype length = line_break_length(text, i)) {
+        if (const qsizetype length = one_line ? 0 : line_break_length(text, i)) {
             insert_run(i);
             if (text_end)
                 record_line_end(cursor, text.mid(i, length), *text_end);
             cursor.insertBlock(text_end ? QTextBlockFormat() : cursor.blockFormat(), plain);
             run = i += length;
-        } else if (held_as_sign(text.at(i).unicode())) {
+        } else if (held_as_sign(text.at(i).unicode(), one_line)) {
             insert_run(i);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), control_sign_format(text.at(i).unicode()));
             run = ++i;
@@ -98,10 +105,10 @@ QString first_line_end(const QString& text)
 
 // Whether the document's own reading of text holds it as it is: no character held as a sign, and
 // every line break the text's first.
-bool holds_as_itself(const QString& text, const QString& text_end)
+bool holds_as_itself(const QString& text, const QString& text_end, bool one_line)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (held_as_sign(text.at(i).unicode()))
+        if (held_as_sign(text.at(i).unicode(), one_line))
             return false;
         if (const qsizetype length = line_break_length(text, i)) {
             if (QStringView(text).mid(i, length) != text_end)
@@ -132,7 +139,10 @@ void EditorSignObjects::drawObject(QPainter* painter, const QRectF& rect, QTextD
     painter->restore();
 }
 
-ItemTextEdit::ItemTextEdit(QWidget* parent) : TextEdit(parent), signs_(new EditorSignObjects(this))
+ItemTextEdit::ItemTextEdit(QWidget* parent) : ItemTextEdit(parent, false) {}
+
+ItemTextEdit::ItemTextEdit(QWidget* parent, bool one_line)
+    : TextEdit(parent), signs_(new EditorSignObjects(this)), one_line_(one_line)
 {
     setAcceptRichText(false);
 }
@@ -144,7 +154,7 @@ void ItemTextEdit::set_text(const QString& text)
     setCurrentCharFormat(QTextCharFormat());
     signs_->serve(*document());
     const QString text_end = first_line_end(text);
-    const bool as_itself = holds_as_itself(text, text_end);
+    const bool as_itself = holds_as_itself(text, text_end, one_line_);
     setPlainText(as_itself ? text : QString());
     QTextDocument* doc = document();
     doc->setUndoRedoEnabled(false);
@@ -156,7 +166,7 @@ void ItemTextEdit::set_text(const QString& text)
     if (!as_itself) {
         QTextCursor cursor(doc);
         cursor.beginEditBlock();
-        insert_with_signs(cursor, text, &text_end);
+        insert_with_signs(cursor, text, &text_end, one_line_);
         cursor.endEditBlock();
     }
     doc->setUndoRedoEnabled(true);
@@ -213,10 +223,46 @@ void ItemTextEdit::insertFromMimeData(const QMimeData* source)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insert_with_signs(cursor, source->text(), nullptr);
+    insert_with_signs(cursor, source->text(), nullptr, one_line_);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+ItemTitleEdit::ItemTitleEdit(QWidget* parent) : ItemTextEdit(parent, true)
+{
+    setLineWrapMode(QTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ItemTitleEdit::sizeHint() const
+{
+    // One line of the font, inside the document's margin and the frame.
+    ensurePolished();
+    const QMargins frame = contentsMargins();
+    const QMargins viewport = viewportMargins();
+    const int margin = int(std::ceil(2 * document()->documentMargin()));
+    const int height =
+        fontMetrics().lineSpacing() + margin + frame.top() + frame.bottom() + viewport.top() + viewport.bottom();
+    return {TextEdit::sizeHint().width(), height};
+}
+
+QSize ItemTitleEdit::minimumSizeHint() const
+{
+    return {TextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
+void ItemTitleEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    ItemTextEdit::keyPressEvent(event);
 }
 
 } // namespace velqa::clipboard

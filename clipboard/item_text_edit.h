@@ -34,6 +34,9 @@ class ItemTextEdit : public TextEdit {
     QString text() const;
 
   protected:
+    // one_line: the text is one line, every control character a sign, its line breaks and tabs too.
+    ItemTextEdit(QWidget* parent, bool one_line);
+
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -41,6 +44,21 @@ class ItemTextEdit : public TextEdit {
     QString text_between(int from, int to) const;
 
     EditorSignObjects* signs_;
+    bool one_line_ = false;
+};
+
+// The one-line field of an item's title (the manage dialog's forms), as ItemTextEdit reads and
+// shows a text: a title has no lines to break, so its line breaks and tabs are signs as well and
+// a pasted text stays one line. Return and Enter are left to the dialog; Tab moves on.
+class ItemTitleEdit : public ItemTextEdit {
+  public:
+    explicit ItemTitleEdit(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace velqa::clipboard

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 namespace velqa {
 
@@ -115,6 +116,31 @@ void show_control_signs(QTextDocument& document)
         return;
     cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
+}
+
+bool shows_control_signs(const QTextDocument& document)
+{
+    return document.findChild<ControlSignObjects*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+QString plain_text_of_signed(const QTextDocument& document)
+{
+    // toPlainText changes characters in their places only, so a document position is its index.
+    QString text = document.toPlainText();
+    if (!shows_control_signs(document))
+        return text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const std::optional<char16_t> c = signed_character(fragment.charFormat());
+            if (!c)
+                continue;
+            for (int i = fragment.position(); i < fragment.position() + fragment.length() && i < text.size(); ++i)
+                if (text.at(i) == QChar::ObjectReplacementCharacter)
+                    text[i] = QChar(*c);
+        }
+    }
+    return text;
 }
 
 } // namespace velqa

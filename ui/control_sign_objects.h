@@ -45,5 +45,9 @@ class ControlSignObjects : public QObject, public QTextObjectInterface {
 // format it had; the document draws them through a ControlSignObjects it owns. Nothing changes
 // in a document without one.
 void show_control_signs(QTextDocument& document);
+// Whether show_control_signs put a sign into document.
+bool shows_control_signs(const QTextDocument& document);
+// The document's text as toPlainText gives it, each sign read back as its character.
+QString plain_text_of_signed(const QTextDocument& document);
 
 } // namespace velqa

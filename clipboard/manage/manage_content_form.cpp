@@ -13,6 +13,7 @@
 #include "clipboard/manage/manage_item_list.h"
 #include "clipboard/manage/manage_lists.h"
 #include "clipboard/manage/manage_saves.h"
+#include "core/control_signs.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_label.h"
@@ -51,12 +52,24 @@ const KindSegment kOrdinaryKinds[] = {
 const KindSegment kLaunchKinds[] = {{kManageLinkKind, QT_TRANSLATE_NOOP("ManageDialog", "Link")},
                                     {content_kind_key(ContentKind::File), QT_TRANSLATE_NOOP("ManageDialog", "File")}};
 
-std::optional<QString> trimmed_or_none(const QString& text)
+// Blank at a title's ends, to be trimmed: white space that shows as such. A control character
+// shows as its sign, so it is part of the title (a tab or a line break kept from an import).
+bool blank_at_title_end(QChar c)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    return c.isSpace() && control_sign(c.unicode()).isEmpty();
+}
+
+std::optional<QString> title_or_none(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank_at_title_end(text.at(start)))
+        ++start;
+    while (end > start && blank_at_title_end(text.at(end - 1)))
+        --end;
+    if (start == end)
         return std::nullopt;
-    return trimmed;
+    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -123,7 +136,7 @@ void ManageContentForm::on_kind_changed(const QString& key)
     content_kind_ = key;
     show_add();
     if (!title.isEmpty() && title_edit_)
-        title_edit_->setText(title);
+        title_edit_->set_text(title);
 }
 
 void ManageContentForm::build_kind_selector(bool launch)
@@ -149,9 +162,9 @@ void ManageContentForm::build_text_fields(const QString& title_placeholder, cons
     QWidget* page = detail_.content();
     QVBoxLayout* layout = detail_.layout();
     layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(page);
+    auto* title_edit = new ItemTitleEdit(page);
     title_edit->setPlaceholderText(title_placeholder);
-    title_edit->setText(title);
+    title_edit->set_text(title);
     layout->addWidget(title_edit);
     layout->addWidget(make_section_label(manage_tr("Content"), true));
     auto* content_edit = new ItemTextEdit(page);
@@ -176,6 +189,7 @@ void ManageContentForm::show_edit(qint64 item_id)
     detail.set_footer_buttons(manage_tr("Save"), true);
     detail.pin_button()->setVisible(can_pin_item(*item));
     context_.selection.detail_item = item_id;
+    shown_title_ = item->title;
     items_.mark_current(item_id);
     if (file) {
         title_edit_ =
@@ -199,6 +213,7 @@ ManageDetailPane& ManageContentForm::begin_form(const QString& title)
 {
     context_.selection.detail_mode = QStringLiteral("content");
     context_.frame.clear_detail();
+    shown_title_.reset();
     ManageDetailPane& detail = detail_;
     detail.title_label()->setText(title);
     detail.note_label()->clear();
@@ -208,7 +223,13 @@ ManageDetailPane& ManageContentForm::begin_form(const QString& title)
 
 std::optional<QString> ManageContentForm::typed_title() const
 {
-    return title_edit_ ? trimmed_or_none(title_edit_->text()) : std::nullopt;
+    if (!title_edit_)
+        return std::nullopt;
+    // A title left as it was is saved as it was, blank ends and all.
+    const QString text = title_edit_->text();
+    if (shown_title_ && text == *shown_title_)
+        return shown_title_;
+    return title_or_none(text);
 }
 
 void ManageContentForm::save()

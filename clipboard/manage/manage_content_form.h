@@ -44,7 +44,7 @@ class ManageContentForm : public QObject {
     // The form's widgets are about to go: no late signal of theirs reaches a handler.
     void forget_form();
 
-    LineEdit* title_edit() const { return title_edit_; }
+    ItemTitleEdit* title_edit() const { return title_edit_; }
     ItemTextEdit* content_edit() const { return content_edit_; }
 
   private:
@@ -67,7 +67,9 @@ class ManageContentForm : public QObject {
     ManageFileForm& file_form_;
     ManageImageForm& image_form_;
     // Widgets of the form shown now, owned by the detail column.
-    QPointer<LineEdit> title_edit_;
+    QPointer<ItemTitleEdit> title_edit_;
+    // The stored title of the item the form shows; none on the add form.
+    std::optional<QString> shown_title_;
     QPointer<ItemTextEdit> content_edit_;
     QString content_kind_ = content_kind_name(ContentKind::Text); // the add form's segment key
 };

@@ -1,6 +1,7 @@
 #include "clipboard/manage/manage_file_form.h"
 
 #include "clipboard/clipboard_item.h"
+#include "clipboard/item_text_edit.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_context.h"
 #include "ui/kit/buttons.h"
@@ -15,11 +16,11 @@ namespace velqa::clipboard {
 
 ManageFileForm::ManageFileForm(QWidget* window) : QObject(window), window_(window) {}
 
-LineEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch)
+ItemTitleEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch)
 {
     chosen_path_.reset();
     layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(page);
+    auto* title_edit = new ItemTitleEdit(page);
     title_edit->setPlaceholderText(manage_tr("Enter title..."));
     layout->addWidget(title_edit);
     layout->addWidget(make_section_label(manage_tr("File Path"), true));
@@ -46,11 +47,11 @@ LineEdit* ManageFileForm::build(QWidget* page, QVBoxLayout* layout, bool trailin
     return title_edit;
 }
 
-LineEdit* ManageFileForm::build_for_item(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item,
-                                         const QString& path)
+ItemTitleEdit* ManageFileForm::build_for_item(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item,
+                                              const QString& path)
 {
-    LineEdit* title_edit = build(page, layout, false);
-    title_edit->setText(item.title.value_or(QString()));
+    ItemTitleEdit* title_edit = build(page, layout, false);
+    title_edit->set_text(item.title.value_or(QString()));
     if (!path.isEmpty())
         chosen_path_ = path;
     path_edit_->setText(path);

@@ -20,6 +20,7 @@ class LineEdit;
 
 namespace velqa::clipboard {
 
+class ItemTitleEdit;
 struct ClipboardItem;
 
 class ManageFileForm : public QObject {
@@ -29,9 +30,9 @@ class ManageFileForm : public QObject {
     explicit ManageFileForm(QWidget* window);
 
     // Adds the form's widgets to layout as children of page; returns its title field.
-    LineEdit* build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch);
+    ItemTitleEdit* build(QWidget* page, QVBoxLayout* layout, bool trailing_stretch);
     // The form as build makes it, showing item's title and path.
-    LineEdit* build_for_item(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item, const QString& path);
+    ItemTitleEdit* build_for_item(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item, const QString& path);
     // The form's widgets are about to go: their late signals are not heard.
     void forget_form();
 

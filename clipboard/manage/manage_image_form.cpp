@@ -3,6 +3,7 @@
 #include "clipboard/clipboard_manager.h"
 #include "clipboard/clipboard_pins.h"
 #include "clipboard/history_image_saver.h"
+#include "clipboard/item_text_edit.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/image_drop_zone.h"
 #include "clipboard/manage/manage_context.h"
@@ -56,10 +57,10 @@ void ManageImageForm::show_message(const char* title, const char* text)
     StandardDialog::showMessage(window_, manage_tr(title), manage_tr(text));
 }
 
-LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring)
+ItemTitleEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring)
 {
     layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(page);
+    auto* title_edit = new ItemTitleEdit(page);
     title_edit->setPlaceholderText(manage_tr("Enter title..."));
     layout->addWidget(title_edit);
     layout->addWidget(make_section_label(manage_tr("Image"), true));
@@ -92,7 +93,7 @@ LineEdit* ManageImageForm::build_new_form(QWidget* page, QVBoxLayout* layout, bo
     return title_edit;
 }
 
-LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item)
+ItemTitleEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item)
 {
     const std::optional<QByteArray> bytes =
         item.image_id && !item.image_id->isEmpty() ? store_->image_bytes(*item.image_id) : std::nullopt;
@@ -100,9 +101,9 @@ LineEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layout, c
     shown_item_ = item.id;
     stored_size_ = image.isNull() ? std::nullopt : std::optional<QSize>(image.size());
     layout->addWidget(make_section_label(manage_tr("Title (Optional)"), false));
-    auto* title_edit = new LineEdit(page);
+    auto* title_edit = new ItemTitleEdit(page);
     title_edit->setPlaceholderText(manage_tr("Enter title..."));
-    title_edit->setText(item.title.value_or(QString()));
+    title_edit->set_text(item.title.value_or(QString()));
     layout->addWidget(title_edit);
     layout->addWidget(make_section_label(manage_tr("Image"), true));
     title_edit_ = title_edit;

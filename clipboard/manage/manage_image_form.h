@@ -20,12 +20,9 @@ class QTimer;
 class QVBoxLayout;
 class QWidget;
 
-namespace velqa {
-class LineEdit;
-} // namespace velqa
-
 namespace velqa::clipboard {
 
+class ItemTitleEdit;
 class ClipboardManager;
 
 class ManageImageForm : public QObject {
@@ -43,8 +40,8 @@ class ManageImageForm : public QObject {
     ManageImageForm(ClipboardManager* store, QWidget* window);
 
     // Both forms add their widgets to layout as children of page and return their title field.
-    LineEdit* build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring);
-    LineEdit* build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item);
+    ItemTitleEdit* build_new_form(QWidget* page, QVBoxLayout* layout, bool monitoring);
+    ItemTitleEdit* build_item_form(QWidget* page, QVBoxLayout* layout, const ClipboardItem& item);
     // The form's widgets are about to go: their late signals are not heard.
     void forget_form();
 
@@ -85,7 +82,7 @@ class ManageImageForm : public QObject {
     QPointer<ImageDropZone> drop_zone_;
     QPointer<QPushButton> paste_button_;
     QPointer<ImagePreview> preview_;
-    QPointer<LineEdit> title_edit_;
+    QPointer<ItemTitleEdit> title_edit_;
     std::optional<QImage> chosen_image_;
     // The item the item form shows, read again for each action.
     std::optional<qint64> shown_item_;

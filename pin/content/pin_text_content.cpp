@@ -124,7 +124,7 @@ std::optional<std::pair<QTextTable*, QTextTableCell>> block_cell(const QTextDocu
 QString line_separator(const QTextDocument& document, const PageLine& a, const PageLine& b)
 {
     if (a.block_number == b.block_number) {
-        QString between = document.findBlockByNumber(a.block_number).text().mid(a.end, b.first - a.end);
+        QString between = block_text(document.findBlockByNumber(a.block_number)).mid(a.end, b.first - a.end);
         between.replace(LINE_SEPARATOR, QLatin1Char('\n'));
         between.remove(OBJECT_REPLACEMENT);
         return between;
@@ -324,7 +324,11 @@ QFont text_page_font()
     return font;
 }
 
-bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
+namespace {
+
+// set_text_document_content before the signs: the control characters still themselves, as a
+// rich copy of the page carries them.
+bool lay_in_page_text(QTextDocument& document, const QString& plain, const QString& rich)
 {
     document.setDefaultFont(text_page_font());
     // The page draws its own margin.
@@ -341,8 +345,16 @@ bool set_text_document_content(QTextDocument& document, const QString& plain, co
             return true;
     }
     document.setPlainText(plain);
-    show_control_signs(document);
     return false;
+}
+
+} // namespace
+
+bool set_text_document_content(QTextDocument& document, const QString& plain, const QString& rich)
+{
+    const bool shows_rich = lay_in_page_text(document, plain, rich);
+    show_control_signs(document);
+    return shows_rich;
 }
 
 PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool want_rich,
@@ -358,7 +370,7 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
     if (!rich_text.isEmpty() && !want_rich) {
         // Only whether the rich text shows anything: the plain text is not laid in.
         QTextDocument scratch;
-        if (!set_text_document_content(scratch, QString(), rich_text))
+        if (!lay_in_page_text(scratch, QString(), rich_text))
             rich_text.clear();
     }
     if (want_rich && !rich_text.isEmpty()) {
@@ -376,7 +388,7 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
         return;
     if (is_rich) {
         if (plain_text.isEmpty())
-            source->plain_text = plain_text = document->toPlainText();
+            source->plain_text = plain_text = plain_text_of_signed(*document);
         width = lay_out_page_text(*document);
         height = document->size().height();
         source->layout_width = document->textWidth();
@@ -450,8 +462,16 @@ QString PinTextContent::html() const
 {
     if (!is_rich)
         return {};
-    const std::lock_guard held(source->lock);
-    return document->toHtml();
+    {
+        const std::lock_guard held(source->lock);
+        if (!shows_control_signs(*document))
+            return document->toHtml();
+    }
+    // The shown document holds signs where the text holds control characters: the HTML is read
+    // from the text laid in again without them.
+    QTextDocument own;
+    lay_in_page_text(own, QString(), rich_text);
+    return own.toHtml();
 }
 
 TextPageLines text_page_lines(const QTextDocument& document, double top, double bottom, double shift)

@@ -111,6 +111,33 @@ TEST(ItemTextEdit, EditsAndPastesKeepTheControlCharacters)
     EXPECT_EQ(edit.text(), QStringLiteral("azb\r\nc") + units({0x9B})) << "a paste is undone whole";
 }
 
+// The title field's text is one line: its line breaks and tabs are signs the cursor steps over,
+// Return adds no line, and a pasted text of several lines stays one, read back as it was.
+TEST(ItemTitleEdit, LineBreaksAndTabsAreSignsOnOneLine)
+{
+    class ExposedTitleEdit : public velqa::clipboard::ItemTitleEdit {
+      public:
+        using ItemTitleEdit::insertFromMimeData;
+    } edit;
+    const QString text = QStringLiteral("a\tb\r\nc\u2029d\u2028e") + units({0x03});
+    edit.set_text(text);
+    EXPECT_EQ(edit.text(), text);
+    EXPECT_EQ(edit.document()->blockCount(), 1);
+    EXPECT_EQ(edit.document()->characterCount(), text.size() + 1) << "each sign one character";
+
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClick(&edit, Qt::Key_Enter, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), text.chopped(1)) << "Return added nothing; Backspace took the sign whole";
+
+    QMimeData pasted;
+    pasted.setText(QStringLiteral("p\nq\r\n"));
+    edit.insertFromMimeData(&pasted);
+    EXPECT_EQ(edit.text(), text.chopped(1) + QStringLiteral("p\nq\r\n"));
+    EXPECT_EQ(edit.document()->blockCount(), 1);
+}
+
 // Each control character is drawn as a visible sign: not blank, not the missing glyph's box.
 TEST(ItemTextEdit, EachControlCharacterIsDrawnVisibly)
 {

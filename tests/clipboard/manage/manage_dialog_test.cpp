@@ -21,6 +21,7 @@
 #include "tests/clipboard/recorded_image.h"
 #include "tests/settings_dialog/question_answerer.h"
 #include "tests/support/file_dialog_choice.h"
+#include "tests/support/sign_pixels.h"
 #include "ui/i18n.h"
 #include "ui/kit/segmented_widget.h"
 #include "ui/kit/standard_dialog.h"
@@ -704,7 +705,7 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     dialog->parts().detail->save_button()->click();
     EXPECT_TRUE(stored_ids(home).isEmpty()) << "a blank content is refused";
 
-    dialog->parts().content_form->title_edit()->setText("   ");
+    dialog->parts().content_form->title_edit()->set_text("   ");
     dialog->parts().content_form->content_edit()->setPlainText("  restart nginx  ");
     QSignalSpy changed(dialog, &ManageDialog::data_changed);
     dialog->parts().detail->save_button()->click();
@@ -720,7 +721,7 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     dialog->parts().lists->open_item(id);
     EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
     EXPECT_EQ(dialog->parts().content_form->content_edit()->toPlainText(), "restart nginx");
-    dialog->parts().content_form->title_edit()->setText("Restart");
+    dialog->parts().content_form->title_edit()->set_text("Restart");
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Restart");
     EXPECT_EQ(stored_ids(home).size(), 1);
@@ -733,6 +734,60 @@ TEST_F(ManageDialogTest, TheAddFormSavesATextIntoTheGroupAndTheEditFormRewritesI
     dialog->parts().lists->open_item(id);
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->content, controls);
+}
+
+// A title from an import can hold control characters. The title field of the text and the file
+// form draws each by its sign, an unchanged save gives the title back unit for unit, and an edit
+// keeps the controls it did not touch: only the blank at the ends goes, never a control.
+TEST_F(ManageDialogTest, ATitlesControlCharactersAreShownBySignsAndSavedAsTheyWere)
+{
+    const qint64 home = group("Home");
+    const QString title = QStringLiteral(" \ta") + QChar(0x03) + QStringLiteral("b") + QChar(0x9B) +
+                          QStringLiteral("\r\nc\u2028d") + QChar(0x85) + QChar(0x1B) + QStringLiteral(" ");
+    const QString edited = title.mid(1) + QStringLiteral("X");
+    const QString file = folder.filePath(QStringLiteral("report.txt"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    ManageDialog* dialog = open();
+    const struct {
+        const char* kind;
+        QString content;
+        QString type;
+    } kinds[] = {
+        {"text", QStringLiteral("echo"), QStringLiteral("text")},
+        {"file", velqa::clipboard::file_content_json(file), QStringLiteral("file")},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        const qint64 id = add_to(home, kind.content, kind.type);
+        ASSERT_TRUE(manager().update_item(id, kind.content, title));
+        dialog->parts().lists->select_group(home);
+        dialog->parts().lists->open_item(id);
+        velqa::clipboard::ItemTitleEdit* field = dialog->parts().content_form->title_edit();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->document()->blockCount(), 1) << "the title stays one line";
+        dialog->parts().detail->save_button()->click();
+        EXPECT_EQ(manager().item(id)->title, title);
+
+        dialog->parts().lists->open_item(id);
+        field = dialog->parts().content_form->title_edit();
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral("X"));
+        dialog->parts().detail->save_button()->click();
+        EXPECT_EQ(manager().item(id)->title, edited);
+    }
+
+    velqa::clipboard::ItemTitleEdit* field = dialog->parts().content_form->title_edit();
+    ASSERT_TRUE(field);
+    field->clearFocus();
+    velqa::test::expect_drawn_visibly(
+        [&](const QString& text) {
+            field->set_text(text);
+            return field->viewport()->grab().toImage();
+        },
+        {u'\t', u'\n', u'\r', 0x2028});
 }
 
 TEST_F(ManageDialogTest, ALaunchGroupTakesOnlyValidLinks)
@@ -787,7 +842,7 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
 {
     const qint64 home = group("Home");
     ManageDialog* dialog = open();
-    dialog->parts().content_form->title_edit()->setText("Report");
+    dialog->parts().content_form->title_edit()->set_text("Report");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("file"));
     ASSERT_TRUE(wait_until([&] { return dialog->parts().file_form->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Report") << "the title survives the change of kind";
@@ -843,7 +898,7 @@ TEST_F(ManageDialogTest, TheFileFormTakesTheFirstLocalFileDroppedAndSavesIt)
     EXPECT_EQ(dialog->parts().file_form->path_edit()->text(), "/tmp/docs/report.pdf");
     EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Report");
     EXPECT_EQ(dialog->parts().detail->save_button()->text(), "Save");
-    dialog->parts().content_form->title_edit()->setText("Quarterly report");
+    dialog->parts().content_form->title_edit()->set_text("Quarterly report");
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Quarterly report");
     EXPECT_EQ(stored_ids(home), QList<qint64>{id}) << "an edit adds no item";
@@ -1156,7 +1211,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     velqa::test::RecordedImages history(manager());
     const qint64 home = group("Home");
     ManageDialog* dialog = open();
-    dialog->parts().content_form->title_edit()->setText("Logo");
+    dialog->parts().content_form->title_edit()->set_text("Logo");
     dialog->findChild<velqa::SegmentedWidget*>()->setCurrentItem(QStringLiteral("image"));
     ASSERT_TRUE(wait_until([&] { return dialog->parts().image_form->drop_zone() != nullptr; }));
     EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Logo") << "the title survives the change of kind";
@@ -1229,7 +1284,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     dialog->parts().image_form->copy_current_image();
     EXPECT_TRUE(wait_until([] { return velqa::clipboard::system_clipboard_image().size() == QSize(31, 17); }));
 
-    dialog->parts().content_form->title_edit()->setText("  Company logo ");
+    dialog->parts().content_form->title_edit()->set_text("  Company logo ");
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Company logo");
     EXPECT_EQ(manager().item(id)->content, "[31x17]");
@@ -1263,7 +1318,7 @@ TEST_F(ManageDialogTest, AnImageAlreadyInAnotherGroupMovesOnlyWhenTheUserSaysSo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         dialog->parts().image_form->set_chosen_image(image);
-        dialog->parts().content_form->title_edit()->setText(c.title);
+        dialog->parts().content_form->title_edit()->set_text(c.title);
         const velqa::test::QuestionAnswerer answer(c.answer);
         dialog->parts().detail->save_button()->click();
         ASSERT_TRUE(wait_until([&] { return !dialog->parts().image_form->pending_save(); }, 15000));
@@ -1286,7 +1341,7 @@ TEST_F(ManageDialogTest, AnImageItemWithoutItsImageStillSavesItsTitle)
         EXPECT_FALSE(button_with(dialog, action)->isEnabled()) << action;
     dialog->parts().image_form->copy_current_image();
     dialog->parts().image_form->save_current_image_as();
-    dialog->parts().content_form->title_edit()->setText("Lost picture");
+    dialog->parts().content_form->title_edit()->set_text("Lost picture");
     dialog->parts().detail->save_button()->click();
     EXPECT_EQ(manager().item(id)->title.value_or(QString()), "Lost picture");
     EXPECT_EQ(manager().item(id)->content, "[3x3]") << "an unknown size keeps the content";

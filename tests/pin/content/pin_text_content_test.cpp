@@ -478,6 +478,36 @@ TEST(TextPinPage, ControlCharactersAreDrawnByTheirSignsAndLaidOutAsThemselves)
     }
 }
 
+// A rich page draws its control characters by their signs as a plain page does, while its copies
+// carry the characters: the plain text, a selection of its lines and the HTML a rich copy takes.
+TEST(TextPinPage, ARichPageDrawsControlSignsAndItsCopiesCarryTheCharacters)
+{
+    const auto rich = [](const QString& text) { return QStringLiteral("<p><b>%1</b></p>").arg(text.toHtmlEscaped()); };
+    // HTML reads next line (U+0085) as white space: that page shows nothing rich, so its plain text.
+    expect_drawn_visibly([&](const QString& text) {
+        const PinTextContent content(text, rich(text), true);
+        EXPECT_EQ(content.is_rich, text != QChar(0x85));
+        return content.page_image;
+    });
+    expect_drawn_visibly([&](const QString& text) {
+        const PinTextContent content(text, rich(text), true);
+        return render_whole_text_page(*content.source, 1.5);
+    });
+
+    const QString text = QStringLiteral("a\u0003b\u009Bc");
+    const PinTextContent content(QString(), rich(text), true);
+    ASSERT_TRUE(content.is_rich);
+    EXPECT_EQ(content.plain_text, text);
+    ASSERT_EQ(content.text_layout.blocks.size(), 1u);
+    EXPECT_EQ(content.text_layout.blocks.front().text, text);
+    const QString html = content.html();
+    EXPECT_FALSE(html.contains(QChar::ObjectReplacementCharacter));
+    QTextDocument copied;
+    copied.setHtml(html);
+    EXPECT_EQ(copied.toPlainText(), text);
+    EXPECT_EQ(format_of(copied, QStringLiteral("c")).fontWeight(), QFont::Bold) << "the copy keeps its formatting";
+}
+
 TEST(TextPinPage, ThePageRendersWhiteWithItsInkForAnyScale)
 {
     const PinTextContent content(QStringLiteral("Ink"), {}, false);
