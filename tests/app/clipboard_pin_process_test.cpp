@@ -131,24 +131,40 @@ class ClipboardPinProcess : public ::testing::Test, public test::ResidentWalk {
 
     bool note_shown(const QString& text) const { return bool(test::shown_control(pid(), {}, text)); }
 
-    // What Ctrl+C on the pin puts on the clipboard under target.
-    QByteArray copied_back(const test::ShownWindow& pin, const QString& target = QStringLiteral("UTF8_STRING"))
+    // What Ctrl+C on the pin puts on the clipboard under target. With the test's own copy on the
+    // clipboard, owner, it is read once the program took the clipboard from it: nobody serves the
+    // owner meanwhile, and a reader asking it would wait for good.
+    QByteArray copied_back(const test::ShownWindow& pin, const QString& target = QStringLiteral("UTF8_STRING"),
+                           ClipboardOwner* owner = nullptr)
     {
         if (!test::holds_focus(driver.connection(), pin.id)) {
             driver.move_to(pin.geometry.center().x(), pin.geometry.center().y());
             driver.button(1, true);
             driver.button(1, false);
             driver.sync();
-            wait_until([&] { return test::holds_focus(driver.connection(), pin.id); }, 5000);
+            EXPECT_TRUE(wait_until([&] { return test::holds_focus(driver.connection(), pin.id); }, kWalkStepMs))
+                << "the pin does not take the keyboard";
         }
-        const QByteArray before = test::read_clipboard(target, 60000);
+        const QByteArray before = owner ? QByteArray() : test::read_clipboard(target, 60000);
         driver.chord({kWalkControlL}, kPinKeyC);
         driver.sync();
+        if (owner) {
+            EXPECT_TRUE(wait_until(
+                [&] {
+                    owner->serve();
+                    return !owner->owns();
+                },
+                60000))
+                << "the pin did not take the clipboard\n"
+                << log_text().toStdString();
+        }
+        // An empty answer is the program still handing its copy to the server that keeps it: the
+        // clipboard is asked again.
         QByteArray copied;
         wait_until(
             [&] {
                 copied = test::read_clipboard(target, 60000);
-                return !copied.isEmpty() && copied != before;
+                return !copied.isEmpty() && (owner || copied != before);
             },
             60000);
         return copied;
@@ -181,9 +197,10 @@ TEST_F(ClipboardPinProcess, ALongTextSentInPartsIsReadWhileTheWindowsAnswerAndPi
     ASSERT_TRUE(serve_until(
         owner, [&] { return (pin = pin_window()).has_value(); }, 120000))
         << log_text().toStdString();
-    EXPECT_TRUE(log_text().contains(QStringLiteral("Pinned the text on the system clipboard")));
-    const QByteArray copied = copied_back(*pin);
-    EXPECT_EQ(copied.size(), text.size());
+    EXPECT_TRUE(wait_until(
+        [&] { return log_text().contains(QStringLiteral("Pinned the text on the system clipboard")); }, kWalkStepMs));
+    const QByteArray copied = copied_back(*pin, QStringLiteral("UTF8_STRING"), &owner);
+    EXPECT_EQ(copied.size(), text.size()) << log_text().toStdString();
     EXPECT_TRUE(copied == text) << "the pin's copy differs from the text copied";
 }
 
@@ -256,7 +273,7 @@ TEST_F(ClipboardPinProcess, ATextOfferedWithTwoLineEndsIsPinnedAsTheHistoryRecor
     ASSERT_TRUE(serve_until(
         owner, [&] { return (pin = pin_window()).has_value(); }, 60000))
         << log_text().toStdString();
-    const QByteArray copied = copied_back(*pin);
+    const QByteArray copied = copied_back(*pin, QStringLiteral("UTF8_STRING"), &owner);
     EXPECT_EQ(copied.count('\r'), 0);
     EXPECT_TRUE(copied == lf) << copied.size() << " bytes copied back of " << lf.size();
     // The copy back is the recorded text again: its row is refreshed, not a second one added.
