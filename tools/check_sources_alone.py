@@ -302,7 +302,8 @@ def header_jobs(entries, root, build, clang):
             continue
         for path in read:
             real = os.path.realpath(os.path.join(entry["directory"], path))
-            if real not in owner and program_header(real, root):
+            # A build folder's dependency log can still name a header moved or removed since.
+            if real not in owner and os.path.exists(real) and program_header(real, root):
                 owner[real] = (entry, read)
     jobs = []
     for header in sorted(owner):
