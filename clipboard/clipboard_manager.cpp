@@ -191,8 +191,8 @@ std::optional<qint64> ClipboardManager::add_item(const QString& content, const Q
     std::int64_t id = 0;
     const Utf8Argument content_arg(content), type_arg(content_type), title_arg(title);
     if (!run(backend(), "添加内容失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_add_item(store, content_arg.pointer(), type_arg.pointer(), title_arg.pointer(), &id, err,
-                                        len);
+            return pyclipboard_add_item_n(store, content_arg.pointer(), content_arg.length(), type_arg.pointer(),
+                                          title_arg.pointer(), title_arg.length(), &id, err, len);
         }))
         return std::nullopt;
     log_info(LogMessage("添加内容成功: ID={item_id}", {{QStringLiteral("item_id"), qint64(id)}}), kManagerTag);
@@ -234,9 +234,10 @@ QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint6
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_search_group_rows(
-                store, group_id, offset, limit, search_arg.pointer(), kind_arg.pointer(), app_arg.pointer(),
-                pointer_to(from), pointer_to(to), shown_text, cancel ? cancel->handle() : nullptr, &json, err, len);
+            return pyclipboard_search_group_rows_n(store, group_id, offset, limit, search_arg.pointer(),
+                                                   search_arg.length(), kind_arg.pointer(), app_arg.pointer(),
+                                                   pointer_to(from), pointer_to(to), shown_text,
+                                                   cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -250,9 +251,10 @@ QList<ClipboardItem> ClipboardManager::history_page(qint64 offset, qint64 limit,
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "获取历史失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_get_history_rows(store, offset, limit, search_arg.pointer(), kind_arg.pointer(),
-                                                app_arg.pointer(), pointer_to(from), pointer_to(to), ungrouped_only,
-                                                shown_text, cancel ? cancel->handle() : nullptr, &json, err, len);
+            return pyclipboard_get_history_rows_n(store, offset, limit, search_arg.pointer(), search_arg.length(),
+                                                  kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
+                                                  pointer_to(to), ungrouped_only, shown_text,
+                                                  cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -317,8 +319,8 @@ std::optional<qint64> ClipboardManager::create_group(const QString& name, const 
     const Utf8Argument name_arg(name), color_arg(color), icon_arg(icon);
     const auto rule_arg = rule_argument(rule);
     if (!run(backend(), "创建分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_create_group(store, name_arg.pointer(), color_arg.pointer(), icon_arg.pointer(),
-                                            group_type, rule_arg.pointer(), &id, err, len);
+            return pyclipboard_create_group_n(store, name_arg.pointer(), name_arg.length(), color_arg.pointer(),
+                                              icon_arg.pointer(), group_type, rule_arg.pointer(), &id, err, len);
         }))
         return std::nullopt;
     return id;
@@ -331,8 +333,8 @@ bool ClipboardManager::update_group(qint64 id, const QString& name, const std::o
     const Utf8Argument name_arg(name), color_arg(color), icon_arg(icon);
     const auto rule_arg = rule_argument(rule);
     return run(backend(), "更新分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-        return pyclipboard_update_group(store, id, name_arg.pointer(), color_arg.pointer(), icon_arg.pointer(),
-                                        group_type, rule_arg.pointer(), err, len);
+        return pyclipboard_update_group_n(store, id, name_arg.pointer(), name_arg.length(), color_arg.pointer(),
+                                          icon_arg.pointer(), group_type, rule_arg.pointer(), err, len);
     });
 }
 
@@ -378,7 +380,8 @@ bool ClipboardManager::update_item(qint64 id, const QString& content, const std:
 {
     const Utf8Argument content_arg(content), title_arg(title);
     return run(backend(), "更新内容失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-        return pyclipboard_update_item(store, id, content_arg.pointer(), title_arg.pointer(), err, len);
+        return pyclipboard_update_item_n(store, id, content_arg.pointer(), content_arg.length(), title_arg.pointer(),
+                                         title_arg.length(), err, len);
     });
 }
 
@@ -507,10 +510,11 @@ std::optional<QString> ClipboardManager::images_dir()
 
 namespace {
 
-bool write_text(const QString& text, QString* error, int32_t (*writer)(const char*, char*, std::size_t))
+bool write_text(const QString& text, QString* error, int32_t (*writer)(const char*, std::uint64_t, char*, std::size_t))
 {
     std::array<char, store_call::kErrorBufferSize> err{};
-    if (writer(text.toUtf8().constData(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
+    const Utf8Argument bytes(text);
+    if (writer(bytes.pointer(), bytes.length(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
         return true;
     if (error)
         *error = store_call::error_text(err.data(), err.size());
@@ -521,12 +525,12 @@ bool write_text(const QString& text, QString* error, int32_t (*writer)(const cha
 
 bool ClipboardManager::set_clipboard_text(const QString& text, QString* error)
 {
-    return write_text(text, error, pyclipboard_set_clipboard_text);
+    return write_text(text, error, pyclipboard_set_clipboard_text_n);
 }
 
 bool ClipboardManager::set_clipboard_text_unrecorded(const QString& text, QString* error)
 {
-    return write_text(text, error, pyclipboard_set_clipboard_text_unrecorded);
+    return write_text(text, error, pyclipboard_set_clipboard_text_unrecorded_n);
 }
 
 quint64 ClipboardManager::max_stitched_pixels()

@@ -27,6 +27,8 @@ class Utf8Argument {
     explicit Utf8Argument(const std::optional<QString>& text);
     explicit Utf8Argument(const QString& text) : Utf8Argument(std::optional<QString>(text)) {}
     const char* pointer() const { return present_ ? bytes_.constData() : nullptr; }
+    // The bytes' count, NULs included: what the store's length-taking calls carry whole.
+    std::uint64_t length() const { return static_cast<std::uint64_t>(bytes_.size()); }
 
   private:
     QByteArray bytes_;

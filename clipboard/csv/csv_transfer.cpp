@@ -30,22 +30,31 @@ void BackupRows::add(const QList<ImportRow>& rows)
     // The batch's texts in UTF-8, held until the store has taken them.
     std::vector<QByteArray> texts;
     texts.reserve(std::size_t(rows.size()) * 3);
-    std::vector<VqClipboardImportRow> native;
+    std::vector<VqClipboardSizedImportRow> native;
     native.reserve(std::size_t(rows.size()));
+    // Each text goes with its length, so that a NUL in it is carried as one of its characters.
+    const auto add_text = [&texts](const QString& text) -> const QByteArray& {
+        texts.push_back(text.toUtf8());
+        return texts.back();
+    };
     for (const ImportRow& row : rows) {
-        texts.push_back(row.group_name.toUtf8());
-        const char* group = texts.back().constData();
-        texts.push_back(row.content.toUtf8());
-        const char* content = texts.back().constData();
-        const char* title = nullptr;
+        const QByteArray& group = add_text(row.group_name);
+        const QByteArray& content = add_text(row.content);
+        VqClipboardSizedImportRow sized{group.constData(),
+                                        std::uint64_t(group.size()),
+                                        content.constData(),
+                                        std::uint64_t(content.size()),
+                                        nullptr,
+                                        0};
         if (!row.title.isEmpty()) {
-            texts.push_back(row.title.toUtf8());
-            title = texts.back().constData();
+            const QByteArray& title = add_text(row.title);
+            sized.title = title.constData();
+            sized.title_len = std::uint64_t(title.size());
         }
-        native.push_back({group, content, title});
+        native.push_back(sized);
     }
     std::array<char, store_call::kErrorBufferSize> err{};
-    if (pyclipboard_backup_rows_add(rows_, native.data(), native.size(), err.data(), err.size()) != VQ_CLIPBOARD_OK)
+    if (pyclipboard_backup_rows_add_n(rows_, native.data(), native.size(), err.data(), err.size()) != VQ_CLIPBOARD_OK)
         throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
 }
 

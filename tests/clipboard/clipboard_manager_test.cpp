@@ -252,4 +252,63 @@ TEST_F(FacadeOnAStore, ReleaseWaitsForACallStillRunningOnAnotherThread)
     EXPECT_TRUE(
         std::any_of(items.begin(), items.end(), [&](const ClipboardItem& item) { return item.content == late; }));
 }
+
+// A NUL is a character of the user's text like any other: a title, a content, a group name and a
+// search that hold one, in the middle or at the end, cross to the store and back whole.
+TEST_F(FacadeOnAStore, TextsHoldingANulCrossTheStoreWhole)
+{
+    ClipboardManager& m = manager();
+    const QChar nul(u'\0');
+    const struct Case {
+        const char* where;
+        QString text;
+    } cases[] = {
+        {"in the middle", QStringLiteral("before") + nul + QStringLiteral("after 汉字")},
+        {"at the end", QStringLiteral("ends with a NUL") + nul},
+        {"alone", QString(nul)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString content = QStringLiteral("content ") + c.text;
+        const QString title = QStringLiteral("title ") + c.text;
+        const auto added = m.add_item(content, "text", title);
+        ASSERT_TRUE(added);
+        ASSERT_TRUE(m.item(*added));
+        EXPECT_EQ(m.item(*added)->content, content);
+        EXPECT_EQ(m.item(*added)->title, title);
+
+        const QString edited = QStringLiteral("edited ") + c.text;
+        const QString retitled = QStringLiteral("retitled ") + c.text;
+        ASSERT_TRUE(m.update_item(*added, edited, retitled));
+        EXPECT_EQ(m.item(*added)->content, edited);
+        EXPECT_EQ(m.item(*added)->title, retitled);
+
+        // Only the item with the whole search in it is found, not one with the part before the NUL.
+        const auto decoy = m.add_item(QStringLiteral("edited ") + c.text.section(nul, 0, 0), "text", std::nullopt);
+        ASSERT_TRUE(decoy);
+        const QList<ClipboardItem> found =
+            m.history_page(0, 10, edited, FilterRule{}, std::nullopt, std::nullopt, false);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].id, *added);
+
+        const QString name = QStringLiteral("group ") + c.text;
+        const auto group = m.create_group(name, std::nullopt, std::nullopt, 0, std::nullopt);
+        ASSERT_TRUE(group);
+        const auto name_of = [&m](qint64 id) {
+            for (const auto& g : m.groups())
+                if (g.id == id)
+                    return g.name;
+            return QString();
+        };
+        EXPECT_EQ(name_of(*group), name);
+        ASSERT_TRUE(m.move_item_to_group(*added, group));
+        const QList<ClipboardItem> in_group =
+            m.search_group_items(*group, 0, 10, edited, FilterRule{}, std::nullopt, std::nullopt, 0);
+        ASSERT_EQ(in_group.size(), 1);
+        EXPECT_EQ(in_group[0].id, *added);
+        const QString renamed = QStringLiteral("renamed ") + c.text;
+        ASSERT_TRUE(m.update_group(*group, renamed, std::nullopt, std::nullopt, 0, std::nullopt));
+        EXPECT_EQ(name_of(*group), renamed);
+    }
+}
 } // namespace

@@ -76,6 +76,20 @@ TEST_F(Monitoring, CopiesReachTheReceiverAndTheLogKeepsTheirContentOut)
     EXPECT_EQ(log.text().count("🛑 Stopped listening"), 2);
 }
 
+// A copied text holding a NUL is one text: the listener stores it and hands it on whole.
+TEST_F(Monitoring, ACopyHoldingANulIsStoredWhole)
+{
+    const QString whole = QStringLiteral("copied") + QChar(u'\0') + QStringLiteral("whole");
+    manager().start_monitoring(received.receiver());
+    ASSERT_TRUE(manager().is_monitoring());
+    copy(whole.toStdString());
+    ASSERT_TRUE(wait_until([&] { return received.has(whole); }));
+    const QList<ClipboardItem> page =
+        manager().history_page(0, 10, std::nullopt, velqa::clipboard::FilterRule{}, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(manager().item(page[0].id)->content, whole);
+}
+
 TEST_F(Monitoring, ASecondStartIsRefusedButItsReceiverTakesOver)
 {
     manager().start_monitoring(received.receiver());

@@ -1,8 +1,10 @@
 /* The clipboard history store: one SQLite database with an "images" folder beside it, behind
  * the opaque VqClipboard handle.
  *
- * Strings are NUL-terminated UTF-8. Fallible calls return a status in the engines' common style
- * (engine_status.h: VQ_CLIPBOARD_OK, VQ_CLIPBOARD_FAILED or one of the store's own codes) and end
+ * Strings are NUL-terminated UTF-8, but for the texts of items, groups and searches given to the
+ * calls ending in "_n": each is followed by its length in bytes and may hold NULs, all of which
+ * are kept (the calls without "_n" read such a text up to its first NUL). Fallible calls return a status in the
+ * engines' common style (engine_status.h: VQ_CLIPBOARD_OK, VQ_CLIPBOARD_FAILED or one of the store's own codes) and end
  * with an error buffer (err, err_len) that receives the message on failure only, cut on a whole
  * UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
  * through out-parameters, written only on success; a null out-parameter discards the result.
@@ -105,6 +107,8 @@ bool pyclipboard_is_single_file_mode(VqClipboard* store);
 /* Adds an item, or refreshes its untitled duplicate to the top; content_type null means "text". */
 int32_t pyclipboard_add_item(VqClipboard* store, const char* content, const char* content_type, const char* title,
                              int64_t* out_id, char* err, size_t err_len);
+int32_t pyclipboard_add_item_n(VqClipboard* store, const char* content, uint64_t content_len, const char* content_type,
+                               const char* title, uint64_t title_len, int64_t* out_id, char* err, size_t err_len);
 /* Keeps at most limit ungrouped items (pinned ones are never deleted); 0 or less: no limit. */
 void pyclipboard_set_history_limit(VqClipboard* store, int64_t limit);
 
@@ -142,10 +146,20 @@ int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t
                                      const char* kind, const char* app, const int64_t* created_from,
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
+int32_t pyclipboard_get_history_rows_n(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
+                                       uint64_t search_len, const char* kind, const char* app,
+                                       const int64_t* created_from, const int64_t* created_before, bool hide_grouped,
+                                       int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
+                                       char* err, size_t err_len);
 int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
                                       const char* search, const char* kind, const char* app,
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
                                       const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
+int32_t pyclipboard_search_group_rows_n(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                        const char* search, uint64_t search_len, const char* kind, const char* app,
+                                        const int64_t* created_from, const int64_t* created_before,
+                                        int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
+                                        char* err, size_t err_len);
 /* The ids of pyclipboard_get_items_by_group's items from offset 0, in its order, into the caller's
  * out_ids of capacity slots; out_count: how many were written (at most capacity). */
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
@@ -169,6 +183,12 @@ int32_t pyclipboard_create_group(VqClipboard* store, const char* name, const cha
 int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const char* name, const char* color,
                                  const char* icon, int64_t group_type, const char* filter_rule, char* err,
                                  size_t err_len);
+int32_t pyclipboard_create_group_n(VqClipboard* store, const char* name, uint64_t name_len, const char* color,
+                                   const char* icon, int64_t group_type, const char* filter_rule, int64_t* out_id,
+                                   char* err, size_t err_len);
+int32_t pyclipboard_update_group_n(VqClipboard* store, int64_t group_id, const char* name, uint64_t name_len,
+                                   const char* color, const char* icon, int64_t group_type, const char* filter_rule,
+                                   char* err, size_t err_len);
 int32_t pyclipboard_delete_group(VqClipboard* store, int64_t group_id, char* err, size_t err_len);
 bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type, const char* sub_kind);
 /* The sub kind the store gives a text item of this content ("url", "path", "color" or ""); never
@@ -190,6 +210,15 @@ typedef struct VqClipboardImportRow {
     const char* content;
     const char* title;
 } VqClipboardImportRow;
+/* The same row with the length of each text in bytes (a null text's is not read). */
+typedef struct VqClipboardSizedImportRow {
+    const char* group_name;
+    uint64_t group_name_len;
+    const char* content;
+    uint64_t content_len;
+    const char* title;
+    uint64_t title_len;
+} VqClipboardSizedImportRow;
 /* How the rows of an import ended: added as new items; merged into an untitled item that already
  * held their text (the history's or another group's, moved into the row's group, or one an
  * earlier row placed there); skipped because their group takes no such text; present, their
@@ -239,6 +268,8 @@ void pyclipboard_backup_rows_free(VqClipboardBackupRows* rows);
  * group name or content fails the call (VQ_CLIPBOARD_INVALID_ARGUMENT) with none of them added. */
 int32_t pyclipboard_backup_rows_add(VqClipboardBackupRows* rows, const VqClipboardImportRow* batch, size_t count,
                                     char* err, size_t err_len);
+int32_t pyclipboard_backup_rows_add_n(VqClipboardBackupRows* rows, const VqClipboardSizedImportRow* batch, size_t count,
+                                      char* err, size_t err_len);
 /* Drops every row added so far. */
 int32_t pyclipboard_backup_rows_clear(VqClipboardBackupRows* rows, char* err, size_t err_len);
 uint64_t pyclipboard_backup_rows_count(const VqClipboardBackupRows* rows);
@@ -261,6 +292,8 @@ bool pyclipboard_unfinished_import_removing(const VqClipboard* store);
 int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pinned, char* err, size_t err_len);
 int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,
                                 size_t err_len);
+int32_t pyclipboard_update_item_n(VqClipboard* store, int64_t item_id, const char* content, uint64_t content_len,
+                                  const char* title, uint64_t title_len, char* err, size_t err_len);
 int32_t pyclipboard_delete_item(VqClipboard* store, int64_t item_id, char* err, size_t err_len);
 
 /* Clearing; the full clear always compacts the file afterwards. */
@@ -363,6 +396,8 @@ int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t 
                                  int64_t** out_ids, size_t* out_count, char* err, size_t err_len);
 int32_t pyclipboard_set_clipboard_text(const char* text, char* err, size_t err_len);
 int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, size_t err_len);
+int32_t pyclipboard_set_clipboard_text_n(const char* text, uint64_t text_len, char* err, size_t err_len);
+int32_t pyclipboard_set_clipboard_text_unrecorded_n(const char* text, uint64_t text_len, char* err, size_t err_len);
 /* Whether this process still holds the clipboard it last wrote. */
 bool pyclipboard_owns_clipboard(void);
 /* R, G, B, A of a colour text into out (4 bytes). */

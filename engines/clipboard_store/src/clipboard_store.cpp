@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,30 +55,34 @@ constexpr std::string_view kInvalidArgument = "invalid argument";
 constexpr std::string_view kInvalidPath = "invalid database path";
 constexpr std::uint64_t kMaxMergedImagePixels = 60000000;
 
-// A text argument: none when null or not UTF-8.
-std::optional<std::string> text_arg(const char* text)
+// A text argument of length bytes, NULs included: none when null or not UTF-8.
+std::optional<std::string_view> text_view_arg(const char* text, std::uint64_t length)
 {
     if (!text) {
         return std::nullopt;
     }
-    std::string value(text);
+    const std::string_view value(text, static_cast<std::size_t>(length));
     if (!engine::is_valid_utf8(value)) {
         return std::nullopt;
     }
     return value;
 }
 
-// The same read in place, for texts the caller keeps alive for the whole call.
+// The same read up to the text's NUL, for the calls that take no length.
 std::optional<std::string_view> text_view_arg(const char* text)
 {
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::string_view value(text);
-    if (!engine::is_valid_utf8(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return text_view_arg(text, text ? std::strlen(text) : 0);
+}
+
+std::optional<std::string> text_arg(const char* text, std::uint64_t length)
+{
+    const auto value = text_view_arg(text, length);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+std::optional<std::string> text_arg(const char* text)
+{
+    return text_arg(text, text ? std::strlen(text) : 0);
 }
 
 std::optional<std::int64_t> id_arg(const std::int64_t* id)
@@ -90,9 +95,9 @@ std::optional<std::int64_t> id_arg(const std::int64_t* id)
     throw cs::StoreError(std::string(kInvalidArgument), cs::FailureKind::invalid_argument);
 }
 
-std::string required_text(const char* text)
+std::string required_text(const char* text, std::uint64_t length)
 {
-    auto value = text_arg(text);
+    auto value = text_arg(text, length);
     if (!value) {
         invalid_argument();
     }
@@ -339,13 +344,13 @@ int32_t cancellable_rows_call(VqClipboard* store, const VqClipboardReadCancel* c
     });
 }
 
-cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char* search, const char* kind,
-                             const char* app, const std::int64_t* lower, const std::int64_t* upper)
+cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char* search, std::uint64_t search_len,
+                             const char* kind, const char* app, const std::int64_t* lower, const std::int64_t* upper)
 {
     cs::PageRequest request;
     request.offset = offset;
     request.limit = limit;
-    request.search = text_arg(search);
+    request.search = text_arg(search, search_len);
     request.rule.kind = text_arg(kind);
     request.rule.app = text_arg(app);
     request.lower = id_arg(lower);
@@ -353,11 +358,11 @@ cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char
     return request;
 }
 
-cs::GroupDefinition group_definition(const char* name, const char* color, const char* icon, std::int64_t group_type,
-                                     const char* filter_rule)
+cs::GroupDefinition group_definition(const char* name, std::uint64_t name_len, const char* color, const char* icon,
+                                     std::int64_t group_type, const char* filter_rule)
 {
     cs::GroupDefinition group;
-    group.name = required_text(name);
+    group.name = required_text(name, name_len);
     if (const auto rule_text = text_arg(filter_rule)) {
         group.rule = cs::parse_filter_rule(*rule_text);
     }
@@ -537,13 +542,21 @@ bool pyclipboard_is_single_file_mode(VqClipboard* store)
 int32_t pyclipboard_add_item(VqClipboard* store, const char* content, const char* content_type, const char* title,
                              int64_t* out_id, char* err, size_t err_len)
 {
+    return pyclipboard_add_item_n(store, content, content ? std::strlen(content) : 0, content_type, title,
+                                  title ? std::strlen(title) : 0, out_id, err, err_len);
+}
+
+int32_t pyclipboard_add_item_n(VqClipboard* store, const char* content, uint64_t content_len, const char* content_type,
+                               const char* title, uint64_t title_len, int64_t* out_id, char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            cs::ItemRecord item = cs::new_item_record(required_text(content), text_arg(content_type).value_or("text"));
-            item.title = text_arg(title);
+            cs::ItemRecord item =
+                cs::new_item_record(required_text(content, content_len), text_arg(content_type).value_or("text"));
+            item.title = text_arg(title, title_len);
             const std::int64_t id = locked(store, [&](cs::Connection& db) {
                 const std::int64_t added = cs::insert_or_refresh_item(db, item);
                 cs::keep_outside_refresh(db, added);
@@ -643,8 +656,20 @@ int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
+    return pyclipboard_get_history_rows_n(store, offset, limit, search, search ? std::strlen(search) : 0, kind, app,
+                                          created_from, created_before, hide_grouped, content_limit, cancel, out_json,
+                                          err, err_len);
+}
+
+int32_t pyclipboard_get_history_rows_n(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
+                                       uint64_t search_len, const char* kind, const char* app,
+                                       const int64_t* created_from, const int64_t* created_before, bool hide_grouped,
+                                       int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
+                                       char* err, size_t err_len)
+{
     return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
-        cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
+        cs::PageRequest request =
+            page_request(offset, limit, search, search_len, kind, app, created_from, created_before);
         request.shown_text = content_limit;
         request.outside_unfinished_import = outside_unfinished_import(store);
         return cs::history_page(db, request, hide_grouped);
@@ -664,8 +689,20 @@ int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int6
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
                                       const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
+    return pyclipboard_search_group_rows_n(store, group_id, offset, limit, search, search ? std::strlen(search) : 0,
+                                           kind, app, created_from, created_before, content_limit, cancel, out_json,
+                                           err, err_len);
+}
+
+int32_t pyclipboard_search_group_rows_n(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
+                                        const char* search, uint64_t search_len, const char* kind, const char* app,
+                                        const int64_t* created_from, const int64_t* created_before,
+                                        int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
+                                        char* err, size_t err_len)
+{
     return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
-        cs::PageRequest request = page_request(offset, limit, search, kind, app, created_from, created_before);
+        cs::PageRequest request =
+            page_request(offset, limit, search, search_len, kind, app, created_from, created_before);
         request.shown_text = content_limit;
         request.outside_unfinished_import = outside_unfinished_import(store);
         return cs::group_search_page(db, group_id, request);
@@ -785,12 +822,20 @@ int32_t pyclipboard_create_group(VqClipboard* store, const char* name, const cha
                                  int64_t group_type, const char* filter_rule, int64_t* out_id, char* err,
                                  size_t err_len)
 {
+    return pyclipboard_create_group_n(store, name, name ? std::strlen(name) : 0, color, icon, group_type, filter_rule,
+                                      out_id, err, err_len);
+}
+
+int32_t pyclipboard_create_group_n(VqClipboard* store, const char* name, uint64_t name_len, const char* color,
+                                   const char* icon, int64_t group_type, const char* filter_rule, int64_t* out_id,
+                                   char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            const cs::GroupDefinition group = group_definition(name, color, icon, group_type, filter_rule);
+            const cs::GroupDefinition group = group_definition(name, name_len, color, icon, group_type, filter_rule);
             const std::int64_t id = locked(store, [&](cs::Connection& db) { return cs::create_group(db, group); });
             if (out_id) {
                 *out_id = id;
@@ -803,12 +848,20 @@ int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const cha
                                  const char* icon, int64_t group_type, const char* filter_rule, char* err,
                                  size_t err_len)
 {
+    return pyclipboard_update_group_n(store, group_id, name, name ? std::strlen(name) : 0, color, icon, group_type,
+                                      filter_rule, err, err_len);
+}
+
+int32_t pyclipboard_update_group_n(VqClipboard* store, int64_t group_id, const char* name, uint64_t name_len,
+                                   const char* color, const char* icon, int64_t group_type, const char* filter_rule,
+                                   char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            const cs::GroupDefinition group = group_definition(name, color, icon, group_type, filter_rule);
+            const cs::GroupDefinition group = group_definition(name, name_len, color, icon, group_type, filter_rule);
             locked(store, [&](cs::Connection& db) { cs::update_group(db, group_id, group); });
         });
     });
@@ -883,6 +936,8 @@ struct VqClipboardBackupRows {
     cs::GatheredRows rows;
 };
 
+// The import's helpers are templates, which only C++ linkage has.
+extern "C++" {
 namespace {
 
 cs::ImportAsk import_ask(VqClipboardImportAsk ask, void* user_data)
@@ -904,8 +959,30 @@ cs::ImportAsk import_ask(VqClipboardImportAsk ask, void* user_data)
 
 // The caller's rows read in place (it keeps the texts for the whole call), in slices, asking
 // between two when asked is set: a stop is heard long before the first step of a million rows.
-std::vector<cs::ImportRow> import_row_views(const VqClipboardImportRow* rows, size_t row_count,
-                                            const cs::ImportAsk* asked)
+template <class Row> cs::ImportRow import_row_view(const Row& row);
+
+template <> cs::ImportRow import_row_view(const VqClipboardImportRow& row)
+{
+    const auto group_name = text_view_arg(row.group_name);
+    const auto content = text_view_arg(row.content);
+    if (!group_name || !content) {
+        invalid_argument();
+    }
+    return {*group_name, *content, text_view_arg(row.title)};
+}
+
+template <> cs::ImportRow import_row_view(const VqClipboardSizedImportRow& row)
+{
+    const auto group_name = text_view_arg(row.group_name, row.group_name_len);
+    const auto content = text_view_arg(row.content, row.content_len);
+    if (!group_name || !content) {
+        invalid_argument();
+    }
+    return {*group_name, *content, text_view_arg(row.title, row.title_len)};
+}
+
+template <class Row>
+std::vector<cs::ImportRow> import_row_views(const Row* rows, size_t row_count, const cs::ImportAsk* asked)
 {
     if (!rows && row_count > 0) {
         invalid_argument();
@@ -917,12 +994,7 @@ std::vector<cs::ImportRow> import_row_views(const VqClipboardImportRow* rows, si
         if (asked && at % kSlice == kSlice - 1) {
             cs::answer_before_steps((*asked)(false, 0, row_count));
         }
-        const auto group_name = text_view_arg(rows[at].group_name);
-        const auto content = text_view_arg(rows[at].content);
-        if (!group_name || !content) {
-            invalid_argument();
-        }
-        imported.push_back({*group_name, *content, text_view_arg(rows[at].title)});
+        imported.push_back(import_row_view(rows[at]));
     }
     return imported;
 }
@@ -948,7 +1020,22 @@ void release_import_caches(VqClipboard* store)
     }
 }
 
+// The rows of a batch read in place and gathered.
+template <class Row>
+int32_t add_backup_rows(VqClipboardBackupRows* rows, const Row* batch, size_t count, char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!rows) {
+                invalid_argument();
+            }
+            rows->rows.add(import_row_views(batch, count, nullptr));
+        });
+    });
+}
+
 } // namespace
+} // extern "C++"
 
 int32_t pyclipboard_import_rows(VqClipboard* store, const VqClipboardImportRow* rows, size_t row_count, bool at_top,
                                 VqClipboardImportAsk ask, void* user_data, VqClipboardImportCounts* out_counts,
@@ -989,14 +1076,13 @@ void pyclipboard_backup_rows_free(VqClipboardBackupRows* rows)
 int32_t pyclipboard_backup_rows_add(VqClipboardBackupRows* rows, const VqClipboardImportRow* batch, size_t count,
                                     char* err, size_t err_len)
 {
-    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
-        return status_of(err, err_len, [&] {
-            if (!rows) {
-                invalid_argument();
-            }
-            rows->rows.add(import_row_views(batch, count, nullptr));
-        });
-    });
+    return add_backup_rows(rows, batch, count, err, err_len);
+}
+
+int32_t pyclipboard_backup_rows_add_n(VqClipboardBackupRows* rows, const VqClipboardSizedImportRow* batch, size_t count,
+                                      char* err, size_t err_len)
+{
+    return add_backup_rows(rows, batch, count, err, err_len);
 }
 
 int32_t pyclipboard_backup_rows_clear(VqClipboardBackupRows* rows, char* err, size_t err_len)
@@ -1061,13 +1147,20 @@ int32_t pyclipboard_toggle_pin(VqClipboard* store, int64_t item_id, bool* out_pi
 int32_t pyclipboard_update_item(VqClipboard* store, int64_t item_id, const char* content, const char* title, char* err,
                                 size_t err_len)
 {
+    return pyclipboard_update_item_n(store, item_id, content, content ? std::strlen(content) : 0, title,
+                                     title ? std::strlen(title) : 0, err, err_len);
+}
+
+int32_t pyclipboard_update_item_n(VqClipboard* store, int64_t item_id, const char* content, uint64_t content_len,
+                                  const char* title, uint64_t title_len, char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            const std::string text = required_text(content);
-            locked(store, [&](cs::Connection& db) { cs::update_item(db, item_id, text, text_arg(title)); });
+            const std::string text = required_text(content, content_len);
+            locked(store, [&](cs::Connection& db) { cs::update_item(db, item_id, text, text_arg(title, title_len)); });
         });
     });
 }
@@ -1225,11 +1318,12 @@ int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t 
 
 namespace {
 
-int32_t write_text(const char* text, bool recorded, char* err, size_t err_len)
+int32_t write_text(const char* text, std::uint64_t text_len, bool recorded, char* err, size_t err_len)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
-        return status_of(err, err_len,
-                         [&] { cs::set_clipboard_text(required_text(text), recorded, cs::system_clipboard_writer()); });
+        return status_of(err, err_len, [&] {
+            cs::set_clipboard_text(required_text(text, text_len), recorded, cs::system_clipboard_writer());
+        });
     });
 }
 
@@ -1237,12 +1331,22 @@ int32_t write_text(const char* text, bool recorded, char* err, size_t err_len)
 
 int32_t pyclipboard_set_clipboard_text(const char* text, char* err, size_t err_len)
 {
-    return write_text(text, true, err, err_len);
+    return write_text(text, text ? std::strlen(text) : 0, true, err, err_len);
+}
+
+int32_t pyclipboard_set_clipboard_text_n(const char* text, uint64_t text_len, char* err, size_t err_len)
+{
+    return write_text(text, text_len, true, err, err_len);
 }
 
 int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, size_t err_len)
 {
-    return write_text(text, false, err, err_len);
+    return write_text(text, text ? std::strlen(text) : 0, false, err, err_len);
+}
+
+int32_t pyclipboard_set_clipboard_text_unrecorded_n(const char* text, uint64_t text_len, char* err, size_t err_len)
+{
+    return write_text(text, text_len, false, err, err_len);
 }
 
 bool pyclipboard_owns_clipboard(void)

@@ -394,5 +394,63 @@ TEST_F(StoreItems, AHundredThousandItemsPageInOrderAndNarrowAsAsked)
                         std::to_string(group)));
 }
 
+// The length-taking calls store a text's NULs as its characters: the rows hold every byte and the
+// records give them back escaped, whatever the place of the NUL.
+TEST_F(StoreItems, TextsWithTheirLengthKeepTheirNuls)
+{
+    const struct Case {
+        const char* where;
+        std::string text;
+    } cases[] = {
+        {"in the middle", std::string("a\0b \xE4\xBD\xA0", 7)},
+        {"at the end", std::string("tail\0", 5)},
+    };
+    const auto hex = [](const std::string& text) {
+        std::string out;
+        for (const unsigned char c : text) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        char err[1024] = {};
+        const std::string content = "content " + c.text, title = "title " + c.text;
+        int64_t id = 0;
+        ASSERT_EQ(pyclipboard_add_item_n(store.get(), content.data(), content.size(), "text", title.data(),
+                                         title.size(), &id, err, sizeof err),
+                  VQ_CLIPBOARD_OK)
+            << err;
+        const std::string where = " FROM clipboard WHERE id = " + std::to_string(id);
+        EXPECT_EQ(raw.query("SELECT hex(content)" + where), hex(content));
+        EXPECT_EQ(raw.query("SELECT hex(title)" + where), hex(title));
+        EXPECT_NE(store.item(id).find("\\u0000"), std::string::npos);
+
+        const std::string edited = "edited " + c.text, retitled = "retitled " + c.text;
+        ASSERT_EQ(pyclipboard_update_item_n(store.get(), id, edited.data(), edited.size(), retitled.data(),
+                                            retitled.size(), err, sizeof err),
+                  VQ_CLIPBOARD_OK)
+            << err;
+        EXPECT_EQ(raw.query("SELECT hex(content)" + where), hex(edited));
+        EXPECT_EQ(raw.query("SELECT hex(title)" + where), hex(retitled));
+
+        const std::string name = "group " + c.text;
+        int64_t group = 0;
+        ASSERT_EQ(pyclipboard_create_group_n(store.get(), name.data(), name.size(), nullptr, nullptr, 0, nullptr,
+                                             &group, err, sizeof err),
+                  VQ_CLIPBOARD_OK)
+            << err;
+        EXPECT_EQ(raw.query("SELECT hex(name) FROM groups WHERE id = " + std::to_string(group)), hex(name));
+        const std::string renamed = "renamed " + c.text;
+        ASSERT_EQ(pyclipboard_update_group_n(store.get(), group, renamed.data(), renamed.size(), nullptr, nullptr, 0,
+                                             nullptr, err, sizeof err),
+                  VQ_CLIPBOARD_OK)
+            << err;
+        EXPECT_EQ(raw.query("SELECT hex(name) FROM groups WHERE id = " + std::to_string(group)), hex(renamed));
+    }
+}
+
 } // namespace
 } // namespace velqa::clipboard_store::testing
