@@ -78,6 +78,8 @@ class ResidentWalk {
                 return log_text().count(QStringLiteral("Start-up preload finished")) > starts;
             },
             30000))
+            << (wizard.closed() ? "a welcome wizard was seen and asked once to close" : "no welcome wizard was seen")
+            << "\n"
             << resident->process.readAll().toStdString() << "\nthe resident's log:\n"
             << log_text().right(6000).toStdString();
         const QRegularExpressionMatch hotkey =
