@@ -1,12 +1,15 @@
 // Where the program's own top-level windows stand, as the window system placed them.
 //
-// Qt learns a window's position from the window system's notices. Here a window manager frames
-// a new window and then moves the frame to the requested place; when Qt reads the notice of the
-// first configuration after the framing but before that move, it keeps the frame's first place
-// (often 0,0) as the window's position, and nothing tells it otherwise while the window stays
-// put. Pointer mapping, window drags and toolbars placed beside the window then go astray. The
-// watch reads the true position whenever one of the program's top-level windows is mapped and,
-// where Qt's differs, tells Qt, as ICCCM has window managers tell moved clients.
+// Qt learns a window's position from the window system's notices: a window manager's notice as it
+// stands, the server's own one by asking the server where the window is when Qt reads it. Here a
+// window manager frames a new window in a frame at its first place (often 0,0) and then moves
+// the frame to the requested place, which moves the window on the screen but sends it no notice
+// of its own. When Qt reads a notice while the frame still stands at its first place, it keeps
+// that place as the window's position, and nothing tells it otherwise while the window stays
+// put. Pointer mapping, window drags and the popups placed beside the window then go astray. The
+// watch follows each top-level window's frame too and, once Qt has read a notice of the window
+// or of its frame, compares Qt's position with the server's; where they differ it tells Qt, as
+// ICCCM has window managers tell moved clients.
 #include "platform/linux/x11_display.h"
 
 #include "platform/linux/x11/connection.h"
@@ -16,16 +19,18 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
-#include <utility>
+#include <unordered_set>
 
 namespace velqa::platform {
 namespace {
@@ -33,21 +38,18 @@ namespace {
 using x11::Reply;
 using x11::take_reply;
 
-bool is_own_top_level(xcb_window_t id)
+QWindow* own_top_level(xcb_window_t id)
 {
     const QWindowList windows = QGuiApplication::topLevelWindows();
-    for (const QWindow* window : windows)
+    for (QWindow* window : windows)
         if (window->handle() && window->winId() == id)
-            return true;
-    return false;
+            return window;
+    return nullptr;
 }
 
-// Qt's position of each top-level window, followed from the notices Qt reads: a synthetic
-// notice's position as it stands, a real one's as the server answers at the time Qt asks (just
-// after this filter). On a map, when the server's answer differs from Qt's, the true position
-// goes to Qt as the synthetic notice a window manager sends (Qt takes its position as it stands),
-// with the size of Qt's last notice: a size Qt asked for since then still arrives in its own
-// notice, and a window whose position Qt has right gets no notice at all.
+// Compares after Qt has handled the notice (a queued call runs once the native event is done),
+// so Qt's own position is read instead of guessed: Qt asks the server where a window is when it
+// reads the server's notice, and the frame may have moved between that question and any other.
 class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
   public:
     PlacementWatch(xcb_connection_t* connection, QObject* parent)
@@ -66,14 +68,38 @@ class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY:
-            follow(*reinterpret_cast<const xcb_configure_notify_event_t*>(event), (event->response_type & 0x80) != 0);
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& notice = *reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (notice.event != notice.window)
+                break; // a parent's notice of a child: the child's own one follows
+            if (const auto frame = frames_.find(notice.window); frame != frames_.end())
+                check_later(frame->second);
+            else if (mapped_.count(notice.window))
+                check_later(notice.window);
             break;
-        case XCB_MAP_NOTIFY:
-            check(*reinterpret_cast<const xcb_map_notify_event_t*>(event));
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto& map = *reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map.event == map.window && !map.override_redirect && own_top_level(map.window)) {
+                mapped_.insert(map.window);
+                check_later(map.window);
+            }
             break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto& unmap = *reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+            if (unmap.event == unmap.window)
+                mapped_.erase(unmap.window);
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto& reparent = *reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (reparent.event == reparent.window && !reparent.override_redirect && own_top_level(reparent.window))
+                follow_frame(reparent.window, reparent.parent);
+            break;
+        }
         case XCB_DESTROY_NOTIFY:
-            known_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            forget(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
             break;
         default:
             break;
@@ -82,70 +108,79 @@ class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
     }
 
   private:
-    struct Known {
-        std::int16_t x = 0;
-        std::int16_t y = 0;
-        std::uint16_t width = 0;
-        std::uint16_t height = 0;
-        std::uint16_t border = 0;
-    };
+    // The frame's own moves reach this connection too; the window manager's selection of the
+    // frame's events is its own and stays as it is.
+    void follow_frame(xcb_window_t window, xcb_window_t parent)
+    {
+        drop_frame_of(window);
+        if (parent == root_)
+            return;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, parent, XCB_CW_EVENT_MASK, &mask);
+        frames_[parent] = window;
+    }
 
-    // The window's own structure notice, not a parent's substructure one.
-    static bool own(xcb_window_t event, xcb_window_t window) { return event == window && is_own_top_level(window); }
+    void drop_frame_of(xcb_window_t window)
+    {
+        for (auto it = frames_.begin(); it != frames_.end();)
+            it = it->second == window ? frames_.erase(it) : std::next(it);
+    }
 
-    std::optional<std::pair<std::int16_t, std::int16_t>> server_position(xcb_window_t window) const
+    void forget(xcb_window_t window)
+    {
+        mapped_.erase(window);
+        pending_.erase(window);
+        frames_.erase(window);
+        drop_frame_of(window);
+    }
+
+    std::optional<QPoint> server_position(xcb_window_t window) const
     {
         const Reply<xcb_translate_coordinates_reply_t> where = take_reply(xcb_translate_coordinates_reply(
             connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
         if (!where)
             return std::nullopt;
-        return std::pair{where->dst_x, where->dst_y};
+        return QPoint(where->dst_x, where->dst_y);
     }
 
-    void follow(const xcb_configure_notify_event_t& notice, bool synthetic)
+    void check_later(xcb_window_t window)
     {
-        if (!own(notice.event, notice.window))
+        if (!pending_.insert(window).second)
             return;
-        Known known{notice.x, notice.y, notice.width, notice.height, notice.border_width};
-        if (!synthetic) {
-            const auto position = server_position(notice.window);
-            if (!position)
-                return;
-            std::tie(known.x, known.y) = *position;
-        }
-        known_[notice.window] = known;
+        QMetaObject::invokeMethod(
+            this, [this, window] { check(window); }, Qt::QueuedConnection);
     }
 
-    void check(const xcb_map_notify_event_t& map)
+    void check(xcb_window_t id)
     {
-        if (map.override_redirect || !own(map.event, map.window))
+        if (!pending_.erase(id) || !mapped_.count(id))
             return;
-        const auto it = known_.find(map.window);
-        if (it == known_.end())
-            return; // Qt has read no notice yet: the first one it reads will be asked anew
-        const auto position = server_position(map.window);
-        if (!position || *position == std::pair{it->second.x, it->second.y})
+        QWindow* window = own_top_level(id);
+        if (!window)
             return;
-        it->second.x = position->first;
-        it->second.y = position->second;
+        const auto position = server_position(id);
+        const QRect held = window->geometry(); // high-DPI scaling is off: these are the server's pixels
+        if (!position || *position == held.topLeft())
+            return;
+        // The size Qt holds: a size asked for since then still arrives in its own notice.
         xcb_configure_notify_event_t notice = {};
         notice.response_type = XCB_CONFIGURE_NOTIFY;
-        notice.event = map.window;
-        notice.window = map.window;
+        notice.event = id;
+        notice.window = id;
         notice.above_sibling = XCB_WINDOW_NONE;
-        notice.x = it->second.x;
-        notice.y = it->second.y;
-        notice.width = it->second.width;
-        notice.height = it->second.height;
-        notice.border_width = it->second.border;
-        xcb_send_event(connection_, 0, map.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&notice));
+        notice.x = static_cast<std::int16_t>(position->x());
+        notice.y = static_cast<std::int16_t>(position->y());
+        notice.width = static_cast<std::uint16_t>(held.width());
+        notice.height = static_cast<std::uint16_t>(held.height());
+        xcb_send_event(connection_, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
         xcb_flush(connection_);
     }
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
-    std::unordered_map<xcb_window_t, Known> known_;
+    std::unordered_set<xcb_window_t> mapped_;
+    std::unordered_set<xcb_window_t> pending_;
+    std::unordered_map<xcb_window_t, xcb_window_t> frames_; // frame -> the program's window in it
 };
 
 QPointer<PlacementWatch>& installed()

@@ -1,10 +1,12 @@
 // Qt's idea of where a framed window stands against the server's. The race with the window
 // manager leaves Qt holding the frame's first place; the test misleads Qt the same way, with a
-// notice naming 0,0, and the next map of the window puts it right.
+// notice naming 0,0, and the watch puts it right once Qt has read that notice.
 #include "platform/integration.h"
 #include "platform/window_system.h"
 #include "tests/support/wait_until.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -56,7 +58,27 @@ class ServerView {
     xcb_window_t root_ = 0;
 };
 
-TEST(WindowPlacement, AMappedWindowTellsQtWhereTheServerHasIt)
+// Whether Qt's connection has read a window manager's notice placing the window at 0,0.
+class MisleadingNoticeSeen final : public QAbstractNativeEventFilter {
+  public:
+    explicit MisleadingNoticeSeen(xcb_window_t window) : window_(window) { qApp->installNativeEventFilter(this); }
+    ~MisleadingNoticeSeen() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80)) {
+            const auto* notice = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            seen = seen || (notice->window == window_ && notice->x == 0 && notice->y == 0);
+        }
+        return false;
+    }
+    bool seen = false;
+
+  private:
+    xcb_window_t window_;
+};
+
+TEST(WindowPlacement, AMisleadingNoticeIsPutRight)
 {
     integration()
         .window_system()
@@ -69,15 +91,13 @@ TEST(WindowPlacement, AMappedWindowTellsQtWhereTheServerHasIt)
     ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
     ASSERT_TRUE(wait_until([&] { return server.position_of(window) == QPoint(300, 300); }));
 
+    const MisleadingNoticeSeen misleading(window.winId());
     server.mislead(window, 0, 0);
-    ASSERT_TRUE(wait_until([&] { return window.pos() == QPoint(0, 0); }));
-    window.hide();
-    ASSERT_TRUE(wait_until([&] { return !window.windowHandle()->isExposed(); }));
-    window.show();
-    ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
-
-    EXPECT_TRUE(wait_until([&] { return window.pos() == QPoint(300, 300); }))
-        << window.pos().x() << "," << window.pos().y();
+    ASSERT_TRUE(wait_until([&] { return misleading.seen; }));
+    // Qt takes the notice's place as it stands; the watch answers it at once, without waiting for
+    // the window to be shown again.
+    EXPECT_TRUE(wait_until([&] { return window.mapToGlobal(QPoint(0, 0)) == QPoint(300, 300); }))
+        << window.mapToGlobal(QPoint(0, 0)).x() << "," << window.mapToGlobal(QPoint(0, 0)).y();
     EXPECT_EQ(server.position_of(window), QPoint(300, 300));
 }
 
