@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -139,15 +140,19 @@ bool start_upload(const QImage& image, const ToolSettingsManager& settings, Sour
     const QPointer<Toast> toast = new Toast(tr("Uploading...", kUploadFlowContext));
     // A server that takes its time leaves the toast counting the wait, up to the upload's
     // time-out, rather than a note that looks the same at the first second and the sixtieth.
+    // Counted from the upload's start and rounded, so that a tick a little early or late under
+    // load neither repeats a second nor skips one.
     auto* waiting = new QTimer(toast);
-    QObject::connect(waiting, &QTimer::timeout, toast, [toast, waiting, clock = QElapsedTimer()]() mutable {
-        if (!clock.isValid())
-            clock.start();
+    waiting->setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(waiting, &QTimer::timeout, toast, [toast, waiting, clock] {
         if (toast->fade_scheduled()) {
             waiting->stop();
             return;
         }
-        toast->set_text(tr("Uploading... %1 s", kUploadFlowContext).arg(clock.elapsed() / 1000 + 1));
+        const qint64 seconds = std::max<qint64>(1, (clock.elapsed() + 500) / 1000);
+        toast->set_text(tr("Uploading... %1 s", kUploadFlowContext).arg(seconds));
     });
     waiting->start(1000);
     run_background(

@@ -215,8 +215,16 @@ TEST_F(UploadFlowTest, AnUnreachableOrSilentServerIsNamedAndItsWaitShows)
     use_target(target);
     auto answer = std::make_shared<std::optional<Report>>();
     ASSERT_TRUE(start_upload(picture(), manager, Source::Pin, [answer](const Report& r) { *answer = r; }));
-    ASSERT_TRUE(test::wait_until([] { return toast_texts().contains(QStringLiteral("Uploading... 2 s")); }, 20000))
-        << toast_texts().join(QLatin1Char('|')).toStdString();
+    // A busy machine may hold a tick back past the next second: any count from 2 s on shows the wait.
+    const QRegularExpression counting(QStringLiteral("^Uploading\\.\\.\\. ([0-9]+) s$"));
+    const auto counted_past_a_second = [&] {
+        for (const QString& text : toast_texts())
+            if (const QRegularExpressionMatch match = counting.match(text);
+                match.hasMatch() && match.captured(1).toInt() >= 2)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::wait_until(counted_past_a_second, 20000)) << toast_texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(answer->has_value());
     // The server goes away without a word: the upload ends at once instead of at its time-out.
     held.clear();
