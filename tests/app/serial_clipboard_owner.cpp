@@ -5,6 +5,8 @@
 // until that reader has taken the last part.
 //   serial_clipboard_owner <bytes> <part bytes> <pace ms>
 // Prints "owned" once the clipboard is its own; ends when another client takes it.
+#include "tests/support/selection_notify.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -41,14 +43,7 @@ struct Transfer {
 
 void notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t event{};
-    event.response_type = XCB_SELECTION_NOTIFY;
-    event.time = request.time;
-    event.requestor = request.requestor;
-    event.selection = request.selection;
-    event.target = request.target;
-    event.property = property;
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    velqa::test::send_selection_notify(connection, request, property);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/clipboard_owner.h"
 
+#include "tests/support/selection_notify.h"
 #include "tests/support/x11_windows.h"
 
 #include <algorithm>
@@ -148,14 +149,7 @@ void ClipboardOwner::answer(const xcb_selection_request_event_t& request)
             ++served_;
         }
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    send_selection_notify(connection_, request, property);
     xcb_flush(connection_);
 }
 

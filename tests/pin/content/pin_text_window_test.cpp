@@ -88,6 +88,15 @@ class TextPins : public ::testing::Test {
         wait_until([] { return PinManager::instance()->live_pins().isEmpty(); });
     }
 
+    // A page of 2,000 lines, taller than any screen.
+    static PinWindow* tall_text_pin()
+    {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("line %1 of the history item\n").arg(i);
+        return text_pin(text);
+    }
+
     static PinWindow* text_pin(const QString& plain, const QString& rich = {}, bool want_rich = false)
     {
         std::unique_ptr<PinTextContent> made;
@@ -313,10 +322,7 @@ TEST_F(TextPins, ThePicturesOfATallPageHoldTheWholePage)
 
 TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
 {
-    QString text;
-    for (int i = 0; i < 2000; ++i)
-        text += QStringLiteral("line %1 of the history item\n").arg(i);
-    PinWindow* pin = text_pin(text);
+    PinWindow* pin = tall_text_pin();
     ASSERT_NE(pin, nullptr);
     TextPinContent* page = pin->context().content->text_page();
     ASSERT_GT(page->max_scroll(), 0);
@@ -403,10 +409,7 @@ TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
 {
     X11Driver driver;
     ASSERT_TRUE(driver.ok());
-    QString text;
-    for (int i = 0; i < 2000; ++i)
-        text += QStringLiteral("line %1 of the history item\n").arg(i);
-    PinWindow* pin = text_pin(text);
+    PinWindow* pin = tall_text_pin();
     ASSERT_NE(pin, nullptr);
     TextPinContent* page = pin->context().content->text_page();
     PinOCRManager* ocr = pin->context().ocr;
