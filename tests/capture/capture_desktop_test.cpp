@@ -1,6 +1,7 @@
 // The standard engine, the pointer snapshot and the HDR engine's X11 backend on the test desktop,
 // with a known picture on both monitors, checked against xwd's reading of the root window.
 #include "capture/capture_service.h"
+#include "capture/hdr_session.h"
 #include "capture/system_cursor.h"
 #include "tests/support/wait_until.h"
 
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -309,7 +311,31 @@ TEST_F(CaptureDesktop, HdrEngineSeesBothMonitorsWithHdrOff)
     const DesktopCapture hdr = CaptureService("hdr").capture_desktop();
     EXPECT_EQ(hdr.geometry, gdi.geometry);
     EXPECT_EQ(hdr.image, gdi.image);
-    CaptureService::shutdown_hdr();
+    // Closed, not shut down: the process-wide session stays usable for the tests after this one.
+    HdrSession::instance().release();
+    HdrSession::instance().wait_for_queued_jobs();
+}
+
+// The resident captures many times in one process: each time a standard capture has closed the
+// HDR session, the next HDR capture opens a fresh one on the same backend and reads the same pixels.
+TEST_F(CaptureDesktop, HdrSessionOpensAgainAfterEachClose)
+{
+    HdrSession& session = HdrSession::instance();
+    const QRect region(QPoint(1900, 100), QPoint(1949, 139));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const DesktopCapture gdi = CaptureService("mss").capture_desktop();
+        session.wait_for_queued_jobs();
+        ASSERT_FALSE(session.is_open());
+        const DesktopCapture hdr = CaptureService("hdr").capture_desktop();
+        ASSERT_TRUE(session.is_open());
+        EXPECT_EQ(hdr.image, gdi.image);
+        EXPECT_EQ(CaptureService("hdr").capture_region(region), gdi.image.copy(region));
+        EXPECT_FALSE(session.has_failed());
+    }
+    CaptureService("mss").capture_desktop(); // closes the last one
+    session.wait_for_queued_jobs();
+    EXPECT_FALSE(session.is_open());
 }
 
 } // namespace
