@@ -534,7 +534,7 @@ uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t heigh
 }
 
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
-                                                  const std::array<Point, 4>& box)
+                                                  const std::array<Point, 4>& box, const StoppableRuns& runs)
 {
     Crop crop = crop_box(image, box);
     if (crop.width < kMinCropSide || crop.height < kMinCropSide)
@@ -563,7 +563,7 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
             input[2 * plane + at] = (s[0] / 255.0f - 0.5f) * 2.0f;
         }
     }
-    OrtTensor out = engine.rec->run({1, 3, height, width}, input.data(), input.size(), "rec 推理失败: ");
+    OrtTensor out = engine.rec->run({1, 3, height, width}, input.data(), input.size(), "rec 推理失败: ", runs);
     const std::size_t dims = out.shape.size();
     const std::size_t n = dims >= 1 && out.shape[dims - 1] > 0 ? static_cast<std::size_t>(out.shape[dims - 1]) : 0;
     const std::size_t steps = dims >= 2 && out.shape[dims - 2] > 0 ? static_cast<std::size_t>(out.shape[dims - 2]) : 0;

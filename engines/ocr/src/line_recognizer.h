@@ -103,8 +103,8 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box);
 // The width of a box's recognition input at the model's input height; a run's time follows it.
 uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height);
 
-// Throws OcrError on a failed run; none when the box yields no line.
+// Throws OcrError on a failed run, RunsStopped once runs is stopped; none when the box yields no line.
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
-                                                  const std::array<Point, 4>& box);
+                                                  const std::array<Point, 4>& box, const StoppableRuns& runs);
 
 } // namespace velqa::ocr

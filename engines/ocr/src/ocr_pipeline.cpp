@@ -1,15 +1,21 @@
 #include "ocr_pipeline.h"
 
+#include "engine_frame.hpp"
 #include "engine_parallel.hpp"
 #include "ocr_error.h"
 #include "platform/base/cpu_count.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 
 namespace velqa::ocr {
 
@@ -147,7 +153,7 @@ using PlaneTable = float[3][256];
 // The tile's input tensor filled from the canvas, inside a band of margin pixels of the ground
 // on every side, into input (room for at least that) and run through the detection session.
 OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, std::size_t margin,
-                   const PlaneTable& lut, float* input)
+                   const PlaneTable& lut, float* input, const StoppableRuns& runs)
 {
     const RgbImage& image = canvas.image;
     const std::size_t w = image.width, h = image.height, left = canvas.left, top = canvas.top;
@@ -174,7 +180,8 @@ OrtTensor run_tile(OrtSession& det, const Canvas& canvas, const DetTile& tile, s
             }
         }
     });
-    return det.run({1, 3, static_cast<int64_t>(in_h), static_cast<int64_t>(in_w)}, input, plane * 3, "det 推理失败: ");
+    return det.run({1, 3, static_cast<int64_t>(in_h), static_cast<int64_t>(in_w)}, input, plane * 3,
+                   "det 推理失败: ", runs);
 }
 
 // The part of a tile over the image, in tile pixels: columns [col0, col1) and rows [row0, row1).
@@ -228,24 +235,92 @@ void blend_tile(const Canvas& canvas, const DetTile& tile, std::size_t margin, c
     });
 }
 
+// How often the cancel check is polled while a wave's items are read: a detection tile or a batch
+// of lines inside the runtime can take seconds on a busy machine, and a cancel should not wait
+// for it.
+constexpr std::chrono::milliseconds kCancelPoll{20};
+
+using ReadItem = std::function<void(std::size_t, std::size_t, const StoppableRuns&)>;
+
+// Reads items [first, end) of a wave side by side on the engine pool. With a cancel check, the
+// wave runs on a thread of its own while this thread polls the check; once it asks to stop, the
+// runs under way are ended inside the runtime. False when cancelled.
+bool read_wave(std::size_t first, std::size_t end, const CancelCheck& cancel, StoppableRuns& runs, const ReadItem& read)
+{
+    const auto read_part = [&] {
+        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = first + from; i < first + to && !runs.stopped(); ++i)
+                read(i, i - first, runs);
+        });
+    };
+    if (!cancel) {
+        read_part();
+        return true;
+    }
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr fault, cancel_fault;
+    std::thread wave([&] {
+        velqa::engine::set_thread_name("ocr-wave");
+        try {
+            read_part();
+        } catch (const RunsStopped&) {
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        std::lock_guard hold(lock);
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock hold(lock);
+        while (!ended.wait_for(hold, kCancelPoll, [&] { return done; }) && !runs.stopped()) {
+            hold.unlock();
+            bool stop = false;
+            try {
+                stop = cancel();
+            } catch (...) {
+                cancel_fault = std::current_exception();
+                stop = true;
+            }
+            if (stop)
+                runs.stop();
+            hold.lock();
+        }
+        ended.wait(hold, [&] { return done; });
+    }
+    wave.join();
+    if (cancel_fault)
+        std::rethrow_exception(cancel_fault);
+    // Once stopped, whatever the wave's items ended with is of no use: the call is cancelled.
+    if (runs.stopped())
+        return false;
+    if (fault)
+        std::rethrow_exception(fault);
+    return true;
+}
+
 // Reads items 0 .. count - 1 side by side on the engine pool, a wave of at most `wave` at a time.
-// The cancel check runs on this thread once before every item of a wave, ahead of the wave;
-// read(item, place) runs on the pool, place being the item's place in its wave; after each wave
-// finished(first, end) runs on this thread, so that what it adds up comes in item order, as in
-// reading the items one after the other. False when cancelled.
-bool read_in_waves(std::size_t count, std::size_t wave, const CancelCheck& cancel,
-                   const std::function<void(std::size_t, std::size_t)>& read,
+// The cancel check runs on this thread once before every item of a wave, ahead of the wave, and
+// while the wave is read; read(item, place, runs) runs on the pool, place being the item's place
+// in its wave, its model runs made under runs; after each wave finished(first, end) runs on this
+// thread, so that what it adds up comes in item order, as in reading the items one after the
+// other. False when cancelled.
+bool read_in_waves(std::size_t count, std::size_t wave, const CancelCheck& cancel, const ReadItem& read,
                    const std::function<void(std::size_t, std::size_t)>& finished)
 {
+    const OrtRuntime* rt = OrtRuntime::loaded();
+    if (!rt)
+        throw OcrError("ONNX Runtime 尚未加载");
+    StoppableRuns runs(*rt);
     for (std::size_t first = 0; first < count; first += wave) {
         const std::size_t end = std::min(count, first + wave);
         for (std::size_t i = first; i < end; ++i)
             if (cancel && cancel())
                 return false;
-        velqa::engine::parallel_for(end - first, 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = first + from; i < first + to; ++i)
-                read(i, i - first);
-        });
+        if (!read_wave(first, end, cancel, runs, read))
+            return false;
         if (finished)
             finished(first, end);
     }
@@ -565,8 +640,8 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     // A wave's maps are blended in tile order: the sums where tiles overlap are those of reading
     // the tiles one after the other. Each map goes once blended, before the next wave runs.
     std::vector<std::optional<OrtTensor>> maps(lanes);
-    const auto read = [&](std::size_t i, std::size_t lane) {
-        maps[lane].emplace(run_tile(*det[lane], canvas, tiles[i], margin, lut, &inputs[lane * largest]));
+    const auto read = [&](std::size_t i, std::size_t lane, const StoppableRuns& runs) {
+        maps[lane].emplace(run_tile(*det[lane], canvas, tiles[i], margin, lut, &inputs[lane * largest], runs));
     };
     const auto blend = [&](std::size_t first, std::size_t end) {
         for (std::size_t i = first; i < end; ++i) {
@@ -636,8 +711,8 @@ std::optional<std::vector<RecognizedLine>> recognize_boxes(EngineState& engine, 
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
     std::vector<std::optional<RecognizedLine>> slots(boxes.size());
-    const auto read = [&](std::size_t i, std::size_t) {
-        slots[order[i]] = ppocr_recognize_box(engine, image, reading[order[i]]);
+    const auto read = [&](std::size_t i, std::size_t, const StoppableRuns& runs) {
+        slots[order[i]] = ppocr_recognize_box(engine, image, reading[order[i]], runs);
         if (slots[order[i]])
             slots[order[i]]->box = boxes[order[i]];
     };

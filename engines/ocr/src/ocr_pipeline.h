@@ -13,7 +13,8 @@
 
 namespace velqa::ocr {
 
-// True asks the work to stop; polled before every detection tile that is read and every box.
+// True asks the work to stop; polled before every detection tile that is read and every box, and
+// every few milliseconds while they are read, always on the calling thread.
 using CancelCheck = std::function<bool()>;
 // Told done of total steps of a stage after each wave of them, on the caller's thread.
 enum class Stage { detection, recognition };

@@ -54,6 +54,7 @@ ort::Api bind_table(const void* const* t)
     bind(a.SessionGetInputName, t, 36);
     bind(a.SessionGetOutputName, t, 37);
     bind(a.CreateRunOptions, t, 39);
+    bind(a.RunOptionsSetTerminate, t, 46);
     bind(a.CreateTensorWithDataAsOrtValue, t, 49);
     bind(a.GetTensorMutableData, t, 51);
     bind(a.CastTypeInfoToTensorInfo, t, 55);
@@ -344,6 +345,21 @@ std::optional<std::vector<int64_t>> OrtSession::output_shape() const
 OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
                           const ort::RunOptions* options)
 {
+    return run_with(shape, data, count, run_failure, options, nullptr);
+}
+
+OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
+                          const StoppableRuns& runs)
+{
+    return run_with(shape, data, count, run_failure, runs.options(), &runs);
+}
+
+OrtTensor OrtSession::run_with(const std::vector<int64_t>& shape, float* data, size_t count,
+                               const std::string& run_failure, const ort::RunOptions* options,
+                               const StoppableRuns* runs)
+{
+    if (runs && runs->stopped())
+        throw RunsStopped{};
     const RuntimeCall call(*rt_);
     const ort::Api& api = rt_->api();
     Owned<ort::MemoryInfo, void (*)(ort::MemoryInfo*)> info{nullptr, api.ReleaseMemoryInfo};
@@ -358,6 +374,11 @@ OrtTensor OrtSession::run(const std::vector<int64_t>& shape, float* data, size_t
     rt_->run_started();
     ort::Status* status = api.Run(session_, options, in_names, inputs, 1, out_names, 1, &output);
     rt_->run_ended();
+    // The stop is marked before the runtime is told, so a run it ended finds it marked here.
+    if (status && runs && runs->stopped()) {
+        api.ReleaseStatus(status);
+        throw RunsStopped{};
+    }
     rt_->check(status, run_failure);
     OrtTensor result(*rt_, output);
     if (!result.held())
@@ -424,6 +445,27 @@ ShrinkRunOptions make_shrink_run_options(const OrtRuntime& rt)
         options.reset();
     }
     return options;
+}
+
+StoppableRuns::StoppableRuns(const OrtRuntime& rt) : rt_(&rt), options_(nullptr, RunOptionsDeleter{&rt})
+{
+    const RuntimeCall call(rt, std::nothrow);
+    if (!call)
+        return;
+    ort::RunOptions* raw = nullptr;
+    if (ort::Status* s = rt.api().CreateRunOptions(&raw))
+        rt.api().ReleaseStatus(s);
+    else
+        options_.reset(raw);
+}
+
+void StoppableRuns::stop()
+{
+    if (stopped_.exchange(true) || !options_)
+        return;
+    if (const RuntimeCall call(*rt_, std::nothrow); call)
+        if (ort::Status* s = rt_->api().RunOptionsSetTerminate(options_.get()))
+            rt_->api().ReleaseStatus(s);
 }
 
 std::string format_shape(const std::vector<int64_t>& shape)

@@ -9,6 +9,7 @@
 #include "platform/base/shared_library.h"
 #include "runtime_gate.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,7 @@ struct Api {
     void (*ReleaseArenaCfg)(ArenaCfg*);
     Status* (*CreateArenaCfgV2)(const char* const* keys, const size_t* values, size_t count, ArenaCfg** out);
     Status* (*AddRunConfigEntry)(RunOptions*, const char* key, const char* value);
+    Status* (*RunOptionsSetTerminate)(RunOptions*);
 };
 } // namespace ort
 
@@ -185,6 +187,8 @@ class OrtTensor {
 
 // One model session with its first input and first output. Used under the engine lock; runs may
 // be made from several threads at once.
+class StoppableRuns;
+
 class OrtSession {
   public:
     // threads: how many threads one run is spread over, the calling thread included; 0 leaves it
@@ -204,6 +208,10 @@ class OrtSession {
     // runtime's message; a failed run throws run_failure + the runtime's message.
     OrtTensor run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
                   const ort::RunOptions* options = nullptr);
+    // The same under runs' options: once runs has been stopped, a run that fails, or one begun
+    // after, throws RunsStopped instead.
+    OrtTensor run(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
+                  const StoppableRuns& runs);
 
     // The custom metadata value of key; none when the key is missing. Throws the runtime's message,
     // or "模型元数据不是有效的 UTF-8" for a value that is not UTF-8.
@@ -214,6 +222,8 @@ class OrtSession {
   private:
     OrtSession(OrtRuntime& rt, ort::Session* session) : rt_(&rt), session_(session) {}
     std::optional<std::vector<int64_t>> declared_shape(bool input) const;
+    OrtTensor run_with(const std::vector<int64_t>& shape, float* data, size_t count, const std::string& run_failure,
+                       const ort::RunOptions* options, const StoppableRuns* runs);
     OrtRuntime* rt_;
     ort::Session* session_;
     std::string input_name_;
@@ -227,6 +237,29 @@ struct RunOptionsDeleter {
 };
 using ShrinkRunOptions = std::unique_ptr<ort::RunOptions, RunOptionsDeleter>;
 ShrinkRunOptions make_shrink_run_options(const OrtRuntime& rt);
+
+// Thrown by a run that ended because its StoppableRuns was stopped: a cancel, not a failure.
+struct RunsStopped {};
+
+// Run options shared by the runs of one piece of work, so that another thread can end the runs
+// under way inside the runtime: the runtime then leaves them between two steps of their graphs,
+// instead of each running to its end. Without options (they could not be made) a stop only keeps
+// later runs from starting.
+class StoppableRuns {
+  public:
+    explicit StoppableRuns(const OrtRuntime& rt);
+    StoppableRuns(const StoppableRuns&) = delete;
+    StoppableRuns& operator=(const StoppableRuns&) = delete;
+    // From any thread; the runs under way and any later one end with RunsStopped.
+    void stop();
+    bool stopped() const { return stopped_.load(); }
+    const ort::RunOptions* options() const { return options_.get(); }
+
+  private:
+    const OrtRuntime* rt_;
+    ShrinkRunOptions options_;
+    std::atomic<bool> stopped_{false};
+};
 
 // "[1, 3, 48, 160]"
 std::string format_shape(const std::vector<int64_t>& shape);

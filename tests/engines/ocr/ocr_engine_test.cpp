@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -269,10 +270,10 @@ TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
         c->off_thread |= std::this_thread::get_id() != c->caller;
         return ++c->polls == c->stop_at ? 1 : 0;
     };
-    // One poll before every tile read and one before every box, all on the calling thread, even
-    // where tiles are read side by side: one tile, a wave of two, and two waves (the second of one
-    // tile). A copy of the line sits in the part of the screen only its tile covers; a tile over
-    // blank screen only is not read.
+    // A poll before every tile read and before every box (and more while they are read), all on
+    // the calling thread, even where tiles are read side by side: one tile, a wave of two, and two waves (the second of
+    // one tile). A copy of the line sits in the part of the screen only its tile covers; a tile over blank screen only
+    // is not read.
     struct Case {
         int width;
         std::vector<int> lines_at;
@@ -292,9 +293,9 @@ TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
         const Recognition full = recognize(engine_, image, cancel, &all);
         ASSERT_TRUE(full.ok) << full.error;
         ASSERT_EQ(full.texts.size(), c.lines_at.size());
-        EXPECT_EQ(all.polls, c.tiles + static_cast<int>(c.lines_at.size()));
+        EXPECT_GE(all.polls, c.tiles + static_cast<int>(c.lines_at.size()));
         EXPECT_FALSE(all.off_thread);
-        // Stopping at any tile, or at the first box, ends with no lines and no further poll.
+        // Stopping at any of the first polls ends with no lines and no further poll.
         for (int stop_at = 1; stop_at <= c.tiles + 1; ++stop_at) {
             SCOPED_TRACE(stop_at);
             Counter counter;
@@ -306,6 +307,46 @@ TEST_F(OcrEngine, CancelEndsWithSuccessAndNoLines)
             EXPECT_FALSE(counter.off_thread);
         }
     }
+}
+
+// A cancel asked for while the page's detection run is inside the runtime ends that run there:
+// the call returns long before the page would have been read, with no lines, and the next call
+// reads the page whole.
+TEST_F(OcrEngine, ACancelWhileARunIsUnderWayEndsItInsideTheRuntime)
+{
+    // One tile just under the size that is cut into tiles: one long detection run, one short line.
+    QImage page(1400, 1400, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, velqa::test::render_text_lines({"Hello World"}, 300, 120, 32, 40));
+    painter.end();
+    struct Polls {
+        int count = 0;
+    };
+    // The first poll comes before the tile is read; the second only once its run is under way.
+    const PpocrCancelFn cancel_in_run = [](void* ctx) -> uint8_t { return ++static_cast<Polls*>(ctx)->count >= 2; };
+    const auto timed = [&](PpocrCancelFn cancel, Polls* polls) {
+        const auto start = std::chrono::steady_clock::now();
+        Recognition r = recognize(engine_, page, cancel, polls);
+        return std::pair{std::move(r), std::chrono::steady_clock::now() - start};
+    };
+    ASSERT_EQ(timed(nullptr, nullptr).first.texts.size(), 1u); // warms the sessions up
+    const auto [full, full_time] = timed(nullptr, nullptr);
+    ASSERT_TRUE(full.ok) << full.error;
+    ASSERT_EQ(full.texts, std::vector<std::string>{"Hello World"});
+
+    Polls polls;
+    const auto [cancelled, cancelled_time] = timed(cancel_in_run, &polls);
+    EXPECT_TRUE(cancelled.ok) << cancelled.error;
+    EXPECT_TRUE(cancelled.texts.empty());
+    EXPECT_EQ(polls.count, 2);
+    EXPECT_LT(cancelled_time, full_time / 3)
+        << std::chrono::duration<double, std::milli>(cancelled_time).count() << " ms cancelled against "
+        << std::chrono::duration<double, std::milli>(full_time).count() << " ms whole";
+
+    const Recognition after = recognize(engine_, page);
+    ASSERT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.texts, full.texts);
 }
 
 TEST_F(OcrEngine, ProgressTellsEachStageInOrderAndACancelFromItStopsTheWork)
