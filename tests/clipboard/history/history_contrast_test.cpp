@@ -17,6 +17,7 @@
 #include "core/global_constants.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/support/painted.h"
+#include "tests/support/x11_windows.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/standard_dialog.h"
@@ -29,6 +30,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,6 +86,27 @@ double text_contrast(const QImage& picture)
 // What the screen shows of a widget once it has painted at its size and the compositor has put
 // that paint on the screen: a popup that is still being mapped or painted is not measured half
 // drawn.
+// Qt's idea of where the window stands agrees with the X server's. A window manager that frames a
+// window after it moved leaves Qt a notice behind for a moment, and a picture cut by Qt's
+// coordinates meanwhile is cut beside the window.
+bool placed_as_on_server(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return true;
+    const QRect server = velqa::test::place_on_server(x11->connection(), xcb_window_t(window->winId()));
+    return server.topLeft() == window->mapToGlobal(QPoint(0, 0));
+}
+
+// Until the window is placed as the server has it, or after five seconds, which leaves the
+// measure to say what it saw.
+bool still_being_placed(QWidget* window, QElapsedTimer& since)
+{
+    if (!since.isValid())
+        since.start();
+    return !placed_as_on_server(window) && since.elapsed() < 5000;
+}
+
 QImage presented(QWidget* widget, const std::function<QRect()>& where)
 {
     velqa::test::wait_presented(widget);
@@ -254,10 +278,13 @@ TEST_P(HistoryContrast, TheGroupMenuAndTheDeleteConfirmationRead)
     std::map<QString, double> dialog_texts;
     double accent_button = 0;
     bool moves_enabled = true;
+    QElapsedTimer menu_placed;
+    QElapsedTimer dialog_placed;
     QTimer timer;
     on_every_turn(timer, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            if (!rows.empty() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            if (!rows.empty() || !menu->windowHandle() || !menu->windowHandle()->isExposed() ||
+                still_being_placed(menu, menu_placed))
                 return false;
             const QImage picture = presented(menu, [menu] { return menu->geometry(); });
             keep(QStringLiteral("group_menu"), picture);
@@ -278,7 +305,8 @@ TEST_P(HistoryContrast, TheGroupMenuAndTheDeleteConfirmationRead)
             return false;
         }
         auto* dialog = qobject_cast<velqa::StandardDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            still_being_placed(dialog, dialog_placed))
             return false;
         keep(QStringLiteral("delete_dialog"), presented(dialog, [dialog] { return dialog->frameGeometry(); }));
         const auto inside = [](QWidget* widget, int inset) {
