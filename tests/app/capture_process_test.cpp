@@ -58,6 +58,19 @@ int differing_pixels(const QImage& a, const QImage& b)
     return count;
 }
 
+// Where two pictures of one size differ, for a failure's message.
+QRect differing_area(const QImage& a, const QImage& b)
+{
+    QRect area;
+    if (a.size() != b.size())
+        return area;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
 QPoint pointer_position()
 {
     const QString shell = run_tool(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
@@ -118,6 +131,18 @@ class CaptureProcess : public ::testing::Test {
 TEST_F(CaptureProcess, OneShotQuickSaveOfTheFullScreenWritesTheScreenUnderThePointer)
 {
     const QString folder = sandbox.path() + QStringLiteral("/shots");
+    // The desktop at rest first: what an earlier test's windows leave as they go (a close the
+    // window manager still carries out, a fade) would be in the capture and gone from the look
+    // after it.
+    QImage look;
+    wait_until(
+        [&] {
+            const QImage next = run_tool_image(QStringLiteral("import"), {"-window", "root", "png:-"});
+            const bool still = !look.isNull() && differing_pixels(look, next) == 0;
+            look = next;
+            return still;
+        },
+        10000);
     ProgramRun run({"--capture=quick_save", "--full", "--save", folder});
     ASSERT_EQ(run.finish(), 0) << run.process.readAll().toStdString();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -142,7 +167,9 @@ TEST_F(CaptureProcess, OneShotQuickSaveOfTheFullScreenWritesTheScreenUnderThePoi
             return differing == 0;
         },
         10000);
-    EXPECT_TRUE(same) << "the file is the desktop's own pixels; " << differing << " differ";
+    const QRect area = differing_area(saved, grabbed);
+    EXPECT_TRUE(same) << "the file is the desktop's own pixels; " << differing << " differ, within " << area.x() << ","
+                      << area.y() << " " << area.width() << "x" << area.height();
 }
 
 // The desktop's notification service, as far as a notice handed to it goes.
