@@ -194,6 +194,10 @@ void SystemClipboardPin::end(const QString& message)
     if (ended_)
         return;
     ended_ = true;
+    // Ended is no longer running: a press before the deferred delete starts a new pin instead of
+    // cancelling this finished one.
+    if (running_pin == this)
+        running_pin = nullptr;
     note_timer_.stop();
     if (!message.isEmpty()) {
         if (note_)
