@@ -510,35 +510,34 @@ InPlaceTranslation* ActionTools::overlay_session()
     return session;
 }
 
+const ActionTools::Finisher* ActionTools::finisher(const QString& name)
+{
+    static const Finisher finishers[] = {
+        {"close", false, [](ActionTools& tools) { tools.close_window(); }},
+        {"copy", true, [](ActionTools& tools) { tools.handle_copy(); }},
+        {"pin", true, [](ActionTools& tools) { tools.handle_pin(true); }},
+        {"save", true, [](ActionTools& tools) { tools.handle_save(true); }},
+        {"quick_save", true, [](ActionTools& tools) { tools.handle_quick_save(); }},
+        {"upload", true, [](ActionTools& tools) { tools.handle_upload(); }},
+    };
+    for (const Finisher& entry : finishers)
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    return nullptr;
+}
+
+bool ActionTools::runs_action(const QString& name)
+{
+    return finisher(name) != nullptr;
+}
+
 bool ActionTools::run_action(const QString& name)
 {
-    if (name == QLatin1String("close")) {
-        close_window();
-        return true;
-    }
-    if (!selection_ready())
+    const Finisher* entry = finisher(name);
+    if (!entry || (entry->needs_selection && !selection_ready()))
         return false;
-    if (name == QLatin1String("copy")) {
-        copy_save_and_close(true, false);
-        return true;
-    }
-    if (name == QLatin1String("pin")) {
-        handle_pin(true);
-        return true;
-    }
-    if (name == QLatin1String("save")) {
-        handle_save(true);
-        return true;
-    }
-    if (name == QLatin1String("quick_save")) {
-        handle_quick_save();
-        return true;
-    }
-    if (name == QLatin1String("upload")) {
-        handle_upload();
-        return true;
-    }
-    return false;
+    entry->run(*this);
+    return true;
 }
 
 } // namespace velqa

@@ -51,6 +51,8 @@ class ActionTools {
     // "close", "copy", "pin", "save", "quick_save" and "upload"; false for any other name, and
     // for every name but "close" while no selection with area is confirmed.
     bool run_action(const QString& name);
+    // Whether run_action has the action, so that the mouse and key bindings can be held to it.
+    static bool runs_action(const QString& name);
 
     // The plain capture of the confirmed selection, null (after telling the user) when there is
     // none or it cannot be rendered.
@@ -59,6 +61,14 @@ class ActionTools {
     ExportService& export_service() { return export_; }
 
   private:
+    // One action run_action knows by name; all but "close" need a confirmed selection with area.
+    struct Finisher {
+        const char* name;
+        bool needs_selection;
+        void (*run)(ActionTools& tools);
+    };
+    static const Finisher* finisher(const QString& name);
+
     void copy_save_and_close(bool close, bool upload);
     // Runs the step now, or, while a smart-erase fill in the selection still runs, ends the
     // visible session and runs it once the fills are done, with a busy bar over the selection

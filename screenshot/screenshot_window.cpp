@@ -23,6 +23,7 @@
 #include "screenshot/selection_features.h"
 #include "screenshot/selection_overlay_widget.h"
 #include "screenshot/session_companions.h"
+#include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_watermark.h"
@@ -98,8 +99,13 @@ class PartTimer {
 
 const QStringList& finishing_mouse_actions()
 {
-    static const QStringList actions = {QStringLiteral("copy"), QStringLiteral("pin"), QStringLiteral("save"),
-                                        QStringLiteral("quick_save"), QStringLiteral("close")};
+    // The rows the settings offer, so that every action the user can bind is looked for.
+    static const QStringList actions = [] {
+        QStringList ids;
+        for (const MouseActionSpec& row : capture_mouse_action_specs().rows)
+            ids.append(row.id);
+        return ids;
+    }();
     return actions;
 }
 

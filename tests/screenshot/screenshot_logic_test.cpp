@@ -28,6 +28,7 @@
 #include "screenshot/initial_selection_gate.h"
 #include "screenshot/screenshot_window.h"
 #include "screenshot/selection_overlay_widget.h"
+#include "settings/action_tables.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/screenshot/position_picture.h"
@@ -36,15 +37,18 @@
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -55,6 +59,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -416,6 +421,98 @@ QImage clipboard_png()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data ? QImage::fromData(data->data("image/png"), "PNG") : QImage();
+}
+
+// Whether a notice on screen names the file.
+bool toast_names(const QString& file)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* toast = qobject_cast<Toast*>(widget);
+            toast && toast->isVisible() && toast->shown_text().contains(file))
+            return true;
+    return false;
+}
+
+// Every mouse action the settings offer for the capture window, bound alone to the double click
+// and run as the window runs a double click over a selection: the window knows each, and each
+// does its part (the save dialog is cancelled, so only it leaves the editor open).
+TEST(EditorMouseActions, EveryOfferedActionRunsFromItsBinding)
+{
+    ToolSettingsManager* settings = settings_store();
+    settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("off"));
+    const MouseActionTable& table = capture_mouse_action_specs();
+    std::vector<std::pair<QString, QString>> kept;
+    for (const MouseActionSpec& row : table.rows)
+        kept.emplace_back(table.settings_key(row), ToolSettingsManager::mouse_capture_binding(settings, row.id));
+    QTemporaryDir folder;
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [key, binding] : kept)
+            settings->set_value(key, binding);
+        settings->set_save_path_override(QString());
+        set_pin_receiver({});
+        // The quick save's notice would outlive the walk by its life time.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<Toast*>(widget))
+                delete widget;
+    });
+
+    const QRectF selection(10, 20, 30, 40);
+    const QImage expected = position_picture({300, 200}).copy(10, 20, 30, 40);
+    QImage pinned;
+    QSize dialog_size;
+    set_pin_receiver([&](const PinHandOver& pin) { pinned = pin.image.convertToFormat(QImage::Format_RGB32); });
+    QTimer answer;
+    answer_save_dialogs(answer, [&](SaveImageDialog& dialog) { dialog_size = dialog.target_size(); });
+    const auto copied = [&] {
+        return wait_for_clipboard_writes(5.0) && clipboard_png().convertToFormat(QImage::Format_RGB32) == expected;
+    };
+    struct Effect {
+        std::function<bool()> done;
+        bool ends_session;
+    };
+    const std::map<QString, Effect> effects = {
+        {QStringLiteral("copy"), {copied, true}},
+        {QStringLiteral("pin"), {[&] { return pinned == expected && copied(); }, true}},
+        {QStringLiteral("save"),
+         {[&] { return wait_until([&] { return dialog_size == QSize(30, 40); }, 10000); }, false}},
+        {QStringLiteral("quick_save"),
+         {[&] {
+              const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+              return files.size() == 1 &&
+                     QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32) == expected &&
+                     toast_names(files[0]);
+          },
+          true}},
+        {QStringLiteral("close"), {[] { return clipboard_png().isNull(); }, true}},
+    };
+
+    for (const MouseActionSpec& row : table.rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        EXPECT_TRUE(ActionTools::runs_action(row.id)) << "offered, but the window has no such action";
+        const auto effect = effects.find(row.id);
+        ASSERT_NE(effect, effects.end()) << "an offered action this walk does not check";
+        for (const MouseActionSpec& other : table.rows)
+            settings->set_value(table.settings_key(other),
+                                other.id == row.id ? QStringLiteral("doubleleft") : QString());
+        // A save folder set for the run makes copies and pins save there too; only the quick
+        // save is to write into it.
+        settings->set_save_path_override(row.id == QLatin1String("quick_save") ? folder.path() : QString());
+        pinned = QImage();
+        dialog_size = QSize();
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(wait_until([] { return clipboard_png().isNull(); }));
+
+        QPointer<ScreenshotWindow> window =
+            new ScreenshotWindow(settings, position_picture({300, 200}), QRectF(0, 0, 300, 200));
+        QSignalSpy ended(window.data(), &ScreenshotWindow::session_ended);
+        window->scene()->confirm_selection(selection);
+        const QPointF inside = selection.center();
+        QMouseEvent click(QEvent::MouseButtonDblClick, inside, inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(window->handle_double_click(&click));
+        EXPECT_TRUE(effect->second.done());
+        EXPECT_EQ(ended.count(), effect->second.ends_session ? 1 : 0);
+        delete window.data();
+    }
 }
 
 QAbstractButton* button_of(QWidget* dialog, const QString& text)
