@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace velqa {
 namespace {
 
@@ -52,11 +56,7 @@ struct CaptureFixture : testing::Test {
     }
     void TearDown() override
     {
-        try {
-            HdrSession::instance().wait_for_queued_jobs();
-        } catch (const std::runtime_error&) {
-            // the executor is gone after the shutdown test
-        }
+        HdrSession::instance().wait_for_queued_jobs();
         // The engine's backend is process-wide: the next test's engine reads the screen again.
         hdr::install_backend(nullptr);
     }
@@ -267,22 +267,43 @@ TEST_F(CaptureFixture, ReleaseQueuedBehindAWarmUpClosesTheSessionItOpens)
     EXPECT_FALSE(HdrSession::instance().is_open());
 }
 
-// Last: after the shutdown the process-wide session is gone for good.
-TEST_F(CaptureFixture, ZzAfterShutdownHdrCapturesFail)
+[[noreturn]] void fail_shutdown_child(const std::string& why)
 {
-    set_hdr_display(true);
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The shutdown ends the process-wide session for good, so it runs in a child of its own: the
+// tests after it, and every repeat of the run, still find the session as a started program has it.
+[[noreturn]] void shut_down_then_capture()
+{
     CaptureService::warm_up("auto");
     CaptureService::shutdown_hdr();
-    EXPECT_FALSE(HdrSession::instance().is_open());
+    if (HdrSession::instance().is_open())
+        fail_shutdown_child("the session is still open after the shutdown");
     for (const char* engine : {"auto", "hdr"}) {
         try {
             CaptureService(engine).capture_desktop();
-            FAIL() << engine;
+            fail_shutdown_child(std::string("an HDR capture after the shutdown succeeded: ") + engine);
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "HDR capture session unavailable");
+            if (std::string(e.what()) != "HDR capture session unavailable")
+                fail_shutdown_child(std::string(engine) + " failed with " + e.what());
         }
     }
-    EXPECT_EQ(CaptureService("mss").capture_desktop().image.pixel(0, 0), kScreen);
+    if (CaptureService("mss").capture_desktop().image.pixel(0, 0) != kScreen)
+        fail_shutdown_child("the standard engine no longer sees the screen");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+TEST_F(CaptureFixture, AfterShutdownHdrCapturesFail)
+{
+    set_hdr_display(true);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(shut_down_then_capture(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(CaptureService("hdr").capture_desktop().image.pixel(0, 0), kHdrScreen)
+        << "the shutdown reached beyond its child";
 }
 
 } // namespace
