@@ -29,14 +29,15 @@
 namespace velqa {
 namespace {
 
+using test::kWalkControlL;
+using test::kWalkShiftL;
 using test::kWalkStepMs;
 using test::wait_until;
 
-constexpr std::uint32_t kControl = 0xffe3;
-constexpr std::uint32_t kShift = 0xffe1;
-constexpr std::uint32_t kKey1 = 0x31;
-constexpr std::uint32_t kKeyC = 0x63;
-constexpr std::uint32_t kKey4 = 0x34;
+// A Latin-1 character's keysym is its code.
+constexpr std::uint32_t kKey1 = '1';
+constexpr std::uint32_t kKeyC = 'c';
+constexpr std::uint32_t kKey4 = '4';
 const QString kTranslation = QStringLiteral("Bonjour le monde");
 
 // The text on the desktop, the region the capture drags over it, and the inside of its words.
@@ -210,7 +211,7 @@ class InPlaceTranslationProcess : public ::testing::Test, public test::ResidentW
     // Ctrl+1 and a drag over the text: the editor covers the desktop and holds the keyboard.
     void open_editor()
     {
-        driver.chord({kControl}, kKey1);
+        driver.chord({kWalkControlL}, kKey1);
         ASSERT_TRUE(wait_until(
             [&] {
                 for (const test::ShownWindow& window : test::shown_windows_of(driver.connection(), pid()))
@@ -234,7 +235,7 @@ class InPlaceTranslationProcess : public ::testing::Test, public test::ResidentW
     void translate_and_wait_for_request()
     {
         const int before = service.asked();
-        driver.chord({kShift}, kKeyC);
+        driver.chord({kWalkShiftL}, kKeyC);
         ASSERT_TRUE(wait_until([&] { return service.asked() > before && service.waiting() > 0; }, 60000))
             << "no request reached the service\n"
             << log_text().mid(log_from).toStdString();
@@ -271,7 +272,7 @@ TEST_F(InPlaceTranslationProcess, AWaitGivenUpIsNeverDrawnAndTheNextTranslationI
     const Case cases[] = {
         {"the strip's Cancel",
          [&] { ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("Cancel"))); }},
-        {"translate pressed again", [&] { driver.chord({kShift}, kKeyC); }},
+        {"translate pressed again", [&] { driver.chord({kWalkShiftL}, kKeyC); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +307,7 @@ TEST_F(InPlaceTranslationProcess, ThePopupsCancelledWaitIsNeverShown)
 {
     ASSERT_TRUE(log_text().contains(QStringLiteral("Global hotkey registered: translation slot 1 = ctrl+4")));
     const std::vector<test::ShownWindow> before = test::shown_windows_of(driver.connection(), pid());
-    driver.chord({kControl}, kKey4);
+    driver.chord({kWalkControlL}, kKey4);
     std::optional<test::ShownWindow> popup;
     ASSERT_TRUE(wait_until(
         [&] {

@@ -23,6 +23,7 @@
 namespace velqa::test {
 
 inline constexpr std::uint32_t kWalkControlL = 0xffe3;
+inline constexpr std::uint32_t kWalkShiftL = 0xffe1;
 inline constexpr std::uint32_t kWalkReturn = 0xff0d;
 inline constexpr int kWalkStepMs = 20000;
 
