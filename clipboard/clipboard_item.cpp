@@ -58,7 +58,8 @@ std::optional<QColor> color_of(const QString& sub_kind, const QString& content)
         return std::nullopt;
     }
     uint8_t rgba[4] = {};
-    if (!pyclipboard_parse_color(content.toUtf8().constData(), rgba)) {
+    const QByteArray bytes = content.toUtf8();
+    if (!pyclipboard_parse_color_n(bytes.constData(), std::uint64_t(bytes.size()), rgba)) {
         return std::nullopt;
     }
     return QColor::fromRgb(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -153,7 +154,9 @@ bool group_type_accepts(qint64 group_type, const ClipboardItem& item)
 
 QString text_sub_kind(const QString& text)
 {
-    return QString::fromLatin1(pyclipboard_text_sub_kind(text.toUtf8().constData()));
+    // Whole, as the store classifies a stored text: the part before a NUL may read as another kind.
+    const QByteArray bytes = text.toUtf8();
+    return QString::fromLatin1(pyclipboard_text_sub_kind_n(bytes.constData(), std::uint64_t(bytes.size())));
 }
 
 } // namespace velqa::clipboard

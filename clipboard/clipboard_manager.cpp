@@ -94,8 +94,11 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, i
     std::int32_t found = VQ_CLIPBOARD_CAUSE_NONE;
     char* aside = nullptr;
     char* damage = nullptr;
-    VqClipboard* raw = pyclipboard_open_or_set_aside(path.toUtf8().constData(), limit, &on_salvage_done,
-                                                     set_aside.get(), &found, &aside, &damage, err.data(), err.size());
+    // With its length, so that a path holding a NUL is refused rather than opened as the part before it.
+    const Utf8Argument path_arg(path);
+    VqClipboard* raw =
+        pyclipboard_open_or_set_aside_n(path_arg.pointer(), path_arg.length(), limit, &on_salvage_done, set_aside.get(),
+                                        &found, &aside, &damage, err.data(), err.size());
     const std::optional<QByteArray> aside_text = take_text(aside);
     const std::optional<QByteArray> damage_text = take_text(damage);
     if (cause)
@@ -234,10 +237,10 @@ QList<ClipboardItem> ClipboardManager::search_group_items(qint64 group_id, qint6
     char* json = nullptr;
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "按分组查询失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_search_group_rows_n(store, group_id, offset, limit, search_arg.pointer(),
-                                                   search_arg.length(), kind_arg.pointer(), app_arg.pointer(),
-                                                   pointer_to(from), pointer_to(to), shown_text,
-                                                   cancel ? cancel->handle() : nullptr, &json, err, len);
+            return pyclipboard_search_group_rows_n(
+                store, group_id, offset, limit, search_arg.pointer(), search_arg.length(), kind_arg.pointer(),
+                kind_arg.length(), app_arg.pointer(), app_arg.length(), pointer_to(from), pointer_to(to), shown_text,
+                cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -252,9 +255,9 @@ QList<ClipboardItem> ClipboardManager::history_page(qint64 offset, qint64 limit,
     const Utf8Argument search_arg(search), kind_arg(filter.kind), app_arg(filter.app);
     if (!run(backend(), "获取历史失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
             return pyclipboard_get_history_rows_n(store, offset, limit, search_arg.pointer(), search_arg.length(),
-                                                  kind_arg.pointer(), app_arg.pointer(), pointer_to(from),
-                                                  pointer_to(to), ungrouped_only, shown_text,
-                                                  cancel ? cancel->handle() : nullptr, &json, err, len);
+                                                  kind_arg.pointer(), kind_arg.length(), app_arg.pointer(),
+                                                  app_arg.length(), pointer_to(from), pointer_to(to), ungrouped_only,
+                                                  shown_text, cancel ? cancel->handle() : nullptr, &json, err, len);
         }))
         return {};
     return items_of(take_text(json));
@@ -320,7 +323,8 @@ std::optional<qint64> ClipboardManager::create_group(const QString& name, const 
     const auto rule_arg = rule_argument(rule);
     if (!run(backend(), "创建分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
             return pyclipboard_create_group_n(store, name_arg.pointer(), name_arg.length(), color_arg.pointer(),
-                                              icon_arg.pointer(), group_type, rule_arg.pointer(), &id, err, len);
+                                              color_arg.length(), icon_arg.pointer(), icon_arg.length(), group_type,
+                                              rule_arg.pointer(), rule_arg.length(), &id, err, len);
         }))
         return std::nullopt;
     return id;
@@ -334,7 +338,8 @@ bool ClipboardManager::update_group(qint64 id, const QString& name, const std::o
     const auto rule_arg = rule_argument(rule);
     return run(backend(), "更新分组失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
         return pyclipboard_update_group_n(store, id, name_arg.pointer(), name_arg.length(), color_arg.pointer(),
-                                          icon_arg.pointer(), group_type, rule_arg.pointer(), err, len);
+                                          color_arg.length(), icon_arg.pointer(), icon_arg.length(), group_type,
+                                          rule_arg.pointer(), rule_arg.length(), err, len);
     });
 }
 
@@ -469,9 +474,9 @@ QList<qint64> ClipboardManager::paste_merged(const QList<qint64>& ids, bool rich
     std::int64_t* out = nullptr;
     std::size_t count = 0;
     if (!run(backend(), "合并粘贴失败: {e}", [&](VqClipboard* store, char* err, std::size_t len) {
-            return pyclipboard_paste_merged(store, values.data(), values.size(), rich, move_to_top,
-                                            separator_arg.pointer(), plain_text, layout_arg.pointer(), keep_merged,
-                                            &out, &count, err, len);
+            return pyclipboard_paste_merged_n(
+                store, values.data(), values.size(), rich, move_to_top, separator_arg.pointer(), separator_arg.length(),
+                plain_text, layout_arg.pointer(), layout_arg.length(), keep_merged, &out, &count, err, len);
         }))
         return {};
     QList<qint64> merged;

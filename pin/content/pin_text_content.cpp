@@ -326,6 +326,74 @@ QFont text_page_font()
 
 namespace {
 
+const QChar NEXT_LINE(0x85);
+
+// A private-use character the text does not hold, to stand for another while Qt's HTML reader
+// reads it; none when the text holds every one of them.
+std::optional<QChar> unused_private_character(const QString& text)
+{
+    constexpr char16_t first = 0xE000, end = 0xF900;
+    std::vector<bool> used(end - first, false);
+    for (const QChar c : text)
+        if (c.unicode() >= first && c.unicode() < end)
+            used[c.unicode() - first] = true;
+    const auto free = std::find(used.begin(), used.end(), false);
+    if (free == used.end())
+        return std::nullopt;
+    return QChar(char16_t(first + (free - used.begin())));
+}
+
+// The HTML laid into document with its next lines (U+0085) kept: Qt's HTML reader takes them for
+// white space and drops them, so the text between the tags holds a stand-in while it reads, and
+// the document is given the character back in each stand-in's place, in the format there.
+void set_html_keeping_next_lines(QTextDocument& document, const QString& html)
+{
+    const std::optional<QChar> stand_in = html.contains(NEXT_LINE) ? unused_private_character(html) : std::nullopt;
+    if (!stand_in) {
+        document.setHtml(html);
+        return;
+    }
+    QString read = html;
+    QChar quote;
+    bool in_tag = false;
+    for (QChar& c : read) {
+        if (in_tag) {
+            if (!quote.isNull())
+                quote = c == quote ? QChar() : quote;
+            else if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (c == u'>')
+                in_tag = false;
+        } else if (c == u'<') {
+            in_tag = true;
+        } else if (c == NEXT_LINE) {
+            c = *stand_in;
+        }
+    }
+    document.setHtml(read);
+    // The characters given back are the text as read, never a step to undo.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (qsizetype i = text.indexOf(*stand_in); i >= 0; i = text.indexOf(*stand_in, i + 1)) {
+            cursor.setPosition(block.position() + int(i));
+            cursor.setPosition(block.position() + int(i) + 1, QTextCursor::KeepAnchor);
+            cursor.insertText(QString(NEXT_LINE), cursor.charFormat());
+        }
+    }
+    document.setUndoRedoEnabled(undo);
+}
+
+// Whether a page of this text shows anything: a character other than white space, or a control
+// character drawn by its sign (a next line is white space to Qt).
+bool shows_something(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return !c.isSpace() || shown_as_control_sign(c.unicode()); });
+}
+
 // set_text_document_content before the signs: the control characters still themselves, as a
 // rich copy of the page carries them.
 bool lay_in_page_text(QTextDocument& document, const QString& plain, const QString& rich)
@@ -339,9 +407,9 @@ bool lay_in_page_text(QTextDocument& document, const QString& plain, const QStri
     if (!rich.isEmpty()) {
         document.setDefaultStyleSheet(
             QStringLiteral("code, pre, tt, kbd, samp { font-family: Consolas, 'Courier New', monospace; }"));
-        document.setHtml(rich);
+        set_html_keeping_next_lines(document, rich);
         tidy_rich_text(document);
-        if (!document.toPlainText().trimmed().isEmpty())
+        if (shows_something(document.toPlainText()))
             return true;
     }
     document.setPlainText(plain);

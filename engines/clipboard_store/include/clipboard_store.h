@@ -1,9 +1,13 @@
 /* The clipboard history store: one SQLite database with an "images" folder beside it, behind
  * the opaque VqClipboard handle.
  *
- * Strings are NUL-terminated UTF-8, but for the texts of items, groups and searches given to the
- * calls ending in "_n": each is followed by its length in bytes and may hold NULs, all of which
- * are kept (the calls without "_n" read such a text up to its first NUL). Fallible calls return a status in the
+ * Strings are NUL-terminated UTF-8, but for the texts given to the calls ending in "_n": each is
+ * followed by its length in bytes and is read whole (the calls without "_n" read a text up to its
+ * first NUL). A text of the user's (an item's content and title, a group's name, a search, a
+ * filter rule's JSON, a merge's separator) may hold NULs, all of which are kept; a text no valid
+ * value holds a NUL in (a path, a group's colour or icon, a content kind, a source application,
+ * a merge's direction) is refused with VQ_CLIPBOARD_INVALID_ARGUMENT, or VQ_CLIPBOARD_REFUSED for
+ * a filter rule's, when it holds one, never read up to it. Fallible calls return a status in the
  * engines' common style (engine_status.h: VQ_CLIPBOARD_OK, VQ_CLIPBOARD_FAILED or one of the store's own codes) and end
  * with an error buffer (err, err_len) that receives the message on failure only, cut on a whole
  * UTF-8 character; a null buffer or a length of 0 receives nothing. Results go
@@ -82,6 +86,9 @@ typedef void (*VqClipboardSalvageDone)(const char* aside_path, uint64_t items, u
 VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_limit, VqClipboardSalvageDone done,
                                            void* user_data, int32_t* out_cause, char** out_aside_path,
                                            char** out_damage, char* err, size_t err_len);
+VqClipboard* pyclipboard_open_or_set_aside_n(const char* path, uint64_t path_len, int64_t history_limit,
+                                             VqClipboardSalvageDone done, void* user_data, int32_t* out_cause,
+                                             char** out_aside_path, char** out_damage, char* err, size_t err_len);
 void pyclipboard_close(VqClipboard* store);
 char* pyclipboard_database_path(const VqClipboard* store);
 /* The "images" folder beside the database, created when missing. */
@@ -147,19 +154,20 @@ int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
 int32_t pyclipboard_get_history_rows_n(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
-                                       uint64_t search_len, const char* kind, const char* app,
-                                       const int64_t* created_from, const int64_t* created_before, bool hide_grouped,
-                                       int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
-                                       char* err, size_t err_len);
+                                       uint64_t search_len, const char* kind, uint64_t kind_len, const char* app,
+                                       uint64_t app_len, const int64_t* created_from, const int64_t* created_before,
+                                       bool hide_grouped, int64_t content_limit, const VqClipboardReadCancel* cancel,
+                                       char** out_json, char* err, size_t err_len);
 int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
                                       const char* search, const char* kind, const char* app,
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
                                       const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len);
 int32_t pyclipboard_search_group_rows_n(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
-                                        const char* search, uint64_t search_len, const char* kind, const char* app,
-                                        const int64_t* created_from, const int64_t* created_before,
-                                        int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
-                                        char* err, size_t err_len);
+                                        const char* search, uint64_t search_len, const char* kind, uint64_t kind_len,
+                                        const char* app, uint64_t app_len, const int64_t* created_from,
+                                        const int64_t* created_before, int64_t content_limit,
+                                        const VqClipboardReadCancel* cancel, char** out_json, char* err,
+                                        size_t err_len);
 /* The ids of pyclipboard_get_items_by_group's items from offset 0, in its order, into the caller's
  * out_ids of capacity slots; out_count: how many were written (at most capacity). */
 int32_t pyclipboard_get_group_item_ids(VqClipboard* store, const int64_t* group_id, int64_t* out_ids, size_t capacity,
@@ -184,16 +192,19 @@ int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const cha
                                  const char* icon, int64_t group_type, const char* filter_rule, char* err,
                                  size_t err_len);
 int32_t pyclipboard_create_group_n(VqClipboard* store, const char* name, uint64_t name_len, const char* color,
-                                   const char* icon, int64_t group_type, const char* filter_rule, int64_t* out_id,
-                                   char* err, size_t err_len);
+                                   uint64_t color_len, const char* icon, uint64_t icon_len, int64_t group_type,
+                                   const char* filter_rule, uint64_t filter_rule_len, int64_t* out_id, char* err,
+                                   size_t err_len);
 int32_t pyclipboard_update_group_n(VqClipboard* store, int64_t group_id, const char* name, uint64_t name_len,
-                                   const char* color, const char* icon, int64_t group_type, const char* filter_rule,
-                                   char* err, size_t err_len);
+                                   const char* color, uint64_t color_len, const char* icon, uint64_t icon_len,
+                                   int64_t group_type, const char* filter_rule, uint64_t filter_rule_len, char* err,
+                                   size_t err_len);
 int32_t pyclipboard_delete_group(VqClipboard* store, int64_t group_id, char* err, size_t err_len);
 bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type, const char* sub_kind);
 /* The sub kind the store gives a text item of this content ("url", "path", "color" or ""); never
  * null, a static text. */
 const char* pyclipboard_text_sub_kind(const char* text);
+const char* pyclipboard_text_sub_kind_n(const char* text, uint64_t text_len);
 
 /* Placement between the rows shown directly above and below afterwards (null: none). */
 int32_t pyclipboard_reorder_group(VqClipboard* store, int64_t group_id, const int64_t* upper_id,
@@ -394,6 +405,10 @@ int32_t pyclipboard_paste_as_file(VqClipboard* store, int64_t id, bool* pasted, 
 int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t count, bool with_html, bool move_to_top,
                                  const char* separator, bool plain_text, const char* direction, bool keep_merged,
                                  int64_t** out_ids, size_t* out_count, char* err, size_t err_len);
+int32_t pyclipboard_paste_merged_n(VqClipboard* store, const int64_t* ids, size_t count, bool with_html,
+                                   bool move_to_top, const char* separator, uint64_t separator_len, bool plain_text,
+                                   const char* direction, uint64_t direction_len, bool keep_merged, int64_t** out_ids,
+                                   size_t* out_count, char* err, size_t err_len);
 int32_t pyclipboard_set_clipboard_text(const char* text, char* err, size_t err_len);
 int32_t pyclipboard_set_clipboard_text_unrecorded(const char* text, char* err, size_t err_len);
 int32_t pyclipboard_set_clipboard_text_n(const char* text, uint64_t text_len, char* err, size_t err_len);
@@ -402,6 +417,7 @@ int32_t pyclipboard_set_clipboard_text_unrecorded_n(const char* text, uint64_t t
 bool pyclipboard_owns_clipboard(void);
 /* R, G, B, A of a colour text into out (4 bytes). */
 bool pyclipboard_parse_color(const char* text, uint8_t* out);
+bool pyclipboard_parse_color_n(const char* text, uint64_t text_len, uint8_t* out);
 /* The paths of a path-list text as a JSON array ("[]" for none). */
 char* pyclipboard_item_file_paths(const char* text);
 

@@ -85,6 +85,22 @@ std::optional<std::string> text_arg(const char* text)
     return text_arg(text, text ? std::strlen(text) : 0);
 }
 
+// A text no valid value holds a NUL in (a colour, an icon, a word of the interface): refused
+// with what it was for, never read up to its NUL. None when null or not UTF-8.
+std::optional<std::string> word_arg(const char* text, std::uint64_t length, std::string_view what)
+{
+    auto value = text_arg(text, length);
+    if (value && value->find('\0') != std::string::npos) {
+        throw cs::StoreError(std::string(what) + "不能含有空字符", cs::FailureKind::invalid_argument);
+    }
+    return value;
+}
+
+std::size_t length_of(const char* text)
+{
+    return text ? std::strlen(text) : 0;
+}
+
 std::optional<std::int64_t> id_arg(const std::int64_t* id)
 {
     return id ? std::optional(*id) : std::nullopt;
@@ -234,10 +250,11 @@ void trim_to(VqClipboard* store, std::int64_t limit)
     }
 }
 
-VqClipboard* open_store(const char* path_arg, std::int64_t history_limit)
+VqClipboard* open_store(const char* path_arg, std::uint64_t path_len, std::int64_t history_limit)
 {
-    const auto path = text_arg(path_arg);
-    if (!path) {
+    const auto path = text_arg(path_arg, path_len);
+    // No file system holds a NUL in a name: the part before it would be another file.
+    if (!path || path->find('\0') != std::string::npos) {
         throw cs::StoreError(std::string(kInvalidPath), cs::FailureKind::invalid_argument);
     }
     refuse_uri_path(*path);
@@ -282,11 +299,11 @@ struct Opening {
 
 // open_store, and when SQLite finds the file damaged: the file set aside, a fresh store opened in
 // its place and the carrying over of what the damaged one still holds started.
-VqClipboard* open_or_set_aside(const char* path, std::int64_t history_limit, VqClipboardSalvageDone done,
-                               void* user_data, Opening& opening)
+VqClipboard* open_or_set_aside(const char* path, std::uint64_t path_len, std::int64_t history_limit,
+                               VqClipboardSalvageDone done, void* user_data, Opening& opening)
 {
     try {
-        return open_store(path, history_limit);
+        return open_store(path, path_len, history_limit);
     } catch (const cs::StoreError& error) {
         opening.cause = cs::failure_cause(error);
         if (opening.cause != VQ_CLIPBOARD_CAUSE_DAMAGED) {
@@ -294,10 +311,10 @@ VqClipboard* open_or_set_aside(const char* path, std::int64_t history_limit, VqC
         }
         opening.damage = error.what();
     }
-    opening.aside = cs::set_aside(*text_arg(path));
+    opening.aside = cs::set_aside(*text_arg(path, path_len));
     std::unique_ptr<VqClipboard> store;
     try {
-        store.reset(open_store(path, history_limit));
+        store.reset(open_store(path, path_len, history_limit));
     } catch (const cs::StoreError& error) {
         opening.cause = cs::failure_cause(error);
         throw;
@@ -344,32 +361,74 @@ int32_t cancellable_rows_call(VqClipboard* store, const VqClipboardReadCancel* c
     });
 }
 
-cs::PageRequest page_request(std::int64_t offset, std::int64_t limit, const char* search, std::uint64_t search_len,
-                             const char* kind, const char* app, const std::int64_t* lower, const std::int64_t* upper)
+// The texts of a page's search and filter, each with its length in bytes.
+struct PageTexts {
+    const char* search;
+    std::uint64_t search_len;
+    const char* kind;
+    std::uint64_t kind_len;
+    const char* app;
+    std::uint64_t app_len;
+};
+
+PageTexts page_texts(const char* search, const char* kind, const char* app)
+{
+    return {search, length_of(search), kind, length_of(kind), app, length_of(app)};
+}
+
+cs::PageRequest page_request(const VqClipboard* store, std::int64_t offset, std::int64_t limit, const PageTexts& texts,
+                             const std::int64_t* lower, const std::int64_t* upper, std::int64_t content_limit)
 {
     cs::PageRequest request;
     request.offset = offset;
     request.limit = limit;
-    request.search = text_arg(search, search_len);
-    request.rule.kind = text_arg(kind);
-    request.rule.app = text_arg(app);
+    request.search = text_arg(texts.search, texts.search_len);
+    // Kept whole: the page's check of the rule refuses a NUL in them.
+    request.rule.kind = text_arg(texts.kind, texts.kind_len);
+    request.rule.app = text_arg(texts.app, texts.app_len);
     request.lower = id_arg(lower);
     request.upper = id_arg(upper);
+    request.shown_text = content_limit;
+    request.outside_unfinished_import = outside_unfinished_import(store);
     return request;
 }
 
-cs::GroupDefinition group_definition(const char* name, std::uint64_t name_len, const char* color, const char* icon,
-                                     std::int64_t group_type, const char* filter_rule)
+cs::GroupDefinition group_definition(const char* name, std::uint64_t name_len, const char* color,
+                                     std::uint64_t color_len, const char* icon, std::uint64_t icon_len,
+                                     std::int64_t group_type, const char* filter_rule, std::uint64_t filter_rule_len)
 {
     cs::GroupDefinition group;
     group.name = required_text(name, name_len);
-    if (const auto rule_text = text_arg(filter_rule)) {
+    // Read whole: JSON writes a NUL of the rule's texts escaped, and the rule's check refuses it.
+    if (const auto rule_text = text_arg(filter_rule, filter_rule_len)) {
         group.rule = cs::parse_filter_rule(*rule_text);
     }
-    group.color = text_arg(color);
-    group.icon = text_arg(icon);
+    group.color = word_arg(color, color_len, "分组颜色");
+    group.icon = word_arg(icon, icon_len, "分组图标");
     group.group_type = group_type;
     return group;
+}
+
+int32_t history_rows(VqClipboard* store, std::int64_t offset, std::int64_t limit, const PageTexts& texts,
+                     const std::int64_t* created_from, const std::int64_t* created_before, bool hide_grouped,
+                     std::int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json, char* err,
+                     std::size_t err_len)
+{
+    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
+        return cs::history_page(
+            db, page_request(store, offset, limit, texts, created_from, created_before, content_limit), hide_grouped);
+    });
+}
+
+int32_t group_rows(VqClipboard* store, std::int64_t group_id, std::int64_t offset, std::int64_t limit,
+                   const PageTexts& texts, const std::int64_t* created_from, const std::int64_t* created_before,
+                   std::int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json, char* err,
+                   std::size_t err_len)
+{
+    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
+        return cs::group_search_page(
+            db, group_id, page_request(store, offset, limit, texts, created_from, created_before, content_limit));
+    });
 }
 
 } // namespace
@@ -385,7 +444,7 @@ VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t histo
 {
     return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         VqClipboard* store = nullptr;
-        status_of(err, err_len, [&] { store = open_store(path, history_limit); });
+        status_of(err, err_len, [&] { store = open_store(path, length_of(path), history_limit); });
         return store;
     });
 }
@@ -394,11 +453,19 @@ VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_lim
                                            void* user_data, int32_t* out_cause, char** out_aside_path,
                                            char** out_damage, char* err, size_t err_len)
 {
+    return pyclipboard_open_or_set_aside_n(path, length_of(path), history_limit, done, user_data, out_cause,
+                                           out_aside_path, out_damage, err, err_len);
+}
+
+VqClipboard* pyclipboard_open_or_set_aside_n(const char* path, uint64_t path_len, int64_t history_limit,
+                                             VqClipboardSalvageDone done, void* user_data, int32_t* out_cause,
+                                             char** out_aside_path, char** out_damage, char* err, size_t err_len)
+{
     return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         Opening opening;
         VqClipboard* store = nullptr;
-        const std::int32_t status =
-            status_of(err, err_len, [&] { store = open_or_set_aside(path, history_limit, done, user_data, opening); });
+        const std::int32_t status = status_of(
+            err, err_len, [&] { store = open_or_set_aside(path, path_len, history_limit, done, user_data, opening); });
         if (out_cause) {
             *out_cause = status == VQ_CLIPBOARD_OK || opening.cause != VQ_CLIPBOARD_CAUSE_NONE
                              ? opening.cause
@@ -656,24 +723,18 @@ int32_t pyclipboard_get_history_rows(VqClipboard* store, int64_t offset, int64_t
                                      const int64_t* created_before, bool hide_grouped, int64_t content_limit,
                                      const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
-    return pyclipboard_get_history_rows_n(store, offset, limit, search, search ? std::strlen(search) : 0, kind, app,
-                                          created_from, created_before, hide_grouped, content_limit, cancel, out_json,
-                                          err, err_len);
+    return history_rows(store, offset, limit, page_texts(search, kind, app), created_from, created_before, hide_grouped,
+                        content_limit, cancel, out_json, err, err_len);
 }
 
 int32_t pyclipboard_get_history_rows_n(VqClipboard* store, int64_t offset, int64_t limit, const char* search,
-                                       uint64_t search_len, const char* kind, const char* app,
-                                       const int64_t* created_from, const int64_t* created_before, bool hide_grouped,
-                                       int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
-                                       char* err, size_t err_len)
+                                       uint64_t search_len, const char* kind, uint64_t kind_len, const char* app,
+                                       uint64_t app_len, const int64_t* created_from, const int64_t* created_before,
+                                       bool hide_grouped, int64_t content_limit, const VqClipboardReadCancel* cancel,
+                                       char** out_json, char* err, size_t err_len)
 {
-    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
-        cs::PageRequest request =
-            page_request(offset, limit, search, search_len, kind, app, created_from, created_before);
-        request.shown_text = content_limit;
-        request.outside_unfinished_import = outside_unfinished_import(store);
-        return cs::history_page(db, request, hide_grouped);
-    });
+    return history_rows(store, offset, limit, {search, search_len, kind, kind_len, app, app_len}, created_from,
+                        created_before, hide_grouped, content_limit, cancel, out_json, err, err_len);
 }
 
 int32_t pyclipboard_get_history(VqClipboard* store, int64_t offset, int64_t limit, const char* search, const char* kind,
@@ -689,24 +750,18 @@ int32_t pyclipboard_search_group_rows(VqClipboard* store, int64_t group_id, int6
                                       const int64_t* created_from, const int64_t* created_before, int64_t content_limit,
                                       const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
-    return pyclipboard_search_group_rows_n(store, group_id, offset, limit, search, search ? std::strlen(search) : 0,
-                                           kind, app, created_from, created_before, content_limit, cancel, out_json,
-                                           err, err_len);
+    return group_rows(store, group_id, offset, limit, page_texts(search, kind, app), created_from, created_before,
+                      content_limit, cancel, out_json, err, err_len);
 }
 
 int32_t pyclipboard_search_group_rows_n(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
-                                        const char* search, uint64_t search_len, const char* kind, const char* app,
-                                        const int64_t* created_from, const int64_t* created_before,
-                                        int64_t content_limit, const VqClipboardReadCancel* cancel, char** out_json,
-                                        char* err, size_t err_len)
+                                        const char* search, uint64_t search_len, const char* kind, uint64_t kind_len,
+                                        const char* app, uint64_t app_len, const int64_t* created_from,
+                                        const int64_t* created_before, int64_t content_limit,
+                                        const VqClipboardReadCancel* cancel, char** out_json, char* err, size_t err_len)
 {
-    return cancellable_rows_call(store, cancel, out_json, err, err_len, [&](cs::Connection& db) {
-        cs::PageRequest request =
-            page_request(offset, limit, search, search_len, kind, app, created_from, created_before);
-        request.shown_text = content_limit;
-        request.outside_unfinished_import = outside_unfinished_import(store);
-        return cs::group_search_page(db, group_id, request);
-    });
+    return group_rows(store, group_id, offset, limit, {search, search_len, kind, kind_len, app, app_len}, created_from,
+                      created_before, content_limit, cancel, out_json, err, err_len);
 }
 
 int32_t pyclipboard_search_items_by_group(VqClipboard* store, int64_t group_id, int64_t offset, int64_t limit,
@@ -822,20 +877,22 @@ int32_t pyclipboard_create_group(VqClipboard* store, const char* name, const cha
                                  int64_t group_type, const char* filter_rule, int64_t* out_id, char* err,
                                  size_t err_len)
 {
-    return pyclipboard_create_group_n(store, name, name ? std::strlen(name) : 0, color, icon, group_type, filter_rule,
-                                      out_id, err, err_len);
+    return pyclipboard_create_group_n(store, name, length_of(name), color, length_of(color), icon, length_of(icon),
+                                      group_type, filter_rule, length_of(filter_rule), out_id, err, err_len);
 }
 
 int32_t pyclipboard_create_group_n(VqClipboard* store, const char* name, uint64_t name_len, const char* color,
-                                   const char* icon, int64_t group_type, const char* filter_rule, int64_t* out_id,
-                                   char* err, size_t err_len)
+                                   uint64_t color_len, const char* icon, uint64_t icon_len, int64_t group_type,
+                                   const char* filter_rule, uint64_t filter_rule_len, int64_t* out_id, char* err,
+                                   size_t err_len)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            const cs::GroupDefinition group = group_definition(name, name_len, color, icon, group_type, filter_rule);
+            const cs::GroupDefinition group = group_definition(name, name_len, color, color_len, icon, icon_len,
+                                                               group_type, filter_rule, filter_rule_len);
             const std::int64_t id = locked(store, [&](cs::Connection& db) { return cs::create_group(db, group); });
             if (out_id) {
                 *out_id = id;
@@ -848,20 +905,22 @@ int32_t pyclipboard_update_group(VqClipboard* store, int64_t group_id, const cha
                                  const char* icon, int64_t group_type, const char* filter_rule, char* err,
                                  size_t err_len)
 {
-    return pyclipboard_update_group_n(store, group_id, name, name ? std::strlen(name) : 0, color, icon, group_type,
-                                      filter_rule, err, err_len);
+    return pyclipboard_update_group_n(store, group_id, name, length_of(name), color, length_of(color), icon,
+                                      length_of(icon), group_type, filter_rule, length_of(filter_rule), err, err_len);
 }
 
 int32_t pyclipboard_update_group_n(VqClipboard* store, int64_t group_id, const char* name, uint64_t name_len,
-                                   const char* color, const char* icon, int64_t group_type, const char* filter_rule,
-                                   char* err, size_t err_len)
+                                   const char* color, uint64_t color_len, const char* icon, uint64_t icon_len,
+                                   int64_t group_type, const char* filter_rule, uint64_t filter_rule_len, char* err,
+                                   size_t err_len)
 {
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
                 invalid_argument();
             }
-            const cs::GroupDefinition group = group_definition(name, name_len, color, icon, group_type, filter_rule);
+            const cs::GroupDefinition group = group_definition(name, name_len, color, color_len, icon, icon_len,
+                                                               group_type, filter_rule, filter_rule_len);
             locked(store, [&](cs::Connection& db) { cs::update_group(db, group_id, group); });
         });
     });
@@ -883,8 +942,13 @@ bool pyclipboard_group_type_accepts(int64_t group_type, const char* content_type
 
 const char* pyclipboard_text_sub_kind(const char* text)
 {
+    return pyclipboard_text_sub_kind_n(text, length_of(text));
+}
+
+const char* pyclipboard_text_sub_kind_n(const char* text, uint64_t text_len)
+{
     return engine::guarded<const char*>("", [&]() -> const char* {
-        const auto value = text_arg(text);
+        const auto value = text_arg(text, text_len);
         if (!value) {
             return "";
         }
@@ -1201,17 +1265,19 @@ int32_t pyclipboard_clear_unpinned_ungrouped(VqClipboard* store, bool vacuum, ch
 
 namespace {
 
-cs::MergedPasteOptions merged_options(bool with_html, bool move_to_top, const char* separator, bool plain_text,
-                                      const char* direction, bool keep_merged)
+cs::MergedPasteOptions merged_options(bool with_html, bool move_to_top, const char* separator,
+                                      std::uint64_t separator_len, bool plain_text, const char* direction,
+                                      std::uint64_t direction_len, bool keep_merged)
 {
     cs::MergedPasteOptions options;
-    options.separator = text_arg(separator).value_or("\n");
+    // The separator is the user's text, NULs and all; the direction is one of two words.
+    options.separator = text_arg(separator, separator_len).value_or("\n");
     options.line_end = cs::system_clipboard_line_end();
     options.rich = with_html;
     options.move_to_top = move_to_top;
     options.plain_text = plain_text;
     options.keep_merged = keep_merged;
-    const auto layout = text_arg(direction);
+    const auto layout = word_arg(direction, direction_len, "拼接方向");
     if (layout && *layout != "vertical") {
         if (*layout != "horizontal") {
             throw cs::StoreError("未知的拼接方向: " + *layout);
@@ -1291,6 +1357,16 @@ int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t 
                                  const char* separator, bool plain_text, const char* direction, bool keep_merged,
                                  int64_t** out_ids, size_t* out_count, char* err, size_t err_len)
 {
+    return pyclipboard_paste_merged_n(store, ids, count, with_html, move_to_top, separator, length_of(separator),
+                                      plain_text, direction, length_of(direction), keep_merged, out_ids, out_count, err,
+                                      err_len);
+}
+
+int32_t pyclipboard_paste_merged_n(VqClipboard* store, const int64_t* ids, size_t count, bool with_html,
+                                   bool move_to_top, const char* separator, uint64_t separator_len, bool plain_text,
+                                   const char* direction, uint64_t direction_len, bool keep_merged, int64_t** out_ids,
+                                   size_t* out_count, char* err, size_t err_len)
+{
     return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
         return status_of(err, err_len, [&] {
             if (!store) {
@@ -1298,8 +1374,8 @@ int32_t pyclipboard_paste_merged(VqClipboard* store, const int64_t* ids, size_t 
             }
             const std::vector<std::int64_t> wanted =
                 ids ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
-            const cs::MergedPasteOptions options =
-                merged_options(with_html, move_to_top, separator, plain_text, direction, keep_merged);
+            const cs::MergedPasteOptions options = merged_options(with_html, move_to_top, separator, separator_len,
+                                                                  plain_text, direction, direction_len, keep_merged);
             const cs::MergeOutcome outcome =
                 cs::multi_paste_merge(*store->database, wanted, options, cs::system_clipboard_writer());
             if (outcome.error) {
@@ -1369,8 +1445,13 @@ bool pyclipboard_is_text_target(const char* target)
 
 bool pyclipboard_parse_color(const char* text, uint8_t* out)
 {
+    return pyclipboard_parse_color_n(text, length_of(text), out);
+}
+
+bool pyclipboard_parse_color_n(const char* text, uint64_t text_len, uint8_t* out)
+{
     return engine::guarded(false, [&] {
-        const auto value = text_arg(text);
+        const auto value = text_arg(text, text_len);
         if (!value || !out) {
             return false;
         }

@@ -94,11 +94,18 @@ FilterRule parse_filter_rule(std::string_view json)
 
 void validate_filter_rule(const FilterRule& rule)
 {
+    // No kind and no program's name holds a NUL; one said in a message would cut it where it is shown.
+    if (rule.kind && rule.kind->find('\0') != std::string::npos) {
+        refuse("内容类型不能含有空字符");
+    }
     if (rule.kind && !is_known_kind(*rule.kind)) {
         refuse("未知的内容类型: " + *rule.kind);
     }
     if (rule.app && trim_white_space(*rule.app).empty()) {
         refuse("来源应用不能为空");
+    }
+    if (rule.app && rule.app->find('\0') != std::string::npos) {
+        refuse("来源应用不能含有空字符");
     }
 }
 

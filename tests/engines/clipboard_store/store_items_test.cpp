@@ -2,6 +2,7 @@
 #include "store_test_support.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace velqa::clipboard_store::testing {
@@ -438,18 +439,168 @@ TEST_F(StoreItems, TextsWithTheirLengthKeepTheirNuls)
 
         const std::string name = "group " + c.text;
         int64_t group = 0;
-        ASSERT_EQ(pyclipboard_create_group_n(store.get(), name.data(), name.size(), nullptr, nullptr, 0, nullptr,
-                                             &group, err, sizeof err),
+        ASSERT_EQ(pyclipboard_create_group_n(store.get(), name.data(), name.size(), nullptr, 0, nullptr, 0, 0, nullptr,
+                                             0, &group, err, sizeof err),
                   VQ_CLIPBOARD_OK)
             << err;
         EXPECT_EQ(raw.query("SELECT hex(name) FROM groups WHERE id = " + std::to_string(group)), hex(name));
         const std::string renamed = "renamed " + c.text;
-        ASSERT_EQ(pyclipboard_update_group_n(store.get(), group, renamed.data(), renamed.size(), nullptr, nullptr, 0,
-                                             nullptr, err, sizeof err),
+        ASSERT_EQ(pyclipboard_update_group_n(store.get(), group, renamed.data(), renamed.size(), nullptr, 0, nullptr, 0,
+                                             0, nullptr, 0, err, sizeof err),
                   VQ_CLIPBOARD_OK)
             << err;
         EXPECT_EQ(raw.query("SELECT hex(name) FROM groups WHERE id = " + std::to_string(group)), hex(renamed));
     }
+}
+
+// The clipboard a merge writes to: it keeps what it was offered.
+struct OfferedTargets {
+    std::vector<std::pair<std::string, std::string>> targets;
+
+    VqSystemClipboard functions()
+    {
+        VqSystemClipboard made{};
+        made.user_data = this;
+        made.offer = [](void* user, const VqClipboardTarget* given, size_t count, bool) {
+            auto& self = *static_cast<OfferedTargets*>(user);
+            self.targets.clear();
+            for (size_t k = 0; k < count; ++k) {
+                self.targets.emplace_back(given[k].name,
+                                          std::string(reinterpret_cast<const char*>(given[k].data), given[k].len));
+            }
+            return true;
+        };
+        made.owns = [](void*) { return true; };
+        made.text_line_end = "\n";
+        return made;
+    }
+    std::string text() const
+    {
+        for (const auto& [name, bytes] : targets) {
+            if (name == "UTF8_STRING") {
+                return bytes;
+            }
+        }
+        return "<none>";
+    }
+};
+
+// The texts that do not end with the call's NUL-terminated texts either: each field given a NUL
+// inside is carried whole when it is the user's text, and refused, naming the field, when no
+// valid value holds one; never read up to the NUL as another value.
+TEST_F(StoreItems, TextsWithTheirLengthAreWholeOrRefusedNeverCut)
+{
+    using namespace std::string_literals;
+    char err[1024] = {};
+    const int64_t url = store.add("https://example.com");
+    const int64_t other = store.add("another");
+    const int64_t group = store.group("G");
+    OfferedTargets clipboard;
+    const VqSystemClipboard functions = clipboard.functions();
+    pyclipboard_set_system_clipboard(&functions);
+    const auto rows = [&](const std::string& kind, const std::string& app, int32_t* status) {
+        char* json = nullptr;
+        // An empty one is left out: an empty kind names no kind.
+        const auto given = [](const std::string& text) { return text.empty() ? nullptr : text.data(); };
+        *status =
+            pyclipboard_get_history_rows_n(store.get(), 0, -1, nullptr, 0, given(kind), kind.size(), given(app),
+                                           app.size(), nullptr, nullptr, false, 0, nullptr, &json, err, sizeof err);
+        return take(json);
+    };
+    const auto new_group = [&](const std::string& name, const std::string& color, const std::string& icon, int64_t type,
+                               const std::string& rule) {
+        return pyclipboard_create_group_n(store.get(), name.data(), name.size(), color.data(), color.size(),
+                                          icon.data(), icon.size(), type, rule.data(), rule.size(), nullptr, err,
+                                          sizeof err);
+    };
+    const std::string groups_before = raw.query("SELECT COUNT(*) FROM groups");
+
+    const struct Refused {
+        const char* field;
+        std::function<int32_t()> call;
+        int32_t status;
+        const char* message;
+    } refused[] = {
+        {"a group's colour", [&] { return new_group("C", "#ff0000\0zz"s, "", 0, "{}"); }, VQ_CLIPBOARD_INVALID_ARGUMENT,
+         "分组颜色不能含有空字符"},
+        {"a group's icon",
+         [&] {
+             const std::string icon = "star\0x"s;
+             return pyclipboard_update_group_n(store.get(), group, "G", 1, nullptr, 0, icon.data(), icon.size(), 0,
+                                               nullptr, 0, err, sizeof err);
+         },
+         VQ_CLIPBOARD_INVALID_ARGUMENT, "分组图标不能含有空字符"},
+        {"a rule's JSON read past its value", [&] { return new_group("F", "", "", 3, "{\"kind\":\"url\"}\0junk"s); },
+         VQ_CLIPBOARD_REFUSED, "invalid filter rule"},
+        {"a rule's source application", [&] { return new_group("F", "", "", 3, R"({"app":"edit\u0000or"})"); },
+         VQ_CLIPBOARD_REFUSED, "来源应用不能含有空字符"},
+        {"a rule's content kind", [&] { return new_group("F", "", "", 3, R"({"kind":"url\u0000x"})"); },
+         VQ_CLIPBOARD_REFUSED, "内容类型不能含有空字符"},
+        {"a page's content kind",
+         [&] {
+             int32_t status = 0;
+             rows("url\0x"s, "", &status);
+             return status;
+         },
+         VQ_CLIPBOARD_REFUSED, "内容类型不能含有空字符"},
+        {"a page's source application",
+         [&] {
+             int32_t status = 0;
+             rows("", "app\0x"s, &status);
+             return status;
+         },
+         VQ_CLIPBOARD_REFUSED, "来源应用不能含有空字符"},
+        {"a merge's direction",
+         [&] {
+             const int64_t ids[] = {url, other};
+             const std::string direction = "horizontal\0x"s;
+             return pyclipboard_paste_merged_n(store.get(), ids, 2, false, false, "+", 1, true, direction.data(),
+                                               direction.size(), true, nullptr, nullptr, err, sizeof err);
+         },
+         VQ_CLIPBOARD_INVALID_ARGUMENT, "拼接方向不能含有空字符"},
+        {"a database path",
+         [&] {
+             const std::string cut = scratch.file("cut.db");
+             const std::string path = cut + "\0.more"s;
+             int32_t cause = 0;
+             VqClipboard* opened = pyclipboard_open_or_set_aside_n(path.data(), path.size(), 0, nullptr, nullptr,
+                                                                   &cause, nullptr, nullptr, err, sizeof err);
+             pyclipboard_close(opened);
+             EXPECT_FALSE(fs::exists(cut));
+             return opened ? VQ_CLIPBOARD_OK : VQ_CLIPBOARD_INVALID_ARGUMENT;
+         },
+         VQ_CLIPBOARD_INVALID_ARGUMENT, "invalid database path"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.field);
+        err[0] = '\0';
+        EXPECT_EQ(c.call(), c.status);
+        EXPECT_NE(std::string(err).find(c.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(raw.query("SELECT COUNT(*) FROM groups"), groups_before);
+    EXPECT_EQ(raw.query("SELECT icon IS NULL FROM groups WHERE id = " + std::to_string(group)), "1");
+    EXPECT_TRUE(clipboard.targets.empty());
+
+    // The user's texts: a merge's separator goes into the merged text whole, and a text is
+    // classified as the store classifies it when stored, not by its part before the NUL.
+    const int64_t ids[] = {url, other};
+    const std::string separator = " \0 "s;
+    ASSERT_EQ(pyclipboard_paste_merged_n(store.get(), ids, 2, false, false, separator.data(), separator.size(), true,
+                                         "vertical", 8, true, nullptr, nullptr, err, sizeof err),
+              VQ_CLIPBOARD_OK)
+        << err;
+    EXPECT_EQ(clipboard.text(), "https://example.com \0 another"s);
+    for (const std::string& text : {"https://example.com\0 and on"s, "#ff0000\0zz"s}) {
+        int64_t id = 0;
+        ASSERT_EQ(
+            pyclipboard_add_item_n(store.get(), text.data(), text.size(), "text", nullptr, 0, &id, err, sizeof err),
+            VQ_CLIPBOARD_OK);
+        const std::string stored = raw.query("SELECT sub_kind FROM clipboard WHERE id = " + std::to_string(id));
+        EXPECT_EQ(pyclipboard_text_sub_kind_n(text.data(), text.size()), stored) << stored;
+        uint8_t rgba[4] = {};
+        EXPECT_EQ(pyclipboard_parse_color_n(text.data(), text.size(), rgba), stored == "color");
+    }
+    pyclipboard_set_system_clipboard(nullptr);
 }
 
 } // namespace

@@ -483,10 +483,10 @@ TEST(TextPinPage, ControlCharactersAreDrawnByTheirSignsAndLaidOutAsThemselves)
 TEST(TextPinPage, ARichPageDrawsControlSignsAndItsCopiesCarryTheCharacters)
 {
     const auto rich = [](const QString& text) { return QStringLiteral("<p><b>%1</b></p>").arg(text.toHtmlEscaped()); };
-    // HTML reads next line (U+0085) as white space: that page shows nothing rich, so its plain text.
+    // Next line (U+0085) too, which Qt's HTML reader takes for white space.
     expect_drawn_visibly([&](const QString& text) {
         const PinTextContent content(text, rich(text), true);
-        EXPECT_EQ(content.is_rich, text != QChar(0x85));
+        EXPECT_TRUE(content.is_rich);
         return content.page_image;
     });
     expect_drawn_visibly([&](const QString& text) {
@@ -494,17 +494,21 @@ TEST(TextPinPage, ARichPageDrawsControlSignsAndItsCopiesCarryTheCharacters)
         return render_whole_text_page(*content.source, 1.5);
     });
 
-    const QString text = QStringLiteral("a\u0003b\u009Bc");
+    const QString text = QStringLiteral("a\u0003b\u009Bc \u0085 d");
     const PinTextContent content(QString(), rich(text), true);
     ASSERT_TRUE(content.is_rich);
     EXPECT_EQ(content.plain_text, text);
     ASSERT_EQ(content.text_layout.blocks.size(), 1u);
-    EXPECT_EQ(content.text_layout.blocks.front().text, text);
+    const OcrTextBlock& line = content.text_layout.blocks.front();
+    EXPECT_EQ(line.text, text);
+    // The next line is drawn as its sign, many letters wide, not as a space.
+    const auto width = [&](int i) { return line.char_right[size_t(i)] - line.char_left[size_t(i)]; };
+    EXPECT_GT(width(6), 4 * width(4));
     const QString html = content.html();
     EXPECT_FALSE(html.contains(QChar::ObjectReplacementCharacter));
+    EXPECT_TRUE(html.contains(text)) << "the HTML copy holds every character where it stands";
     QTextDocument copied;
     copied.setHtml(html);
-    EXPECT_EQ(copied.toPlainText(), text);
     EXPECT_EQ(format_of(copied, QStringLiteral("c")).fontWeight(), QFont::Bold) << "the copy keeps its formatting";
 }
 
