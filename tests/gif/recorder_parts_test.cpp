@@ -350,6 +350,37 @@ class RecordToolbarVideo : public ::testing::Test {
     ToolSettingsManager* store_ = nullptr;
 };
 
+// A control shows what it does: an icon or a text, and a tooltip naming it, in either format,
+// idle, recording and with its saved row (an icon whose file is missing draws an empty button).
+TEST_F(RecordToolbarVideo, EveryShownButtonHasAFaceAndATooltip)
+{
+    const auto check = [](const RecordToolbar& bar, const char* state) {
+        SCOPED_TRACE(state);
+        int shown = 0;
+        for (const QPushButton* button : bar.findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(&bar))
+                continue;
+            ++shown;
+            const std::string name = (button->toolTip().isEmpty() ? button->text() : button->toolTip()).toStdString();
+            EXPECT_TRUE(!button->icon().isNull() || !button->text().isEmpty()) << "an empty button: " << name;
+            EXPECT_FALSE(button->toolTip().isEmpty() && button->text().isEmpty()) << "a button without a tooltip";
+        }
+        EXPECT_GT(shown, 3);
+    };
+    for (const char* format : {"gif", "mp4"}) {
+        SCOPED_TRACE(format);
+        store_->store()->setValue("app/recording_format", format);
+        RecordToolbar bar;
+        bar.show();
+        check(bar, "idle");
+        bar.parts().state->show_recording();
+        check(bar, "recording");
+        bar.reset_idle();
+        bar.parts().saved->show_video_saved("/tmp/clip.mp4");
+        check(bar, "saved");
+    }
+}
+
 TEST_F(RecordToolbarVideo, FormatSwitchShowsTheVideoControlsAndTheVideoRatesAndIsStored)
 {
     RecordToolbar bar;

@@ -503,6 +503,7 @@ TEST(ScrollCaptureDesktop, TheToolbarsButtonsShowTheirTooltipsUnderThePointer)
     for (QPushButton* button : toolbar->buttons()) {
         SCOPED_TRACE(button->toolTip().toStdString());
         EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_FALSE(button->icon().isNull()) << "its icon file is missing";
         // From off the toolbar onto the button: a pointer already resting there would send no
         // motion, and a tooltip waits for one.
         QCursor::setPos(toolbar->mapToGlobal(QPoint(toolbar->width() / 2, -40)));

@@ -20,12 +20,15 @@
 #include "toolbar/panel_helpers.h"
 #include "toolbar/text_settings_panel.h"
 #include "toolbar/toolbar.h"
+#include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_layouts.h"
+#include "toolbar/toolbar_panels.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -546,4 +549,43 @@ TEST_F(TextPanel, ItemsLoadWithoutSignalsAndTheToolbarStoresNothingInEditMode)
     toolbar.panels().set_item_edit_mode(false);
     hosted->color_row()->swatches()[0]->click();
     EXPECT_EQ(text()->value("color").toString(), "#ff0000");
+}
+
+class LineStyleRouting : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        test::reset_tool_settings();
+        Toolbar::set_settings_manager(test::settings_store());
+    }
+};
+
+// A tool that joins a shared panel showing the line style must be known to the panels' routing
+// too: otherwise its choice shows on the combo and is never stored, nor read back.
+TEST_F(LineStyleRouting, EveryToolShowingALineStyleStoresItsChoiceAndShowsItAgain)
+{
+    Toolbar toolbar(nullptr, &screenshot_toolbar_definition());
+    QStringList shown;
+    for (const ToolbarButton& button : toolbar_buttons()) {
+        if (!button.tool || (button.panel != ToolbarPanel::paint && button.panel != ToolbarPanel::shape))
+            continue;
+        const QString tool = QString::fromLatin1(button.id);
+        SCOPED_TRACE(button.id);
+        toolbar.set_current_tool(tool, false);
+        ASSERT_NE(toolbar.panels().ensure_settings_panel(tool), nullptr);
+        QComboBox* combo = button.panel == ToolbarPanel::shape ? toolbar.panels().shape_panel()->line_style_combo()
+                                                               : toolbar.panels().paint_panel()->line_style_combo();
+        if (combo->isHidden())
+            continue;
+        shown << tool;
+        combo->setCurrentIndex(combo->findData(QStringLiteral("dashed")));
+        EXPECT_EQ(test::settings_store()->find_tool_settings(tool)->value("line_style").toString(), "dashed");
+
+        test::settings_store()->update_tool_settings(
+            tool, {{QStringLiteral("line_style"), QStringLiteral("dashed_dense")}}, true);
+        toolbar.panels().load_panel_settings(tool);
+        EXPECT_EQ(line_style_of_combo(combo), "dashed_dense");
+    }
+    // The walk reached the panels at all: the pen's and the shapes' show the combo.
+    EXPECT_TRUE(shown.contains("pen") && shown.contains("rect")) << shown.join(' ').toStdString();
 }
