@@ -55,6 +55,8 @@ struct Offer {
     std::vector<ClipboardTarget> targets;
     bool own_write = false;
     bool primary = false;
+    // Not an offer: the hand-over to the clipboard manager, on the owner thread.
+    bool hand_over = false;
     std::promise<bool> done;
 };
 
@@ -111,13 +113,39 @@ class LinuxClipboardOwner::Thread {
 
     bool offer(std::vector<ClipboardTarget> targets, bool own_write, bool primary)
     {
-        if (!worker_.joinable()) {
-            return false;
-        }
         auto request = std::make_shared<Offer>();
         request->targets = std::move(targets);
         request->own_write = own_write;
         request->primary = primary;
+        return post(request);
+    }
+
+    bool owns() const { return owning_.load(); }
+
+    ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets)
+    {
+        if (!targets.empty() && !offer(std::move(targets), true, false)) {
+            return ManagerHandOver::not_taken;
+        }
+        auto request = std::make_shared<Offer>();
+        request->hand_over = true;
+        return post(request) ? ManagerHandOver::kept : ManagerHandOver::not_kept;
+    }
+
+    void wait_until_lost()
+    {
+        std::unique_lock guard(lost_lock_);
+        lost_changed_.wait(guard, [this] { return !owning_.load() || !worker_.joinable(); });
+    }
+
+  private:
+    // The owner thread's answer to the request; false when it does not come within five seconds
+    // (longer than a hand-over waits for the manager).
+    bool post(const std::shared_ptr<Offer>& request)
+    {
+        if (!worker_.joinable()) {
+            return false;
+        }
         std::future<bool> result = request->done.get_future();
         {
             std::lock_guard guard(lock_);
@@ -130,15 +158,6 @@ class LinuxClipboardOwner::Thread {
         return result.get();
     }
 
-    bool owns() const { return owning_.load(); }
-
-    void wait_until_lost()
-    {
-        std::unique_lock guard(lost_lock_);
-        lost_changed_.wait(guard, [this] { return !owning_.load() || !worker_.joinable(); });
-    }
-
-  private:
     void signal()
     {
         const std::uint64_t one = 1;
@@ -168,7 +187,9 @@ class LinuxClipboardOwner::Thread {
                 return;
             }
         }
-        hand_over();
+        if (!handed_over_) {
+            hand_over();
+        }
         fail_offers();
     }
 
@@ -198,7 +219,11 @@ class LinuxClipboardOwner::Thread {
             pending.swap(offers_);
         }
         for (auto& request : pending) {
-            request->done.set_value(request->primary ? take_primary(*request) : take_clipboard(*request));
+            if (request->hand_over) {
+                request->done.set_value(hand_over());
+            } else {
+                request->done.set_value(request->primary ? take_primary(*request) : take_clipboard(*request));
+            }
         }
     }
 
@@ -272,6 +297,7 @@ class LinuxClipboardOwner::Thread {
         }
         owned_since_ = *time;
         owning_ = true;
+        handed_over_ = false;
         return true;
     }
 
@@ -325,8 +351,11 @@ class LinuxClipboardOwner::Thread {
             break;
         case XCB_SELECTION_NOTIFY: {
             auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-            if (notify->selection == atoms_.manager) {
-                handed_over_ = true;
+            if (notify->selection == atoms_.manager && notify->requestor == window_ &&
+                notify->target == atoms_.save_targets) {
+                manager_answered_ = true;
+                // A manager that could not take the copy answers with no property.
+                handed_over_ = notify->property != XCB_ATOM_NONE;
             }
             break;
         }
@@ -420,21 +449,28 @@ class LinuxClipboardOwner::Thread {
         transfer.offset += length;
     }
 
-    // With a clipboard manager running, it copies the payload before we are gone.
-    void hand_over()
+    // With a clipboard manager running, it copies the payload before we are gone: it asks for
+    // the targets as any reader does, served here meanwhile, and answers once it holds them.
+    bool hand_over()
     {
         xcb_connection_t* c = connection_.get();
         if (!owning_ || !x11::selection_owned(c, atoms_.manager)) {
-            return;
+            return false;
         }
+        manager_answered_ = false;
+        handed_over_ = false;
         xcb_convert_selection(c, window_, atoms_.manager, atoms_.save_targets, atoms_.saved, owned_since_);
         xcb_flush(c);
         const auto deadline = Clock::now() + std::chrono::seconds(3);
-        while (!handed_over_ && Clock::now() < deadline && !xcb_connection_has_error(c)) {
+        while (!manager_answered_ && Clock::now() < deadline && !xcb_connection_has_error(c)) {
             drain_events();
+            if (manager_answered_) {
+                break;
+            }
             pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&fd, 1, 50);
         }
+        return handed_over_;
     }
 
     x11::Connection connection_;
@@ -456,6 +492,8 @@ class LinuxClipboardOwner::Thread {
     std::atomic<bool> owning_{false};
     std::mutex lost_lock_;
     std::condition_variable lost_changed_;
+    bool manager_answered_ = false;
+    // The manager holds the copy now served: the hand-over at exit is not repeated.
     bool handed_over_ = false;
 };
 
@@ -482,6 +520,11 @@ bool LinuxClipboardOwner::offer_primary(std::vector<ClipboardTarget> targets)
 bool LinuxClipboardOwner::owns() const
 {
     return thread_->owns();
+}
+
+ManagerHandOver LinuxClipboardOwner::hand_to_manager(std::vector<ClipboardTarget> targets)
+{
+    return thread_->hand_to_manager(std::move(targets));
 }
 
 void LinuxClipboardOwner::wait_until_lost()
