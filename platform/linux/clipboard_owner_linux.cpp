@@ -27,7 +27,8 @@ namespace clipboard_owner_parts {
 using Clock = std::chrono::steady_clock;
 
 struct Atoms {
-    xcb_atom_t clipboard, targets, timestamp, incr, atom, integer, manager, save_targets, stamp, saved;
+    xcb_atom_t clipboard, targets, timestamp, incr, atom, integer, manager, save_targets, stamp, saved, multiple,
+        atom_pair;
 };
 
 Atoms intern_all(xcb_connection_t* c)
@@ -41,7 +42,9 @@ Atoms intern_all(xcb_connection_t* c)
             x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard_manager)),
             x11::intern_atom(c, x11::atom_text(x11::Atom::save_targets)),
             x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_owner_stamp)),
-            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_saved))};
+            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_saved)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::multiple)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::atom_pair))};
 }
 
 struct Transfer {
@@ -379,7 +382,6 @@ class LinuxClipboardOwner::Thread {
 
     void answer(const xcb_selection_request_event_t& request)
     {
-        xcb_connection_t* c = connection_.get();
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         const bool clipboard = owning_ && request.selection == atoms_.clipboard;
         if (!clipboard && !(primary_.owned && request.selection == XCB_ATOM_PRIMARY)) {
@@ -388,42 +390,76 @@ class LinuxClipboardOwner::Thread {
         }
         const Served& served = clipboard ? served_ : primary_.served;
         const xcb_timestamp_t since = clipboard ? owned_since_ : primary_.since;
-        if (request.target == atoms_.targets) {
-            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp};
+        if (request.target == atoms_.multiple && request.property != XCB_ATOM_NONE) {
+            answer_multiple(request, served, since, clipboard);
+            return;
+        }
+        const bool written = write_target(request.requestor, property, request.target, served, since, clipboard);
+        notify_requestor(request, written ? property : xcb_atom_t(XCB_ATOM_NONE));
+    }
+
+    // One target into the requestor's property (INCR for a large one); false when it is not served.
+    bool write_target(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target, const Served& served,
+                      xcb_timestamp_t since, bool clipboard)
+    {
+        xcb_connection_t* c = connection_.get();
+        if (target == atoms_.targets) {
+            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp, atoms_.multiple};
             if (clipboard) {
                 list.push_back(atoms_.save_targets);
             }
             for (const auto& [atom, bytes] : served) {
                 list.push_back(atom);
             }
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                                 static_cast<std::uint32_t>(list.size()), list.data());
-            notify_requestor(request, property);
-            return;
+            return true;
         }
-        if (request.target == atoms_.timestamp) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
-            notify_requestor(request, property);
-            return;
+        if (target == atoms_.timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
+            return true;
         }
-        const auto found = served.find(request.target);
+        const auto found = served.find(target);
         if (found == served.end()) {
-            notify_requestor(request, XCB_ATOM_NONE);
-            return;
+            return false;
         }
         const auto& bytes = *found->second;
         if (bytes.size() <= chunk_) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, target, 8,
                                 static_cast<std::uint32_t>(bytes.size()), bytes.data());
-            notify_requestor(request, property);
-            return;
+            return true;
         }
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
         const auto size = static_cast<std::uint32_t>(bytes.size());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.incr, 32, 1, &size);
-        transfers_[{request.requestor, property}] = Transfer{found->second, request.target, 0, Clock::now()};
-        notify_requestor(request, property);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1, &size);
+        transfers_[{requestor, property}] = Transfer{found->second, target, 0, Clock::now()};
+        return true;
+    }
+
+    // Several targets in one request, as clipboard managers read a copy: the requestor's property
+    // lists (target, property) pairs; each is written, and a pair not served gets no property.
+    void answer_multiple(const xcb_selection_request_event_t& request, const Served& served, xcb_timestamp_t since,
+                         bool clipboard)
+    {
+        xcb_connection_t* c = connection_.get();
+        x11::Reply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, request.requestor, request.property, atoms_.atom_pair, 0, 1024), nullptr));
+        if (!pairs || pairs->format != 32 || pairs->type != atoms_.atom_pair) {
+            notify_requestor(request, XCB_ATOM_NONE);
+            return;
+        }
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(pairs.get()));
+        std::vector<xcb_atom_t> list(first, first + xcb_get_property_value_length(pairs.get()) / 4);
+        for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+            if (list[i + 1] == XCB_ATOM_NONE || list[i] == atoms_.multiple ||
+                !write_target(request.requestor, list[i + 1], list[i], served, since, clipboard)) {
+                list[i + 1] = XCB_ATOM_NONE;
+            }
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_.atom_pair, 32,
+                            static_cast<std::uint32_t>(list.size()), list.data());
+        notify_requestor(request, request.property);
     }
 
     void continue_transfer(const xcb_property_notify_event_t& notify)

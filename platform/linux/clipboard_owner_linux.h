@@ -1,7 +1,7 @@
 // The one owner of the CLIPBOARD selection for the whole process, and of PRIMARY when asked. X11 keeps no clipboard
 // data: its owner must serve every request, so a thread of its own with its own connection holds the last targets,
-// answers TARGETS and each target (INCR for large ones), and at exit hands the data to a clipboard manager
-// (SAVE_TARGETS) when one runs.
+// answers TARGETS, each target (INCR for large ones) and several in one (MULTIPLE), and at exit hands the data to a
+// clipboard manager (SAVE_TARGETS) when one runs.
 #pragma once
 
 #include "platform/clipboard.h"

@@ -1,8 +1,9 @@
 // A clipboard manager for the process tests and the bench, in a process of its own: it owns
 // CLIPBOARD_MANAGER, and when an owner about to end asks it to save the clipboard (SAVE_TARGETS)
 // it reads the text the clipboard holds (UTF8_STRING), answers the owner, and takes the clipboard
-// itself to serve that text until another client copies.
-//   keeping_clipboard_manager
+// itself to serve that text until another client copies. With --multiple it reads the text as
+// one pair of a MULTIPLE request, as managers that read a whole copy at once do.
+//   keeping_clipboard_manager [--multiple]
 // Prints "managing" once it owns CLIPBOARD_MANAGER and "kept <bytes>" after each save; runs
 // until it is ended.
 #include "tests/support/selection_notify.h"
@@ -41,14 +42,35 @@ bool owns(xcb_atom_t selection)
 }
 
 struct Atoms {
-    xcb_atom_t manager, clipboard, targets, save_targets, utf8, kept, null;
+    xcb_atom_t manager, clipboard, targets, save_targets, utf8, kept, null, multiple, atom_pair, pairs;
 };
+
+bool multiple = false;
+
+// The property's bytes when it is of type; nothing else.
+std::optional<std::string> take_property(xcb_atom_t property, xcb_atom_t type)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr);
+    std::optional<std::string> bytes;
+    if (reply && reply->type == type)
+        bytes.emplace(static_cast<const char*>(xcb_get_property_value(reply)),
+                      std::size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return bytes;
+}
 
 // The clipboard's text, read into our own window's property; nothing when the owner refused or
 // gave no answer within a few seconds. Other events meanwhile are left for the main loop.
 std::optional<std::string> read_clipboard_text(const Atoms& atoms, std::vector<xcb_generic_event_t*>& later)
 {
-    xcb_convert_selection(connection, window, atoms.clipboard, atoms.utf8, atoms.kept, XCB_CURRENT_TIME);
+    if (multiple) {
+        const xcb_atom_t pair[] = {atoms.utf8, atoms.kept};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.pairs, atoms.atom_pair, 32, 2, pair);
+        xcb_convert_selection(connection, window, atoms.clipboard, atoms.multiple, atoms.pairs, XCB_CURRENT_TIME);
+    } else {
+        xcb_convert_selection(connection, window, atoms.clipboard, atoms.utf8, atoms.kept, XCB_CURRENT_TIME);
+    }
     xcb_flush(connection);
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < deadline) {
@@ -65,29 +87,30 @@ std::optional<std::string> read_clipboard_text(const Atoms& atoms, std::vector<x
             continue;
         }
         const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        const bool given = notify->requestor == window && notify->property == atoms.kept;
+        const bool given = notify->requestor == window && notify->property == (multiple ? atoms.pairs : atoms.kept);
         std::free(event);
         if (!given)
             return std::nullopt;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 1, window, atoms.kept, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
-            nullptr);
-        if (!reply || reply->type != atoms.utf8) {
-            std::free(reply);
-            return std::nullopt;
+        if (multiple) {
+            // The owner names no property for a pair it did not write.
+            const std::optional<std::string> pairs = take_property(atoms.pairs, atoms.atom_pair);
+            xcb_atom_t answered[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+            if (!pairs || pairs->size() != sizeof answered)
+                return std::nullopt;
+            std::memcpy(answered, pairs->data(), sizeof answered);
+            if (answered[1] != atoms.kept)
+                return std::nullopt;
         }
-        std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
-                         std::size_t(xcb_get_property_value_length(reply)));
-        std::free(reply);
-        return text;
+        return take_property(atoms.kept, atoms.utf8);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    multiple = argc > 1 && std::strcmp(argv[1], "--multiple") == 0;
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
@@ -97,7 +120,8 @@ int main()
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     const Atoms atoms{atom("CLIPBOARD_MANAGER"), atom("CLIPBOARD"),       atom("TARGETS"), atom("SAVE_TARGETS"),
-                      atom("UTF8_STRING"),       atom("VELQA_TEST_KEPT"), atom("NULL")};
+                      atom("UTF8_STRING"),       atom("VELQA_TEST_KEPT"), atom("NULL"),    atom("MULTIPLE"),
+                      atom("ATOM_PAIR"),         atom("VELQA_TEST_PAIRS")};
     xcb_set_selection_owner(connection, window, atoms.manager, XCB_CURRENT_TIME);
     if (!owns(atoms.manager))
         return 1;

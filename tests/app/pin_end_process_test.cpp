@@ -145,12 +145,18 @@ TEST_F(PinEndProcess, EndsInOrderAndKeepsSettingsAndHistory)
         << "the history is damaged or lost the copy made before";
 }
 
+// The manager reads the copy a target a request, or all in one MULTIPLE request.
+class PinEndWithManager : public PinEndProcess, public ::testing::WithParamInterface<const char*> {};
+
 // The copy goes to the manager at the quit, through the platform's owner, so that the end leaves
 // the pins' windows to the process's end as it does without a copy; the manager then serves it.
-TEST_F(PinEndProcess, HandsTheCopyItOwnsToTheClipboardManager)
+TEST_P(PinEndWithManager, HandsTheCopyItOwnsToTheClipboardManager)
 {
     QProcess manager;
-    manager.start(test::binary_dir() + QStringLiteral("/tests/keeping_clipboard_manager"), {});
+    QStringList manager_args;
+    if (*GetParam())
+        manager_args << QString::fromLatin1(GetParam());
+    manager.start(test::binary_dir() + QStringLiteral("/tests/keeping_clipboard_manager"), manager_args);
     ASSERT_TRUE(manager.waitForStarted(5000));
     ASSERT_TRUE(wait_until(
         [&] {
@@ -180,6 +186,9 @@ TEST_F(PinEndProcess, HandsTheCopyItOwnsToTheClipboardManager)
     manager.kill();
     manager.waitForFinished(5000);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadingEachTarget, PinEndWithManager, ::testing::Values(""));
+INSTANTIATE_TEST_SUITE_P(ReadingAllInOne, PinEndWithManager, ::testing::Values("--multiple"));
 
 } // namespace
 } // namespace velqa
