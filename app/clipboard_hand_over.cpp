@@ -96,6 +96,36 @@ std::vector<platform::ClipboardTarget> clipboard_targets_of(const QMimeData& dat
     return targets;
 }
 
+bool hand_clipboard_to_manager_at_end()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
+    const bool qt_owns = clipboard->ownsClipboard();
+    // Nothing of this process's is on the clipboard, or nobody would keep it: Qt's teardown hands
+    // a copy only to a running manager.
+    if ((!qt_owns && !system->owns()) || !system->manager_running())
+        return true;
+    std::vector<platform::ClipboardTarget> targets;
+    if (qt_owns) {
+        if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard))
+            targets = clipboard_targets_of(*data);
+        if (targets.empty())
+            return false;
+    }
+    switch (system->hand_to_manager(std::move(targets))) {
+    case platform::ManagerHandOver::kept:
+        log_info("剪贴板内容已交给剪贴板管理器保存", HAND_OVER_LOG_TAG);
+        return true;
+    case platform::ManagerHandOver::not_kept:
+        log_warning("剪贴板管理器没有确认保存剪贴板内容", HAND_OVER_LOG_TAG);
+        return true;
+    case platform::ManagerHandOver::not_taken:
+        break;
+    }
+    log_warning("剪贴板内容未能交给剪贴板管理器: 无法接管剪贴板", HAND_OVER_LOG_TAG);
+    return false;
+}
+
 OneShotClipboardHandOver::OneShotClipboardHandOver(QObject* parent) : QObject(parent)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

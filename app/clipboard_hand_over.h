@@ -20,6 +20,14 @@ namespace velqa {
 // other programs ask for, an image as PNG. Qt's private formats are left out.
 std::vector<platform::ClipboardTarget> clipboard_targets_of(const QMimeData& data);
 
+// The end of a process whose copy is still on the clipboard, before its log's last line: Qt
+// hands its own copy to a clipboard manager only as its application object is destroyed, which
+// also destroys every window still open, one wait for the display server each (seconds with a
+// thousand pins). The copy goes to the manager here instead, Qt's through the platform's owner,
+// so that the application object may be let go. False when the copy stays with Qt's clipboard
+// (the platform could not take it), whose teardown then hands it over.
+bool hand_clipboard_to_manager_at_end();
+
 class OneShotClipboardHandOver : public QObject {
   public:
     explicit OneShotClipboardHandOver(QObject* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "app/capture_companions.h"
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
+#include "app/clipboard_hand_over.h"
 #include "app/hotkey_wiring.h"
 #include "app/instance_channel.h"
 #include "app/orderly_quit.h"
@@ -101,7 +102,11 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
       identity_thread_(std::make_unique<OwnedThread>())
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The last of the quit: what a task ends from now on would reach an application going away.
+    // The last of the quit: what a task ends from now on would reach an application going away;
+    // then the copy still on the clipboard goes to the clipboard manager, while the log still
+    // takes a line.
+    context_.ends.add(EndPhase::quit, "把剪贴板内容交给剪贴板管理器",
+                      [this] { clipboard_handed_at_end_ = hand_clipboard_to_manager_at_end(); });
     context_.ends.add(EndPhase::quit, "停止投递后台结果", [] { stop_posting_background_results(); });
 
     // The wirings that make nothing until they are asked: there for every signal from here on.
@@ -289,9 +294,9 @@ MainApp::~MainApp()
     // that stay (the pins, which go with the process), one wait for the display server each, and
     // for a one-shot start loading the whole font configuration only to release it; the system
     // reclaims all that at the exit. The settings are written here, and the shared pool waited
-    // for as that teardown waits for it. A clipboard the process still owns goes to the clipboard
-    // manager in that teardown, so then it runs.
-    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+    // for as that teardown waits for it. The copy on the clipboard went to the clipboard manager
+    // at the quit; only one that Qt's clipboard kept goes in that teardown, so then it runs.
+    if (clipboard_handed_at_end_ || !QGuiApplication::clipboard()->ownsClipboard()) {
         context_.settings->sync();
         QThreadPool::globalInstance()->waitForDone();
         static_cast<void>(application_.release());

@@ -84,6 +84,9 @@ class MainApp : public QObject, private AppFrame {
 
     std::unique_ptr<QApplication> application_;
     AppContext context_;
+    // The quit gave the clipboard's copy to the clipboard manager (or nothing needed giving), so
+    // the application object's teardown need not run for it.
+    bool clipboard_handed_at_end_ = false;
     // Writes the notification identity (its icon, its menu entry); joined by a step of the end.
     std::unique_ptr<OwnedThread> identity_thread_;
     std::unique_ptr<StoreKitSettings> kit_settings_;

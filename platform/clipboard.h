@@ -33,6 +33,15 @@ struct ClipboardReadProgress {
     std::atomic<std::uint64_t> received{0};
 };
 
+enum class ManagerHandOver {
+    // The clipboard manager has taken its copy (and may hold the clipboard itself now).
+    kept,
+    // No manager runs, the clipboard is not held, or the manager refused or did not answer in time.
+    not_kept,
+    // The targets given could not be offered: the clipboard stays where it was.
+    not_taken,
+};
+
 class ClipboardWatch {
   public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -93,6 +102,11 @@ class Clipboard {
 
     // Whether a clipboard manager runs that keeps the clipboard's content once its owner ends.
     virtual bool manager_running() const = 0;
+    // Hands the clipboard's content to the clipboard manager now, for a process about to end:
+    // the targets, when given, are offered first (a copy held elsewhere in the process, which
+    // would end unserved with it), none hands over what this owner holds. Waits for the manager's
+    // answer, a few seconds at most.
+    virtual ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets) = 0;
 
     // Keeps the targets on the clipboard after this process has ended. X11 keeps no clipboard
     // data: a process of its own takes the clipboard with them, serves every request until

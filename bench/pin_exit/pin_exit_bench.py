@@ -4,7 +4,12 @@ handed over with --pin (fifteen a start, so that no batch asks whether so many m
 gets SIGTERM; the figure is the time from the signal to the process's exit, with its exit code
 and whether the log ends with the orderly end's line. Median and spread of RUNS runs.
 
-    bench/pin_exit/run.sh [build folder] [pins] [runs]
+With "owned" the resident owns the clipboard at the end, with a clipboard manager running (the
+tests' keeping_clipboard_manager): before the pictures, a text copied by xclip is pinned with
+--pin-clipboard and copied back with Ctrl+C on that pin (xdotool); after the exit the clipboard
+is read again, to tell whether the manager kept the copy.
+
+    bench/pin_exit/run.sh [build folder] [pins] [runs] [owned]
 """
 import glob
 import os
@@ -23,6 +28,7 @@ SIDE = (80, 60)  # above the size that asks "Pin Too Small"
 START_LIMIT_S = 60
 PIN_LIMIT_S = 600
 EXIT_LIMIT_S = 120
+OWNED_TEXT = "pin_exit: the copy the resident owns at its end"
 
 
 def png(path, colour):
@@ -70,9 +76,44 @@ def wait_for(done, limit_s, what):
         time.sleep(0.05)
 
 
-def one_run(velqa, pins):
+def read_clipboard():
+    try:
+        done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                              capture_output=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+
+def own_clipboard(velqa, home, quiet):
+    """The resident's own copy through Qt's clipboard: another program's text pinned, then copied
+    back from the pin."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=OWNED_TEXT.encode(), check=True,
+                   timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([velqa, "--pin-clipboard"], check=True, timeout=PIN_LIMIT_S, **quiet)
+    wait_for(lambda: log_text(home).count("Created: ") >= 1, PIN_LIMIT_S, "the text pin")
+    found = []
+
+    def pin_window():
+        done = subprocess.run(["xdotool", "search", "--name", "^velqa pin$"], capture_output=True, text=True)
+        found[:] = done.stdout.split()
+        return bool(found)
+
+    wait_for(pin_window, START_LIMIT_S, "the text pin's window")
+    shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]], capture_output=True,
+                           text=True, check=True).stdout
+    geometry = dict(line.split("=", 1) for line in shape.split())
+    x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+    y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+    subprocess.run(["xdotool", "key", "ctrl+c"], check=True)
+    wait_for(lambda: "Copied the pin's text" in log_text(home), START_LIMIT_S, "the pin's copy")
+
+
+def one_run(velqa, pins, owned):
     home = tempfile.mkdtemp(prefix="velqa-pin-exit-")
     resident = None
+    manager = None
     try:
         # Run before, as the machine store tells it, so that the start goes straight to its
         # resident instead of the first start's welcome wizard.
@@ -82,8 +123,16 @@ def one_run(velqa, pins):
             f.write("[app]\nhas_run_before=true\n")
         env = environment(home)
         quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        if owned:
+            manager = subprocess.Popen([os.path.dirname(velqa) + "/tests/keeping_clipboard_manager"],
+                                       stdout=subprocess.PIPE, text=True)
+            if manager.stdout.readline().strip() != "managing":
+                raise RuntimeError("the clipboard manager did not start")
         resident = subprocess.Popen([velqa], **quiet)
         wait_for(lambda: "Start-up preload finished" in log_text(home), START_LIMIT_S, "the resident's start")
+        if owned:
+            own_clipboard(velqa, home, quiet)
+        made_before = log_text(home).count("Created: ")
         files = []
         for i in range(pins):
             path = "%s/pin_%04d.png" % (home, i)
@@ -94,7 +143,7 @@ def one_run(velqa, pins):
             for path in files[first : first + BATCH]:
                 args += ["--pin", path]
             subprocess.run(args, check=True, timeout=PIN_LIMIT_S, **quiet)
-            made = min(first + BATCH, pins)
+            made = made_before + min(first + BATCH, pins)
             wait_for(lambda: log_text(home).count("Created: ") >= made, PIN_LIMIT_S, "%d pins" % made)
         start = time.monotonic()
         resident.send_signal(signal.SIGTERM)
@@ -104,11 +153,13 @@ def one_run(velqa, pins):
         lines = [line for line in log_text(home).splitlines() if line.strip()]
         # The orderly end's line, followed only by the logger's own last word.
         orderly = any(line.endswith("Program exited normally") for line in lines[-2:])
-        return seconds, code, orderly
+        kept = read_clipboard() == OWNED_TEXT if owned else None
+        return seconds, code, orderly, kept
     finally:
-        if resident is not None:
-            resident.kill()
-            resident.wait()
+        for process in (resident, manager):
+            if process is not None:
+                process.kill()
+                process.wait()
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -116,14 +167,18 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     pins = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    owned = len(sys.argv) > 4 and sys.argv[4] == "owned"
     velqa = os.path.abspath(build + "/velqa")
-    print("SIGTERM to exit with %d pins open, %d runs (load %.1f on %d cores)"
-          % (pins, runs, os.getloadavg()[0], os.cpu_count()))
+    print("SIGTERM to exit with %d pins open%s, %d runs (load %.1f on %d cores)"
+          % (pins, ", the clipboard owned and a manager running" if owned else "", runs, os.getloadavg()[0],
+             os.cpu_count()))
     times = []
     for run in range(runs):
-        seconds, code, orderly = one_run(velqa, pins)
+        seconds, code, orderly, kept = one_run(velqa, pins, owned)
         times.append(seconds)
-        print("run %d: %.2f s, exit code %d, log ends in order: %s" % (run + 1, seconds, code, orderly), flush=True)
+        print("run %d: %.2f s, exit code %d, log ends in order: %s%s"
+              % (run + 1, seconds, code, orderly, "" if kept is None else ", copy kept by the manager: %s" % kept),
+              flush=True)
     print("median %.2f s, best %.2f s, worst %.2f s" % (statistics.median(times), min(times), max(times)))
 
 

@@ -153,6 +153,23 @@ bool FakeClipboard::manager_running() const
     return state_->manager;
 }
 
+ManagerHandOver FakeClipboard::hand_to_manager(std::vector<ClipboardTarget> targets)
+{
+    if (!targets.empty() && !offer(std::move(targets), true))
+        return ManagerHandOver::not_taken;
+    std::lock_guard guard(state_->lock);
+    if (!state_->owned || !state_->manager)
+        return ManagerHandOver::not_kept;
+    state_->handed.push_back(state_->content);
+    return ManagerHandOver::kept;
+}
+
+std::vector<std::vector<ClipboardTarget>> FakeClipboard::handed() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->handed;
+}
+
 std::optional<std::uint32_t> FakeClipboard::keep_after_exit(const std::vector<ClipboardTarget>& targets)
 {
     std::lock_guard guard(state_->lock);

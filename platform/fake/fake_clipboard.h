@@ -27,6 +27,9 @@ class FakeClipboard : public Clipboard {
     bool manager_running() const override;
     // Records the targets and answers keeper_pid, as a system where a process keeps them.
     std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override;
+    // Offers the targets when given, then records what the clipboard holds as the manager's
+    // copy: not kept without a manager (set_manager_running) or with the clipboard not held.
+    ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets) override;
     std::string_view text_line_end() const override { return line_end; }
 
     // What text_line_end gives: the Linux one unless a test stands in for another system.
@@ -48,6 +51,8 @@ class FakeClipboard : public Clipboard {
     void set_keeper_pid(std::optional<std::uint32_t> pid);
     // The targets of every keep_after_exit call, in order.
     std::vector<std::vector<ClipboardTarget>> kept() const;
+    // What every hand_to_manager that went through gave the manager, in order.
+    std::vector<std::vector<ClipboardTarget>> handed() const;
 
     struct State {
         mutable std::mutex lock;
@@ -64,6 +69,7 @@ class FakeClipboard : public Clipboard {
         std::vector<ClipboardTarget> selection;
         std::optional<std::uint32_t> keeper_pid = 0;
         std::vector<std::vector<ClipboardTarget>> kept;
+        std::vector<std::vector<ClipboardTarget>> handed;
     };
 
   private:

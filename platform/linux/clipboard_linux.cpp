@@ -29,6 +29,11 @@ class LinuxClipboard final : public Clipboard {
 
     std::string_view text_line_end() const override { return "\n"; }
 
+    ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets) override
+    {
+        return LinuxClipboardOwner::instance().hand_to_manager(std::move(targets));
+    }
+
     std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override
     {
         return keep_clipboard_after_exit(targets);

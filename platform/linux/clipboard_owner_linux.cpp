@@ -27,7 +27,8 @@ namespace clipboard_owner_parts {
 using Clock = std::chrono::steady_clock;
 
 struct Atoms {
-    xcb_atom_t clipboard, targets, timestamp, incr, atom, integer, manager, save_targets, stamp, saved;
+    xcb_atom_t clipboard, targets, timestamp, incr, atom, integer, manager, save_targets, stamp, saved, multiple,
+        atom_pair;
 };
 
 Atoms intern_all(xcb_connection_t* c)
@@ -41,7 +42,9 @@ Atoms intern_all(xcb_connection_t* c)
             x11::intern_atom(c, x11::atom_text(x11::Atom::clipboard_manager)),
             x11::intern_atom(c, x11::atom_text(x11::Atom::save_targets)),
             x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_owner_stamp)),
-            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_saved))};
+            x11::intern_atom(c, x11::atom_text(x11::Atom::velqa_saved)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::multiple)),
+            x11::intern_atom(c, x11::atom_text(x11::Atom::atom_pair))};
 }
 
 struct Transfer {
@@ -55,6 +58,8 @@ struct Offer {
     std::vector<ClipboardTarget> targets;
     bool own_write = false;
     bool primary = false;
+    // Not an offer: the hand-over to the clipboard manager, on the owner thread.
+    bool hand_over = false;
     std::promise<bool> done;
 };
 
@@ -111,13 +116,39 @@ class LinuxClipboardOwner::Thread {
 
     bool offer(std::vector<ClipboardTarget> targets, bool own_write, bool primary)
     {
-        if (!worker_.joinable()) {
-            return false;
-        }
         auto request = std::make_shared<Offer>();
         request->targets = std::move(targets);
         request->own_write = own_write;
         request->primary = primary;
+        return post(request);
+    }
+
+    bool owns() const { return owning_.load(); }
+
+    ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets)
+    {
+        if (!targets.empty() && !offer(std::move(targets), true, false)) {
+            return ManagerHandOver::not_taken;
+        }
+        auto request = std::make_shared<Offer>();
+        request->hand_over = true;
+        return post(request) ? ManagerHandOver::kept : ManagerHandOver::not_kept;
+    }
+
+    void wait_until_lost()
+    {
+        std::unique_lock guard(lost_lock_);
+        lost_changed_.wait(guard, [this] { return !owning_.load() || !worker_.joinable(); });
+    }
+
+  private:
+    // The owner thread's answer to the request; false when it does not come within five seconds
+    // (longer than a hand-over waits for the manager).
+    bool post(const std::shared_ptr<Offer>& request)
+    {
+        if (!worker_.joinable()) {
+            return false;
+        }
         std::future<bool> result = request->done.get_future();
         {
             std::lock_guard guard(lock_);
@@ -130,15 +161,6 @@ class LinuxClipboardOwner::Thread {
         return result.get();
     }
 
-    bool owns() const { return owning_.load(); }
-
-    void wait_until_lost()
-    {
-        std::unique_lock guard(lost_lock_);
-        lost_changed_.wait(guard, [this] { return !owning_.load() || !worker_.joinable(); });
-    }
-
-  private:
     void signal()
     {
         const std::uint64_t one = 1;
@@ -168,7 +190,9 @@ class LinuxClipboardOwner::Thread {
                 return;
             }
         }
-        hand_over();
+        if (!handed_over_) {
+            hand_over();
+        }
         fail_offers();
     }
 
@@ -198,7 +222,11 @@ class LinuxClipboardOwner::Thread {
             pending.swap(offers_);
         }
         for (auto& request : pending) {
-            request->done.set_value(request->primary ? take_primary(*request) : take_clipboard(*request));
+            if (request->hand_over) {
+                request->done.set_value(hand_over());
+            } else {
+                request->done.set_value(request->primary ? take_primary(*request) : take_clipboard(*request));
+            }
         }
     }
 
@@ -272,6 +300,7 @@ class LinuxClipboardOwner::Thread {
         }
         owned_since_ = *time;
         owning_ = true;
+        handed_over_ = false;
         return true;
     }
 
@@ -325,8 +354,11 @@ class LinuxClipboardOwner::Thread {
             break;
         case XCB_SELECTION_NOTIFY: {
             auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-            if (notify->selection == atoms_.manager) {
-                handed_over_ = true;
+            if (notify->selection == atoms_.manager && notify->requestor == window_ &&
+                notify->target == atoms_.save_targets) {
+                manager_answered_ = true;
+                // A manager that could not take the copy answers with no property.
+                handed_over_ = notify->property != XCB_ATOM_NONE;
             }
             break;
         }
@@ -350,7 +382,6 @@ class LinuxClipboardOwner::Thread {
 
     void answer(const xcb_selection_request_event_t& request)
     {
-        xcb_connection_t* c = connection_.get();
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         const bool clipboard = owning_ && request.selection == atoms_.clipboard;
         if (!clipboard && !(primary_.owned && request.selection == XCB_ATOM_PRIMARY)) {
@@ -359,42 +390,76 @@ class LinuxClipboardOwner::Thread {
         }
         const Served& served = clipboard ? served_ : primary_.served;
         const xcb_timestamp_t since = clipboard ? owned_since_ : primary_.since;
-        if (request.target == atoms_.targets) {
-            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp};
+        if (request.target == atoms_.multiple && request.property != XCB_ATOM_NONE) {
+            answer_multiple(request, served, since, clipboard);
+            return;
+        }
+        const bool written = write_target(request.requestor, property, request.target, served, since, clipboard);
+        notify_requestor(request, written ? property : xcb_atom_t(XCB_ATOM_NONE));
+    }
+
+    // One target into the requestor's property (INCR for a large one); false when it is not served.
+    bool write_target(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target, const Served& served,
+                      xcb_timestamp_t since, bool clipboard)
+    {
+        xcb_connection_t* c = connection_.get();
+        if (target == atoms_.targets) {
+            std::vector<xcb_atom_t> list = {atoms_.targets, atoms_.timestamp, atoms_.multiple};
             if (clipboard) {
                 list.push_back(atoms_.save_targets);
             }
             for (const auto& [atom, bytes] : served) {
                 list.push_back(atom);
             }
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                                 static_cast<std::uint32_t>(list.size()), list.data());
-            notify_requestor(request, property);
-            return;
+            return true;
         }
-        if (request.target == atoms_.timestamp) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
-            notify_requestor(request, property);
-            return;
+        if (target == atoms_.timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
+            return true;
         }
-        const auto found = served.find(request.target);
+        const auto found = served.find(target);
         if (found == served.end()) {
-            notify_requestor(request, XCB_ATOM_NONE);
-            return;
+            return false;
         }
         const auto& bytes = *found->second;
         if (bytes.size() <= chunk_) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, target, 8,
                                 static_cast<std::uint32_t>(bytes.size()), bytes.data());
-            notify_requestor(request, property);
-            return;
+            return true;
         }
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
         const auto size = static_cast<std::uint32_t>(bytes.size());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.incr, 32, 1, &size);
-        transfers_[{request.requestor, property}] = Transfer{found->second, request.target, 0, Clock::now()};
-        notify_requestor(request, property);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1, &size);
+        transfers_[{requestor, property}] = Transfer{found->second, target, 0, Clock::now()};
+        return true;
+    }
+
+    // Several targets in one request, as clipboard managers read a copy: the requestor's property
+    // lists (target, property) pairs; each is written, and a pair not served gets no property.
+    void answer_multiple(const xcb_selection_request_event_t& request, const Served& served, xcb_timestamp_t since,
+                         bool clipboard)
+    {
+        xcb_connection_t* c = connection_.get();
+        x11::Reply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, request.requestor, request.property, atoms_.atom_pair, 0, 1024), nullptr));
+        if (!pairs || pairs->format != 32 || pairs->type != atoms_.atom_pair) {
+            notify_requestor(request, XCB_ATOM_NONE);
+            return;
+        }
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(pairs.get()));
+        std::vector<xcb_atom_t> list(first, first + xcb_get_property_value_length(pairs.get()) / 4);
+        for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+            if (list[i + 1] == XCB_ATOM_NONE || list[i] == atoms_.multiple ||
+                !write_target(request.requestor, list[i + 1], list[i], served, since, clipboard)) {
+                list[i + 1] = XCB_ATOM_NONE;
+            }
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_.atom_pair, 32,
+                            static_cast<std::uint32_t>(list.size()), list.data());
+        notify_requestor(request, request.property);
     }
 
     void continue_transfer(const xcb_property_notify_event_t& notify)
@@ -420,21 +485,28 @@ class LinuxClipboardOwner::Thread {
         transfer.offset += length;
     }
 
-    // With a clipboard manager running, it copies the payload before we are gone.
-    void hand_over()
+    // With a clipboard manager running, it copies the payload before we are gone: it asks for
+    // the targets as any reader does, served here meanwhile, and answers once it holds them.
+    bool hand_over()
     {
         xcb_connection_t* c = connection_.get();
         if (!owning_ || !x11::selection_owned(c, atoms_.manager)) {
-            return;
+            return false;
         }
+        manager_answered_ = false;
+        handed_over_ = false;
         xcb_convert_selection(c, window_, atoms_.manager, atoms_.save_targets, atoms_.saved, owned_since_);
         xcb_flush(c);
         const auto deadline = Clock::now() + std::chrono::seconds(3);
-        while (!handed_over_ && Clock::now() < deadline && !xcb_connection_has_error(c)) {
+        while (!manager_answered_ && Clock::now() < deadline && !xcb_connection_has_error(c)) {
             drain_events();
+            if (manager_answered_) {
+                break;
+            }
             pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&fd, 1, 50);
         }
+        return handed_over_;
     }
 
     x11::Connection connection_;
@@ -456,6 +528,8 @@ class LinuxClipboardOwner::Thread {
     std::atomic<bool> owning_{false};
     std::mutex lost_lock_;
     std::condition_variable lost_changed_;
+    bool manager_answered_ = false;
+    // The manager holds the copy now served: the hand-over at exit is not repeated.
     bool handed_over_ = false;
 };
 
@@ -482,6 +556,11 @@ bool LinuxClipboardOwner::offer_primary(std::vector<ClipboardTarget> targets)
 bool LinuxClipboardOwner::owns() const
 {
     return thread_->owns();
+}
+
+ManagerHandOver LinuxClipboardOwner::hand_to_manager(std::vector<ClipboardTarget> targets)
+{
+    return thread_->hand_to_manager(std::move(targets));
 }
 
 void LinuxClipboardOwner::wait_until_lost()

@@ -1,7 +1,7 @@
 // The one owner of the CLIPBOARD selection for the whole process, and of PRIMARY when asked. X11 keeps no clipboard
 // data: its owner must serve every request, so a thread of its own with its own connection holds the last targets,
-// answers TARGETS and each target (INCR for large ones), and at exit hands the data to a clipboard manager
-// (SAVE_TARGETS) when one runs.
+// answers TARGETS, each target (INCR for large ones) and several in one (MULTIPLE), and at exit hands the data to a
+// clipboard manager (SAVE_TARGETS) when one runs.
 #pragma once
 
 #include "platform/clipboard.h"
@@ -28,6 +28,10 @@ class LinuxClipboardOwner {
     // Takes PRIMARY for the targets, served alongside the clipboard until another client takes
     // it; false as offer. Not counted as a clipboard write and not handed over at exit.
     bool offer_primary(std::vector<ClipboardTarget> targets);
+    // Offers the targets when there are any, then hands what the clipboard holds to the running
+    // clipboard manager and waits for its answer (three seconds at most). The hand-over at exit
+    // is then left out once the manager took the copy, unless a later offer replaced it.
+    ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets);
     // Blocks until another client has taken the clipboard or the display went away.
     void wait_until_lost();
 

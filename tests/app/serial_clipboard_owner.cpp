@@ -25,11 +25,7 @@ xcb_connection_t* connection = nullptr;
 
 xcb_atom_t atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
+    return velqa::test::interned_atom(connection, name);
 }
 
 struct Transfer {

@@ -21,6 +21,8 @@ constexpr AtomRow kRows[] = {
     {Atom::timestamp, "TIMESTAMP"},
     {Atom::incr, "INCR"},
     {Atom::save_targets, "SAVE_TARGETS"},
+    {Atom::multiple, "MULTIPLE"},
+    {Atom::atom_pair, "ATOM_PAIR"},
     {Atom::net_active_window, "_NET_ACTIVE_WINDOW"},
     {Atom::net_client_list_stacking, "_NET_CLIENT_LIST_STACKING"},
     {Atom::net_restack_window, "_NET_RESTACK_WINDOW"},

@@ -23,6 +23,8 @@ enum class Atom : std::size_t {
     timestamp,
     incr,
     save_targets,
+    multiple,
+    atom_pair,
     // EWMH: the root window's lists and requests
     net_active_window,
     net_client_list_stacking,
