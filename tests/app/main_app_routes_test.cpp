@@ -126,6 +126,7 @@ TEST(DeclaredEnd, EachPhaseStopsWhatWasMadeLastFirst)
         {EndPhase::quit, "释放输入钩子", "等待通知身份线程"},
         {EndPhase::quit, "等待通知身份线程", "关闭 HDR 捕获会话"},
         {EndPhase::quit, "关闭 HDR 捕获会话", "停止投递后台结果"},
+        {EndPhase::quit, "停止投递后台结果", "把剪贴板内容交给剪贴板管理器"},
         {EndPhase::tear_down, "删除剪贴板监听", "移除钉图接收"},
         {EndPhase::tear_down, "删除设置窗口", "释放截图编辑器"},
     };
@@ -140,8 +141,9 @@ TEST(DeclaredEnd, EachPhaseStopsWhatWasMadeLastFirst)
         ASSERT_NE(after, names.end());
         EXPECT_LT(before, after);
     }
-    // The last of the quit is the one that lets no result of a task reach the application.
-    EXPECT_STREQ(test::the_app->context().ends.names(EndPhase::quit).back(), "停止投递后台结果");
+    // The last of the quit hands the copy to the clipboard manager, once no result of a task can
+    // reach the application any more.
+    EXPECT_STREQ(test::the_app->context().ends.names(EndPhase::quit).back(), "把剪贴板内容交给剪贴板管理器");
 }
 
 TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItCloses)
