@@ -189,13 +189,13 @@ std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
     return sample_cubic(image, cubic_taps(x, image.width), cubic_taps(y, image.height));
 }
 
-Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
+Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box, CropPixels wanted)
 {
     const auto [p0, p1, p2, p3] = box;
     const CropSize size = crop_size(box);
     const std::size_t cw = size.width, ch = size.height;
     std::vector<uint8_t> pixels(cw * ch * 3);
-    const bool as_is = level_small_print(box, size);
+    const bool as_is = wanted == CropPixels::AsRead && level_small_print(box, size);
     if (as_is)
         copy_pixels(image, box, cw, ch, pixels);
     for (std::size_t r = 0; r < ch && !as_is; ++r) {
