@@ -300,6 +300,9 @@ QList<PrintPage> render_print_pages()
         {"two columns, Nimbus Roman 13 px at 17 px", 3840, 2160, "Nimbus Roman", 13, 17, 2, 1700, {}, 11},
         {"two columns, DejaVu Sans 11 px at 14 px", 3840, 2160, "DejaVu Sans", 11, 14, 2, 1700, {}, 12},
         {"two columns, Nimbus Sans 10 px at 13 px", 3840, 2160, "Nimbus Sans", 10, 13, 2, 1600, {}, 13},
+        {"two columns, DejaVu Sans 10 px at 13 px", 3840, 2160, "DejaVu Sans", 10, 13, 2, 1600, {}, 14},
+        {"two columns, DejaVu Sans 14 px at 19 px", 3840, 2160, "DejaVu Sans", 14, 19, 2, 1700, {}, 15},
+        {"one column, DejaVu Sans 20 px at 28 px", 1920, 1080, "DejaVu Sans", 20, 28, 1, 1700, {}, 16},
     };
     QList<PrintPage> out;
     for (const Columns& c : pages)

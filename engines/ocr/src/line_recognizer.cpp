@@ -89,6 +89,35 @@ CropSize crop_size(const std::array<Point, 4>& box)
     return {cw, ch, kTurnRatio * static_cast<float>(cw) <= static_cast<float>(ch)};
 }
 
+// A box of small print (a line no more than kSharpLineRows pixels high) whose sides run along the
+// pixel grid to within kLevelDrift pixels from end to end, as a line of screen text's do: its crop
+// is the pixels it covers, taken as they are. Resampled a fraction of a pixel off, the one-pixel
+// stems and gaps of 10 px print spread into grey pairs; the recogniser misread its letters and a
+// word gap of two or three columns closed. Larger print reads as well either way, and the
+// recogniser's reading of it stays as it was.
+constexpr float kLevelDrift = 1.5f;
+constexpr std::size_t kSharpLineRows = 16;
+
+bool level_small_print(const std::array<Point, 4>& box, const CropSize& size)
+{
+    const auto [p0, p1, p2, p3] = box;
+    return (size.turned ? size.width : size.height) <= kSharpLineRows && std::fabs(p0.y - p1.y) <= kLevelDrift &&
+           std::fabs(p3.y - p2.y) <= kLevelDrift && std::fabs(p0.x - p3.x) <= kLevelDrift &&
+           std::fabs(p1.x - p2.x) <= kLevelDrift;
+}
+
+// The cw × ch pixels from the level box's top left corner, the border pixels repeated outwards.
+void copy_pixels(const RgbImage& image, const std::array<Point, 4>& box, std::size_t cw, std::size_t ch,
+                 std::vector<uint8_t>& pixels)
+{
+    const float x0 = std::round((box[0].x + box[3].x) * 0.5f), y0 = std::round((box[0].y + box[1].y) * 0.5f);
+    for (std::size_t r = 0; r < ch; ++r) {
+        const uint8_t* row = image.pixels + clamped_index(y0 + static_cast<float>(r), image.height) * image.stride;
+        for (std::size_t c = 0; c < cw; ++c)
+            std::copy_n(row + clamped_index(x0 + static_cast<float>(c), image.width) * 3, 3, &pixels[(r * cw + c) * 3]);
+    }
+}
+
 // The place of the largest of n values, the first of equal ones, as std::max_element gives it.
 // Eight running maxima are kept side by side, each over every eighth value, so that the compare
 // goes several values at a time; the first of the largest among them is the answer. A NaN among
@@ -160,13 +189,16 @@ std::array<float, 3> ppocr_sample_cubic(const RgbImage& image, float x, float y)
     return sample_cubic(image, cubic_taps(x, image.width), cubic_taps(y, image.height));
 }
 
-Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box)
+Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box, CropPixels wanted)
 {
     const auto [p0, p1, p2, p3] = box;
     const CropSize size = crop_size(box);
     const std::size_t cw = size.width, ch = size.height;
     std::vector<uint8_t> pixels(cw * ch * 3);
-    for (std::size_t r = 0; r < ch; ++r) {
+    const bool as_is = wanted == CropPixels::AsRead && level_small_print(box, size);
+    if (as_is)
+        copy_pixels(image, box, cw, ch, pixels);
+    for (std::size_t r = 0; r < ch && !as_is; ++r) {
         const float v = ch >= 2 ? static_cast<float>(r) / static_cast<float>(ch - 1) : 0.0f;
         for (std::size_t c = 0; c < cw; ++c) {
             const float u = cw >= 2 ? static_cast<float>(c) / static_cast<float>(cw - 1) : 0.0f;

@@ -99,7 +99,11 @@ struct Crop {
     bool vertical = false;
     RgbImage view() const { return {pixels.data(), width, height, width * 3}; }
 };
-Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box);
+// A level line of small print comes as the pixels it covers (see level_small_print), unless
+// resampled is asked for: the glyph rows that size a small line's reading box are counted on the
+// resampled crop, as its margin was set by.
+enum class CropPixels { AsRead, Resampled };
+Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box, CropPixels pixels = CropPixels::AsRead);
 // The width of a box's recognition input at the model's input height; a run's time follows it.
 uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height);
 

@@ -351,7 +351,7 @@ void grow_about_middle(Box& b, float height, const RgbImage& image)
 void grow_to_ink_margin(Box& b, const RgbImage& image)
 {
     const float h = point_distance(b[0], b[3]);
-    const std::size_t rows = glyph_rows(crop_box(image, b).view());
+    const std::size_t rows = glyph_rows(crop_box(image, b, CropPixels::Resampled).view());
     if (rows == 0 || rows > kSmallInkRows)
         return;
     const float wanted = std::min(kInkMargin * static_cast<float>(rows), kMostInkGrowth * h);

@@ -257,6 +257,61 @@ TEST(InkWordGaps, AnEmittedSpaceOrAnUnseenLetterIsNoMissedGap)
     EXPECT_EQ(turned.result.text, "showscolumnto theend");
 }
 
+// A line of 10 px print as the screen shows it: glyphs four columns wide of one-pixel stems and
+// bars, one blank column between letters and three between words, read through a box that starts
+// a fraction of a pixel off the grid, 15.56 px high, as the detector draws one. Each group's centre
+// is its glyph's middle. Resampled, the box's crop turned each stem into a grey pair and a word
+// gap into two blank columns, a letter gap's width doubled: the gaps were lost.
+TEST(InkWordGaps, TenPixelPrintKeepsItsWordGapsWhereverItsBoxFalls)
+{
+    const std::vector<std::string> latin{"w", "i", "n", "d", " ", "r", "o", "o", "f", " ", "m", "i",
+                                         "l", "d", " ", "s", "t", "e", "p", " ", "g", "o", "n", "e"};
+    std::vector<std::string> wide; // the same glyphs read as ideographs, which no space parts
+    for (const std::string& g : latin)
+        wide.push_back(g == " " ? g : "字");
+    struct Case {
+        float offset; // of the box's top left corner from the pixel grid, both ways
+        const std::vector<std::string>* glyphs;
+        std::size_t gaps; // word gaps found
+    } cases[] = {{0.0f, &latin, 4}, {0.22f, &latin, 4}, {0.5f, &latin, 4}, {0.78f, &latin, 4}, {0.5f, &wide, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " " + c.glyphs->front());
+        const std::size_t width = 120, height = 24;
+        std::vector<uint8_t> pixels(width * height * 3, 255);
+        const auto ink = [&](std::size_t x, std::size_t y) { std::fill_n(&pixels[(y * width + x) * 3], 3, 30); };
+        std::vector<float> middles;
+        std::size_t x = 4;
+        for (const std::string& g : *c.glyphs) {
+            if (g == " ") {
+                x += 2; // with the letter gap after the glyph before it, three blank columns
+                continue;
+            }
+            for (std::size_t y = 9; y < 16; ++y)
+                ink(x, y), ink(x + 3, y);
+            for (std::size_t k = 1; k < 3; ++k)
+                ink(x + k, 9), ink(x + k, 15);
+            middles.push_back(static_cast<float>(x) + 1.5f);
+            x += 5;
+        }
+        ASSERT_LT(x + 4, width);
+        const float left = 1 + c.offset, top = 4 + c.offset, right = static_cast<float>(x) + c.offset;
+        const RgbImage image{pixels.data(), width, height, width * 3};
+        const Crop crop = crop_box(
+            image, {Point{left, top}, Point{right, top}, Point{right, top + 15.56f}, Point{left, top + 15.56f}});
+        CtcResult read;
+        const std::size_t steps = crop.width / 3;
+        for (std::size_t k = 0; k < middles.size(); ++k) {
+            const std::string& g = c.glyphs == &latin ? latin[k + k / 4] : wide[k + k / 4];
+            const float centre = (middles[k] - left) / static_cast<float>(crop.width);
+            const auto step = static_cast<std::size_t>(centre * static_cast<float>(steps));
+            read.text += g;
+            read.groups.push_back({1, centre, step, step, g.size()});
+        }
+        add_ink_word_gaps(read, steps, crop);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(read.text.begin(), read.text.end(), ' ')), c.gaps) << read.text;
+    }
+}
+
 // A step's class is the first of its largest probabilities, wherever it lies in the row, and a
 // NaN is passed over as std::max_element passes over it.
 TEST(CtcDecoding, EachStepTakesTheFirstOfItsLargestProbabilities)
