@@ -18,6 +18,7 @@
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/painted.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "tests/support/x11_windows.h"
@@ -55,6 +56,8 @@ class PinSelection : public ::testing::Test {
         const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
         pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
         ASSERT_TRUE(wait_until([&] { return pin->context().ocr->has_text() && pin->isVisible(); }, 60000));
+        // Every point the tests press at is reckoned from where Qt has the pin.
+        ASSERT_TRUE(wait_placed(pin)) << places_seen(pin);
         selection = pin->context().ocr->selection();
         ASSERT_NE(selection, nullptr);
         pin->context().view->viewport()->installEventFilter(&releases);
