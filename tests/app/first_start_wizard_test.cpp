@@ -15,6 +15,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/app/program_run.h"
 #include "tests/app/wizard_looks.h"
+#include "tests/support/placed.h"
 #include "tests/support/print_qstring.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -115,7 +116,8 @@ TEST(FirstStartWizard, TheChordTypedIntoTheHotkeyFieldCapturesOnceTheWizardHasCl
         switch (step) {
         case Step::shown:
             tray_while_open = app.wiring<AppTray>().icon() != nullptr;
-            reached(wizard.windowHandle() && wizard.windowHandle()->isExposed() && wizard.isActiveWindow());
+            // The clicks below are reckoned from where Qt has the wizard.
+            reached(wizard.isActiveWindow() && placed_as_on_server(&wizard));
             break;
         case Step::hotkey_page:
             if (!reached(wizard.current_index == 1 && field->isVisible()) && act)

@@ -26,6 +26,7 @@
 #include "settings_dialog/pages/settings_import.h"
 #include "settings_dialog/settings_dialog.h"
 #include "tests/settings_dialog/dialog_widgets.h"
+#include "tests/support/placed.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -204,6 +205,7 @@ TEST(SettingsWindowApp, OpenedAgainFromTheTrayItIsOnScreenAndTakesClicks)
             first = dialog;
         ASSERT_EQ(dialog, first.data()) << "one window, made once";
         ASSERT_TRUE(wait_until([&] { return exposed(dialog) && dialog->isActiveWindow(); }));
+        ASSERT_TRUE(wait_placed(dialog)) << places_seen(dialog);
         QImage screen;
         EXPECT_TRUE(wait_until([&] { return share_on_screen(dialog, &screen) > 0.9; }))
             << "on screen as painted: " << share_on_screen(dialog);

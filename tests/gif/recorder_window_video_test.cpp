@@ -15,6 +15,7 @@
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/file_dialog_choice.h"
 #include "tests/support/media_probe.h"
+#include "tests/support/placed.h"
 #include "tests/support/played_tone.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -210,6 +211,8 @@ TEST_F(RecorderWindowVideo, EscapeOnTheFileDialogKeepsTheWindowForTheNextRecordi
     // A real click on record; the dialog it opens, once that holds the keyboard.
     auto open_dialog = [&]() -> QFileDialog* {
         QPushButton* record = window->toolbar()->parts().state->record_button();
+        if (!test::wait_placed(record))
+            return nullptr;
         const QPoint at = record->mapToGlobal(record->rect().center());
         x.move_to(at.x(), at.y());
         x.sync();

@@ -18,6 +18,7 @@
 #include "settings/tool_settings_manager.h"
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/ocr/ocr_test_support.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "toolbar/toolbar.h"
@@ -94,7 +95,8 @@ class PinClickThrough : public ::testing::Test {
                                       {}});
         ASSERT_TRUE(x.ok());
         backdrop.show();
-        ASSERT_TRUE(wait_until([&] { return backdrop.windowHandle() && backdrop.windowHandle()->isExposed(); }));
+        // Framed by the window manager after it maps: the clicks through the pins are meant for it.
+        ASSERT_TRUE(wait_placed(&backdrop)) << places_seen(&backdrop);
     }
 
     void TearDown() override
@@ -127,11 +129,12 @@ class PinClickThrough : public ::testing::Test {
         return image;
     }
 
-    // A pin over the backdrop (plain blue unless told), mapped; null when it never shows.
+    // A pin over the backdrop (plain blue unless told), mapped where Qt has it; null when it
+    // never shows there.
     PinWindow* exposed_pin(const QImage& image = blue_image())
     {
         PinWindow* p = PinManager::instance()->create_pin(image, {650, 350}, settings);
-        return wait_until([&] { return p->windowHandle() && p->windowHandle()->isExposed(); }) ? p : nullptr;
+        return wait_placed(p) ? p : nullptr;
     }
 
     // Text, so that "Pin as text" recognises it and pins it beside the pin.
@@ -144,6 +147,8 @@ class PinClickThrough : public ::testing::Test {
     void run_mode(PinWindow* p, const ModeRow& row)
     {
         ASSERT_TRUE(choose_from_menu(p, row.path, row.dialog));
+        // A turn or a reset size moves the pin's corner: the next stroke is reckoned from it.
+        ASSERT_TRUE(wait_placed(p)) << places_seen(p);
         if (row.path.back() != std::string_view("Pin as text"))
             return;
         ASSERT_TRUE(wait_until([] { return PinManager::instance()->live_pins().size() == 2; }, 60000));
@@ -167,7 +172,7 @@ class PinClickThrough : public ::testing::Test {
         if (!wait_until([&] { return p->parts().toolbar->toolbar_visible(); }))
             return false;
         QAbstractButton* pen = p->context().toolbar->button(QStringLiteral("pen"));
-        if (!pen)
+        if (!pen || !wait_placed(pen))
             return false;
         click_at(pen->mapToGlobal(pen->rect().center()));
         return wait_until([&] { return p->context().modes.drawing; });
@@ -227,7 +232,7 @@ class PinClickThrough : public ::testing::Test {
                 return;
             }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (next >= rows.size() || !menu || !menu->isVisible())
+            if (next >= rows.size() || !menu || !placed_as_on_server(menu))
                 return;
             for (QAction* action : menu->actions()) {
                 if (action->text().startsWith(QString::fromLatin1(rows[next]))) {
@@ -315,6 +320,7 @@ TEST_F(PinClickThrough, APinTakenThroughItsModesStillDrawsWithThePenItsToolbarGi
     ASSERT_TRUE(wait_until([&] { return p->context().modes.thumbnail && p->size() != full; }));
     p->parts().thumbnail->toggle();
     ASSERT_TRUE(wait_until([&] { return !p->context().modes.thumbnail && p->size() == full; }));
+    ASSERT_TRUE(wait_placed(p)) << places_seen(p);
     for (const ModeRow& row : MENU_MODES) {
         SCOPED_TRACE(row.path.back());
         ASSERT_NO_FATAL_FAILURE(run_mode(p, row));

@@ -4,6 +4,7 @@
 #include "platform/integration.h"
 #include "platform/selection_copy.h"
 #include "platform/window_system.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -144,6 +145,7 @@ TEST(SelectionCopyDesktop, AQtLineEditsSelectionComesWithItsWindow)
     edit.show();
     edit.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(test::wait_placed(&edit)) << test::places_seen(&edit);
     test::X11Driver driver;
     const QPoint from = edit.mapToGlobal(QPoint(2, edit.height() / 2));
     const QPoint to = edit.mapToGlobal(QPoint(edit.width() - 2, edit.height() / 2));

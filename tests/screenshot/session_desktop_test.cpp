@@ -23,6 +23,7 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/painted.h"
+#include "tests/support/placed.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -149,6 +150,7 @@ TEST_F(SessionOnDesktop, SmartSelectionProposesTheWindowFrameAndTheWheelWalksOut
     ASSERT_TRUE(wait_until([&] {
         return probe.windowHandle()->isExposed() && probe.frameGeometry() != probe.geometry();
     })) << "the window manager framed the window";
+    ASSERT_TRUE(wait_placed(&probe)) << places_seen(&probe);
     const QRect frame = probe.frameGeometry();
     settings->set_value(QStringLiteral("smart_selection_mode"), QStringLiteral("element"));
     settings->set_value(QStringLiteral("smart_selection_animation"), false);
@@ -255,7 +257,7 @@ TEST_F(SessionOnDesktop, QuickCaptureDragCopiesExactlyTheDraggedArea)
     PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 500, 350));
     pattern.setWindowFlag(Qt::FramelessWindowHint);
     pattern.show();
-    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(wait_placed(&pattern)) << places_seen(&pattern);
     for (const char* id : {"copy", "pin", "copy_pin", "ocr", "translate", "scan_code", "edit", "long_screenshot"})
         settings->set_value(QStringLiteral("quick_capture_") + id, QString());
     settings->set_value(QStringLiteral("quick_capture_copy"), QStringLiteral("ctrl+dragleft"));
@@ -351,7 +353,7 @@ TEST_F(SessionOnDesktop, QuickCaptureScanAndRecognitionReadTheRegionWithoutThePo
     PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 300, 200));
     pattern.setWindowFlag(Qt::FramelessWindowHint);
     pattern.show();
-    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(wait_placed(&pattern)) << places_seen(&pattern);
     settings->set_value(QStringLiteral("barcode_copy_single"), true);
     // The pointer never goes into what is read.
     settings->set_value(QStringLiteral("capture_include_cursor"), true);
@@ -418,7 +420,7 @@ TEST_F(SessionOnDesktop, QuickCaptureTranslateHandsTheDraggedAreaToTheTranslatio
     PatternWindow pattern(QRect(desktop.left() + 200, desktop.top() + 150, 500, 350));
     pattern.setWindowFlag(Qt::FramelessWindowHint);
     pattern.show();
-    ASSERT_TRUE(wait_until([&] { return pattern.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(wait_placed(&pattern)) << places_seen(&pattern);
     for (const char* id : {"copy", "pin", "copy_pin", "ocr", "translate", "scan_code", "edit", "long_screenshot"})
         settings->set_value(QStringLiteral("quick_capture_") + id, QString());
     settings->set_value(QStringLiteral("quick_capture_translate"), QStringLiteral("ctrl+dragleft"));

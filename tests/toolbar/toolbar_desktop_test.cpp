@@ -9,6 +9,7 @@
 #include "canvas/commands/item_commands.h"
 #include "canvas/tools/tool_controller.h"
 #include "settings/tool_settings_manager.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "toolbar/color_row.h"
@@ -134,6 +135,7 @@ TEST_F(ToolbarDesktop, ARealClickChoosesTheCanvasToolAndThePanelColourIsTheNextS
 
     QPushButton* pen = qobject_cast<QPushButton*>(toolbar.button("pen"));
     ASSERT_TRUE(velqa::test::wait_until([&] { return pen->isVisible(); }, 3000));
+    ASSERT_TRUE(test::wait_placed(pen)) << test::places_seen(pen);
     test::X11Driver driver;
     ASSERT_TRUE(driver.ok());
     const QPoint target = pen->mapToGlobal(pen->rect().center());

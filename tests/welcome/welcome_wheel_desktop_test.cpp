@@ -4,6 +4,7 @@
 #include "tests/welcome/wizard_fixture.h"
 
 #include "input/editors/mouse_binding_editor.h"
+#include "tests/support/placed.h"
 #include "tests/support/x11_driver.h"
 #include "ui/kit/inputs.h"
 #include "ui/ui_scale_manager.h"
@@ -44,6 +45,7 @@ TEST_F(WizardWheel, AWheelOverAGestureBoxScrollsThePageUntilTheBoxHasTheFocus)
     wizard.show();
     wizard.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    ASSERT_TRUE(wait_placed(&wizard)) << places_seen(&wizard);
     wizard.steps[2]->clicked(2);
     QScrollBar* bar = wizard.pages[2]->content_scroll->verticalScrollBar();
     ASSERT_TRUE(wait_until([&] { return bar->maximum() > 0; })) << "the page's column scrolls";

@@ -4,6 +4,7 @@
 #include "clipboard/history/item_menu_builder.h"
 
 #include "tests/clipboard/history/expected_menus.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -70,6 +71,7 @@ TEST(ContextMenuDesktop, RightClickOpensTheItemMenuAndRunsTheChosenEntry)
     row.show();
     row.activateWindow();
     ASSERT_TRUE(wait_until([&] { return row.isActiveWindow(); }));
+    ASSERT_TRUE(velqa::test::wait_placed(&row)) << velqa::test::places_seen(&row);
     // The menu runs in its own event loop inside the right click's delivery, so a timer drives
     // it: point at the entry, then click once the menu has it under the pointer.
     QStringList texts;
@@ -97,7 +99,8 @@ TEST(ContextMenuDesktop, RightClickOpensTheItemMenuAndRunsTheChosenEntry)
                 return;
             }
         }
-        if (menu->actionGeometry(pin_to_top).isEmpty())
+        // Pointed at only once the menu is mapped where Qt has it.
+        if (menu->actionGeometry(pin_to_top).isEmpty() || !velqa::test::placed_as_on_server(menu))
             return;
         if (!pointed) {
             const QPoint target = menu->mapToGlobal(menu->actionGeometry(pin_to_top).center());

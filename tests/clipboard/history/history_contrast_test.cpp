@@ -17,7 +17,7 @@
 #include "core/global_constants.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/support/painted.h"
-#include "tests/support/x11_windows.h"
+#include "tests/support/placed.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/fluent_dialog.h"
 #include "ui/kit/standard_dialog.h"
@@ -83,30 +83,18 @@ double text_contrast(const QImage& picture)
     return ratios[std::min<std::size_t>(4, ratios.size() - 1)];
 }
 
-// What the screen shows of a widget once it has painted at its size and the compositor has put
-// that paint on the screen: a popup that is still being mapped or painted is not measured half
-// drawn.
-// Qt's idea of where the window stands agrees with the X server's. A window manager that frames a
-// window after it moved leaves Qt a notice behind for a moment, and a picture cut by Qt's
-// coordinates meanwhile is cut beside the window.
-bool placed_as_on_server(QWidget* window)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return true;
-    const QRect server = velqa::test::place_on_server(x11->connection(), xcb_window_t(window->winId()));
-    return server.topLeft() == window->mapToGlobal(QPoint(0, 0));
-}
-
 // Until the window is placed as the server has it, or after five seconds, which leaves the
 // measure to say what it saw.
 bool still_being_placed(QWidget* window, QElapsedTimer& since)
 {
     if (!since.isValid())
         since.start();
-    return !placed_as_on_server(window) && since.elapsed() < 5000;
+    return !velqa::test::placed_as_on_server(window) && since.elapsed() < 5000;
 }
 
+// What the screen shows of a widget once it has painted at its size and the compositor has put
+// that paint on the screen: a popup that is still being mapped or painted is not measured half
+// drawn.
 QImage presented(QWidget* widget, const std::function<QRect()>& where)
 {
     velqa::test::wait_presented(widget);

@@ -27,8 +27,8 @@
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/file_dialog_choice.h"
 #include "tests/support/gallery_page.h"
+#include "tests/support/placed.h"
 #include "tests/support/x11_driver.h"
-#include "tests/support/x11_windows.h"
 #include "ui/ui_scale_manager.h"
 #include "wait_until.h"
 
@@ -539,12 +539,8 @@ TEST_F(HistoryWindowDesktop, TheTransparencySliderReachesAnOpaqueWindow)
     ClipboardWindow& shown = open(0);
     // Where Qt believes the window is places its popups and the point read below: the place the
     // X server has it, not the one the window was mapped at before it moved into place.
-    EXPECT_TRUE(wait_until([&] {
-        return shown.mapToGlobal(QPoint(0, 0)) ==
-               velqa::test::place_on_server(driver.connection(), xcb_window_t(shown.winId())).topLeft();
-    })) << "Qt has the window at "
-        << shown.mapToGlobal(QPoint(0, 0)).x() << "," << shown.mapToGlobal(QPoint(0, 0)).y() << ", its widget at "
-        << shown.x() << "," << shown.y();
+    EXPECT_TRUE(velqa::test::wait_placed(&shown))
+        << velqa::test::places_seen(&shown) << ", its widget at " << shown.x() << "," << shown.y();
     click(shown.search()->menu_button());
     ASSERT_TRUE(wait_until([&] { return shown.setting_panel() && shown.setting_panel()->isVisible(); }));
     auto* slider = shown.setting_panel()->findChild<QSlider*>();

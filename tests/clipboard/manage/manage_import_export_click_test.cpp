@@ -5,6 +5,7 @@
 #include "clipboard/manage/manage_group_list.h"
 #include "tests/clipboard/manager_fixture.h"
 
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -61,6 +62,7 @@ TEST_F(ImportExportClicks, TheFirstClickOnEitherButtonOpensItsFileDialog)
     dialog->show_and_raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_TRUE(wait_until([dialog] { return dialog->isActiveWindow(); }));
+    ASSERT_TRUE(velqa::test::wait_placed(dialog)) << velqa::test::places_seen(dialog);
     click(dialog->parts().groups->import_export_button());
     ASSERT_TRUE(wait_until([dialog] { return dialog->context().selection.detail_mode == u"import_export"; }));
 

@@ -24,9 +24,9 @@
 #include "tests/canvas/canvas_test_support.h"
 #include "tests/pin/pin_expected_menu.h"
 #include "tests/support/clipboard_reader.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
-#include "tests/support/x11_windows.h"
 #include "ui/kit/standard_dialog.h"
 
 #include <QAction>
@@ -44,7 +44,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -416,14 +415,8 @@ TEST_F(TextPins, AWheelOverATallPageScrollsItAndTheLinesStillShownStaySelected)
     TextPinContent* page = pin->context().content->text_page();
     PinOCRManager* ocr = pin->context().ocr;
     ASSERT_TRUE(wait_until([&] { return page->drawn_band() != nullptr; }));
-    // The pointer goes where Qt believes the pin stands: on a busy machine that belief can lag
-    // behind the server's place of a new window, and a drag there would miss the page.
-    ASSERT_TRUE(wait_until([&] {
-        return pin->windowHandle()->isExposed() &&
-               place_on_server(driver.connection(), xcb_window_t(pin->winId())).topLeft() ==
-                   pin->mapToGlobal(QPoint(0, 0));
-    })) << "Qt has the pin at "
-        << pin->mapToGlobal(QPoint(0, 0)).x() << ", " << pin->mapToGlobal(QPoint(0, 0)).y();
+    // The drag is reckoned from where Qt has the new pin.
+    ASSERT_TRUE(wait_placed(pin)) << places_seen(pin);
     CanvasView* view = pin->context().view;
     const auto move = [&](QPointF scene) {
         const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(scene));

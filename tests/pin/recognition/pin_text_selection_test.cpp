@@ -18,6 +18,7 @@
 #include "tests/ocr/ocr_test_support.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/painted.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "tests/support/x11_windows.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <X11/keysym.h>
@@ -55,6 +57,8 @@ class PinSelection : public ::testing::Test {
         const QImage page = render_page({QStringLiteral("Hello World"), QStringLiteral("今天天气很好")}, 520, 170, 40);
         pin = PinManager::instance()->create_pin(page, QPoint(300, 300), settings_store());
         ASSERT_TRUE(wait_until([&] { return pin->context().ocr->has_text() && pin->isVisible(); }, 60000));
+        // Every point the tests press at is reckoned from where Qt has the pin.
+        ASSERT_TRUE(wait_placed(pin)) << places_seen(pin);
         selection = pin->context().ocr->selection();
         ASSERT_NE(selection, nullptr);
         pin->context().view->viewport()->installEventFilter(&releases);
@@ -308,6 +312,12 @@ QImage presented_pixels(QWidget& window)
     return shown;
 }
 
+std::string text_of(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
 // After a thumbnail and back, the highlight of a selection covers the selected word and
 // nothing beside it.
 TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
@@ -329,9 +339,13 @@ TEST_F(PinSelection, AfterAThumbnailTheHighlightCoversTheSelectedWord)
         ASSERT_TRUE(wait_until([&] {
             return pin->context().modes.thumbnail && pin->geometry() != shown && on_server() == pin->geometry();
         }));
+        const QRect thumbnail = pin->geometry();
         pin->parts().thumbnail->toggle();
-        ASSERT_TRUE(wait_until(
-            [&] { return !pin->context().modes.thumbnail && pin->geometry() == shown && on_server() == shown; }));
+        ASSERT_TRUE(wait_until([&] {
+            return !pin->context().modes.thumbnail && pin->geometry() == shown && on_server() == shown;
+        })) << "shown at "
+            << text_of(shown) << ", the thumbnail at " << text_of(thumbnail) << ", Qt has the pin at "
+            << text_of(pin->geometry()) << ", the server at " << text_of(on_server());
         // The window has its size back before its view is drawn at it; on a busy machine the
         // thumbnail's drawing can still stand there.
         ASSERT_TRUE(velqa::test::wait_painted(pin->context().view->viewport()));

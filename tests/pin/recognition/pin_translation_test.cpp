@@ -24,6 +24,7 @@
 #include "tests/pin/pin_expected_menu.h"
 #include "tests/support/gallery_page.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 #include "tests/translation/standin.h"
@@ -341,6 +342,7 @@ TEST_F(PinTranslation, AClickThroughThePinsSweepReachesThePin)
     qApp->installEventFilter(&counter);
     X11Driver driver;
     ASSERT_TRUE(driver.ok());
+    ASSERT_TRUE(wait_placed(pin)) << places_seen(pin);
     const QPoint inside = pin->geometry().center();
 
     driver.move_to(inside.x(), inside.y());

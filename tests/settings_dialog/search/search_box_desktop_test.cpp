@@ -4,6 +4,7 @@
 // the popup's place inside its window through a resize.
 #include "settings_dialog/search/settings_search_box.h"
 #include "settings_dialog/search/settings_search_popup.h"
+#include "tests/support/placed.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
 
@@ -63,6 +64,8 @@ class SearchBoxDesktop : public ::testing::Test {
         host->show();
         host->activateWindow();
         ASSERT_TRUE(wait_until([&] { return host->isActiveWindow(); }));
+        // The clicks are reckoned from where Qt has the window.
+        ASSERT_TRUE(test::wait_placed(host.get())) << test::places_seen(host.get());
         edit()->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(wait_until([&] { return edit()->hasFocus(); }));
         // Qt can call the window active before the window manager has moved the server's input
