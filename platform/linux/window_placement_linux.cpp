@@ -22,6 +22,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -143,6 +144,15 @@ class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
         return QPoint(where->dst_x, where->dst_y);
     }
 
+    std::optional<QSize> server_size(xcb_window_t window) const
+    {
+        const Reply<xcb_get_geometry_reply_t> geometry =
+            take_reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+        if (!geometry)
+            return std::nullopt;
+        return QSize(geometry->width, geometry->height);
+    }
+
     void check_later(xcb_window_t window)
     {
         if (!pending_.insert(window).second)
@@ -162,7 +172,12 @@ class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
         const QRect held = window->geometry(); // high-DPI scaling is off: these are the server's pixels
         if (!position || *position == held.topLeft())
             return;
-        // The size Qt holds: a size asked for since then still arrives in its own notice.
+        // The server's size beside its place: Qt takes both from a notice, and the size it holds
+        // may be a stale notice's (a resize that has since been carried out, whose own notice Qt
+        // has already read), which would stay once this notice put it back.
+        const auto size = server_size(id);
+        if (!size)
+            return;
         xcb_configure_notify_event_t notice = {};
         notice.response_type = XCB_CONFIGURE_NOTIFY;
         notice.event = id;
@@ -170,8 +185,8 @@ class PlacementWatch final : public QObject, public QAbstractNativeEventFilter {
         notice.above_sibling = XCB_WINDOW_NONE;
         notice.x = static_cast<std::int16_t>(position->x());
         notice.y = static_cast<std::int16_t>(position->y());
-        notice.width = static_cast<std::uint16_t>(held.width());
-        notice.height = static_cast<std::uint16_t>(held.height());
+        notice.width = static_cast<std::uint16_t>(size->width());
+        notice.height = static_cast<std::uint16_t>(size->height());
         xcb_send_event(connection_, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
         xcb_flush(connection_);
     }

@@ -7,6 +7,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QSize>
 #include <QWidget>
 #include <QWindow>
 
@@ -38,16 +39,16 @@ class ServerView {
         return at;
     }
 
-    // A synthetic notice that the window stands at (x, y), which Qt takes as it stands.
-    void mislead(const QWidget& window, int x, int y) const
+    // A synthetic notice that the window stands at (x, y) at size, which Qt takes as it stands.
+    void mislead(const QWidget& window, int x, int y, QSize size) const
     {
         xcb_configure_notify_event_t notice = {};
         notice.response_type = XCB_CONFIGURE_NOTIFY;
         notice.event = notice.window = window.winId();
         notice.x = x;
         notice.y = y;
-        notice.width = window.width();
-        notice.height = window.height();
+        notice.width = size.width();
+        notice.height = size.height();
         xcb_send_event(conn_, 0, window.winId(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&notice));
         xcb_flush(conn_);
@@ -84,21 +85,35 @@ TEST(WindowPlacement, AMisleadingNoticeIsPutRight)
         .window_system()
         ->watch_window_placement(); // already installed by the test entry: a second call changes nothing
     const ServerView server;
-    QWidget window;
-    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window.setGeometry(300, 300, 200, 120);
-    window.show();
-    ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(wait_until([&] { return server.position_of(window) == QPoint(300, 300); }));
+    // A notice can be stale in its size as well: the notice of a resize read after the window has
+    // been resized back, with the place the window manager had it at then.
+    const struct {
+        const char* notice;
+        QSize size;
+    } cases[] = {
+        {"a stale place", QSize(200, 120)},
+        {"a stale place and size", QSize(100, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        QWidget window;
+        window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window.setGeometry(300, 300, 200, 120);
+        window.show();
+        ASSERT_TRUE(wait_until([&] { return window.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(wait_until([&] { return server.position_of(window) == QPoint(300, 300); }));
 
-    const MisleadingNoticeSeen misleading(window.winId());
-    server.mislead(window, 0, 0);
-    ASSERT_TRUE(wait_until([&] { return misleading.seen; }));
-    // Qt takes the notice's place as it stands; the watch answers it at once, without waiting for
-    // the window to be shown again.
-    EXPECT_TRUE(wait_until([&] { return window.mapToGlobal(QPoint(0, 0)) == QPoint(300, 300); }))
-        << window.mapToGlobal(QPoint(0, 0)).x() << "," << window.mapToGlobal(QPoint(0, 0)).y();
-    EXPECT_EQ(server.position_of(window), QPoint(300, 300));
+        const MisleadingNoticeSeen misleading(window.winId());
+        server.mislead(window, 0, 0, c.size);
+        ASSERT_TRUE(wait_until([&] { return misleading.seen; }));
+        // Qt takes the notice as it stands; the watch answers it at once, without waiting for the
+        // window to be shown again.
+        EXPECT_TRUE(wait_until([&] {
+            return window.mapToGlobal(QPoint(0, 0)) == QPoint(300, 300) && window.size() == QSize(200, 120);
+        })) << window.mapToGlobal(QPoint(0, 0)).x()
+            << "," << window.mapToGlobal(QPoint(0, 0)).y() << " " << window.width() << "x" << window.height();
+        EXPECT_EQ(server.position_of(window), QPoint(300, 300));
+    }
 }
 
 } // namespace

@@ -369,6 +369,7 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     EXPECT_DOUBLE_EQ(pin->zoom_scale(), 1.0) << "a wheel past the end does not zoom";
 
     // A thumbnail shows no page: its keys leave the page where it stood.
+    const QSize full = pin->size();
     pin->parts().thumbnail->toggle();
     ASSERT_TRUE(pin->context().modes.thumbnail);
     QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
@@ -376,6 +377,9 @@ TEST_F(TextPins, TheBareWheelScrollsATallPageAndTheBoundWheelsKeepTheirMeaning)
     EXPECT_DOUBLE_EQ(page->scroll_position(), page->max_scroll()) << "Home scrolled a thumbnail's page";
     pin->parts().thumbnail->toggle();
     ASSERT_FALSE(pin->context().modes.thumbnail);
+    // The thumbnail's own notice can still reach Qt after the way back was asked for.
+    ASSERT_TRUE(wait_until([&] { return pin->size() == full && placed_as_on_server(pin); }))
+        << pin->width() << "x" << pin->height() << ", " << places_seen(pin);
 
     // The window shows the page's last rows, and its text layer their lines.
     const PinTextContent* content = pin->context().content->text();
