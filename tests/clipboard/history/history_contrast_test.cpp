@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -44,8 +45,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,6 +248,27 @@ TEST_P(HistoryContrast, EveryToolTipReadsOnItsGround)
     expect_readable_tool_tip(strip, strip->tab_rect(1).center(), strip->labels().value(1), QStringLiteral("tab"));
 }
 
+// The events a menu received, by type, to say why one closed without being chosen from.
+class MenuEvents final : public QObject {
+  public:
+    MenuEvents() { qApp->installEventFilter(this); }
+    ~MenuEvents() override { qApp->removeEventFilter(this); }
+    std::string text() const { return types_.empty() ? std::string("none") : types_; }
+    void clear() { types_.clear(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QMenu*>(watched) && event->type() != QEvent::Timer && event->type() != QEvent::UpdateRequest &&
+            event->type() != QEvent::Paint)
+            types_ += std::string(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type())) + " ";
+        return false;
+    }
+
+  private:
+    std::string types_;
+};
+
 // Runs handle on each turn of the event loop, also inside a menu's or a dialog's own loop, until it
 // returns true.
 void on_every_turn(QTimer& timer, std::function<bool()> handle)
@@ -320,13 +344,26 @@ TEST_P(HistoryContrast, TheGroupMenuAndTheDeleteConfirmationRead)
             dialog->reject();
         return true;
     });
-    // The right click's request, which the button turns into its menu.
-    QContextMenuEvent right_click(QContextMenuEvent::Mouse, first->rect().center(),
-                                  first->mapToGlobal(first->rect().center()));
-    QApplication::sendEvent(first, &right_click);
+    // The right click's request, which the button turns into its menu. Under load a menu once
+    // closed before its first turn could measure it (in 110 ms, nothing pressed): such a menu is
+    // opened again, within a bound, and what it received before it closed is said.
+    MenuEvents seen;
+    QElapsedTimer opening;
+    opening.start();
+    int opens = 0;
+    while (rows.empty() && opening.elapsed() < 20000) {
+        ++opens;
+        menu_placed.invalidate();
+        QContextMenuEvent right_click(QContextMenuEvent::Mouse, first->rect().center(),
+                                      first->mapToGlobal(first->rect().center()));
+        QApplication::sendEvent(first, &right_click);
+        if (rows.empty())
+            std::cerr << "the group menu closed before it was measured, open " << opens << ": " << seen.text() << "\n";
+        seen.clear();
+    }
     timer.stop();
 
-    ASSERT_FALSE(rows.empty()) << "the group menu never showed";
+    ASSERT_FALSE(rows.empty()) << "the group menu never showed, in " << opens << " opens";
     EXPECT_FALSE(moves_enabled) << "the first group cannot move up";
     const double move_up = rows[QStringLiteral("Move Up")];
     for (const auto& [text, contrast] : rows) {
