@@ -4,6 +4,7 @@
 #include "clipboard_store.h"
 #include "listener_fixture.h"
 #include "platform/integration.h"
+#include "tests/support/selection_notify.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -135,14 +136,8 @@ class TestOwner {
 
     void notify(const xcb_selection_request_event_t& request, bool refused)
     {
-        xcb_selection_notify_event_t reply{};
-        reply.response_type = XCB_SELECTION_NOTIFY;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = refused ? static_cast<xcb_atom_t>(XCB_ATOM_NONE) : request.property;
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+        velqa::test::send_selection_notify(c_, request,
+                                           refused ? static_cast<xcb_atom_t>(XCB_ATOM_NONE) : request.property);
         xcb_flush(c_);
     }
 
