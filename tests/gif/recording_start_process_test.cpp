@@ -147,6 +147,10 @@ class RecordingStartProcess : public ::testing::Test {
         ASSERT_TRUE(
             wait_until([&] { return log_text().count(QStringLiteral("Video saved:")) > saved_before; }, kStepMs))
             << log_text().toStdString();
+        // The file is whole once the log says so, but the recorder is busy until its encoder has
+        // ended, and a request meanwhile is turned away: the bar's saved row shows it has.
+        ASSERT_TRUE(wait_until([&] { return bool(shown_control(pid(), {}, QStringLiteral("Video saved"))); }, kStepMs))
+            << "the recorder does not show the video as saved";
     }
 
     Sandbox sandbox;
