@@ -277,35 +277,24 @@ bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& piece
     return true;
 }
 
-std::optional<ClipboardItem> latest_history_item(ClipboardManager* store, bool images, bool texts, bool files)
+std::optional<ClipboardItem> latest_history_image(ClipboardManager* store)
 {
     if (!store || !ToolSettingsManager::instance()->clipboard_enabled() || !store->is_available())
         return std::nullopt;
-    const auto allowed = [&](const ClipboardItem& item) {
-        switch (item.content_type) {
-        case ContentKind::Image:
-            return images && item.image_id && !item.image_id->isEmpty();
-        case ContentKind::Text:
-            return texts && !item.content.isEmpty();
-        case ContentKind::File:
-            return files;
-        case ContentKind::Other:
-            break;
-        }
-        return false;
-    };
-    // A copy made again keeps the time it was first stored and goes to the top of the history
-    // with the time of the new copy, which is what makes it the newest.
+    FilterRule images;
+    images.kind = content_kind_name(ContentKind::Image);
+    // A picture copied again keeps the time it was first stored and goes to the top of the
+    // history with the time of the new copy, which is what makes it the newest.
     const auto copied_at = [](const ClipboardItem& item) {
         return item.updated_at.isValid() ? item.updated_at : item.created_at;
     };
-    // The page puts the pinned rows first, the rest newest first: of rows copied in the same
+    // The page puts the pinned rows first, the rest newest first: of pictures copied in the same
     // second, the one the history shows higher among the others is the newer.
-    QList<ClipboardItem> rows = store->history_page(0, 50, std::nullopt, {}, std::nullopt, std::nullopt, false, 200);
+    QList<ClipboardItem> rows = store->history_page(0, 50, std::nullopt, images, std::nullopt, std::nullopt, false);
     std::stable_partition(rows.begin(), rows.end(), [](const ClipboardItem& item) { return !item.is_pinned; });
     std::optional<ClipboardItem> latest;
     for (const ClipboardItem& item : rows) {
-        if (!allowed(item))
+        if (!item.image_id || item.image_id->isEmpty())
             continue;
         if (!latest || (copied_at(item).isValid() && copied_at(item) > copied_at(*latest)))
             latest = item;

@@ -72,8 +72,7 @@ bool pin_image(const QImage& image, QWidget* parent, std::optional<QPoint> posit
 void pin_image_at(const QImage& image, QWidget* parent, std::optional<QPoint> position, const QImage& first_copy = {});
 bool start_pin_batch(const QStringList& card_files, const QList<PinPiece>& pieces, bool collect_failed_files,
                      QPoint anchor, QWidget* parent, const QString& empty_message);
-// The item of the first history page copied last among the kinds allowed (pictures, texts,
-// files), when monitoring is on and a store is open.
-std::optional<ClipboardItem> latest_history_item(ClipboardManager* store, bool images, bool texts, bool files);
+// The picture of the first history page copied last, when monitoring is on and a store is open.
+std::optional<ClipboardItem> latest_history_image(ClipboardManager* store);
 
 } // namespace velqa::clipboard

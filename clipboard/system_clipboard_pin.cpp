@@ -149,7 +149,9 @@ void SystemClipboardPin::on_read(const ClipboardPinOffer& offer)
     case ClipboardPinOffer::Nothing:
         break;
     }
-    if (offer.kind != ClipboardPinOffer::Files) {
+    // A clipboard without a picture, files or a text falls back to the history's newest picture
+    // only: the hotkey pins pictures, and the history's texts and files have their own pins.
+    if (offer.kind != ClipboardPinOffer::Files && ToolSettingsManager::instance()->pin_clipboard_image()) {
         pin_from_history();
         return;
     }
@@ -170,13 +172,9 @@ void SystemClipboardPin::pin_text(const QString& text, const QString& html, std:
 void SystemClipboardPin::pin_from_history()
 {
     ClipboardManager* store = &ClipboardManager::instance();
-    const ToolSettingsManager* settings = ToolSettingsManager::instance();
-    // The newest item, whatever its kind: a text copied after a picture is what the user copied
-    // last.
-    const std::optional<ClipboardItem> latest = latest_history_item(
-        store, settings->pin_clipboard_image(), settings->pin_clipboard_text(), settings->pin_clipboard_file());
+    const std::optional<ClipboardItem> latest = latest_history_image(store);
     if (!latest) {
-        log_debug("剪贴板和历史中都没有可钉住的内容，已跳过", kSystemPinTag);
+        log_debug("剪贴板和历史中都没有图片，钉图已跳过", kSystemPinTag);
         end(velqa::tr("Nothing on the clipboard to pin", "MainApp"));
         return;
     }
@@ -184,9 +182,7 @@ void SystemClipboardPin::pin_from_history()
         end(velqa::tr("Nothing on the clipboard to pin", "MainApp"));
         return;
     }
-    end(latest->content_type == ContentKind::Image
-            ? velqa::tr("Clipboard empty: pinned the newest history picture", "MainApp")
-            : velqa::tr("Clipboard empty: pinned the newest history item", "MainApp"));
+    end(velqa::tr("Clipboard empty: pinned the newest history picture", "MainApp"));
 }
 
 void SystemClipboardPin::end(const QString& message)

@@ -4,7 +4,8 @@
 // read; a text past the pin's bound and a picture past the decoder's are refused with their size;
 // a copy that offers its text with LF and CR LF under different targets, as GTK programs do, is
 // pinned with the text the history recorded; with the copying program gone, the picture copied
-// last is pinned, and the pin says so.
+// last is pinned, not a text copied after it, and the pin says so; without a picture in the
+// history nothing is pinned, and the log and the note say so.
 #include "tests/app/resident_walk.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/png_bytes.h"
@@ -305,18 +306,17 @@ TEST_F(ClipboardPinProcess, AnEmptyClipboardPinsThePictureCopiedLastAndSaysSo)
     EXPECT_EQ(QColor(pinned.pixel(pinned.width() / 2, pinned.height() / 2)), QColor(0, 128, 128));
 }
 
-// With the copying program gone, the newest history item is pinned whatever its kind: here the
-// text copied after a picture, not the picture.
-TEST_F(ClipboardPinProcess, AnEmptyClipboardPinsTheNewestItemEvenWhenItIsAText)
+// With the copying program gone, the fallback is the history's newest picture, not the text copied
+// after it; a history without pictures pins nothing, and the log and the note say so.
+TEST_F(ClipboardPinProcess, AnEmptyClipboardFallsBackToThePictureNotToATextCopiedAfterIt)
 {
-    const QByteArray text = "the text copied after the picture";
     {
         ClipboardOwner picture(
             ClipboardOwner::Targets{{"image/png", test::png_of(QColor(0, 128, 128), QSize(64, 48))}});
         ASSERT_NO_FATAL_FAILURE(offer_recorded(picture));
     }
     {
-        ClipboardOwner words(text);
+        ClipboardOwner words(QByteArray("the text copied after the picture"));
         ASSERT_NO_FATAL_FAILURE(offer_recorded(words));
     }
     ASSERT_TRUE(wait_until([] { return test::read_clipboard(QStringLiteral("TARGETS"), 5000).isEmpty(); }));
@@ -324,8 +324,26 @@ TEST_F(ClipboardPinProcess, AnEmptyClipboardPinsTheNewestItemEvenWhenItIsAText)
     std::optional<test::ShownWindow> pin;
     ASSERT_TRUE(wait_until([&] { return (pin = pin_window()).has_value(); }, kWalkStepMs)) << log_text().toStdString();
     EXPECT_TRUE(wait_until(
-        [&] { return note_shown(QStringLiteral("Clipboard empty: pinned the newest history item")); }, kWalkStepMs));
-    EXPECT_EQ(copied_back(*pin), text);
+        [&] { return note_shown(QStringLiteral("Clipboard empty: pinned the newest history picture")); }, kWalkStepMs));
+    const QImage pinned = QImage::fromData(copied_back(*pin, QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(pinned.isNull()) << "the pin is not a picture";
+    EXPECT_EQ(QColor(pinned.pixel(pinned.width() / 2, pinned.height() / 2)), QColor(0, 128, 128));
+}
+
+TEST_F(ClipboardPinProcess, AnEmptyClipboardAndAHistoryWithoutPicturesPinNothingAndSaySo)
+{
+    {
+        ClipboardOwner words(QByteArray("a text and no picture in the history"));
+        ASSERT_NO_FATAL_FAILURE(offer_recorded(words));
+    }
+    ASSERT_TRUE(wait_until([] { return test::read_clipboard(QStringLiteral("TARGETS"), 5000).isEmpty(); }));
+    press_pin();
+    EXPECT_TRUE(wait_until(
+        [&] { return log_text().contains(QStringLiteral("No image on the clipboard or in the history, pin skipped")); },
+        kWalkStepMs))
+        << log_text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return note_shown(QStringLiteral("Nothing on the clipboard to pin")); }, kWalkStepMs));
+    EXPECT_FALSE(pin_window().has_value()) << "the text of the history was pinned";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using test::wait_until;
 constexpr qsizetype kCopyBytes = qsizetype(200) << 20;
 const QString kRefusal = QStringLiteral("Text too large to pin: 200 MB (at most 64 MB)");
 const QString kNothing = QStringLiteral("Nothing on the clipboard to pin");
-const QString kHistoryItem = QStringLiteral("Clipboard empty: pinned the newest history item");
+const QString kHistoryItem = QStringLiteral("Clipboard empty: pinned the newest history picture");
 // The copying program's parts and their pace: the whole copy takes it a few seconds to send.
 constexpr qsizetype kPartBytes = 256 << 10;
 constexpr int kPaceMs = 5;
