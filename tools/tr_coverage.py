@@ -11,7 +11,10 @@ include it; QT_TRANSLATE_NOOP("Context", "source") marks text tables too.
 A command row's texts are VELQA_COMMAND_TEXT("Context", "source") (input/command.h), each with
 the context it is translated in; one written otherwise (a context or text that is not a literal,
 a CommandText made without the macro) is reported, so a new command's label cannot slip past.
-Every such (context, source) must have a <message> in each resources/translations/app_<code>.xml.
+Every such (context, source) must have a <message> in each resources/translations/app_<code>.xml,
+and a translated one: an English source given back unchanged by the Chinese, Japanese or Korean
+file, or Chinese left in the English file, is a placeholder and reported (names, formats and units
+that read the same in every language are listed in SAME_IN_EVERY_LANGUAGE).
 A call whose text cannot be traced is reported as well, so no window slips through untranslated.
 
 Prints one line per missing (file, context, source), and per malformed or repeated entry, and
@@ -645,6 +648,40 @@ def malformed(path):
     return problems
 
 
+# Texts that read the same in every language: names of the program, of services and formats, and
+# units. A translation file may give one of these as its own source; any other text of an English
+# source that a Chinese, Japanese or Korean file gives unchanged is an English placeholder.
+SAME_IN_EVERY_LANGUAGE = {
+    "velqa", "GIF", "MP4", "AWS S3", "Alibaba Cloud OSS", "Cloudflare R2", "Tencent Cloud COS", "Amazon", "Azure",
+    "Baidu", "Baidu APPID", "DeepL API", "DeepSeek", "Google", "Tencent", "Volcengine", "Youdao",
+    "Snipping Tool OCR", "%1 MB", "%1 MB/s", "%1 MiB", "%1 MiB/s",
+}
+# What one language writes as English: Japanese dialogs say "OK".
+SAME_IN_LANGUAGE = {"ja": {"OK"}}
+CJK = re.compile("[\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\u3040-\u30ff]")
+ENGLISH_WORD = re.compile(r"[A-Za-z]{2,}")
+
+
+def placeholders(path):
+    """Entries that stand in for a translation: in app_en.xml a Chinese source kept as it is (or
+    any Chinese left in the English), elsewhere an English source given back unchanged. Each would
+    pass the coverage above while the user reads a language they did not choose."""
+    code = path.stem[len("app_"):]
+    problems = []
+    for context in ET.parse(path).getroot().iter("context"):
+        name = context.findtext("name", default="")
+        for message in context.iter("message"):
+            source = message.findtext("source") or ""
+            translation = message.findtext("translation") or ""
+            if code == "en":
+                if CJK.search(translation):
+                    problems.append(f"{name}\t{source}\tis not English: {translation}")
+            elif (translation == source and ENGLISH_WORD.search(source) and not CJK.search(source)
+                  and source not in SAME_IN_EVERY_LANGUAGE and source not in SAME_IN_LANGUAGE.get(code, ())):
+                problems.append(f"{name}\t{source}\tis the English source, not a translation")
+    return problems
+
+
 def report(root, folders, translations):
     """One line per missing, malformed or untraceable text; empty when all is well."""
     unresolved = []
@@ -654,7 +691,7 @@ def report(root, folders, translations):
         return [f"no translation files in {translations}"]
     lines = [f"cannot trace the text of {line}" for line in unresolved]
     for path in files:
-        lines += [f"{path.name}\t{problem}" for problem in malformed(path)]
+        lines += [f"{path.name}\t{problem}" for problem in malformed(path) + placeholders(path)]
         have = file_texts(path)
         lines += [f"{path.name}\t{context}\t{source}" for context, source in sorted(wanted - have)]
     return lines
@@ -746,6 +783,24 @@ def self_test():
         unmatched = [want for want in expected if not any(want in line for line in lines)]
         if unmatched or (not expected and lines) or (expected and len(lines) < len(expected)):
             print(f"tr_coverage self-test: planting {row or 'nothing'!r} reported {lines}, expected {expected}",
+                  file=sys.stderr)
+            failed += 1
+    # An English placeholder in a Chinese file and Chinese left in the English one are reported;
+    # a name that reads the same in every language is not.
+    placeholder_cases = [
+        ("zh", "<translation>Known</translation>", "<translation>Known Label</translation>",
+         "Known Label\tis the English source"),
+        ("en", "<translation>Known</translation>", "<translation>已知</translation>", "is not English"),
+        ("zh", "<source>Known Label</source>\n        <translation>Known</translation>",
+         "<source>velqa</source>\n        <translation>velqa</translation>", None),
+    ]
+    for code, before, after, expected in placeholder_cases:
+        with tempfile.TemporaryDirectory() as scratch:
+            path = pathlib.Path(scratch) / f"app_{code}.xml"
+            path.write_text((PLANTED_FILE % code).replace(before, after, 1), encoding="utf-8")
+            found = placeholders(path)
+        if (expected is None and found) or (expected is not None and not any(expected in line for line in found)):
+            print(f"tr_coverage self-test: planting {after!r} in app_{code}.xml reported {found}, expected {expected}",
                   file=sys.stderr)
             failed += 1
     return 1 if failed else 0
