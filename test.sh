@@ -7,15 +7,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 # The processor time of each step, so that what a run costs can be read off its log.
+# tools/cold_run.sh reads these lines into its table of phases.
 cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{printf "%d", ($16 + $17) / tick}' "/proc/$$/stat"; }
 step_began=$(cpu_seconds)
+step_wall=$SECONDS
 step_done() {
     local now
     now=$(cpu_seconds)
-    echo "velqa: $1 took $((now - step_began)) s of processor time" >&2
+    echo "velqa: $1 took $((now - step_began)) s of processor time in $((SECONDS - step_wall)) s" >&2
     step_began=$now
+    step_wall=$SECONDS
 }
 velqa_setup
+step_done "the set-up"
 # The tree follows .clang-format and the dependency order before anything is built, every
 # platform service goes through the integration, every interface text has its entry in all
 # five translation files and is asked in the context that holds it, every Chinese log template
@@ -40,7 +44,7 @@ done
 rm -rf "$check_dir"
 [ $checks_status -eq 0 ] || exit 1
 tools/check_unity_names.py build
-step_done "setting up and checking the tree"
+step_done "configuring and checking the tree"
 velqa_build
 step_done "the build"
 # The benchmarks and galleries are left out of the default build, so a change that breaks one

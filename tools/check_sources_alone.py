@@ -32,6 +32,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import resource
 import re
 import shlex
 import shutil
@@ -497,8 +498,11 @@ def main():
     compiled, rejected = check(build, root, stamps, clang, workers)
     for source, messages in rejected:
         print(f"{os.path.relpath(source, root)} does not compile on its own:\n{messages}", file=sys.stderr)
+    # Its own share of the test phase it runs beside, for tools/cold_run.sh's table.
+    spent = sum(getattr(resource.getrusage(who), field) for who in (resource.RUSAGE_SELF, resource.RUSAGE_CHILDREN)
+                for field in ("ru_utime", "ru_stime"))
     print(f"sources alone: {compiled - len(rejected)} of {compiled} compiled on their own accepted "
-          f"(the others were accepted before)")
+          f"(the others were accepted before), {spent:.0f} s of processor time")
     return 1 if rejected else 0
 
 
