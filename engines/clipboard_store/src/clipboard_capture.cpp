@@ -63,21 +63,31 @@ bool listening()
     return process_state().listening.load();
 }
 
-// Waits until the sequence number holds still for 100 ms (at most 2 s); none when stopped.
+// Waits until the sequence number has held still for 100 ms (at most 2 s); none when stopped.
+// The quiet is counted from the last change seen, looked for every 10 ms: counted in whole sleeps
+// of 100 ms instead, a copy that stood up to 200 ms was taken for part of the burst before it,
+// and lost, depending only on when the burst had begun.
 std::optional<std::uint32_t> settle(ClipboardWatcher& watcher)
 {
+    constexpr auto kStill = std::chrono::milliseconds(100);
+    constexpr auto kLook = std::chrono::milliseconds(10);
     const auto start = Clock::now();
+    auto still_since = start;
     std::uint32_t number = watcher.sequence();
     while (true) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(kLook);
         if (!listening()) {
             return std::nullopt;
         }
-        const std::uint32_t now = watcher.sequence();
-        if (now == number || Clock::now() - start >= std::chrono::seconds(2)) {
-            return now;
+        const auto now = Clock::now();
+        const std::uint32_t seen = watcher.sequence();
+        if (seen != number) {
+            number = seen;
+            still_since = now;
         }
-        number = now;
+        if (now - still_since >= kStill || now - start >= std::chrono::seconds(2)) {
+            return number;
+        }
     }
 }
 
