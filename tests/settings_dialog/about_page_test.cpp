@@ -100,7 +100,8 @@ TEST_F(AboutPage, TheSearchFindsTheUpdateCheck)
 }
 
 // With a link handler that finds no browser (a stand-in for xdg-open first on PATH), Source Code
-// and Feedback say that the link could not be opened and give the address, in one box.
+// and Feedback, and the star link, say that the link could not be opened and give the address, in
+// one box.
 TEST_F(AboutPage, ALinkNothingOpensIsSaidWithTheAddress)
 {
     QTemporaryDir bin;
@@ -136,6 +137,11 @@ TEST_F(AboutPage, ALinkNothingOpensIsSaidWithTheAddress)
     page->findChild<QPushButton*>(QStringLiteral("aboutFeedbackButton"))->click();
     ASSERT_TRUE(wait_until(
         [&] { return boxes().size() == 1 && boxes()[0]->text_label->text().endsWith(QStringLiteral("/issues")); }));
+    // The star link under the buttons goes the same way.
+    page->findChild<QPushButton*>(QStringLiteral("aboutRepositoryLink"))->click();
+    ASSERT_TRUE(wait_until([&] {
+        return boxes().size() == 1 && boxes()[0]->text_label->text().endsWith(QStringLiteral("github.com/velqa/velqa"));
+    }));
     for (StandardDialog* box : boxes())
         box->close();
 }

@@ -3,12 +3,12 @@
 #include "ui/color_text.h"
 #include "ui/kit/fluent_control_style.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/link_opening.h"
 #include "ui/kit/motion.h"
 #include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 #include "ui/ui_theme_manager.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -355,9 +355,10 @@ HyperlinkButton::HyperlinkButton(const QString& url, const QString& text, QWidge
 {
     set_kind(Hyperlink);
     _apply_theme();
+    // Through the one link path, so that a desktop without a browser is said, with the address.
     connect(this, &QPushButton::clicked, this, [this] {
         if (!url_.isEmpty())
-            QDesktopServices::openUrl(QUrl(url_, QUrl::TolerantMode));
+            open_link_or_say(this, QUrl(url_, QUrl::TolerantMode), "UI");
     });
 }
 
