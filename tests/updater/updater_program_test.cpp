@@ -132,6 +132,17 @@ TEST_F(UpdaterProgram, AnswersItsVersionAndRefusesABrokenCommandLine)
               R"({"protocol":1,"event":"version","transaction":"","data":{"version":"0.3.0","test_build":false}})"
               "\n");
 
+    // "--help" answers a person with the usage, in English, and no event.
+    QProcess help;
+    help.start(updater_product_program(), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage: velqa_updater COMMAND"))) << usage.toStdString();
+    for (const char* command : {"check", "download", "apply", "recover", "download-model", "--version"})
+        EXPECT_TRUE(usage.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
+    EXPECT_FALSE(usage.contains(QLatin1Char('{')));
+
     const UpdaterRun test_build = run_updater({}, environment());
     ASSERT_EQ(test_build.events.size(), 1u);
     EXPECT_TRUE(test_build.events[0]["data"]["test_build"].toBool());
