@@ -1,6 +1,7 @@
 #include "ocr/ocr_manager.h"
 
 #include "core/logger.h"
+#include "ocr/engine_failure_log.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_bands.h"
 #include "ppocr.h"
@@ -416,7 +417,7 @@ OcrResult OCRManager::recognition_failure(const QString& prefix, const std::exce
 {
     const QString what = QString::fromUtf8(e.what());
     // The template is the prefix followed by the error and an empty trace.
-    log_ocr({prefix + QStringLiteral("{e}\n{tb}"), {{"e", what}, {"tb", QString()}}}, "ERROR");
+    log_ocr({prefix + QStringLiteral("{e}\n{tb}"), {{"e", engine_failure_log_text(what)}, {"tb", QString()}}}, "ERROR");
     return failure_result(prefix + what);
 }
 

@@ -1,5 +1,6 @@
 // The "ppocr_rust" side of the OCR service: model choice, the runtime check, creation, running
 // and release of the engine library's engine, and the memory of broken models.
+#include "ocr/engine_failure_log.h"
 #include "ocr/engine_text.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
@@ -227,7 +228,8 @@ bool OCRManager::initialize_ppocr()
             last_error_word = QStringLiteral("model_broken");
             broken_models.insert(ppocr_model_fingerprint(*model));
         }
-        log_ocr({"ppocr_rust 初始化失败: {e}\n{tb}", {{"e", what}, {"tb", QString()}}}, "ERROR");
+        log_ocr({"ppocr_rust 初始化失败: {e}\n{tb}", {{"e", engine_failure_log_text(what)}, {"tb", QString()}}},
+                "ERROR");
         ppocr_engine.reset();
         return false;
     }
