@@ -204,6 +204,7 @@ struct ErrorCase {
     QString message;
 };
 
+// A redirect is followed by no credentialed call: it is said as one, not read as a reply.
 TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
 {
     const QString timed_out = "Request timed out after 1s";
@@ -215,6 +216,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::RateLimited, "Daily Limit Exceeded: Quota exceeded"},
           {"500", K::ServiceUnavailable, "Internal error encountered"},
           {"malformed", K::Other, "Failed to parse Google Cloud Translation response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"deepl",
          {{"401", K::Authentication, "Invalid API key"},
@@ -223,6 +225,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::QuotaExceeded, "Quota exceeded"},
           {"500", K::Other, "DeepL server internal error"},
           {"malformed", K::Other, "Failed to parse API response"},
+          {"redirect", K::Other, "HTTP 302: Redirected elsewhere, not followed"},
           {"hold", K::Other, timed_out}}},
         {"amazon",
          {{"401", K::Authentication, "The security token included in the request is invalid."},
@@ -231,6 +234,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::InvalidRequest, "The limit was exceeded"},
           {"500", K::ServiceUnavailable, "Internal"},
           {"malformed", K::Other, "Failed to parse Amazon Translate response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"azure",
          {{"401", K::Authentication, "The request is not authorized"},
@@ -239,6 +243,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::Authentication, "Free quota exceeded"},
           {"500", K::ServiceUnavailable, "An unexpected error occurred"},
           {"malformed", K::Other, "Failed to parse Azure Translator response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"baidu",
          {{"401", K::Authentication, "UNAUTHORIZED USER"},
@@ -247,6 +252,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::QuotaExceeded, "Please recharge"},
           {"500", K::ServiceUnavailable, "Internal Server Error"},
           {"malformed", K::Other, "Failed to parse Baidu Translate response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"tencent",
          {{"401", K::Authentication, "bad signature"},
@@ -255,6 +261,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::QuotaExceeded, "no free"},
           {"500", K::ServiceUnavailable, "internal"},
           {"malformed", K::Other, "Failed to parse Tencent MT response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"volcengine",
          {{"401", K::Authentication, "Unauthorized"},
@@ -263,6 +270,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::Other, "free quota used up"},
           {"500", K::ServiceUnavailable, "Internal Server Error"},
           {"malformed", K::Other, "Failed to parse Volcengine MT response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"youdao",
          {{"401", K::Authentication, "Invalid application ID"},
@@ -271,6 +279,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::QuotaExceeded, "Youdao account is in arrears, please top up"},
           {"500", K::ServiceUnavailable, "Internal Server Error"},
           {"malformed", K::Other, "Failed to parse Youdao Translate response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, timed_out}}},
         {"custom_llm",
          {{"401", K::Authentication, "Incorrect API key provided"},
@@ -279,6 +288,7 @@ TEST_F(ProvidersTest, ErrorRepliesMapOntoKindsAndTexts)
           {"quota", K::QuotaExceeded, "Insufficient balance"},
           {"500", K::ServiceUnavailable, "The server had an error"},
           {"malformed", K::Other, "Failed to parse Custom LLM-1 response"},
+          {"redirect", K::Other, "Redirected elsewhere, not followed"},
           {"hold", K::ServiceUnavailable, "Request timed out after 5s"}}},
     };
     for (const auto& [id, cases] : table) {
@@ -495,7 +505,7 @@ TEST(ProvidersHostilePeer, AChatTranslationEndsWithinItsTimeOutAndFollowsNoRedir
         // Plain words in the interface language, never the Windows error number.
         {"/endless/v1", "Network error: the service sent a reply larger than 4 MB, which was not read"},
         {"/drip/v1", "Request timed out after 5s"},
-        {"/redirect/v1", ""},
+        {"/redirect/v1", "Redirected elsewhere, not followed"},
     };
     for (const auto& [path, error] : cases) {
         SCOPED_TRACE(path);

@@ -456,8 +456,8 @@ QStringList OpenAICompatibleProvider::list_models()
         throw std::runtime_error("API Base URL is empty");
     }
     const bool follow_redirects = false;
-    const HttpResponse response =
-        http_request("GET", base_url + "/models", request_headers(), {}, 15.0, kServiceReplyLimit, follow_redirects);
+    const HttpResponse response = redirect_as_http_error(
+        http_request("GET", base_url + "/models", request_headers(), {}, 15.0, kServiceReplyLimit, follow_redirects));
     if (response.outcome == HttpOutcome::HttpError) {
         throw runtime_error_of(http_error_result(response).error);
     }

@@ -10,12 +10,23 @@
 
 namespace velqa {
 
+HttpResponse redirect_as_http_error(HttpResponse response)
+{
+    // Not followed, a redirect is the service's answer: no body to parse, and no key sent on.
+    if (response.outcome == HttpOutcome::Ok && response.status_code >= 300 && response.status_code < 400) {
+        response.outcome = HttpOutcome::HttpError;
+        response.message = QStringLiteral("Redirected elsewhere, not followed");
+    }
+    return response;
+}
+
 HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                              int timeout_seconds)
 {
     const bool follow_redirects = false;
-    return http_request(QStringLiteral("POST"), url, headers, body, static_cast<double>(timeout_seconds),
-                        kServiceReplyLimit, follow_redirects);
+    return redirect_as_http_error(http_request(QStringLiteral("POST"), url, headers, body,
+                                               static_cast<double>(timeout_seconds), kServiceReplyLimit,
+                                               follow_redirects));
 }
 
 void log_final_error(const QString& tag, const QString& text)

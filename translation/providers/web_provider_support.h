@@ -19,6 +19,9 @@ namespace velqa {
 // below what would hurt the process.
 inline constexpr qint64 kServiceReplyLimit = 4 * 1024 * 1024;
 
+// A 3xx reply (credentialed calls follow none) as the HTTP error it is for the caller: its status
+// kept, its words "Redirected elsewhere, not followed".
+HttpResponse redirect_as_http_error(HttpResponse response);
 HttpResponse post_to_service(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                              int timeout_seconds);
 // An ERROR line whose text is already final (no placeholders, no log-text translation).

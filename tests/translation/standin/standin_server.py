@@ -8,7 +8,7 @@ recomputation for Tencent TC3, Volcengine and Youdao, MD5 for Baidu, and the hea
 and JSON bodies of each protocol. A request that fails verification is answered 401 and logged.
 
 Control (host 127.0.0.1): POST /__mode {"vendor": v, "mode": m, "hold": s, "latency": s, "models": [ids]},
-GET /__log, GET /__inflight, POST /__reset. Modes: ok, 401, 403, 429, quota, 500, malformed, hold, short_once,
+GET /__log, GET /__inflight, POST /__reset. Modes: ok, 401, 403, 429, quota, 500, malformed, redirect, hold, short_once,
 rate429, json400, echo, unchanged (the source as it came); "table" {source: translation} answers those texts so.
 
 Prints one JSON line {"port": p, "ca": path} once it accepts connections.
@@ -352,6 +352,14 @@ class Handler(BaseHTTPRequestHandler):
                                               "type": "invalid_request_error"}}, reason="Bad Request")
         if name == "malformed":
             return self.reply(200, "{not json", content_type="text/plain")
+        if name == "redirect":
+            # Sent on to another host: the client must say so, and follow it with no key.
+            self.settle()
+            self.send_response(302, "Found")
+            self.send_header("Location", "https://127.0.0.1:9/elsewhere")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         if name == "short_once":
             # Only a batch of more than two texts: batches are sent side by side, and a smaller
             # one that happens to arrive first must not take the short reply meant for the big one.
