@@ -36,7 +36,7 @@ struct OwnButton {
 // The toolbar's own buttons in the order they are added; the layout places them.
 const OwnButton kOwnButtons[] = {
     {"annotation_pointer", "svg/穿透.svg",
-     VELQA_COMMAND_TEXT("Toolbar", "Pass through: the mouse works the windows below"), 38, true},
+     VELQA_COMMAND_TEXT("Toolbar", "Pass through: the mouse works the windows below (Esc)"), 38, true},
     {"annotation_board", "svg/白板.svg", VELQA_COMMAND_TEXT("Toolbar", "Toggle whiteboard"), 38, true},
     {"annotation_cursor", "svg/光标高亮.svg", VELQA_COMMAND_TEXT("Toolbar", "Highlight cursor and clicks"), 38, true},
     {"annotation_clear", "svg/清空.svg", VELQA_COMMAND_TEXT("Toolbar", "Clear all drawings"), 38, false},
@@ -81,6 +81,8 @@ QPoint clamp_into(QPoint pos, QSize size, const QRect& area)
 AnnotationToolbar::AnnotationToolbar(ScreenAnnotation* annotation)
     : Toolbar(nullptr, &annotation_toolbar_definition()), annotation_(annotation)
 {
+    // Its own texts name a key as "Esc": the keys it adds read the same way.
+    set_key_spelling(KeySpelling::words);
     add_own_buttons();
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setWindowTitle(QStringLiteral("velqa annotation toolbar"));

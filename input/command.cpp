@@ -43,9 +43,30 @@ QString command_key_id(SettingKeyId key)
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face)
+QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face, KeySpelling spelling)
 {
-    return face.key.isEmpty() ? tooltip : velqa::tr("%1 (%2)", "Toolbar").arg(tooltip, face.key);
+    return face.key.isEmpty() ? tooltip : velqa::tr("%1 (%2)", "Toolbar").arg(tooltip, spelled_key(face.key, spelling));
+}
+
+QString spelled_key(const QString& key, KeySpelling spelling)
+{
+    if (spelling == KeySpelling::capitals)
+        return key;
+    static const QHash<QString, QString> modifiers = {
+        {QStringLiteral("ctrl"), QStringLiteral("Ctrl")},
+        {QStringLiteral("shift"), QStringLiteral("Shift")},
+        {QStringLiteral("alt"), QStringLiteral("Alt")},
+    };
+    QStringList parts = key.split(QLatin1Char('+'));
+    for (QString& part : parts) {
+        const QString lower = part.toLower();
+        if (const auto modifier = modifiers.constFind(lower); modifier != modifiers.constEnd())
+            part = modifier.value();
+        else if (const auto named = key_name_map().constFind(lower); named != key_name_map().constEnd())
+            part = key_display_names().value(named.value(), part);
+        // A letter, a digit, a function key and the translated middle click stand as they are.
+    }
+    return parts.join(QLatin1Char('+'));
 }
 
 QString command_key_text(std::optional<SettingKeyId> key, std::span<const int> fixed_keys,
@@ -54,7 +75,7 @@ QString command_key_text(std::optional<SettingKeyId> key, std::span<const int> f
     if (key)
         return read ? inapp_shortcut_display_text(read(command_key_id(*key))) : QString();
     if (!fixed_keys.empty())
-        return key_display_names().value(fixed_keys.front());
+        return key_display_names().value(fixed_keys.front()).toUpper();
     return {};
 }
 

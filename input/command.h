@@ -218,11 +218,19 @@ struct CommandButtons {
     std::function<std::optional<CommandButtonFace>(const QString& id)> face = {};
 };
 
-// A button's tooltip naming its row's key, where the row has one.
-QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face);
+// How a bar writes the keys it adds to its tooltips: in capitals as the menus show a binding
+// ("CTRL+Z", "ESC"), or in words as its own texts name a key ("Ctrl+Z", "Esc"). One bar, one way.
+enum class KeySpelling { capitals, words };
 
-// The text a button's tooltip gives of a row's key: the user's binding of its key from the
-// settings, or its first fixed key; empty for a row without either, or a key left unbound.
+// A button's tooltip naming its row's key, where the row has one, spelled the bar's way.
+QString command_button_tooltip(const QString& tooltip, const CommandButtonFace& face,
+                               KeySpelling spelling = KeySpelling::capitals);
+// A key text of command_key_text ("CTRL+SHIFT+PAGEUP") spelled the given way ("Ctrl+Shift+PageUp").
+QString spelled_key(const QString& key, KeySpelling spelling);
+
+// The text a button's tooltip gives of a row's key, in capitals as the menus show bindings: the
+// user's binding of its key from the settings, or its first fixed key; empty for a row without
+// either, or a key left unbound.
 QString command_key_text(std::optional<SettingKeyId> key, std::span<const int> fixed_keys,
                          const InAppShortcutReader& read);
 

@@ -139,7 +139,10 @@ void Toolbar::refresh_buttons()
         if (!face)
             continue;
         button->setEnabled(face->enabled);
-        button->setToolTip(command_button_tooltip(source.translated(), *face));
+        const ToolbarButton* row = find_toolbar_button(id);
+        const bool names_key = row && row->tooltip_names_key;
+        button->setToolTip(names_key ? source.translated()
+                                     : command_button_tooltip(source.translated(), *face, key_spelling_));
     }
 }
 

@@ -100,6 +100,9 @@ class Toolbar : public QWidget, public ToolbarFrame {
     void tool_changed(const QString& tool_id);
 
   protected:
+    // How the keys the bar adds to its tooltips are written (capitals unless a bar's own texts
+    // name keys in words).
+    void set_key_spelling(KeySpelling spelling) { key_spelling_ = spelling; }
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -117,6 +120,7 @@ class Toolbar : public QWidget, public ToolbarFrame {
 
     const ToolbarLayoutDefinition* definition_;
     CommandButtons commands_;
+    KeySpelling key_spelling_ = KeySpelling::capitals;
     ToolbarContext context_;
     ToolbarDragHandle* drag_handle_ = nullptr;
     ToolbarMoreHandle* more_handle_ = nullptr;

@@ -31,6 +31,9 @@ struct ToolbarButton {
     double width = 0;
     bool tool = false;
     ToolbarPanel panel = ToolbarPanel::none;
+    // The tooltip names the button's key in words of its own ("Cancel screenshot (ESC)"): the
+    // bar adds no key to it.
+    bool tooltip_names_key = false;
 };
 
 // Every row in the order the bars make their buttons.

@@ -8,6 +8,7 @@
 #include "longshot/scroll_capture_window.h"
 #include "pin/pin_commands.h"
 #include "screenshot/screenshot_commands.h"
+#include "settings/setting_keys.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/toolbar_buttons.h"
 #include "toolbar/toolbar_layout_text.h"
@@ -36,7 +37,8 @@ QString every_key_bound(const QString&)
 // The bar's own rows behind its buttons, the row of one button made not enabled: a click
 // records the id of the row it runs.
 template <typename Row, typename State>
-CommandButtons recording(std::span<const Row> table, State state, const QString& not_enabled, QStringList& ran)
+CommandButtons recording(std::span<const Row> table, State state, const QString& not_enabled, QStringList& ran,
+                         InAppShortcutReader read)
 {
     auto rows = std::make_shared<std::vector<Row>>(table.begin(), table.end());
     for (Row& row : *rows)
@@ -49,8 +51,8 @@ CommandButtons recording(std::span<const Row> table, State state, const QString&
                         ran << QString::fromLatin1(row->id);
                 },
             .face =
-                [rows, state](const QString& id) {
-                    return command_button_face(std::span<const Row>(*rows), id, state, every_key_bound);
+                [rows, state, read](const QString& id) {
+                    return command_button_face(std::span<const Row>(*rows), id, state, read);
                 }};
 }
 
@@ -69,7 +71,7 @@ template <typename Row> std::optional<RowSeen> seen(std::span<const Row> rows, c
     if (row->key)
         key = QStringLiteral("CTRL+K");
     else if (!row->fixed_keys.empty() && row->fixed_keys.front() == Qt::Key_Escape)
-        key = QStringLiteral("Esc");
+        key = QStringLiteral("ESC");
     return RowSeen{QString::fromLatin1(row->id), key};
 }
 
@@ -81,9 +83,11 @@ struct Bar {
     std::function<QStringList(QWidget&)> actions;
     std::function<QAbstractButton*(QWidget&, const QString&)> button;
     std::function<void(QWidget&, CommandButtons)> set;
-    std::function<CommandButtons(const QString& not_enabled, QStringList& ran)> rows;
+    std::function<CommandButtons(const QString& not_enabled, QStringList& ran, InAppShortcutReader read)> rows;
     std::function<std::optional<RowSeen>(const QString& button)> row_of;
     std::function<QStringList(QWidget&)> faults;
+    // How the keys its tooltips add read.
+    KeySpelling spelling = KeySpelling::capitals;
 };
 
 Toolbar& as_bar(QWidget& w)
@@ -111,8 +115,9 @@ QStringList long_shot_faults(FloatingToolbar& bar)
 
 Bar toolbar_of(const char* name, const ToolbarLayoutDefinition& definition,
                std::function<std::unique_ptr<QWidget>()> make,
-               std::function<CommandButtons(const QString&, QStringList&)> rows,
-               std::function<std::optional<RowSeen>(const QString&)> row_of, std::function<QStringList()> faults)
+               std::function<CommandButtons(const QString&, QStringList&, InAppShortcutReader)> rows,
+               std::function<std::optional<RowSeen>(const QString&)> row_of, std::function<QStringList()> faults,
+               KeySpelling spelling = KeySpelling::capitals)
 {
     return {name,
             std::move(make),
@@ -121,7 +126,8 @@ Bar toolbar_of(const char* name, const ToolbarLayoutDefinition& definition,
             [](QWidget& w, CommandButtons c) { as_bar(w).set_button_commands(std::move(c)); },
             std::move(rows),
             std::move(row_of),
-            [faults](QWidget&) { return faults(); }};
+            [faults](QWidget&) { return faults(); },
+            spelling};
 }
 
 std::vector<Bar> bars()
@@ -130,31 +136,35 @@ std::vector<Bar> bars()
     out.push_back(toolbar_of(
         "editor", screenshot_toolbar_definition(),
         [] { return std::make_unique<Toolbar>(nullptr, &screenshot_toolbar_definition()); },
-        [](const QString& off, QStringList& ran) {
+        [](const QString& off, QStringList& ran, InAppShortcutReader read) {
             ScreenshotKeyState state;
             state.confirmed = state.translation_taken = state.recognition_taken = true;
-            return recording(screenshot_commands(), state, off, ran);
+            return recording(screenshot_commands(), state, off, ran, std::move(read));
         },
         [](const QString& id) { return seen(screenshot_commands(), id); }, screenshot_button_faults));
     out.push_back(toolbar_of(
         "pin", pin_toolbar_definition(), [] { return std::make_unique<Toolbar>(nullptr, &pin_toolbar_definition()); },
-        [](const QString& off, QStringList& ran) { return recording(pin_commands(), PinMenuState{}, off, ran); },
+        [](const QString& off, QStringList& ran, InAppShortcutReader read) {
+            return recording(pin_commands(), PinMenuState{}, off, ran, std::move(read));
+        },
         [](const QString& id) { return seen(pin_commands(), id); }, pin_button_faults));
     out.push_back(toolbar_of(
         "screen annotation", annotation_toolbar_definition(),
         [] { return std::make_unique<AnnotationToolbar>(nullptr); },
-        [](const QString& off, QStringList& ran) {
-            return recording(screen_annotation_commands(), ScreenAnnotationKeyState{}, off, ran);
+        [](const QString& off, QStringList& ran, InAppShortcutReader read) {
+            return recording(screen_annotation_commands(), ScreenAnnotationKeyState{}, off, ran, std::move(read));
         },
-        [](const QString& id) { return seen(screen_annotation_commands(), id); }, screen_annotation_button_faults));
-    out.push_back(
-        {"long shot", [] { return std::make_unique<FloatingToolbar>(nullptr); },
-         [](QWidget& w) { return as_floating(w).button_ids(); },
-         [](QWidget& w, const QString& id) { return as_floating(w).button(id); },
-         [](QWidget& w, CommandButtons c) { as_floating(w).set_button_commands(std::move(c)); },
-         [](const QString& off, QStringList& ran) { return recording(scroll_commands(), NoCommandState{}, off, ran); },
-         [](const QString& id) { return seen(scroll_commands(), id); },
-         [](QWidget& w) { return long_shot_faults(as_floating(w)); }});
+        [](const QString& id) { return seen(screen_annotation_commands(), id); }, screen_annotation_button_faults,
+        KeySpelling::words));
+    out.push_back({"long shot", [] { return std::make_unique<FloatingToolbar>(nullptr); },
+                   [](QWidget& w) { return as_floating(w).button_ids(); },
+                   [](QWidget& w, const QString& id) { return as_floating(w).button(id); },
+                   [](QWidget& w, CommandButtons c) { as_floating(w).set_button_commands(std::move(c)); },
+                   [](const QString& off, QStringList& ran, InAppShortcutReader read) {
+                       return recording(scroll_commands(), NoCommandState{}, off, ran, std::move(read));
+                   },
+                   [](const QString& id) { return seen(scroll_commands(), id); },
+                   [](QWidget& w) { return long_shot_faults(as_floating(w)); }});
     return out;
 }
 
@@ -175,21 +185,119 @@ TEST(BarButtons, EachButtonRunsTheRowItsKeyRunsGreysWithItAndNamesItsKey)
             const QString plain_tip = button->toolTip();
 
             QStringList ran;
-            bar.set(*widget, bar.rows(QString(), ran));
+            bar.set(*widget, bar.rows(QString(), ran, every_key_bound));
             EXPECT_TRUE(button->isEnabled());
             button->click();
             EXPECT_EQ(ran, QStringList{row->id});
             if (row->key.isEmpty())
                 EXPECT_EQ(button->toolTip(), plain_tip);
             else
-                EXPECT_TRUE(button->toolTip().contains(row->key)) << button->toolTip().toStdString();
+                EXPECT_TRUE(button->toolTip().contains(spelled_key(row->key, bar.spelling)))
+                    << button->toolTip().toStdString();
 
             // Its row made not enabled: the button greys, and a click runs nothing.
             QStringList ran_off;
-            bar.set(*widget, bar.rows(id, ran_off));
+            bar.set(*widget, bar.rows(id, ran_off, every_key_bound));
             EXPECT_FALSE(button->isEnabled());
             button->click();
             EXPECT_EQ(ran_off, QStringList());
+        }
+    }
+}
+
+// A settings store as shipped: each key its default binding.
+QString default_binding(const QString& id)
+{
+    for (const SettingKeyRow& row : setting_key_rows())
+        if (id == QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size())))
+            return key_default_value(row).toString();
+    return {};
+}
+
+// Every button's tooltip on each bar with the shipped bindings, as the bar's texts write it: a
+// tooltip that names its key of its own stands as it is, and a key the bar adds is spelled the
+// way that bar's own texts spell keys, the same on every one of its buttons.
+TEST(BarButtons, EachBarsTooltipsReadAsItsTexts)
+{
+    struct Tip {
+        const char* id;
+        const char* tooltip;
+    };
+    const Tip editor[] = {
+        {"long_screenshot", "Long screenshot"},
+        {"save", "Save to file (CTRL+S)"},
+        {"quick_save", "Quick save without a dialog (CTRL+SHIFT+S)"},
+        {"upload", "Upload to cloud storage"},
+        {"screenshot_translate", "Translate screenshot (SHIFT+C)"},
+        {"text_recognize", "Recognize text (SHIFT+T)"},
+        {"scan_code", "Scan code"},
+        {"gif", "Screen recording"},
+        {"copy", "Copy image"},
+        {"pen", "Pen tool (hold Shift for straight line)"},
+        {"highlighter", "Highlighter (hold Shift for straight line)"},
+        {"mosaic", "Mosaic (mouse wheel to resize)"},
+        {"spotlight", "Spotlight (dim outside the box)"},
+        {"watermark", "Watermark"},
+        {"arrow", "Draw arrow"},
+        {"number", "Number (Shift+scroll to change number)"},
+        {"rect", "Draw rectangle (hold Shift for square)"},
+        {"ellipse", "Draw ellipse (hold Shift for circle)"},
+        {"text", "Add text"},
+        {"eraser", "Eraser tool"},
+        {"undo", "Undo (CTRL+Z)"},
+        {"redo", "Redo (CTRL+Y)"},
+        {"cancel", "Cancel screenshot (ESC)"},
+        {"pin", "Pin image (Middle)"},
+        {"confirm", "Confirm (CTRL+C)"},
+    };
+    const Tip pin[] = {
+        {"save", "Save to file (CTRL+S)"},
+        {"quick_save", "Quick save without a dialog (CTRL+SHIFT+S)"},
+        {"upload", "Upload to cloud storage"},
+        {"copy", "Copy image (CTRL+C)"},
+        {"screenshot_translate", "Translate screenshot"},
+        {"pen", "Pen tool (hold Shift for straight line)"},
+        {"undo", "Undo (CTRL+Z)"},
+        {"redo", "Redo (CTRL+Y)"},
+    };
+    const Tip annotation[] = {
+        {"annotation_pointer", "Pass through: the mouse works the windows below (Esc)"},
+        {"pen", "Pen tool (hold Shift for straight line)"},
+        {"annotation_board", "Toggle whiteboard"},
+        {"annotation_cursor", "Highlight cursor and clicks"},
+        {"undo", "Undo (Ctrl+Z)"},
+        {"redo", "Redo (Ctrl+Y)"},
+        {"annotation_clear", "Clear all drawings"},
+        {"annotation_hide", "Hide / show drawings"},
+        {"annotation_exit", "Exit screen annotation"},
+    };
+    const Tip long_shot[] = {
+        {"auto_scroll", "Auto scroll (move the mouse to stop)"},
+        {"crop", "Crop"},
+        {"save", "Save to file"},
+        {"recognize_text", "Recognize text"},
+        {"translate", "Translate the long screenshot"},
+        {"cancel", "Cancel long screenshot"},
+        {"pin", "Pin to desktop"},
+        {"finish", "Finish and save"},
+    };
+    const std::pair<const char*, std::span<const Tip>> tables[] = {
+        {"editor", editor}, {"pin", pin}, {"screen annotation", annotation}, {"long shot", long_shot}};
+    const std::vector<Bar> all = bars();
+    for (const auto& [name, tips] : tables) {
+        SCOPED_TRACE(name);
+        const auto bar = std::find_if(all.begin(), all.end(), [name = name](const Bar& b) {
+            return QLatin1String(b.name) == QLatin1String(name);
+        });
+        ASSERT_NE(bar, all.end());
+        const std::unique_ptr<QWidget> widget = bar->make();
+        QStringList ran;
+        bar->set(*widget, bar->rows(QString(), ran, default_binding));
+        for (const Tip& tip : tips) {
+            SCOPED_TRACE(tip.id);
+            QAbstractButton* button = bar->button(*widget, QString::fromLatin1(tip.id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->toolTip().toStdString(), tip.tooltip);
         }
     }
 }
