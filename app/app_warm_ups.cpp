@@ -19,7 +19,7 @@ AppWarmUps::AppWarmUps(AppContext& app) : app_(app)
 {
     // The element finder's workers, made by a warm-up, read the window stack through the
     // platform: they end before the platform's services do.
-    app.ends.add(EndPhase::quit, "停止元素查找线程", [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
+    app.ends.add(EndStepId::stop_element_finder, [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
 }
 
 QObject* AppWarmUps::preload_context()

@@ -71,8 +71,10 @@ CaptureCompanions::CaptureCompanions(AppContext& app, CaptureTriggers& capture, 
     connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &CaptureCompanions::apply_quick_capture);
     // Stopped when the end closes what is open and again at the quit, which a request of the
     // session can reach without the orderly end.
-    app.ends.add(EndPhase::close, "停止快速截图", [this] { stop(); });
-    app.ends.add(EndPhase::quit, "停止快速截图", [this] { stop(); });
+    app.ends.add(EndStepId::stop_quick_capture, [this] { stop_quick_capture(); });
+    app.ends.add(EndStepId::stop_display_watch, [this] { stop_display_watch(); });
+    app.ends.add(EndStepId::stop_quick_capture_at_quit, [this] { stop_quick_capture(); });
+    app.ends.add(EndStepId::stop_display_watch_at_quit, [this] { stop_display_watch(); });
 }
 
 CaptureCompanions::~CaptureCompanions() = default;
@@ -96,12 +98,16 @@ void CaptureCompanions::capture_area(const QRect& rect, const QString& action)
                            ONE_SHOT_REFUSED_EXIT_CODE);
 }
 
-void CaptureCompanions::stop()
+void CaptureCompanions::stop_quick_capture()
+{
+    if (quick_capture_)
+        quick_capture_->shutdown();
+}
+
+void CaptureCompanions::stop_display_watch()
 {
     if (display_watcher_)
         display_watcher_->stop();
-    if (quick_capture_)
-        quick_capture_->shutdown();
 }
 
 } // namespace velqa

@@ -30,8 +30,9 @@ class CaptureCompanions : public QObject {
     void apply_quick_capture();
     // No gesture starts a capture meanwhile (a capture, the wizard, the update hand-over).
     void set_quick_capture_suspended(bool suspended);
-    // The end: the watcher and quick capture stop.
-    void stop();
+    // The end: quick capture and the display watch stop, each a step of its own.
+    void stop_quick_capture();
+    void stop_display_watch();
 
   private:
     // A fixed area captured without the editor; a one-shot start ends with the reason when

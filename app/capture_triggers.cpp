@@ -74,18 +74,18 @@ CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
     app.warm_ups.warm_up_editor.add([this] { return warm_up_editor(); });
     app.warm_ups.build_throwaway_toolbar.add([this] { build_throwaway_toolbar(); });
     app.warm_ups.warm_up_recording.add([this] { warm_up_video_recording(app_.settings); });
-    // The capture waiting for its countdown or its grab goes before the editor it would open.
-    app.ends.add(EndPhase::close, {{"取消等待中的截图",
-                                    [this] {
-                                        cancel_countdown();
-                                        drop_pending_capture();
-                                    }},
-                                   {"销毁截图窗口", [this] { close_session(); }},
-                                   {"销毁截图窗口", [this] { forget_session(); }}});
-    app.ends.add(EndPhase::quit, "关闭 HDR 捕获会话", [] { CaptureService::shutdown_hdr(); });
+    app.ends.add(EndStepId::cancel_pending_capture, [this] {
+        cancel_countdown();
+        drop_pending_capture();
+    });
+    app.ends.add(EndStepId::discard_editor_session, [this] { close_session(); });
+    app.ends.add(EndStepId::forget_editor_session, [this] { forget_session(); });
+    app.ends.add(EndStepId::cancel_countdown_at_quit, [this] { cancel_countdown(); });
+    app.ends.add(EndStepId::drop_pending_capture_at_quit, [this] { drop_pending_capture(); });
+    app.ends.add(EndStepId::close_hdr_session, [] { CaptureService::shutdown_hdr(); });
     // A recording still running has been told to stop on the quit notice and has its own stream.
-    app.ends.add(EndPhase::quit, "停止监听系统声音", [] { VideoRecorder::set_armed(false); });
-    app.ends.add(EndPhase::tear_down, "释放截图编辑器", [this] { release_editor(); });
+    app.ends.add(EndStepId::disarm_system_sound, [] { VideoRecorder::set_armed(false); });
+    app.ends.add(EndStepId::release_editor, [this] { release_editor(); });
 }
 
 CaptureTriggers::~CaptureTriggers() = default;
@@ -312,7 +312,7 @@ void CaptureTriggers::build_throwaway_toolbar()
 void CaptureTriggers::install_hand_offs()
 {
     hand_offs_ = std::make_unique<AppCaptureHandOffs>(app_.settings);
-    app_.ends.add(EndPhase::tear_down, "移除截图交接", [this] { remove_hand_offs(); });
+    app_.ends.add(EndStepId::remove_capture_hand_offs, [this] { remove_hand_offs(); });
 }
 
 void CaptureTriggers::remove_hand_offs()

@@ -40,8 +40,9 @@ ClipboardEntries::ClipboardEntries(AppContext& app, CaptureTriggers& capture, Se
     : app_(app), capture_(capture), settings_window_(settings_window)
 {
     app.warm_ups.set_clipboard_monitoring_enabled.add([this](bool enable) { return set_monitoring_enabled(enable); });
-    app.ends.add(EndPhase::close, "关闭剪贴板窗口", [this] { close_history(); });
-    app.ends.add(EndPhase::tear_down, "删除剪贴板窗口", [this] { delete_window(); });
+    app.ends.add(EndStepId::close_clipboard_window, [this] { close_window(); });
+    app.ends.add(EndStepId::stop_clipboard_monitoring, [this] { stop_monitoring(); });
+    app.ends.add(EndStepId::delete_clipboard_window, [this] { delete_window(); });
 }
 
 ClipboardEntries::~ClipboardEntries() = default;
@@ -66,7 +67,7 @@ void ClipboardEntries::start_monitor()
         QMetaObject::invokeMethod(
             this, [this, text] { emit copy_refused(text); }, Qt::QueuedConnection);
     });
-    app_.ends.add(EndPhase::tear_down, "删除剪贴板监听", [this] { delete_monitor(); });
+    app_.ends.add(EndStepId::delete_clipboard_monitor, [this] { delete_monitor(); });
 }
 
 bool ClipboardEntries::set_monitoring_enabled(bool enable)
@@ -170,17 +171,16 @@ clipboard::ClipboardManager* ClipboardEntries::open_store() const
     return manager && manager->is_available() ? manager : nullptr;
 }
 
-// Each step on its own: a window that fails to close still leaves the listener stopped.
-void ClipboardEntries::close_history()
+void ClipboardEntries::close_window()
 {
-    guarded_step("关闭剪贴板窗口", [this] {
-        if (window_)
-            window_->close();
-    });
-    guarded_step("停止剪贴板监听", [this] {
-        if (clipboard::ClipboardManager* store = open_store())
-            store->stop_monitoring();
-    });
+    if (window_)
+        window_->close();
+}
+
+void ClipboardEntries::stop_monitoring()
+{
+    if (clipboard::ClipboardManager* store = open_store())
+        store->stop_monitoring();
 }
 
 void ClipboardEntries::delete_window()

@@ -46,8 +46,10 @@ class ClipboardEntries : public QObject {
     void reshow_manage_dialog();
     // The history's store while monitoring has opened it; null otherwise.
     clipboard::ClipboardManager* open_store() const;
-    // The end: the window closes, then the listener stops; each on its own.
-    void close_history();
+    // The end: the window closes, then the listener stops; each a step of its own, so that a
+    // window that fails to close still leaves the listener stopped.
+    void close_window();
+    void stop_monitoring();
     // The process end: the window goes, then the monitor (which closes the store).
     void delete_window();
     void delete_monitor();

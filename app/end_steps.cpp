@@ -4,9 +4,18 @@
 
 namespace velqa {
 
-void EndSteps::add(EndPhase phase, std::initializer_list<EndStep> steps)
+std::vector<const char*> declared_end_names(EndPhase phase)
 {
-    groups_.push_back({phase, std::vector<EndStep>(steps)});
+    std::vector<const char*> names;
+    for (const DeclaredEndStep& step : END_ORDER)
+        if (step.phase == phase)
+            names.push_back(step.name);
+    return names;
+}
+
+void EndSteps::add(EndStepId id, std::function<void()> step)
+{
+    steps_[static_cast<std::size_t>(id)].push_back(std::move(step));
 }
 
 void EndSteps::run(EndPhase phase)
@@ -15,24 +24,23 @@ void EndSteps::run(EndPhase phase)
     if (ran)
         return;
     ran = true;
-    // By index and by copy: a step may make a wiring that registers a group of its own, which
-    // then stops in the phases still to come.
-    for (std::size_t i = groups_.size(); i-- > 0;) {
-        if (groups_[i].phase != phase)
+    // By index and by copy: a step may make a wiring that registers steps of its own, which then
+    // run at their places still to come.
+    for (const DeclaredEndStep& declared : END_ORDER) {
+        if (declared.phase != phase)
             continue;
-        const std::vector<EndStep> steps = groups_[i].steps;
-        for (const EndStep& step : steps)
-            guarded_step(step.name, step.run);
+        const std::vector<std::function<void()>> steps = steps_[static_cast<std::size_t>(declared.id)];
+        for (const std::function<void()>& step : steps)
+            guarded_step(declared.name, step);
     }
 }
 
 std::vector<const char*> EndSteps::names(EndPhase phase) const
 {
     std::vector<const char*> names;
-    for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
-        if (group->phase == phase)
-            for (const EndStep& step : group->steps)
-                names.push_back(step.name);
+    for (const DeclaredEndStep& declared : END_ORDER)
+        if (declared.phase == phase)
+            names.insert(names.end(), steps_[static_cast<std::size_t>(declared.id)].size(), declared.name);
     return names;
 }
 

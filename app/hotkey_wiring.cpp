@@ -79,10 +79,9 @@ HotkeyWiring::HotkeyWiring(AppContext& app, CaptureTriggers& capture, ScreenAnno
         apply_game_mode_setting();
         update_hotkey(false);
     });
-    app.ends.add(EndPhase::close, "注销全局热键", [&app] { app.shortcuts->unregister_all(); });
-    // The input hub goes once quick capture, which listens to it too, has stopped.
-    app.ends.add(EndPhase::quit,
-                 {{"停止前台窗口监听", [this] { stop_game_mode(); }}, {"释放输入钩子", [] { InputHub::shutdown(); }}});
+    app.ends.add(EndStepId::unregister_hotkeys, [&app] { app.shortcuts->unregister_all(); });
+    app.ends.add(EndStepId::stop_game_mode_watch, [this] { stop_game_mode(); });
+    app.ends.add(EndStepId::release_input_hub, [] { InputHub::shutdown(); });
 }
 
 std::vector<GlobalHotkeyBinding> HotkeyWiring::hotkey_functions() const

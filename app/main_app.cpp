@@ -102,12 +102,7 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
       identity_thread_(std::make_unique<OwnedThread>())
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The last of the quit: what a task ends from now on would reach an application going away;
-    // then the copy still on the clipboard goes to the clipboard manager, while the log still
-    // takes a line.
-    context_.ends.add(EndPhase::quit, "把剪贴板内容交给剪贴板管理器",
-                      [this] { clipboard_handed_at_end_ = hand_clipboard_to_manager_at_end(); });
-    context_.ends.add(EndPhase::quit, "停止投递后台结果", [] { stop_posting_background_results(); });
+    add_own_end_steps();
 
     // The wirings that make nothing until they are asked: there for every signal from here on.
     // Each is made over the wirings it calls, all made before it; a later one follows an earlier
@@ -155,9 +150,6 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
 
     apply_interface_language();
     update_notification_identity();
-    // Its thread paints with Qt's raster engine and fonts: ended before the application goes.
-    context_.ends.add(EndPhase::quit, "等待通知身份线程", [this] { identity_thread_->join(IDENTITY_THREAD_WAIT_MS); });
-    context_.ends.add(EndPhase::tear_down, "等待通知身份线程", [this] { identity_thread_->join(-1); });
     AppearanceSettings::instance().attach(settings);
     UIScaleManager::instance()->init(kit_settings_.get());
     DialogScaleManager::instance()->init(kit_settings_.get());
@@ -173,10 +165,6 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     set_working_set_trim_busy_check([this] { return capture_->is_capturing(); });
     set_failed_save_listener(
         [this](const QString& path, const QString& why) { capture_->report_failed_save(path, why); });
-    context_.ends.add(EndPhase::tear_down, "清除进程回调", [] {
-        set_failed_save_listener({});
-        set_working_set_trim_busy_check({});
-    });
     pins_->install();
     capture_->install_hand_offs();
     clipboard_->start_monitor();
@@ -190,27 +178,13 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     welcome_ = std::make_unique<WelcomeWiring>(context_, *settings_window_, *hotkeys_, *companions_);
     warm_up_host_ = std::make_unique<AppWarmUps>(context_);
     preload_ = std::make_unique<PreloadManager>(*warm_up_host_);
-    // Made last, ended first: the steps of the start not yet run are dropped, and the one under
-    // way (the first-start wizard's modal loop) ends with the loops the end quits.
-    context_.ends.add(EndPhase::close,
-                      {{"放弃启动预加载", [this] { preload_->abandon(); }},
-                       {"等待预加载线程", [this] { preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS); }}});
-    // The first of the quit: the work still under way in the background is waited for (each
-    // within its bound) before the services it may use stop.
-    context_.ends.add(EndPhase::quit,
-                      {{"清除工作集回调", [] { set_working_set_trim_busy_check({}); }},
-                       {"等待后台任务",
-                        [] {
-                            if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
-                                log_warning("Background tasks still running at exit", "MainApp");
-                        }},
-                       {"等待剪贴板写入",
-                        [] {
-                            if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
-                                log_warning("Clipboard writes still running at exit", "MainApp");
-                        }},
-                       {"等待文字识别线程", [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); }},
-                       {"等待管理员任务修复", [this] { preload_->wait_for_admin_task_repair(ADMIN_REPAIR_WAIT_MS); }}});
+    // The steps of the start not yet run are dropped, and the one under way (the first-start
+    // wizard's modal loop) ends with the loops the end quits.
+    context_.ends.add(EndStepId::drop_start, [this] { preload_->abandon(); });
+    context_.ends.add(EndStepId::wait_for_warm_up_thread,
+                      [this] { preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS); });
+    context_.ends.add(EndStepId::wait_for_admin_task_repair,
+                      [this] { preload_->wait_for_admin_task_repair(ADMIN_REPAIR_WAIT_MS); });
 
     // Every save of the settings window sets its effects going in the wirings they reach.
     connect(settings_window_.get(), &SettingsWindowWiring::applied, this, [this](SettingsDialog& dialog) {
@@ -225,6 +199,35 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     });
     if (I18nSignals* signals_object = i18n_state().signals_object)
         connect(signals_object, &I18nSignals::language_changed, this, &MainApp::on_language_changed);
+}
+
+// The application's own steps of the end: the work still under way in the background is waited
+// for (each within its bound) before the services it may use stop; the process's callbacks go
+// before the wirings they reach.
+void MainApp::add_own_end_steps()
+{
+    context_.ends.add(EndStepId::clear_working_set_check, [] { set_working_set_trim_busy_check({}); });
+    context_.ends.add(EndStepId::wait_for_clipboard_writes, [] {
+        if (!wait_for_clipboard_writes(CLIPBOARD_WAIT_S))
+            log_warning("Clipboard writes still running at exit", "MainApp");
+    });
+    context_.ends.add(EndStepId::wait_for_background_tasks, [] {
+        if (!wait_for_background_tasks(BACKGROUND_TASK_WAIT_S))
+            log_warning("Background tasks still running at exit", "MainApp");
+    });
+    context_.ends.add(EndStepId::wait_for_recognition, [] { wait_for_recognition_threads(RECOGNITION_WAIT_MS); });
+    // Its thread paints with Qt's raster engine and fonts: ended before the application goes.
+    context_.ends.add(EndStepId::wait_for_identity_thread, [this] { identity_thread_->join(IDENTITY_THREAD_WAIT_MS); });
+    context_.ends.add(EndStepId::join_identity_thread, [this] { identity_thread_->join(-1); });
+    // What a task ends from now on would reach an application going away; then the copy still on
+    // the clipboard goes to the clipboard manager, while the log still takes a line.
+    context_.ends.add(EndStepId::stop_background_results, [] { stop_posting_background_results(); });
+    context_.ends.add(EndStepId::hand_clipboard_to_manager,
+                      [this] { clipboard_handed_at_end_ = hand_clipboard_to_manager_at_end(); });
+    context_.ends.add(EndStepId::clear_process_callbacks, [] {
+        set_failed_save_listener({});
+        set_working_set_trim_busy_check({});
+    });
 }
 
 bool MainApp::warming_up() const

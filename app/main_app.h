@@ -75,6 +75,7 @@ class MainApp : public QObject, private AppFrame {
     }
 
   private:
+    void add_own_end_steps();
     void on_about_to_quit();
     void on_language_changed();
     void configure_logging();

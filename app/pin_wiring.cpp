@@ -113,8 +113,8 @@ PinWiring::PinWiring(AppContext& app, CaptureTriggers& capture) : app_(app), cap
     // A text pin still being built would hold the quit's wait on its pool for as long as its
     // build takes: it is cancelled. Pins release their canvases and cancel their recognitions
     // before the quit's waits; their windows go with the process.
-    app.ends.add(EndPhase::close, {{"取消钉图构建", [] { cancel_text_pin_builds(); }},
-                                   {"关闭所有钉图窗口", [] { PinManager::instance()->end_all_with_program(); }}});
+    app.ends.add(EndStepId::cancel_text_pin_builds, [] { cancel_text_pin_builds(); });
+    app.ends.add(EndStepId::end_pins, [] { PinManager::instance()->end_all_with_program(); });
 }
 
 void PinWiring::install()
@@ -136,7 +136,7 @@ void PinWiring::install()
         connect(pins, signal, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_hidden_changed, this, [this] { emit pins_changed(); });
     connect(pins, &PinManager::all_pins_closed, this, [this] { emit pins_changed(); });
-    app_.ends.add(EndPhase::tear_down, "移除钉图接收", [this] { remove(); });
+    app_.ends.add(EndStepId::remove_pin_receiver, [this] { remove(); });
 }
 
 void PinWiring::remove()

@@ -9,7 +9,7 @@ namespace velqa {
 ScreenAnnotationEntry::ScreenAnnotationEntry(AppContext& app, CaptureTriggers& capture) : app_(app), capture_(capture)
 {
     connect(&capture, &CaptureTriggers::about_to_grab, this, &ScreenAnnotationEntry::prepare_for_capture);
-    app.ends.add(EndPhase::close, "结束屏幕标注", [this] { stop(); });
+    app.ends.add(EndStepId::end_screen_annotation, [this] { stop(); });
 }
 
 void ScreenAnnotationEntry::toggle()

@@ -63,7 +63,7 @@ SettingsWindowWiring::SettingsWindowWiring(AppContext& app) : app_(app)
     app.warm_ups.show_settings_window.add([this] { show(); });
     // Its close is asked before the end begins (a refusal keeps everything open); the window
     // itself goes at the tear-down.
-    app.ends.add(EndPhase::tear_down, "删除设置窗口", [this] { delete_window(); });
+    app.ends.add(EndStepId::delete_settings_window, [this] { delete_window(); });
 }
 
 void SettingsWindowWiring::preload()

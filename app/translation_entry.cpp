@@ -15,7 +15,7 @@ TranslationEntry::TranslationEntry(AppContext& app, ClipboardEntries& clipboard)
     // While the clipboard history records, the copy of a selection arrives as its next item;
     // otherwise the controller reads the clipboard itself.
     smart_translation_->monitoring_check = [&clipboard] { return clipboard.monitoring(); };
-    app.ends.add(EndPhase::quit, "清理翻译线程", [] { TranslationManager::shutdown(); });
+    app.ends.add(EndStepId::shut_down_translation, [] { TranslationManager::shutdown(); });
 }
 
 SelectionTranslationHotkey TranslationEntry::hotkey()
