@@ -242,7 +242,15 @@ int run(int argc, char** argv)
     std::function<bool()> elevated_hand_over;
     if (run_as_admin)
         elevated_hand_over = [] { return hand_over_to_elevated_instance(ELEVATED_POLL_MS, ELEVATED_LIMIT_MS); };
-    const RoutedStart routed = route_start(plan, lock, system_process_control(), elevated_hand_over);
+    const RoutedStart routed = [&] {
+        // A start that hands its request over and waits for its outcome (an editor open in the
+        // resident, for one) has nothing of its own to end in order: a request to end ends it as
+        // the system ends any process, at once.
+        std::optional<platform::TerminationHold::DefaultEnd> waiting_on_other;
+        if (plan.kind == StartKind::forwardable)
+            waiting_on_other.emplace(termination_hold);
+        return route_start(plan, lock, system_process_control(), elevated_hand_over);
+    }();
     if (!routed.message.isEmpty())
         std::fprintf(stderr, "velqa: %s\n", routed.message.toLocal8Bit().constData());
     if (routed.route != StartRoute::resident && routed.route != StartRoute::one_shot)

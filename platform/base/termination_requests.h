@@ -24,8 +24,10 @@ struct TerminationRequest {
 // them for the watch it makes: a request that came while the program was starting is carried out
 // as soon as the watch's event loop runs, as one that comes later is. A hold that ends without
 // having made a watch gives the requests back to the system's default handling, a request kept
-// meanwhile included, so that a start that never gets as far ends as it was asked to. One hold at
-// a time, made and ended on one thread.
+// meanwhile included, so that a start that never gets as far ends as it was asked to. Once a
+// watch was made, the requests stay caught until the process exits, so that a second one cannot
+// cut short the end the first began. A request the process was started ignoring stays ignored.
+// One hold at a time, made and ended on one thread.
 class TerminationHold {
   public:
     TerminationHold();
@@ -38,6 +40,20 @@ class TerminationHold {
     // calling thread's event loop; when it is gone the system's default handling is back. Once
     // per hold; null when the hold could not catch anything.
     std::unique_ptr<QObject> watch(std::function<void(const TerminationRequest&)> on_request);
+
+    // While it lives, the requests have the system's default handling, a request kept so far
+    // carried out at once: for a start that only waits on another process, which has nothing of
+    // its own to end in order. The hold catches them again once it is gone.
+    class DefaultEnd {
+      public:
+        explicit DefaultEnd(TerminationHold& hold);
+        ~DefaultEnd();
+        DefaultEnd(const DefaultEnd&) = delete;
+        DefaultEnd& operator=(const DefaultEnd&) = delete;
+
+      private:
+        TerminationHold& hold_;
+    };
 
     struct Catch;
 

@@ -50,32 +50,65 @@ const char* termination_requests_signal_name(int signal)
 
 } // namespace
 
-// The pipe and the handlers; whoever holds it last gives the default handling back.
+// The pipe and the handlers. A request the process ignored from its start (nohup, a shell's
+// background job) stays ignored: it was never the process's to catch.
 struct TerminationHold::Catch {
     int read_end = -1;
     int write_end = -1;
     struct sigaction previous[std::size(kSignals)] = {};
+    bool caught[std::size(kSignals)] = {};
 
     Catch(int read, int write) : read_end(read), write_end(write)
     {
         g_write_end = write_end;
-        struct sigaction action = {};
-        action.sa_sigaction = on_signal;
-        action.sa_flags = SA_RESTART | SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &action, &previous[i]);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], nullptr, &previous[i]);
+            caught[i] = !was_ignored(previous[i]);
+        }
+        take();
     }
     ~Catch()
     {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &previous[i], nullptr);
+        give_back();
         g_write_end = -1;
         ::close(read_end);
         ::close(write_end);
     }
     Catch(const Catch&) = delete;
     Catch& operator=(const Catch&) = delete;
+
+    static bool was_ignored(const struct sigaction& handling)
+    {
+        return !(handling.sa_flags & SA_SIGINFO) && handling.sa_handler == SIG_IGN;
+    }
+
+    void take() const
+    {
+        struct sigaction action = {};
+        action.sa_sigaction = on_signal;
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (caught[i])
+                sigaction(kSignals[i], &action, nullptr);
+    }
+
+    void give_back() const
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (caught[i])
+                sigaction(kSignals[i], &previous[i], nullptr);
+    }
+
+    // With the default handling back, a request kept meanwhile ends the process as it would have.
+    void give_back_and_carry_out_kept() const
+    {
+        SignalRecord first;
+        const bool asked = read(&first, 1) == 1;
+        give_back();
+        if (asked)
+            ::raise(first.signal);
+    }
 
     // The records that came so far, at most count of them.
     ssize_t read(SignalRecord* records, std::size_t count) const
@@ -97,6 +130,12 @@ class TerminationWatch final : public QObject {
         // What the pipe already holds makes it readable: the first turn of the loop delivers it.
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
     }
+
+    // The end under way goes on to the process's exit: a further request is caught and dropped,
+    // never left to the default handling that would cut that end short.
+    ~TerminationWatch() override { [[maybe_unused]] TerminationHold::Catch* kept = caught_.release(); }
+    TerminationWatch(const TerminationWatch&) = delete;
+    TerminationWatch& operator=(const TerminationWatch&) = delete;
 
   private:
     void drain()
@@ -125,12 +164,20 @@ TerminationHold::~TerminationHold()
 {
     if (!catch_)
         return;
-    SignalRecord first;
-    const bool asked = catch_->read(&first, 1) == 1;
+    catch_->give_back_and_carry_out_kept();
     catch_.reset();
-    // The default handling is back: the request ends the process as it would have at once.
-    if (asked)
-        ::raise(first.signal);
+}
+
+TerminationHold::DefaultEnd::DefaultEnd(TerminationHold& hold) : hold_(hold)
+{
+    if (hold_.catch_)
+        hold_.catch_->give_back_and_carry_out_kept();
+}
+
+TerminationHold::DefaultEnd::~DefaultEnd()
+{
+    if (hold_.catch_)
+        hold_.catch_->take();
 }
 
 std::unique_ptr<QObject> TerminationHold::watch(std::function<void(const TerminationRequest&)> on_request)

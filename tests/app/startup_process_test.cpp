@@ -479,16 +479,23 @@ TEST_F(StartupProcess, TerminationRequestsCloseInOrderAndLeaveNothingBehind)
 
 // Whether the process catches SIGTERM by now (its handler is in place): before that the system's
 // default ends it, as it ends any process that has not started yet.
-bool catches_termination(qint64 pid)
+// Whether the process's signal mask of that name ("SigCgt:" caught, "SigIgn:" ignored) holds the
+// signal.
+bool signal_in_mask(qint64 pid, const QByteArray& mask, int signal_number)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
+        if (line.startsWith(mask))
+            return (line.mid(mask.size()).trimmed().toULongLong(nullptr, 16) >> (signal_number - 1)) & 1U;
     }
     return false;
+}
+
+bool catches_termination(qint64 pid)
+{
+    return signal_in_mask(pid, "SigCgt:", SIGTERM);
 }
 
 // A request to end that comes while the program is still starting ends it as it ends the running
@@ -530,6 +537,91 @@ TEST_F(StartupProcess, ATerminationRequestDuringTheStartEndsItInOrder)
         EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
         EXPECT_TRUE(QDir(runtime_dir()).entryList({QStringLiteral("inbox.*.sock")}, QDir::System).isEmpty());
     }
+}
+
+// A second request to end, at any moment of the end the first began, is caught like the first:
+// the end goes on in order to its exit code 0 and its last log line, never cut short by the
+// system's default end (exit 143).
+TEST_F(StartupProcess, ASecondTerminationRequestNeverCutsTheEndShort)
+{
+    open_machine_store()->setValue(QStringLiteral("app/has_run_before"), true);
+    const struct {
+        const char* moment;
+        bool resident;   // the first request goes to the running program, not to its start
+        QString reached; // the log line after which the second comes; empty: at once
+    } moments[] = {
+        {"the start, at once after the first", false, {}},
+        {"the start, once the first is carried out", false, QStringLiteral("Received SIGTERM, closing in order")},
+        {"the running program, at once after the first", true, {}},
+        {"the running program, once the end has begun", true, QStringLiteral("Received SIGTERM, closing in order")},
+        {"the running program, once the last log line is written", true, QStringLiteral("Program exited normally")},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        const qsizetype before = log_text().size();
+        std::unique_ptr<ProgramRun> run = m.resident ? start_resident() : std::make_unique<ProgramRun>(QStringList{});
+        const pid_t pid = pid_t(run->process.processId());
+        ASSERT_TRUE(wait_until([&] { return catches_termination(pid); }, 20000));
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        wait_until([&] { return m.reached.isEmpty() || log_text().mid(before).contains(m.reached); }, 20000);
+        if (run->process.state() != QProcess::NotRunning)
+            ::kill(pid, SIGTERM);
+        EXPECT_EQ(run->finish(), 0) << "exit status " << int(run->process.exitStatus()) << ", code "
+                                    << run->process.exitCode() << "\n"
+                                    << run->process.readAll().toStdString();
+        const QString log = log_text().mid(before);
+        EXPECT_EQ(log.count(QStringLiteral("Program exited normally")), 1) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(runtime_dir() + QStringLiteral("/velqa.pid")));
+    }
+}
+
+// A program started with the hang-up and the interrupt ignored (nohup, a shell's background job)
+// keeps them ignored: the terminal's end leaves it running, and it still ends in order when asked
+// to with SIGTERM.
+TEST_F(StartupProcess, RequestsIgnoredAtTheStartStayIgnored)
+{
+    open_machine_store()->setValue(QStringLiteral("app/has_run_before"), true);
+    const qsizetype before = log_text().size();
+    const QStringList ignoring = {QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("trap '' HUP INT; exec \"$0\" \"$@\"")};
+    std::unique_ptr<ProgramRun> run = test::start_resident(sandbox.path(), [&] {
+        return std::make_unique<ProgramRun>(QStringList{}, QProcess::MergedChannels, QString(), ignoring);
+    });
+    ASSERT_TRUE(run);
+    const pid_t pid = pid_t(run->process.processId());
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored);
+        EXPECT_TRUE(signal_in_mask(pid, "SigIgn:", ignored));
+        EXPECT_FALSE(signal_in_mask(pid, "SigCgt:", ignored));
+        ASSERT_EQ(::kill(pid, ignored), 0);
+    }
+    EXPECT_TRUE(catches_termination(pid));
+    // Signals from one sender arrive in order: a hang-up or interrupt it caught would be carried out
+    // before the termination request.
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(run->finish(), 0) << run->process.readAll().toStdString();
+    const QString log = log_text().mid(before);
+    EXPECT_EQ(log.count(QStringLiteral("Received SIGTERM, closing in order")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Received SIGHUP"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Received SIGINT"))) << log.toStdString();
+}
+
+// A start that handed its capture to the resident waits there for the editor's end; asked to end
+// meanwhile, it ends as the system ends a process, at once, and leaves the resident's editor open.
+TEST_F(StartupProcess, AStartWaitingOnTheResidentsEditorEndsWhenAsked)
+{
+    auto resident = start_resident();
+    ASSERT_TRUE(resident);
+    const qsizetype before = log_text().size();
+    ProgramRun client({QStringLiteral("--capture=edit")});
+    ASSERT_TRUE(
+        wait_until([&] { return log_text().mid(before).contains(QStringLiteral("[Timing] Editor opened")); }, 20000))
+        << log_text().mid(before).toStdString();
+    ASSERT_EQ(client.process.state(), QProcess::Running) << "the start did not wait for the editor";
+    ASSERT_EQ(::kill(pid_t(client.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(client.process.waitForFinished(10000)) << "the start ignored the request to end";
+    EXPECT_EQ(client.process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(resident->process.state(), QProcess::Running);
 }
 
 // The first start's wizard closed by a request to end: the program ends from there. It never
