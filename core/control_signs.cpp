@@ -57,4 +57,9 @@ QString visible_file_name(const QString& name)
     return with_visible_signs(name, false, reorders_or_breaks);
 }
 
+QString visible_terminal_text(const QString& text)
+{
+    return with_visible_signs(text, true, reorders_or_breaks);
+}
+
 } // namespace velqa

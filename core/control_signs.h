@@ -19,5 +19,9 @@ QString code_point_sign(char32_t c);
 // bidirectional formatting characters also written as "<U+XXXX>": a name that holds a line break
 // or a right-to-left override shows as it is spelled instead of cut short or reversed.
 QString visible_file_name(const QString& name);
+// A text bound for a terminal, shown as visible_file_name shows a name but with its line feeds
+// kept: an escape sequence or a direction override a service sent shows as what it is instead of
+// being carried out by the terminal.
+QString visible_terminal_text(const QString& text);
 
 } // namespace velqa

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QUrlQuery>
 
@@ -165,6 +166,57 @@ TEST_F(ProvidersTest, TheDriverTakesSecretsFromStandardInput)
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].toObject().value("verified").toBool())
             << log[0].toObject().value("reason").toString().toStdString();
+    }
+}
+
+// What a service answers reaches the driver's output whole, a NUL inside it included; written to a
+// terminal, its escape sequence, direction override and NUL show as their signs instead of
+// driving the terminal. The terminal is a pseudo-terminal that script(1) gives the driver.
+TEST_F(ProvidersTest, TheDriverCarriesAReplyWholeAndShowsItsControlsOnATerminal)
+{
+    const QString driver = qEnvironmentVariable("VELQA_BINARY_DIR") + "/velqa-translate";
+    const QString reply = QStringLiteral("red\x1b[31m \u202Eevil") + QChar(0) + QStringLiteral("after");
+    QStringList args = {"--provider", "google",          "--text",      "Hello world",
+                        "--ca-file",  standin.ca_file(), "--set-stdin", "api_key"};
+    for (const QString& entry : standin.connect_to()) {
+        args << "--connect-to" << entry;
+    }
+    QTemporaryDir dir;
+    QFile key(dir.filePath("key"));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write(test::standin_config("google").value("api_key").toString().toUtf8() + "\n");
+    key.close();
+    const struct {
+        const char* output;
+        bool terminal;
+    } cases[] = {{"a pipe", false}, {"a terminal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        standin.set_answers("google", "ok", QJsonObject{{"Hello world", reply}});
+        QProcess process;
+        if (c.terminal) {
+            QStringList quoted;
+            for (const QString& arg : QStringList{driver} + args) {
+                quoted << "'" + QString(arg).replace("'", "'\\''") + "'";
+            }
+            process.start("script", {"-qec", quoted.join(' ') + " <'" + key.fileName() + "'", "/dev/null"});
+        } else {
+            process.setStandardInputFile(key.fileName());
+            process.start(driver, args);
+        }
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        if (c.terminal) {
+            EXPECT_TRUE(out.contains(QStringLiteral("red\u241B[31m <U+202E>evil\u2400after"))) << out.toStdString();
+            EXPECT_FALSE(out.contains(QChar(0x1b)));
+            EXPECT_FALSE(out.contains(QChar(0x202E)));
+            EXPECT_FALSE(out.contains(QChar(0)));
+        } else {
+            EXPECT_EQ(out, reply + "\n");
+        }
     }
 }
 

@@ -15,8 +15,10 @@
 // secret). With --show-usage the
 // provider's counter follows on stderr. --connect-to and --ca-file route to local stand-ins of
 // the services; they exist for tests.
+#include "core/control_signs.h"
 #include "http/http_test_routing.h"
 #include "platform/base/secret_input.h"
+#include "platform/base/terminal_output.h"
 #include "translation/language_codes.h"
 #include "translation/memory_translation_config.h"
 #include "translation/paragraph_translator.h"
@@ -32,9 +34,14 @@ using namespace velqa;
 
 namespace {
 
+// The text whole, a NUL in it included; on a terminal with each control character and direction
+// override as its sign, so that what a service sent cannot drive the terminal.
 void print_line(std::FILE* stream, const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    const bool terminal = platform::base::writes_to_terminal(stream == stdout ? platform::base::OutputStream::output
+                                                                              : platform::base::OutputStream::error);
+    const QByteArray bytes = (terminal ? visible_terminal_text(text) : text).toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fputc('\n', stream);
 }
 
