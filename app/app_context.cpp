@@ -2,6 +2,7 @@
 
 #include "app/instance_channel.h"
 #include "core/logger.h"
+#include "settings/tool_settings_manager.h"
 
 #include <cstdio>
 
@@ -26,6 +27,16 @@ void AppContext::fail_one_shot(const QString& reason, int exit_code)
     log_info(reason, "MainApp");
     std::fprintf(stderr, "velqa: %s\n", reason.toLocal8Bit().constData());
     one_shot_exit_code = exit_code;
+}
+
+WarmUpSteps::Condition when_run_before(const AppContext& app)
+{
+    return [&app] { return app.settings->has_run_before(); };
+}
+
+WarmUpSteps::Condition when_first_start(const AppContext& app)
+{
+    return [&app] { return !app.settings->has_run_before(); };
 }
 
 } // namespace velqa

@@ -71,8 +71,8 @@ class AppContext {
     ShortcutManager* shortcuts = nullptr;
     QIcon icon; // rendered once: the window icon and the tray icon
 
-    // What each wiring stops at the end and warms up at the start, registered where it is made
-    // (app/end_steps.h, app/warm_up_steps.h).
+    // What each wiring warms up at the start and stops at the end, registered where it is made
+    // (app/warm_up_steps.h, app/end_steps.h).
     EndSteps ends;
     WarmUpSteps warm_ups;
 
@@ -95,5 +95,10 @@ class AppContext {
     // than to a message box.
     bool answers_a_start() const { return one_shot || !answering.expired(); }
 };
+
+// The conditions of the start's steps that tell a first start from any later one, read from the
+// settings as the start queues its steps.
+WarmUpSteps::Condition when_run_before(const AppContext& app);
+WarmUpSteps::Condition when_first_start(const AppContext& app);
 
 } // namespace velqa

@@ -4,8 +4,8 @@
 #include "app/elevation.h"
 #include "app/explorer_menu.h"
 #include "app/ocr_startup.h"
-#include "capture/capture_service.h"
 #include "capture/msaa_element_finder.h"
+#include "core/logger.h"
 #include "core/window_helpers.h"
 #include "recognition/barcode_result_window.h"
 #include "settings/tool_settings_manager.h"
@@ -15,163 +15,60 @@
 
 namespace velqa {
 
+namespace {
+
+const QString ADMIN_TASK_THREAD = QStringLiteral("AdminTask");
+// The administrator-task repair asks the system's task service once.
+constexpr int ADMIN_REPAIR_WAIT_MS = 2000;
+// Once the start-up allocations are done.
+constexpr int WORKING_SET_TRIM_DELAY_MS = 1000;
+
+bool element_selection_preloaded(const ToolSettingsManager& settings)
+{
+    return settings.preload_screenshot() && settings.smart_selection_mode().toLower() == QStringLiteral("element");
+}
+
+} // namespace
+
 AppWarmUps::AppWarmUps(AppContext& app) : app_(app)
 {
+    WarmUpSteps& steps = app.warm_ups;
+    steps.add(
+        WarmUpStepId::create_element_finder_pool, [] { MSAAWorkerPool::instance(); },
+        [&app] { return element_selection_preloaded(*app.settings); });
+    // The repair must not touch the application: the end joins its thread.
+    steps.add(
+        WarmUpStepId::repair_admin_task,
+        [this] { admin_task_repair_.start(ADMIN_TASK_THREAD, [] { repair_admin_task(); }); },
+        [&app] { return app.settings->run_as_admin(); });
+    steps.add(WarmUpStepId::refresh_explorer_verbs, [this] { refresh_explorer_verbs(); });
+    steps.add_run(
+        WarmUpStepId::seed_bundled_runtime, [](WarmUpRun& run) { run.on_worker(place_carried_runtime_job); },
+        [] { return carries_onnx_runtime(); });
+    steps.add(WarmUpStepId::apply_ocr_settings, [&app] { apply_ocr_settings(*app.settings); });
+    steps.add(WarmUpStepId::clean_drag_temp_dir, [] { clean_drag_temp_dir(drag_out_temp_dir(), 0); });
+    steps.add(
+        WarmUpStepId::warm_up_result_windows, [] { warm_up_barcode_result_window(); },
+        [&app] { return app.settings->preload_screenshot(); });
+    steps.add_run(
+        WarmUpStepId::preload_ocr_engine,
+        [](WarmUpRun& run) {
+            log_info("开始在后台线程预加载 OCR 模块和引擎...", "OCR");
+            run.on_worker(preload_ocr_job);
+        },
+        [&app] { return app.settings->preload_ocr(); });
+    steps.add(
+        WarmUpStepId::mark_has_run_before, [&app] { app.settings->mark_has_run_before(); }, when_run_before(app));
+    steps.add(WarmUpStepId::schedule_working_set_trim, [] { schedule_working_set_trim(WORKING_SET_TRIM_DELAY_MS); });
     // The element finder's workers, made by a warm-up, read the window stack through the
     // platform: they end before the platform's services do.
     app.ends.add(EndStepId::stop_element_finder, [] { MSAAWorkerPool::stop_workers(std::chrono::seconds(1)); });
-}
-
-QObject* AppWarmUps::preload_context()
-{
-    return &app_.owner;
-}
-
-PreloadChoices AppWarmUps::preload_choices()
-{
-    ToolSettingsManager& settings = *app_.settings;
-    PreloadChoices choices;
-    choices.run_as_admin = settings.run_as_admin();
-    choices.has_run_before = settings.has_run_before();
-    choices.preload_screenshot = settings.preload_screenshot();
-    choices.preload_toolbar = settings.preload_toolbar();
-    const QString engine = settings.capture_engine().toLower();
-    choices.capture_engine =
-        engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
-    const QString mode = settings.smart_selection_mode().toLower();
-    choices.smart_selection_mode = mode == QStringLiteral("element") ? mode : QStringLiteral("window");
-    choices.preload_ocr = settings.preload_ocr();
-    choices.preload_clipboard = settings.preload_clipboard();
-    choices.clipboard_enabled = settings.clipboard_enabled();
-    choices.carries_onnx_runtime = carries_onnx_runtime();
-    choices.preload_settings = settings.preload_settings();
-    choices.open_settings_at_start = settings.should_open_settings_at_start();
-    return choices;
-}
-
-bool AppWarmUps::resume_prepared_update(std::function<void(UpdateInstallOutcome)> done)
-{
-    return app_.warm_ups.resume_prepared_update(std::move(done));
-}
-
-std::function<void()> AppWarmUps::admin_task_repair_job()
-{
-    return [] { repair_admin_task(); };
+    app.ends.add(EndStepId::wait_for_admin_task_repair, [this] { admin_task_repair_.join(ADMIN_REPAIR_WAIT_MS); });
 }
 
 void AppWarmUps::refresh_explorer_verbs()
 {
     refresh_explorer_menu(app_.settings->explorer_context_menu());
-}
-
-void AppWarmUps::clean_drag_temp_folder()
-{
-    clean_drag_temp_dir(drag_out_temp_dir(), 0);
-}
-
-void AppWarmUps::install_hotkeys()
-{
-    app_.warm_ups.install_hotkeys();
-}
-
-void AppWarmUps::install_tray()
-{
-    app_.warm_ups.install_tray();
-}
-
-void AppWarmUps::warm_capture_engine(const QString& engine)
-{
-    CaptureService::warm_up(engine);
-}
-
-void AppWarmUps::warm_up_recording()
-{
-    app_.warm_ups.warm_up_recording();
-}
-
-void AppWarmUps::create_element_finder_pool()
-{
-    MSAAWorkerPool::instance();
-}
-
-void AppWarmUps::prepare_editor_window()
-{
-    app_.warm_ups.prepare_editor_window();
-}
-
-bool AppWarmUps::warm_up_editor()
-{
-    return app_.warm_ups.warm_up_editor();
-}
-
-void AppWarmUps::build_throwaway_toolbar()
-{
-    app_.warm_ups.build_throwaway_toolbar();
-}
-
-void AppWarmUps::warm_up_result_windows()
-{
-    warm_up_barcode_result_window();
-}
-
-void AppWarmUps::run_first_start_wizard()
-{
-    app_.warm_ups.run_first_start_wizard();
-}
-
-void AppWarmUps::finish_first_start()
-{
-    app_.warm_ups.finish_first_start();
-}
-
-void AppWarmUps::mark_has_run_before()
-{
-    app_.settings->mark_has_run_before();
-}
-
-void AppWarmUps::handle_request(const InstanceRequest& request)
-{
-    app_.frame.handle_request(request);
-}
-
-void AppWarmUps::schedule_working_set_trim(int delay_ms)
-{
-    velqa::schedule_working_set_trim(delay_ms);
-}
-
-bool AppWarmUps::set_clipboard_monitoring_enabled(bool enable)
-{
-    return app_.warm_ups.set_clipboard_monitoring_enabled(enable);
-}
-
-void AppWarmUps::apply_ocr_settings()
-{
-    velqa::apply_ocr_settings(*app_.settings);
-}
-
-std::function<void()> AppWarmUps::runtime_placement_job()
-{
-    return place_carried_runtime_job;
-}
-
-std::function<void()> AppWarmUps::ocr_preload_job()
-{
-    return velqa::preload_ocr_job;
-}
-
-void AppWarmUps::start_auto_updater()
-{
-    app_.warm_ups.start_auto_updater();
-}
-
-void AppWarmUps::preload_settings_window()
-{
-    app_.warm_ups.preload_settings_window();
-}
-
-void AppWarmUps::show_settings_window()
-{
-    app_.warm_ups.show_settings_window();
 }
 
 } // namespace velqa

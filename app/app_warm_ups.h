@@ -1,49 +1,30 @@
 #pragma once
-// What the warm-ups of a start call on the application: the steps of the wirings, each
-// registered by the wiring whose work it is (AppContext::warm_ups, app/warm_up_steps.h) and
-// walked in its order, and the few of the application's own (the choices read from the
-// settings, the file-manager verbs, the jobs of the worker thread). GUI thread.
+// The start's steps that are the application's own rather than a wiring's (app/warm_up_steps.h):
+// the administrator task and its thread, the file-manager verbs, the text engine's runtime, OCR
+// settings and preload, the drag folders, the element finder's pool, a code scan's result window,
+// the first-run marker and the working-set trim. Registered where it is made, as every wiring
+// registers its own; the end waits for the administrator task's thread and stops the element
+// finder's workers. GUI thread.
 
-#include "app/startup_warmups.h"
+#include "app/owned_thread.h"
 
 namespace velqa {
 
 class AppContext;
 
-class AppWarmUps final : public PreloadHost {
+class AppWarmUps {
   public:
     explicit AppWarmUps(AppContext& app);
+    AppWarmUps(const AppWarmUps&) = delete;
+    AppWarmUps& operator=(const AppWarmUps&) = delete;
 
-    QObject* preload_context() override;
-    PreloadChoices preload_choices() override;
-    bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) override;
-    std::function<void()> admin_task_repair_job() override;
-    void refresh_explorer_verbs() override;
-    void clean_drag_temp_folder() override;
-    void install_hotkeys() override;
-    void install_tray() override;
-    void warm_capture_engine(const QString& engine) override;
-    void warm_up_recording() override;
-    void create_element_finder_pool() override;
-    void prepare_editor_window() override;
-    bool warm_up_editor() override;
-    void build_throwaway_toolbar() override;
-    void warm_up_result_windows() override;
-    void run_first_start_wizard() override;
-    void finish_first_start() override;
-    void mark_has_run_before() override;
-    void handle_request(const InstanceRequest& request) override;
-    void schedule_working_set_trim(int delay_ms) override;
-    bool set_clipboard_monitoring_enabled(bool enable) override;
-    void apply_ocr_settings() override;
-    std::function<void()> runtime_placement_job() override;
-    std::function<void()> ocr_preload_job() override;
-    void start_auto_updater() override;
-    void preload_settings_window() override;
-    void show_settings_window() override;
+    // The verbs carry a translated label: made again when the language changes.
+    void refresh_explorer_verbs();
 
   private:
     AppContext& app_;
+    // Joined by a step of the end, and by its destructor in any case.
+    OwnedThread admin_task_repair_;
 };
 
 } // namespace velqa

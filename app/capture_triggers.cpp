@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/application_holds.h"
 #include "app/capture_hand_offs.h"
+#include "app/startup_warmups.h"
 #include "canvas/items/watermark_item.h"
 #include "capture/capture_service.h"
 #include "capture/system_cursor.h"
@@ -43,6 +44,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <exception>
+
 namespace velqa {
 
 namespace {
@@ -58,6 +61,13 @@ QScreen* screen_under_cursor()
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+// The engine the settings name, as the capture service knows it.
+QString engine_to_warm_up(const ToolSettingsManager& settings)
+{
+    const QString engine = settings.capture_engine().toLower();
+    return engine == QStringLiteral("mss") || engine == QStringLiteral("hdr") ? engine : QStringLiteral("auto");
+}
+
 QRect virtual_desktop_rect()
 {
     QRect desktop;
@@ -70,10 +80,7 @@ QRect virtual_desktop_rect()
 
 CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
 {
-    app.warm_ups.prepare_editor_window.add([this] { prepare_editor_window(); });
-    app.warm_ups.warm_up_editor.add([this] { return warm_up_editor(); });
-    app.warm_ups.build_throwaway_toolbar.add([this] { build_throwaway_toolbar(); });
-    app.warm_ups.warm_up_recording.add([this] { warm_up_video_recording(app_.settings); });
+    add_warm_ups();
     app.ends.add(EndStepId::cancel_pending_capture, [this] {
         cancel_countdown();
         drop_pending_capture();
@@ -89,6 +96,32 @@ CaptureTriggers::CaptureTriggers(AppContext& app) : app_(app)
 }
 
 CaptureTriggers::~CaptureTriggers() = default;
+
+// What the first capture, the first toolbar and the first video would otherwise pay for.
+void CaptureTriggers::add_warm_ups()
+{
+    WarmUpSteps& steps = app_.warm_ups;
+    const auto screenshot_preload = [&app = app_] { return app.settings->preload_screenshot(); };
+    steps.add(WarmUpStepId::warm_up_recording, [this] { warm_up_video_recording(app_.settings); });
+    // The engine warms up on the capture service's own worker; the start does not wait for it.
+    steps.add(
+        WarmUpStepId::warm_capture_engine, [this] { CaptureService::warm_up(engine_to_warm_up(*app_.settings)); },
+        [&app = app_] {
+            return app.settings->preload_screenshot() && engine_to_warm_up(*app.settings) != QStringLiteral("mss");
+        });
+    steps.add(
+        WarmUpStepId::prepare_editor_window, [this] { prepare_editor_window(); }, screenshot_preload);
+    steps.add_run(
+        WarmUpStepId::warm_up_editor,
+        [this](WarmUpRun& run) {
+            if (warm_up_editor())
+                run.again();
+        },
+        screenshot_preload);
+    steps.add(
+        WarmUpStepId::preload_toolbar, [this] { preload_toolbar([this] { build_throwaway_toolbar(); }); },
+        [&app = app_] { return app.settings->preload_toolbar(); });
+}
 
 bool CaptureTriggers::is_capturing() const
 {

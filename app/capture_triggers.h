@@ -72,6 +72,7 @@ class CaptureTriggers : public QObject {
     void prepare_editor_window_again();
     bool warm_up_editor();
     void build_throwaway_toolbar();
+    void add_warm_ups();
 
     // The end: the countdown and the capture waiting for its grab dropped, the open session
     // closed and let go.

@@ -39,7 +39,10 @@ QString megabytes(qint64 bytes)
 ClipboardEntries::ClipboardEntries(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window)
     : app_(app), capture_(capture), settings_window_(settings_window)
 {
-    app.warm_ups.set_clipboard_monitoring_enabled.add([this](bool enable) { return set_monitoring_enabled(enable); });
+    app.warm_ups.add(
+        WarmUpStepId::set_clipboard_monitoring_enabled,
+        [this] { set_monitoring_enabled(app_.settings->clipboard_enabled()); },
+        [&app] { return app.settings->preload_clipboard(); });
     app.ends.add(EndStepId::close_clipboard_window, [this] { close_window(); });
     app.ends.add(EndStepId::stop_clipboard_monitoring, [this] { stop_monitoring(); });
     app.ends.add(EndStepId::delete_clipboard_window, [this] { delete_window(); });

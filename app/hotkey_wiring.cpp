@@ -74,11 +74,19 @@ HotkeyWiring::HotkeyWiring(AppContext& app, CaptureTriggers& capture, ScreenAnno
 {
     game_mode_ = new GameModeMonitor(&app_.owner);
     connect(game_mode_, &GameModeMonitor::changed, this, &HotkeyWiring::on_game_mode_changed);
-    app.warm_ups.install_hotkeys.add([this] { guarded_step("启动时显示主界面", [this] { update_hotkey(false); }); });
-    app.warm_ups.finish_first_start.add([this] {
-        apply_game_mode_setting();
-        update_hotkey(false);
-    });
+    app.warm_ups.add(
+        WarmUpStepId::install_hotkeys, [this] { guarded_step("启动时显示主界面", [this] { update_hotkey(false); }); },
+        when_run_before(app));
+    // After the wizard, which ran with no global hotkey registered.
+    app.warm_ups.add(
+        WarmUpStepId::finish_first_start_hotkeys,
+        [this] {
+            guarded_step("启动时显示主界面", [this] {
+                apply_game_mode_setting();
+                update_hotkey(false);
+            });
+        },
+        when_first_start(app));
     app.ends.add(EndStepId::unregister_hotkeys, [&app] { app.shortcuts->unregister_all(); });
     app.ends.add(EndStepId::stop_game_mode_watch, [this] { stop_game_mode(); });
     app.ends.add(EndStepId::release_input_hub, [] { InputHub::shutdown(); });

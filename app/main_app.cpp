@@ -15,6 +15,7 @@
 #include "app/settings_effects.h"
 #include "app/settings_window.h"
 #include "app/start_at_sign_in.h"
+#include "app/startup_warmups.h"
 #include "app/theme_icon.h"
 #include "app/translation_entry.h"
 #include "app/tray_icon.h"
@@ -68,10 +69,8 @@ constexpr double BACKGROUND_TASK_WAIT_S = 3.0;
 // Each running text recognition gets this long to end at exit.
 constexpr int RECOGNITION_WAIT_MS = 3000;
 constexpr double CLIPBOARD_WAIT_S = 3.0;
-// The notification identity's thread writes an icon and a menu entry; the administrator-task
-// repair asks the system's task service once.
+// The notification identity's thread writes an icon and a menu entry.
 constexpr int IDENTITY_THREAD_WAIT_MS = 2000;
-constexpr int ADMIN_REPAIR_WAIT_MS = 2000;
 const QString APP_USER_MODEL_ID = QStringLiteral("velqa.app");
 
 } // namespace
@@ -107,11 +106,45 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
     // The wirings that make nothing until they are asked: there for every signal from here on.
     // Each is made over the wirings it calls, all made before it; a later one follows an earlier
     // one's signals.
-    capture_ = std::make_unique<CaptureTriggers>(context_);
-    annotation_ = std::make_unique<ScreenAnnotationEntry>(context_, *capture_);
-    settings_window_ = std::make_unique<SettingsWindowWiring>(context_);
-    clipboard_ = std::make_unique<ClipboardEntries>(context_, *capture_, *settings_window_);
+    CaptureTriggers& capture = wirings_.make<CaptureTriggers>(context_);
+    ScreenAnnotationEntry& annotation = wirings_.make<ScreenAnnotationEntry>(context_, capture);
+    SettingsWindowWiring& settings_window = wirings_.make<SettingsWindowWiring>(context_);
+    ClipboardEntries& clipboard = wirings_.make<ClipboardEntries>(context_, capture, settings_window);
 
+    set_up_services();
+
+    TranslationEntry& translation = wirings_.make<TranslationEntry>(context_, clipboard);
+    PinWiring& pins = wirings_.make<PinWiring>(context_, capture);
+    HotkeyWiring& hotkeys = wirings_.make<HotkeyWiring>(context_, capture, annotation, clipboard, translation, pins);
+
+    set_working_set_trim_busy_check([&capture] { return capture.is_capturing(); });
+    set_failed_save_listener(
+        [&capture](const QString& path, const QString& why) { capture.report_failed_save(path, why); });
+    pins.install();
+    capture.install_hand_offs();
+    clipboard.start_monitor();
+    translation.listen_to_clipboard();
+
+    CaptureCompanions& companions = wirings_.make<CaptureCompanions>(context_, capture, hotkeys);
+    AppTray& tray =
+        wirings_.make<AppTray>(context_, capture, annotation, settings_window, clipboard, translation, pins, hotkeys);
+    wirings_.make<UpdateWiring>(context_, capture, settings_window, clipboard, companions, tray);
+    wirings_.make<WelcomeWiring>(context_, settings_window, hotkeys, companions);
+    wirings_.make<AppWarmUps>(context_);
+    preload_ = std::make_unique<PreloadManager>(context_.warm_ups, *this);
+    // The steps of the start not yet run are dropped, and the one under way (the first-start
+    // wizard's modal loop) ends with the loops the end quits.
+    context_.ends.add(EndStepId::drop_start, [this] { preload_->abandon(); });
+    context_.ends.add(EndStepId::wait_for_warm_up_thread,
+                      [this] { preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS); });
+
+    connect_wirings();
+}
+
+// The services the wirings made after this take as they start: the settings and the start at
+// sign-in, the theme, the log, the window icon, the language, the scale, the hotkey manager.
+void MainApp::set_up_services()
+{
     ToolSettingsManager* settings = context_.settings = ToolSettingsManager::instance();
     // The interface language's file is read on a thread of its own while the steps before
     // apply_interface_language run; on a first start the language is the system's.
@@ -130,71 +163,43 @@ MainApp::MainApp(std::unique_ptr<QApplication> application, platform::Integratio
             });
         },
         [](bool enable) { set_startup_entry(enable); });
-
     kit_settings_ =
         std::make_unique<StoreKitSettings>([settings](const QString& path) { return settings->store_for_path(path); });
     context_.theme = UIThemeManager::instance()->init(kit_settings_.get(), application_.get());
     motion::install_popup_fade(application_.get());
-
     configure_logging();
     flush_startup_notices();
     if (const QString key_file = settings->unusable_key_file(); !key_file.isEmpty())
         show_unusable_key_file_notice(key_file);
-
     connect(application_.get(), &QCoreApplication::aboutToQuit, this, &MainApp::on_about_to_quit);
     context_.icon = app_icon();
     QGuiApplication::setWindowIcon(context_.icon);
     // Before the scale managers read the keys: a first start begins at the system's scale.
     if (const std::optional<int> percent = suggest_initial_scale(kit_settings_.get()))
         log_info({"首次启动，系统推荐界面比例: {percent}%", {{"percent", *percent}}}, "DPI");
-
     apply_interface_language();
     update_notification_identity();
     AppearanceSettings::instance().attach(settings);
     UIScaleManager::instance()->init(kit_settings_.get());
     DialogScaleManager::instance()->init(kit_settings_.get());
     log_screen_metrics();
-
     context_.shortcuts = ShortcutManager::instance();
     context_.shortcuts->set_user_paused(settings->global_hotkeys_disabled());
+}
 
-    translation_ = std::make_unique<TranslationEntry>(context_, *clipboard_);
-    pins_ = std::make_unique<PinWiring>(context_, *capture_);
-    hotkeys_ = std::make_unique<HotkeyWiring>(context_, *capture_, *annotation_, *clipboard_, *translation_, *pins_);
-
-    set_working_set_trim_busy_check([this] { return capture_->is_capturing(); });
-    set_failed_save_listener(
-        [this](const QString& path, const QString& why) { capture_->report_failed_save(path, why); });
-    pins_->install();
-    capture_->install_hand_offs();
-    clipboard_->start_monitor();
-    translation_->listen_to_clipboard();
-
-    companions_ = std::make_unique<CaptureCompanions>(context_, *capture_, *hotkeys_);
-    tray_ = std::make_unique<AppTray>(context_, *capture_, *annotation_, *settings_window_, *clipboard_, *translation_,
-                                      *pins_, *hotkeys_);
-    updates_ =
-        std::make_unique<UpdateWiring>(context_, *capture_, *settings_window_, *clipboard_, *companions_, *tray_);
-    welcome_ = std::make_unique<WelcomeWiring>(context_, *settings_window_, *hotkeys_, *companions_);
-    warm_up_host_ = std::make_unique<AppWarmUps>(context_);
-    preload_ = std::make_unique<PreloadManager>(*warm_up_host_);
-    // The steps of the start not yet run are dropped, and the one under way (the first-start
-    // wizard's modal loop) ends with the loops the end quits.
-    context_.ends.add(EndStepId::drop_start, [this] { preload_->abandon(); });
-    context_.ends.add(EndStepId::wait_for_warm_up_thread,
-                      [this] { preload_->wait_for_thread(WARM_UP_THREAD_WAIT_MS); });
-    context_.ends.add(EndStepId::wait_for_admin_task_repair,
-                      [this] { preload_->wait_for_admin_task_repair(ADMIN_REPAIR_WAIT_MS); });
-
+// Once every wiring they reach is there.
+void MainApp::connect_wirings()
+{
     // Every save of the settings window sets its effects going in the wirings they reach.
-    connect(settings_window_.get(), &SettingsWindowWiring::applied, this, [this](SettingsDialog& dialog) {
-        apply_saved_settings(dialog, *context_.settings, *settings_window_, *clipboard_, *hotkeys_, *updates_);
+    connect(&wiring<SettingsWindowWiring>(), &SettingsWindowWiring::applied, this, [this](SettingsDialog& dialog) {
+        apply_saved_settings(dialog, *context_.settings, wiring<SettingsWindowWiring>(), wiring<ClipboardEntries>(),
+                             wiring<HotkeyWiring>(), wiring<UpdateWiring>());
     });
     // Once every wiring they reach is there: nothing before this switches the theme or the
     // language again.
     connect(context_.theme, &UIThemeManager::theme_changed, this, [this] {
-        tray_->refresh();
-        if (SettingsDialog* window = settings_window_->window())
+        wiring<AppTray>().refresh();
+        if (SettingsDialog* window = wiring<SettingsWindowWiring>().window())
             window->update();
     });
     if (I18nSignals* signals_object = i18n_state().signals_object)
@@ -237,17 +242,17 @@ bool MainApp::warming_up() const
 
 void MainApp::on_language_changed()
 {
-    tray_->refresh();
+    wiring<AppTray>().refresh();
     update_notification_identity();
     // The file manager's verb carries a translated label.
-    warm_up_host_->refresh_explorer_verbs();
+    wiring<AppWarmUps>().refresh_explorer_verbs();
     // A switch made by the window's own save is rebuilt once that save has ended.
-    if (SettingsDialog* window = settings_window_->window(); window && !window->is_saving())
-        settings_window_->rebuild(std::nullopt);
+    if (SettingsDialog* window = wiring<SettingsWindowWiring>().window(); window && !window->is_saving())
+        wiring<SettingsWindowWiring>().rebuild(std::nullopt);
     // The next request builds the translation windows in the new language.
     if (TranslationManager::has_instance())
         TranslationManager::instance()->close_windows();
-    clipboard_->reshow_manage_dialog();
+    wiring<ClipboardEntries>().reshow_manage_dialog();
 }
 
 void MainApp::update_notification_identity()
@@ -274,20 +279,8 @@ MainApp::~MainApp()
     while (!children().isEmpty())
         delete children().constFirst();
     preload_.reset();
-    // The wirings end in the reverse order of their making; what they made went with the
-    // children above.
-    warm_up_host_.reset();
-    welcome_.reset();
-    updates_.reset();
-    tray_.reset();
-    companions_.reset();
-    hotkeys_.reset();
-    pins_.reset();
-    translation_.reset();
-    clipboard_.reset();
-    settings_window_.reset();
-    annotation_.reset();
-    capture_.reset();
+    // What the wirings made went with the children above.
+    wirings_.clear();
     kit_settings_.reset();
     context_.shortcuts = nullptr;
     // The services are shut down by now, and what the application object's teardown would still
@@ -355,8 +348,8 @@ void MainApp::log_screen_metrics()
 void MainApp::start_resident()
 {
     QCoreApplication::setQuitLockEnabled(false);
-    hotkeys_->apply_game_mode_setting();
-    updates_->install();
+    wiring<HotkeyWiring>().apply_game_mode_setting();
+    wiring<UpdateWiring>().install();
     preload_->start_resident();
 }
 
@@ -370,7 +363,7 @@ void MainApp::start_once(const InstanceRequest& request)
     context_.one_shot = true;
     QCoreApplication::setQuitLockEnabled(true);
     application_->installEventFilter(new VisibleWindowHolds(this));
-    preload_->start_once(request);
+    preload_->start_once(request, [this](const InstanceRequest& job) { handle_request(job); });
 }
 
 void MainApp::accept_requests(InstanceInbox& inbox)
@@ -404,10 +397,10 @@ void MainApp::handle_request(const InstanceRequest& request)
     context_.answering = request.outcome;
     open_job(request.outcome);
     if (const auto* files = std::get_if<QStringList>(&request.payload))
-        pins_->enqueue(*files);
+        wiring<PinWiring>().enqueue(*files);
     if (std::holds_alternative<PinClipboardRequest>(request.payload)) {
         log_info("收到钉住剪贴板的请求", "SingleInstance");
-        pins_->pin_clipboard_image();
+        wiring<PinWiring>().pin_clipboard_image();
     }
     if (const auto* capture = std::get_if<CaptureRequest>(&request.payload)) {
         // Said the same for a request this start carries out and for one another start sent.
@@ -417,11 +410,11 @@ void MainApp::handle_request(const InstanceRequest& request)
                    {"delay", capture->delay}}},
                  "SingleInstance");
         if (capture->action == QLatin1String("long_screenshot") && capture->area != CaptureArea::select)
-            capture_->start_long_screenshot(*capture);
+            wiring<CaptureTriggers>().start_long_screenshot(*capture);
         else if (capture->action == QLatin1String("record") && capture->area != CaptureArea::select)
-            capture_->start_region_recording(*capture);
+            wiring<CaptureTriggers>().start_region_recording(*capture);
         else
-            capture_->start_capture(*capture);
+            wiring<CaptureTriggers>().start_capture(*capture);
     }
 }
 
@@ -430,7 +423,7 @@ void MainApp::handle_request(const InstanceRequest& request)
 bool MainApp::close_everything()
 {
     // Closing saves what the window still holds; a window that refuses keeps everything open.
-    if (SettingsDialog* window = settings_window_->window(); window && !window->close())
+    if (SettingsDialog* window = wiring<SettingsWindowWiring>().window(); window && !window->close())
         return false;
     // A recording in progress is finished first; its window's end brings us back here.
     GifRecordWindow* recorder = GifRecordWindow::instance_slot();

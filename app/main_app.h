@@ -8,13 +8,13 @@
 // Constructed once by velqa::run on the main thread; everything here runs on the GUI thread.
 
 #include "app/app_context.h"
+#include "app/wiring_list.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
-#include <tuple>
 
 class QApplication;
 
@@ -67,15 +67,12 @@ class MainApp : public QObject, private AppFrame {
     // The shared services and a wiring, for a test that drives it as the program does
     // (app.wiring<CaptureTriggers>()); there for each of the wirings.
     AppContext& context() { return context_; }
-    template <typename Wiring> Wiring& wiring()
-    {
-        const auto wirings = std::tie(capture_, annotation_, settings_window_, clipboard_, translation_, pins_,
-                                      hotkeys_, companions_, tray_, updates_, welcome_, warm_up_host_);
-        return *std::get<std::unique_ptr<Wiring>&>(wirings);
-    }
+    template <typename Wiring> Wiring& wiring() { return wirings_.get<Wiring>(); }
 
   private:
     void add_own_end_steps();
+    void set_up_services();
+    void connect_wirings();
     void on_about_to_quit();
     void on_language_changed();
     void configure_logging();
@@ -92,20 +89,11 @@ class MainApp : public QObject, private AppFrame {
     std::unique_ptr<OwnedThread> identity_thread_;
     std::unique_ptr<StoreKitSettings> kit_settings_;
     // The wirings, in the order they are made, each over the ones before it that it calls. Each
-    // registers what it stops in context_.ends where it is made; the end runs them in the
-    // reverse order, and the wirings themselves go in the reverse order too.
-    std::unique_ptr<CaptureTriggers> capture_;
-    std::unique_ptr<ScreenAnnotationEntry> annotation_;
-    std::unique_ptr<SettingsWindowWiring> settings_window_;
-    std::unique_ptr<ClipboardEntries> clipboard_;
-    std::unique_ptr<TranslationEntry> translation_;
-    std::unique_ptr<PinWiring> pins_;
-    std::unique_ptr<HotkeyWiring> hotkeys_;
-    std::unique_ptr<CaptureCompanions> companions_;
-    std::unique_ptr<AppTray> tray_;
-    std::unique_ptr<UpdateWiring> updates_;
-    std::unique_ptr<WelcomeWiring> welcome_;
-    std::unique_ptr<AppWarmUps> warm_up_host_;
+    // registers what it warms at the start and stops at the end where it is made; they go in the
+    // reverse of their making.
+    WiringList<CaptureTriggers, ScreenAnnotationEntry, SettingsWindowWiring, ClipboardEntries, TranslationEntry,
+               PinWiring, HotkeyWiring, CaptureCompanions, AppTray, UpdateWiring, WelcomeWiring, AppWarmUps>
+        wirings_;
     std::unique_ptr<PreloadManager> preload_;
     // The busy recorder the close-everything step waits for.
     QPointer<GifRecordWindow> awaited_recorder_;

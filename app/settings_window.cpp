@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/elevation.h"
+#include "app/guarded_step.h"
 #include "app/start_at_sign_in.h"
 #include "core/logger.h"
 #include "ocr/download/model_downloads.h"
@@ -59,8 +60,12 @@ void install_ocr_model_hooks()
 
 SettingsWindowWiring::SettingsWindowWiring(AppContext& app) : app_(app)
 {
-    app.warm_ups.preload_settings_window.add([this] { preload(); });
-    app.warm_ups.show_settings_window.add([this] { show(); });
+    app.warm_ups.add(
+        WarmUpStepId::preload_settings_window, [this] { preload(); },
+        [&app] { return app.settings->preload_settings(); });
+    app.warm_ups.add(
+        WarmUpStepId::show_settings_window, [this] { guarded_step("启动时显示主界面", [this] { show(); }); },
+        [&app] { return app.settings->has_run_before() && app.settings->should_open_settings_at_start(); });
     // Its close is asked before the end begins (a refusal keeps everything open); the window
     // itself goes at the tear-down.
     app.ends.add(EndStepId::delete_settings_window, [this] { delete_window(); });

@@ -1,151 +1,89 @@
 #pragma once
-// The work a start needs after the event loop has begun: installing a prepared update, repairing
-// the administrator task, refreshing the file-manager verbs, the global hotkeys and the tray, the
-// capture-engine warm-up, the first-run marker and the working-set trim. Steps run one per
-// event-loop turn on the GUI thread so that painting and input go on between them.
-// GUI thread only; not a QObject (its timers and connections use the host's context object).
+// Runs the steps a start needs after the event loop has begun (app/warm_up_steps.h: what they
+// are, who registers them, their order), so that none delays the first frame: one per turn of
+// the event loop on the GUI thread, so that painting and input go on between them; a step's job
+// for the worker thread pauses the queue until it has finished.
+// GUI thread only; not a QObject (its timers and connections use the context object it is given).
 
 #include "app/instance_request.h"
-#include "app/owned_thread.h"
+#include "app/warm_up_steps.h"
 
 #include <QElapsedTimer>
 #include <QEventLoopLocker>
 #include <QMetaObject>
 #include <QPointer>
-#include <QString>
 #include <QThread>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace velqa {
 
-// The settings that decide which optional steps are queued; read once when the queue is built.
-struct PreloadChoices {
-    bool run_as_admin = false;
-    bool has_run_before = false;
-    bool preload_screenshot = true;
-    bool preload_toolbar = true;
-    QString capture_engine = QStringLiteral("auto");
-    QString smart_selection_mode = QStringLiteral("window");
-    bool preload_ocr = false;
-    bool preload_clipboard = true;
-    bool clipboard_enabled = true;
-    bool carries_onnx_runtime = false;
-    bool preload_settings = false;
-    bool open_settings_at_start = false;
-};
+// The pieces of the start's steps whose rule is the start's, not the wiring's that registers them.
+//
+// A prepared update's outcome: only a completed hand-over leaves the rest of the start undone; a
+// refused or failed installation resumes it, so the user still gets the tray and the hotkeys.
+std::function<void(UpdateInstallOutcome)> resume_unless_handed_over(std::function<void()> resume);
+// The throwaway toolbar's build, logged: its failure is a warning, and the start goes on.
+void preload_toolbar(const std::function<void()>& build);
+// The first-start wizard, a modal loop apart from the start's rounds. The wizard records the
+// first run itself; after a failure the marker is written here, and the hotkeys and the tray
+// still come after it: without them a resident program that lost its wizard could not be reached.
+void run_first_start_wizard(WarmUpRun& run, const std::function<void()>& wizard,
+                            const std::function<void()>& mark_has_run_before);
 
-// How the background installation of a prepared update ended.
-enum class UpdateInstallOutcome { handed_over, failed, refused };
-
-// What the warm-ups call on the application (MainApp in the program, a recorder in tests).
-class PreloadHost {
-  public:
-    virtual ~PreloadHost() = default;
-    virtual QObject* preload_context() = 0;
-    virtual PreloadChoices preload_choices() = 0;
-    // True when an update prepared by an earlier run is being installed now; done then reports
-    // once how that installation ended. False (done dropped) when nothing is waiting.
-    virtual bool resume_prepared_update(std::function<void(UpdateInstallOutcome)> done) = 0;
-    // The administrator-task repair, run on the "AdminTask" thread, which the end joins
-    // (wait_for_admin_task_repair): it must not touch the host.
-    virtual std::function<void()> admin_task_repair_job() = 0;
-    virtual void refresh_explorer_verbs() = 0;
-    virtual void clean_drag_temp_folder() = 0;
-    // Hotkeys and tray are two turns: together they take longer than a turn may.
-    virtual void install_hotkeys() = 0;
-    virtual void install_tray() = 0;
-    virtual void warm_capture_engine(const QString& engine) = 0;
-    // MP4 recording's one-time work started on a background task, so that the first video starts
-    // as quickly as a later one; returns at once.
-    virtual void warm_up_recording() {}
-    virtual void create_element_finder_pool() = 0;
-    // The capture editor's window built and kept hidden for the first capture.
-    virtual void prepare_editor_window() {}
-    // The editor's one-time work (its icons, fonts and paint paths) done ahead, so that the first
-    // capture opens as fast and leaves as much as a later one. One part per call: true while
-    // parts remain, and the step runs again on a later turn of the loop.
-    virtual bool warm_up_editor() { return false; }
-    // An annotation toolbar built hidden and thrown away, so that the first capture's toolbar
-    // finds its styles and icons ready. A failure throws.
-    virtual void build_throwaway_toolbar() {}
-    // A code scan's result window built and painted offscreen and thrown away, so that the first
-    // scan's window finds its fonts, styles and paint paths ready, as a later one does.
-    virtual void warm_up_result_windows() {}
-    // The first start: the welcome wizard, run modally with no global hotkey registered (it
-    // records that the program has run), then hotkeys, game-mode setting and tray.
-    virtual void run_first_start_wizard() {}
-    virtual void finish_first_start() = 0;
-    virtual void mark_has_run_before() = 0;
-    virtual void handle_request(const InstanceRequest& request) = 0;
-    virtual void schedule_working_set_trim(int delay_ms) = 0;
-    // Clipboard-history monitoring switched to the saved state; true when that state holds.
-    virtual bool set_clipboard_monitoring_enabled(bool) { return false; }
-    // Text recognition: the OCR settings on the GUI thread, and the two jobs that run on the
-    // warm-ups' worker thread (the carried runtime's placement, the engine preload).
-    virtual void apply_ocr_settings() {}
-    virtual std::function<void()> runtime_placement_job() { return {}; }
-    virtual std::function<void()> ocr_preload_job() { return {}; }
-    // The automatic updater's first check, once the wizard step has run.
-    virtual void start_auto_updater() {}
-    // The settings window made hidden ahead of its first opening, and opened.
-    virtual void preload_settings_window() {}
-    virtual void show_settings_window() {}
-};
-
-class PreloadManager {
+class PreloadManager : private WarmUpRun {
   public:
     static constexpr int RESIDENT_START_DELAY_MS = 50;
-    static constexpr int WORKING_SET_TRIM_DELAY_MS = 1000;
 
-    explicit PreloadManager(PreloadHost& host);
+    // steps and context (the owner of its timers, connections and worker threads) outlive it.
+    PreloadManager(const WarmUpSteps& steps, QObject& context);
     ~PreloadManager();
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
     void start_resident();
-    void start_once(const InstanceRequest& request);
+    // handle carries out the request on the first turn, before the steps of a one-shot start.
+    void start_once(const InstanceRequest& request, std::function<void(const InstanceRequest&)> handle);
     // True while the latest worker thread of a step exists and runs.
     bool is_busy() const;
     // Waits at most timeout_ms (-1: no limit) for that thread; false when none runs.
     bool wait_for_thread(int timeout_ms);
-    // Waits at most timeout_ms for the administrator-task repair; true when it does not run (any
-    // more). The destructor joins it in any case.
-    bool wait_for_admin_task_repair(int timeout_ms);
 
     // The program is ending: the steps not yet run are dropped, and the one under way (the
     // first-start wizard) makes nothing more once it returns.
     void abandon();
 
     bool is_running() const { return start_lock_.has_value(); }
-    std::size_t queued_steps() const { return steps_.size(); }
-    // The longest GUI-thread turn seen during the latest run, in milliseconds; the first-start
-    // wizard's modal loop, which waits on the user, is left out.
+    std::size_t queued_steps() const { return queue_.size(); }
+    // The longest GUI-thread turn seen during the latest run, in milliseconds; a modal loop that
+    // waits on the user (the first-start wizard's) is left out.
     qint64 longest_turn_ms() const { return longest_turn_ms_; }
 
   private:
-    using Step = std::function<bool()>;
+    // The parts of one turn, in their order.
+    using Turn = std::deque<WarmUpSteps::Step>;
 
-    void begin_run();
+    void begin_run(WarmUpStart start);
+    void queue_steps(WarmUpStart start);
     void schedule_next(int delay_ms);
     void run_next();
     void finish_run();
-    bool resume_prepared_update();
-    void start_admin_task_repair();
-    void show_welcome_or_settings(bool first_start);
-    void run_wizard_apart();
-    void preload_toolbar();
-    // Runs job on the worker thread; the queue goes on when it has finished. False without a job.
-    bool start_worker_step(std::function<void()> job);
-    // Runs the editor's warm-up part by part, each on its own turn of the loop.
-    Step editor_warm_up_step();
     void watch_turns();
     void unwatch_turns();
 
-    PreloadHost& host_;
-    std::deque<Step> steps_;
+    void on_worker(std::function<void()> job) override;
+    std::function<void()> pause() override;
+    void again() override;
+    void apart(const std::function<void()>& modal) override;
+
+    const WarmUpSteps& steps_;
+    QObject& context_;
+    std::deque<Turn> queue_;
     std::optional<QEventLoopLocker> start_lock_;
     QPointer<QThread> thread_;
     QMetaObject::Connection awake_connection_;
@@ -155,7 +93,11 @@ class PreloadManager {
     // What the running step spent in a modal loop that is not counted as its own.
     qint64 left_out_ms_ = 0;
     bool abandoned_ = false;
-    OwnedThread admin_task_repair_;
+    // What the running part asked for: the start then waits for it, or runs it again.
+    bool paused_ = false;
+    bool again_ = false;
+    // Shared with the continuation of a pause, which a pause later than the current one voids.
+    std::shared_ptr<bool> resumed_;
 };
 
 } // namespace velqa

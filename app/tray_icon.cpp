@@ -95,8 +95,9 @@ AppTray::AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntr
     connect(&capture, &CaptureTriggers::warning, this, [this](const QString& title, const QString& text) {
         show_notice(title, text, QSystemTrayIcon::Warning, {});
     });
-    app.warm_ups.install_tray.add([this] { guarded_step("启动时显示主界面", [this] { create_icon(); }); });
-    app.warm_ups.finish_first_start.add([this] { create_icon(); });
+    const auto create = [this] { guarded_step("启动时显示主界面", [this] { create_icon(); }); };
+    app.warm_ups.add(WarmUpStepId::install_tray, create, when_run_before(app));
+    app.warm_ups.add(WarmUpStepId::finish_first_start_tray, create, when_first_start(app));
 }
 
 // The rows' actions: a new row of the menu is a line here.

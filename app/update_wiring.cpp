@@ -73,9 +73,12 @@ UpdateWiring::UpdateWiring(AppContext& app, CaptureTriggers& capture, SettingsWi
     : app_(app), capture_(capture), settings_window_(settings_window), clipboard_(clipboard), companions_(companions),
       tray_(tray)
 {
-    app.warm_ups.resume_prepared_update.add(
-        [this](std::function<void(UpdateInstallOutcome)> done) { return resume_prepared_update(std::move(done)); });
-    app.warm_ups.start_auto_updater.add([this] { start_auto_updater(); });
+    app.warm_ups.add_run(WarmUpStepId::resume_prepared_update, [this](WarmUpRun& run) {
+        const std::function<void()> resume = run.pause();
+        if (!resume_prepared_update(resume_unless_handed_over(resume)))
+            resume();
+    });
+    app.warm_ups.add(WarmUpStepId::start_auto_updater, [this] { start_auto_updater(); });
 }
 
 void UpdateWiring::install()

@@ -4,7 +4,7 @@
 // itself: whether an update may start now, the preparation that holds everything still, and its
 // abandonment. GUI thread.
 
-#include "app/startup_warmups.h"
+#include "app/warm_up_steps.h"
 #include "update/update_host.h"
 
 #include <QObject>

@@ -6,6 +6,7 @@
 #include "app/hotkey_wiring.h"
 #include "app/settings_window.h"
 #include "app/start_at_sign_in.h"
+#include "app/startup_warmups.h"
 #include "core/logger.h"
 #include "input/shortcut_manager.h"
 #include "settings/tool_settings_manager.h"
@@ -44,7 +45,13 @@ WelcomeWiring::WelcomeWiring(AppContext& app, SettingsWindowWiring& settings_win
     : app_(app), settings_window_(settings_window), hotkeys_(hotkeys), companions_(companions)
 {
     connect(&settings_window, &SettingsWindowWiring::wizard_requested, this, &WelcomeWiring::run_welcome_wizard);
-    app.warm_ups.run_first_start_wizard.add([this] { run_first_start_wizard(); });
+    app.warm_ups.add_run(
+        WarmUpStepId::run_first_start_wizard,
+        [this](WarmUpRun& run) {
+            velqa::run_first_start_wizard(
+                run, [this] { run_first_start_wizard(); }, [this] { app_.settings->mark_has_run_before(); });
+        },
+        when_first_start(app));
 }
 
 void WelcomeWiring::run_first_start_wizard()

@@ -142,6 +142,52 @@ TEST(DeclaredEnd, EachPhaseRunsEveryStepOnceInItsOrder)
     }
 }
 
+// The start as the application registered it, start by start and step for step: each step once,
+// at its place, whichever wiring made it. warm_up_steps.h says why each of the tree's own steps
+// stands where it does.
+TEST(DeclaredStart, EachStartTakesEveryStepOnceInItsOrder)
+{
+    const struct {
+        WarmUpStart start;
+        std::vector<std::string> steps;
+    } starts[] = {
+        {WarmUpStart::resident,
+         {"create_element_finder_pool",
+          "resume_prepared_update",
+          "repair_admin_task",
+          "refresh_explorer_verbs",
+          "seed_bundled_runtime",
+          "apply_ocr_settings",
+          "clean_drag_temp_dir",
+          "set_clipboard_monitoring_enabled",
+          "install_hotkeys",
+          "install_tray",
+          "warm_up_recording",
+          "warm_capture_engine",
+          "prepare_editor_window",
+          "warm_up_editor",
+          "warm_up_result_windows",
+          "preload_toolbar",
+          "preload_ocr_engine",
+          "preload_settings_window",
+          "run_first_start_wizard",
+          "finish_first_start_hotkeys",
+          "finish_first_start_tray",
+          "show_settings_window",
+          "mark_has_run_before",
+          "start_auto_updater",
+          "schedule_working_set_trim"}},
+        {WarmUpStart::once, {"create_element_finder_pool", "seed_bundled_runtime", "apply_ocr_settings"}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(static_cast<int>(start.start));
+        const std::vector<const char*> registered = test::the_app->context().warm_ups.names(start.start);
+        EXPECT_EQ(std::vector<std::string>(registered.begin(), registered.end()), start.steps);
+        const std::vector<const char*> declared = declared_warm_up_names(start.start);
+        EXPECT_EQ(std::vector<std::string>(declared.begin(), declared.end()), start.steps);
+    }
+}
+
 TEST(UpdateBlockers, EachOpenWindowOfTheApplicationHoldsTheUpdateBackUntilItCloses)
 {
     ASSERT_EQ(app().wiring<UpdateWiring>().update_blocker(), QString()) << "nothing runs";
