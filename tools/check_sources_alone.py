@@ -324,6 +324,116 @@ def header_unit(header):
     return f'#include "{header}"\n'
 
 
+# A header's parse alone is mostly the parse of the Qt and standard headers it reaches. Those it
+# reaches anyway: what it includes, and what the tree's headers it includes include, outside any
+# #if. So a header is parsed after a precompiled header of the heaviest of those outside headers,
+# which its parse would read itself; all it could name besides its includes' declarations is still
+# missing there, and a parse that fails is made again without it before anything is reported.
+DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*(include|if|ifdef|ifndef|elif|else|endif|define|undef)\b[ \t]*'
+                       r'(?:([<"])([^>"\n]+)[>"])?(.*)$', re.M)
+COMMENT = re.compile(r'/\*.*?\*/|//[^\n]*', re.S)
+
+
+def include_folders(arguments):
+    folders, words = [], iter(arguments)
+    for word in words:
+        if word.startswith("-I"):
+            folders.append(word[2:] or next(words, ""))
+    return folders
+
+
+def top_level_includes(path):
+    """[(quoted, name)] of the includes of a file outside any #if (an include guard's block counts
+    as outside), or None when the file defines or undefines a macro before its last include, which
+    could change what an outside header declares."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        directives = DIRECTIVE.findall(COMMENT.sub("", f.read()))
+    guard = (len(directives) >= 2 and directives[0][0] == "ifndef" and directives[1][0] == "define"
+             and directives[0][3].split()[:1] == directives[1][3].split()[:1])
+    depth, includes, defined_before = (-1 if guard else 0), [], False
+    for kind, quote, name, _ in directives[2:] if guard else directives:
+        if kind in ("if", "ifdef", "ifndef"):
+            depth += 1
+        elif kind == "endif":
+            depth -= 1
+        elif kind in ("define", "undef") and depth <= 0:
+            defined_before = True
+        elif kind == "include" and depth <= 0 and name:
+            if defined_before:
+                return None
+            includes.append((quote == '"', name))
+    return includes
+
+
+def outside_headers(header, folders, root):
+    """The outside headers (named as written) that the header reaches through its own includes and
+    those of the tree's headers it includes; None when that cannot be told safely."""
+    reached, seen, pending = set(), set(), [os.path.realpath(header)]
+    while pending:
+        path = pending.pop()
+        if path in seen:
+            continue
+        seen.add(path)
+        includes = top_level_includes(path)
+        if includes is None:
+            return None
+        for quoted, name in includes:
+            places = ([os.path.dirname(path)] if quoted else []) + folders
+            found = next((os.path.realpath(os.path.join(d, name)) for d in places
+                          if os.path.isfile(os.path.join(d, name))), None)
+            if found and in_tree(found, root):
+                pending.append(found)
+            elif not quoted:
+                reached.add(name)
+    return reached
+
+
+class BaseHeaders:
+    """The outside header a header's parse starts from, and its precompiled form, one per outside
+    header and flags; the weight of an outside header is how many files its preprocessing reads."""
+
+    def __init__(self, root, folder):
+        self.root = root
+        self.folder = folder
+        self.weights = {}
+
+    def weight(self, name, arguments, directory):
+        key = (name, header_key(arguments, None))
+        if key not in self.weights:
+            run = subprocess.run(arguments[:-2] + ["-E", "-M", "-x", "c++", "-"], input=f"#include <{name}>\n",
+                                 cwd=directory, capture_output=True, text=True)
+            self.weights[key] = run.stdout.count("\\\n") if run.returncode == 0 else -1
+        return self.weights[key]
+
+    def choose(self, entry, arguments, header):
+        """(outside header, its precompiled header's path) to parse header after, or None."""
+        if unit_language(entry) != "c++":
+            return None
+        reached = outside_headers(header, include_folders(arguments), self.root)
+        if not reached:
+            return None
+        weights = {name: self.weight(name, arguments, entry["directory"]) for name in sorted(reached)}
+        name = max(weights, key=weights.get)
+        if weights[name] <= 0:
+            return None
+        key = hashlib.sha256("\0".join(header_key(arguments, "<" + name + ">")).encode()).hexdigest()[:20]
+        return name, os.path.join(self.folder, "base-" + key + ".pch")
+
+    @staticmethod
+    def make(name, pch, arguments, directory):
+        """The precompiled header of one outside header; False when clang cannot make it."""
+        if os.path.exists(pch):
+            return True
+        part = f"{pch}.part{os.getpid()}"
+        words = [w for w in arguments if w != "-fsyntax-only"]
+        run = subprocess.run(words + ["-fpch-instantiate-templates", "-x", "c++-header", "-", "-o", part],
+                             input=f"#include <{name}>\n", cwd=directory, capture_output=True, text=True)
+        if run.returncode != 0:
+            return False
+        os.replace(part, pch)
+        return True
+
+
 def unit_language(entry):
     """A header is parsed in the language of the unit it is read by (a flat engine header by a C
     unit as C)."""
@@ -359,15 +469,33 @@ def check(build, root, stamps, clang, workers):
         if header:
             wanted.setdefault(header_key(arguments, header), (arguments, header, entry["directory"]))
 
+    bases = BaseHeaders(root, folder)
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         made = dict(zip(wanted, pool.map(lambda w: make_header(w[0], w[1], folder, w[2]), wanted.values())))
+        based = dict(zip((job[3] for job in pending),
+                         pool.map(lambda job: bases.choose(job[0], job[1], job[3]) if job[3].endswith(HEADER_SUFFIXES)
+                                  else None, pending)))
+        base_made = {}
+        for job in pending:
+            if based.get(job[3]):
+                base_made.setdefault(based[job[3]][1], (based[job[3]][0], job[1], job[0]["directory"]))
+        base_made = dict(zip(base_made, pool.map(lambda b: BaseHeaders.make(b[1][0], b[0], b[1][1], b[1][2]),
+                                                 base_made.items())))
 
         def one(job):
             entry, arguments, header, source, stamp = job
             if source.endswith(HEADER_SUFFIXES):
-                # A header alone: the only line of a unit, nothing before it.
-                run = subprocess.run(arguments + ["-x", unit_language(entry), "-"], input=header_unit(source),
-                                     cwd=entry["directory"], capture_output=True, text=True)
+                # A header alone: the only line of a unit, after at most the outside header it
+                # reaches itself; a failure there is asked again with nothing before it.
+                unit = arguments + ["-x", unit_language(entry), "-"]
+                base = based.get(source)
+                run = None
+                if base and base_made.get(base[1]):
+                    run = subprocess.run(unit[:1] + ["-include-pch", base[1]] + unit[1:], input=header_unit(source),
+                                         cwd=entry["directory"], capture_output=True, text=True)
+                if run is None or run.returncode != 0:
+                    run = subprocess.run(unit, input=header_unit(source), cwd=entry["directory"],
+                                         capture_output=True, text=True)
                 if run.returncode != 0 and not clang_only(source, root):
                     run = subprocess.run(build_compiler_header_arguments(entry), input=header_unit(source),
                                          cwd=entry["directory"], capture_output=True, text=True)
@@ -471,6 +599,20 @@ def self_test():
             f.write("#pragma once\n#include <string>\nstd::string leaning_name();\n")
         subprocess.run(["ninja", "-C", build], capture_output=True)
         expect("the header mended", 1, [])
+        # A header parsed after the outside header it reaches through a header of the tree is
+        # still told of a name that outside header does not declare, and passes once it includes it.
+        with open(leaning, "w") as f:
+            f.write('#pragma once\n#include "name.h"\nstd::string leaning_name();\nstd::map<int, int> leaning_map();\n')
+        subprocess.run(["ninja", "-C", build], capture_output=True)
+        expect("a header that leans past the outside header it reaches", 1, ["leaning.h"])
+        if not any(n.startswith("base-") for n in os.listdir(os.path.join(build, "sources-alone-pch"))):
+            print("check_sources_alone self-test: no header was parsed after an outside header", file=sys.stderr)
+            failed += 1
+        with open(leaning, "w") as f:
+            f.write('#pragma once\n#include "name.h"\n#include <map>\nstd::string leaning_name();\n'
+                    'std::map<int, int> leaning_map();\n')
+        subprocess.run(["ninja", "-C", build], capture_output=True)
+        expect("a header that reaches its outside headers through the tree", 1, [])
         # A unit the build leaves out (a review program's, whose moc file may not exist yet) is not
         # parsed at all.
         gallery = os.path.join(root, "lib", "gallery.cpp")
