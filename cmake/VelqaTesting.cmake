@@ -20,8 +20,10 @@
 #   (<folder>_tests_<library>...).
 #   Label "desktop": anything that opens the X server; needs a test desktop (tools/run_tests.sh
 #   starts several) and has the one ctest gives it to itself.
-#   XTEST: drives the desktop's one keyboard and pointer (XTest, xdotool): a desktop test that runs
-#   alone, with no unit test beside it either, so a busy machine cannot delay its input.
+#   XTEST: drives the desktop's keyboard and pointer (XTest, xdotool). Each desktop has its own
+#   (its own X server), so such a test runs beside the others on the desktop ctest gives it; it
+#   waits for each answer of the desktop with a deadline, so a busy machine only slows it. It is
+#   labelled "xtest" as well, so that `ctest -L xtest` runs the tests that press keys.
 #   A source of SOURCES that velqa_add_test_support compiles into a library is not compiled again:
 #   the test links that library instead.
 #   A source's file-local names carry its file's name (it shares a unity batch with the folder's
@@ -116,15 +118,12 @@ function(_velqa_new_test_executable target main)
 endfunction()
 
 # What ctest knows of a test besides its command: label, turns on the desktop, time, environment.
-function(_velqa_set_test_properties name label xtest timeout)
-    if(label STREQUAL "desktop")
+function(_velqa_set_test_properties name labels timeout)
+    if("desktop" IN_LIST labels)
         # One X server, one pointer, one keyboard focus: a desktop test has a desktop to itself.
         set_property(TEST ${name} PROPERTY RESOURCE_GROUPS desktops:1)
     endif()
-    if(xtest)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-    set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT ${timeout}
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
         ENVIRONMENT "VELQA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELQA_BINARY_DIR=${CMAKE_BINARY_DIR};VELQA_THIRD_PARTY_DIR=${VELQA_THIRD_PARTY_DIR}")
 endfunction()
 
@@ -193,5 +192,9 @@ function(velqa_add_test name)
     else()
         add_test(NAME ${name} COMMAND ${target} ${arguments})
     endif()
-    _velqa_set_test_properties(${name} ${T_LABEL} "${T_XTEST}" ${T_TIMEOUT})
+    set(labels ${T_LABEL})
+    if(T_XTEST)
+        list(APPEND labels xtest)
+    endif()
+    _velqa_set_test_properties(${name} "${labels}" ${T_TIMEOUT})
 endfunction()
