@@ -34,10 +34,12 @@ constexpr std::uint32_t kOrderUp = 0xff52;
 // An import held after its first step (the test's hold file) while the settings are used: more
 // rows than one step stores.
 constexpr int kOrderImportRows = 20000;
-// A file the kill cuts short, and the rows stored before it: their removal outlasts the
-// settings' steps after the new start.
-constexpr int kOrderKilledRows = 2000000;
-constexpr int kOrderRowsBeforeKill = 1200000;
+// A file the kill cuts short, and the rows stored before it. The next start's removal is held
+// for as long as the settings' steps take; once let go it still has rows enough to be met by the
+// history more than once, and the file has rows enough beyond them that the kill comes long
+// before the import could end.
+constexpr int kOrderKilledRows = 1000000;
+constexpr int kOrderRowsBeforeKill = 200000;
 constexpr int kOrderCopies = 6;
 constexpr int kOrderLimit = 3;
 // The import of every row or the removal of what was stored, on a loaded machine.
