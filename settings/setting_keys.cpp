@@ -29,7 +29,8 @@ struct RangeRow {
 };
 
 #define VELQA_KEY(...)
-#define VELQA_RANGE(key, minimum, maximum) RangeRow{SettingKeyId::key, KeyRange{minimum, maximum}},
+#define VELQA_RANGE(key, minimum, maximum, rule)                                                                       \
+    RangeRow{SettingKeyId::key, KeyRange{minimum, maximum, RangeRule::rule}},
 constexpr RangeRow kRanges[] = {
 #include "settings/setting_keys.def"
 };

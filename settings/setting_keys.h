@@ -59,11 +59,24 @@ enum class SettingKeyId : int {
 #include "settings/setting_keys.def"
 };
 
-// The values a numeric row accepts, bounds included (the VELQA_RANGE rows of the table). An
-// integer row's bounds are whole numbers; both fit a double exactly.
+// What a read makes of a stored number outside a row's range, and of a value that is no number
+// (the rule column of the VELQA_RANGE rows, taken from the part of the program that reads the key).
+enum class RangeRule : int {
+    // Outside the range: the default. No number: the default.
+    fallback = 0,
+    // Outside the range: the nearer bound. No number: the default.
+    clamp = 1,
+    // Outside the range: the nearer bound. No number: counted as 0, then clamped.
+    clamp_from_zero = 2,
+};
+
+// The values a numeric row accepts, bounds included (the VELQA_RANGE rows of the table), and the
+// rule for the others. An integer row's bounds are whole numbers; both fit a double exactly. The
+// reads, the settings pages' controls and the import all take a key's range from here.
 struct KeyRange {
     double minimum = 0;
     double maximum = 0;
+    RangeRule rule = RangeRule::fallback;
 };
 
 // The range of a numeric row; nothing for a row of another type.

@@ -223,8 +223,9 @@ void ToolSettingsManager::load_tool_settings(ToolSettings& record) const
         // of 1) reads as the property's default.
         if (const auto range = tool_ranges_.constFind(path); range != tool_ranges_.constEnd()) {
             const bool integer = property.value().typeId() == QMetaType::LongLong;
-            if (!number_in_range(stored, integer, range->minimum, range->maximum)) {
-                report_out_of_range(path, stored, *range, property.value());
+            const RangedReading reading = read_in_range(stored, integer, *range);
+            if (!reading.value) {
+                report_replaced(path, stored, *range, reading.outcome, property.value());
                 value = property.value();
             }
         }

@@ -9,6 +9,7 @@
 #include "settings/setting_accessors.h"
 #include "settings/setting_keys.h"
 #include "settings/tool_settings.h"
+#include "settings/value_coercion.h"
 
 #include <QMap>
 #include <QObject>
@@ -213,13 +214,14 @@ class ToolSettingsManager : public QObject {
     QVariant generated_value(SettingKeyId id) const;
     QVariant raw(const KeyRef& ref) const;
     // A stored value of the key as its row reads it: for a ranged row (setting_keys.def) the
-    // number (qint64 or double) when it lies in the range, else the fallback, logged once per
-    // stored value; for any other row the stored value unchanged.
+    // number (qint64 or double) by the row's range and rule, the fallback where the rule gives
+    // the default, a replaced value logged once per stored value; for any other row the stored
+    // value unchanged.
     QVariant checked_number(SettingKeyId id, const QVariant& stored, const QVariant& fallback) const;
-    // Logs, once per stored value of the path, that the stored value lies outside range and the
-    // fallback is read instead.
-    void report_out_of_range(const QString& path, const QVariant& stored, const KeyRange& range,
-                             const QVariant& fallback) const;
+    // Logs, once per stored value of the path, that the stored value was replaced by used and why
+    // (outside the range, or no number); nothing for a value kept.
+    void report_replaced(const QString& path, const QVariant& stored, const KeyRange& range,
+                         RangedReading::Outcome outcome, const QVariant& used) const;
     void store(const KeyRef& ref, const QVariant& value);
     platform::DataProtection* protection() const;
 

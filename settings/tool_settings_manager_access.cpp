@@ -163,26 +163,43 @@ QVariant ToolSettingsManager::checked_number(SettingKeyId id, const QVariant& st
         return stored;
     const bool integer =
         setting_key_rows()[static_cast<std::size_t>(id)].default_value.type == KeyDefault::Type::integer;
-    if (const std::optional<QVariant> number = number_in_range(stored, integer, range->minimum, range->maximum))
-        return *number;
-    report_out_of_range(key_ref(id).path, stored, *range, fallback);
-    return fallback;
+    const RangedReading reading = read_in_range(stored, integer, *range);
+    const QVariant value = reading.value.value_or(fallback);
+    report_replaced(key_ref(id).path, stored, *range, reading.outcome, value);
+    return value;
 }
 
-void ToolSettingsManager::report_out_of_range(const QString& path, const QVariant& stored, const KeyRange& range,
-                                              const QVariant& fallback) const
+void ToolSettingsManager::report_replaced(const QString& path, const QVariant& stored, const KeyRange& range,
+                                          RangedReading::Outcome outcome, const QVariant& used) const
 {
+    if (outcome == RangedReading::Outcome::kept)
+        return;
     const QString text = stored_text(stored);
     const auto reported = reported_out_of_range_.constFind(path);
     if (reported != reported_out_of_range_.constEnd() && *reported == text)
         return;
     reported_out_of_range_.insert(path, text);
-    log_settings_warning({"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用默认值 {default}",
-                          {{"key", path},
-                           {"value", text},
-                           {"minimum", range.minimum},
-                           {"maximum", range.maximum},
-                           {"default", fallback}}});
+    switch (outcome) {
+    case RangedReading::Outcome::not_a_number:
+        log_settings_warning(
+            {"设置 {key} 的值 {value} 不是数字，改用 {used}", {{"key", path}, {"value", text}, {"used", used}}});
+        return;
+    case RangedReading::Outcome::clamped:
+        log_settings_warning(
+            {"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用最近的界限 {used}",
+             {{"key", path}, {"value", text}, {"minimum", range.minimum}, {"maximum", range.maximum}, {"used", used}}});
+        return;
+    case RangedReading::Outcome::outside:
+        log_settings_warning({"设置 {key} 的值 {value} 不在 {minimum} 到 {maximum} 之间，改用默认值 {default}",
+                              {{"key", path},
+                               {"value", text},
+                               {"minimum", range.minimum},
+                               {"maximum", range.maximum},
+                               {"default", used}}});
+        return;
+    case RangedReading::Outcome::kept:
+        return;
+    }
 }
 
 QStringList ToolSettingsManager::text_list_at(SettingKeyId id) const

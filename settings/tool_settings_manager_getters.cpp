@@ -159,7 +159,7 @@ int ToolSettingsManager::save_dialog_quality() const
     VELQA_REF(save_dialog_quality);
     if (!store_for_path(ref.path)->contains(ref.path))
         return screenshot_quality();
-    // An unreadable quality of its own is as none: the screenshot quality.
+    // A quality of its own is clamped to 1..100; one that is no number counts as 0, so 1.
     return checked_number(SettingKeyId::save_dialog_quality, raw(ref), screenshot_quality()).toInt();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -176,19 +177,30 @@ QVariant coerce_setting_value(const QVariant& stored, const QVariant& default_va
     }
 }
 
-std::optional<QVariant> number_in_range(const QVariant& stored, bool integer, double minimum, double maximum)
+RangedReading read_in_range(const QVariant& stored, bool integer, const KeyRange& range)
 {
-    if (integer) {
-        // The bounds are whole numbers well inside 64 bits, so the comparison stays exact.
-        const std::optional<qint64> number = as_integer(stored);
-        if (!number || *number < static_cast<qint64>(minimum) || *number > static_cast<qint64>(maximum))
-            return std::nullopt;
-        return QVariant(*number);
+    using Outcome = RangedReading::Outcome;
+    const bool clamps = range.rule != RangeRule::fallback;
+    const auto bound = [&](double value) { return integer ? QVariant(static_cast<qint64>(value)) : QVariant(value); };
+    // Compared as a 64-bit integer where the value is one, so that no detour through double can
+    // round a number just outside a bound onto it; the bounds are whole numbers well inside 64 bits.
+    const std::optional<qint64> whole = integer ? as_integer(stored) : std::nullopt;
+    const std::optional<double> number = whole ? std::optional<double>(double(*whole)) : as_number(stored);
+    if (!number) {
+        if (range.rule != RangeRule::clamp_from_zero)
+            return {Outcome::not_a_number, std::nullopt};
+        return {Outcome::not_a_number, bound(std::clamp(0.0, range.minimum, range.maximum))};
     }
-    const std::optional<double> number = as_number(stored);
-    if (!number || *number < minimum || *number > maximum)
-        return std::nullopt;
-    return QVariant(*number);
+    const bool below = whole ? *whole < static_cast<qint64>(range.minimum) : *number < range.minimum;
+    const bool above = whole ? *whole > static_cast<qint64>(range.maximum) : *number > range.maximum;
+    if (below || above) {
+        if (!clamps)
+            return {Outcome::outside, std::nullopt};
+        return {Outcome::clamped, bound(below ? range.minimum : range.maximum)};
+    }
+    if (whole)
+        return {Outcome::kept, QVariant(*whole)};
+    return {Outcome::kept, integer ? QVariant(static_cast<qint64>(std::trunc(*number))) : QVariant(*number)};
 }
 
 } // namespace velqa

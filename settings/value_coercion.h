@@ -2,6 +2,8 @@
 // Turning a stored value (INI values come back as text, hand-edited files hold anything) into
 // the kind of its default, so that a read never changes a setting's type.
 
+#include "settings/setting_keys.h"
+
 #include <QVariant>
 
 #include <optional>
@@ -19,9 +21,21 @@ QVariant coerce_tool_value(const QVariant& stored, const QVariant& default_value
 // not convert. An invalid default passes the stored value on unchanged.
 QVariant coerce_setting_value(const QVariant& stored, const QVariant& default_value);
 
-// A stored value of a ranged number setting: a 64-bit integer (integer true; a stored fraction is
-// truncated toward zero) or a finite real, when it is a number within minimum..maximum (bounds
-// included); nothing otherwise, so that a caller falls back rather than wraps or clamps.
-std::optional<QVariant> number_in_range(const QVariant& stored, bool integer, double minimum, double maximum);
+// What a read of a ranged number setting made of the stored value.
+struct RangedReading {
+    enum class Outcome {
+        kept,         // a number within the range (a fraction of an integer row truncated)
+        clamped,      // a number outside the range, moved to the nearer bound
+        outside,      // a number outside the range, the default applies
+        not_a_number, // no finite number (a word, empty text, NaN, a list)
+    };
+    Outcome outcome = Outcome::kept;
+    // The number read (qint64 for an integer row, else double); nothing when the default applies.
+    std::optional<QVariant> value;
+};
+
+// A stored value of a ranged number setting read by its row's range and rule: integer true for a
+// 64-bit integer row (a stored fraction is truncated toward zero), false for a finite real.
+RangedReading read_in_range(const QVariant& stored, bool integer, const KeyRange& range);
 
 } // namespace velqa

@@ -21,6 +21,22 @@ namespace {
 // From this delay on the clipboard size refresh may come a little late.
 constexpr int kClipboardSizeCoarseFromMs = 2000;
 
+// A spin box or slider of a ranged key offers the key table's range, the one the reads and
+// the import apply, so that no page can offer a value the program would not read back.
+void offer_key_range(const QString& key, QWidget* control)
+{
+    const std::optional<SettingKeyId> id = setting_key_id(key);
+    const std::optional<KeyRange> range = id ? key_range(*id) : std::nullopt;
+    if (!range)
+        return;
+    const int minimum = static_cast<int>(range->minimum);
+    const int maximum = static_cast<int>(range->maximum);
+    if (auto* spin = qobject_cast<QSpinBox*>(control))
+        spin->setRange(minimum, maximum);
+    else if (auto* slider = qobject_cast<ValueSlider*>(control))
+        slider->setRange(minimum, maximum);
+}
+
 } // namespace
 
 PageContext::PageContext(QString initial_hotkey, PageContextHost& host, QObject* parent)
@@ -30,6 +46,7 @@ PageContext::PageContext(QString initial_hotkey, PageContextHost& host, QObject*
 
 void PageContext::bind_setting(SettingBinding binding, QWidget* control)
 {
+    offer_key_range(binding.key, control);
     binding.control = control;
     binding.sequence = bound_count_++;
     if (binding.name.isEmpty()) {

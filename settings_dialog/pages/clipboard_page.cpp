@@ -44,7 +44,6 @@ using clipboard::ClipboardManager;
 const QString kCategory = QStringLiteral("clipboard");
 const QString kStorageCardName = QStringLiteral("_clipboard_storage_card");
 const QString kSizeLabelName = QStringLiteral("_clipboard_size_label");
-constexpr int kHistoryLimitMax = 10000;
 
 struct Choice {
     const char* label;
@@ -266,7 +265,6 @@ void add_history_limit_card(PageContext* context, SettingCardGroup* group)
         resolve_icon(FluentIcon::History), settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "History Limit")),
         settings_tr(QT_TRANSLATE_NOOP("SettingsDialog", "Maximum number of items to keep (0 = unlimited)")), group);
     auto* spin = new SpinBox(card);
-    spin->setRange(0, kHistoryLimitMax);
     spin->setSingleStep(1);
     context->bind_setting(clipboard_history_limit_setting(), spin);
     card->addWidget(spin);

@@ -17,7 +17,6 @@ namespace velqa {
 namespace {
 
 const QString kNeutral = QStringLiteral("neutral");
-constexpr int kMaxIgnoredTopPixels = 300;
 
 struct WarmUpRow {
     const char* name;
@@ -63,7 +62,6 @@ void add_long_screenshot_group(PageContext* context, PageFrame& frame)
                             "SettingsDialog", "Skip this many top pixels on subsequent captures during matching")),
                         group);
     auto* pixels = new SpinBox(pixels_card);
-    pixels->setRange(0, kMaxIgnoredTopPixels);
     pixels->setSingleStep(1);
     SettingBinding ignored =
         key_binding("ignore_top_pixels_spinbox", "long_stitch_ignore_top_pixels", ControlAdapter::spin);

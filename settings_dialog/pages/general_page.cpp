@@ -202,7 +202,6 @@ void add_format_cards(PageContext* context, SettingsCardGroup* group)
                                       "Only affects JPG and WebP, in saves that do not open the save dialog.")),
         group);
     auto* slider = new ValueSlider(quality_card);
-    slider->setRange(1, 100);
     quality_card->addWidget(slider);
     group->addSettingCard(quality_card);
     context->bind_setting(screenshot_quality_setting(), slider);

@@ -1,9 +1,8 @@
 #include "settings_dialog/transfer/imported_values.h"
 
 #include "settings/setting_keys.h"
+#include "settings/value_coercion.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -11,35 +10,22 @@ namespace velqa::settings_transfer {
 
 namespace {
 
-std::optional<double> finite_number(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
 // The value the key keeps, or nothing when its default is to apply.
 std::optional<QVariant> kept_value(const SettingKeyRow& row, const std::optional<KeyRange>& range, const QString& path,
                                    const QVariant& value, const QHash<QString, QStringList>& closed_names)
 {
-    // Within the row's range, which the program's reads accept: clamped there rather than read
-    // back as the default.
-    const double lowest = range ? range->minimum : double(std::numeric_limits<int>::min());
-    const double highest = range ? range->maximum : double(std::numeric_limits<int>::max());
     switch (row.default_value.type) {
-    case KeyDefault::Type::integer: {
-        const std::optional<double> number = finite_number(value);
-        if (!number)
-            return std::nullopt;
-        return QVariant(int(std::clamp(std::round(*number), lowest, highest)));
-    }
+    case KeyDefault::Type::integer:
     case KeyDefault::Type::real: {
-        const std::optional<double> number = finite_number(value);
-        if (!number)
+        // Read as the program reads the key (its row's range and rule), so that what is saved is
+        // what the settings then show; a row without a range still has to fit the int it is read as.
+        const bool integer = row.default_value.type == KeyDefault::Type::integer;
+        const KeyRange bounds = range.value_or(KeyRange{double(std::numeric_limits<int>::min()),
+                                                        double(std::numeric_limits<int>::max()), RangeRule::clamp});
+        const RangedReading reading = read_in_range(value, integer, bounds);
+        if (!reading.value)
             return std::nullopt;
-        return range ? QVariant(std::clamp(*number, lowest, highest)) : value;
+        return integer ? QVariant(reading.value->toInt()) : *reading.value;
     }
     case KeyDefault::Type::text: {
         const auto names = closed_names.constFind(path);

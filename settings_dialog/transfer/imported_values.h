@@ -10,10 +10,11 @@
 
 namespace velqa::settings_transfer {
 
-// For every key of the table in imported: a number setting is clamped to its row's range (the
-// key table's, which the controls agree with), a number setting that is no finite number and a text
-// setting of closed_names (storage path to the names it may take) outside its list are taken
-// out, so the key's default applies. Paths outside the table are left as they are.
+// For every key of the table in imported: a number setting is read by its row's range and rule
+// (the key table's, which the reads and the controls take too: clamped to the range, or taken out
+// where the rule gives the default), and a text setting of closed_names (storage path to the
+// names it may take) outside its list is taken out, so the key's default applies. Paths outside
+// the table are left as they are.
 void keep_known_values(QVariantMap& imported, const QHash<QString, QStringList>& closed_names);
 
 } // namespace velqa::settings_transfer

@@ -68,7 +68,7 @@ TEST(ImageFormat, OptionsFromTheSettings)
     store.setValue("app/png_compression", "high");
     store.setValue("app/pdf_page_size", "a4_landscape");
     options = save_options_from_settings(manager);
-    EXPECT_EQ(options.quality, 85) << "a quality outside 1 to 100 reads as the default";
+    EXPECT_EQ(options.quality, 100) << "a quality outside 1 to 100 is clamped to it";
     EXPECT_EQ(options.png_compression, 2);
     EXPECT_EQ(options.pdf_page, 2);
 
@@ -76,7 +76,7 @@ TEST(ImageFormat, OptionsFromTheSettings)
     store.setValue("app/png_compression", "low");
     store.setValue("app/pdf_page_size", "a4_portrait");
     options = save_options_from_settings(manager);
-    EXPECT_EQ(options.quality, 85);
+    EXPECT_EQ(options.quality, 1);
     EXPECT_EQ(options.png_compression, 0);
     EXPECT_EQ(options.pdf_page, 1);
 }

@@ -61,11 +61,16 @@ const QSet<QString>& converting_setters()
     return keys;
 }
 
-// Whether 7 lies in the range of the key's row.
-bool seven_or_default(const QString& key)
+// What a stored 7 reads as by the key's row: 7 within its range, else the nearer bound where the
+// row clamps and the default where it falls back.
+double read_of_seven(const ToolSettingsManager& manager, const QString& key)
 {
     const std::optional<KeyRange> range = key_range(*setting_key_id(key));
-    return range && range->minimum <= 7 && 7 <= range->maximum;
+    if (!range || (range->minimum <= 7 && 7 <= range->maximum))
+        return 7;
+    if (range->rule == RangeRule::fallback)
+        return manager.key_default(key).toDouble();
+    return 7 < range->minimum ? range->minimum : range->maximum;
 }
 
 TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
@@ -102,11 +107,11 @@ TEST_F(ByNameTest, PlainWritesLandAtTheGettersPathAndSettersAtTheirOwn)
                 EXPECT_EQ(read, probe);
                 break;
             case QMetaType::Int:
-                // A number outside the row's range reads as the row's default.
-                EXPECT_EQ(read, QVariant(seven_or_default(row.key) ? 7 : manager.key_default(row.key).toInt()));
+                // A number outside the row's range reads by the row's rule.
+                EXPECT_EQ(read, QVariant(int(read_of_seven(manager, row.key))));
                 break;
             case QMetaType::Double:
-                EXPECT_EQ(read, QVariant(seven_or_default(row.key) ? 7.0 : manager.key_default(row.key).toDouble()));
+                EXPECT_EQ(read, QVariant(read_of_seven(manager, row.key)));
                 break;
             case QMetaType::QStringList:
                 EXPECT_EQ(read, QVariant(QStringList{" 7 "}));

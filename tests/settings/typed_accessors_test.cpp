@@ -126,10 +126,11 @@ TEST_F(TypedAccessorsTest, SaveFolderFormatQualityAndWatermark)
     store.remove("app/save_dialog_quality");
     plant("app/screenshot_quality", 70);
     EXPECT_EQ(manager.save_dialog_quality(), 70);
-    // Its own quality unreadable or out of range: as if it had none.
-    for (const QVariant& unreadable : {QVariant(QString("abc")), QVariant(0), QVariant(QString("4294967297"))}) {
-        plant("app/save_dialog_quality", unreadable);
-        EXPECT_EQ(manager.save_dialog_quality(), 70);
+    // Its own quality is clamped to 1..100, one that is no number counting as 0.
+    const std::pair<QVariant, int> own[] = {{QString("abc"), 1}, {0, 1}, {QString("4294967297"), 100}, {55, 55}};
+    for (const auto& [value, expected] : own) {
+        plant("app/save_dialog_quality", value);
+        EXPECT_EQ(manager.save_dialog_quality(), expected);
     }
 
     manager.set_screenshot_watermark_text("  mark  ");
@@ -142,8 +143,8 @@ TEST_F(TypedAccessorsTest, SaveFolderFormatQualityAndWatermark)
 
 TEST_F(TypedAccessorsTest, ClipboardChecksAndBuiltInLists)
 {
-    // Outside 1..5 the default, 1.
-    const std::pair<QVariant, int> lines[] = {{0, 1}, {-3, 1}, {QString("x"), 1}, {9, 1}, {3, 3}, {5, 5}};
+    // Clamped to 1..5; no number counts as 0, so 1.
+    const std::pair<QVariant, int> lines[] = {{0, 1}, {-3, 1}, {QString("x"), 1}, {9, 5}, {3, 3}, {5, 5}};
     for (const auto& [value, expected] : lines) {
         plant("clipboard/display_lines", value);
         EXPECT_EQ(manager.clipboard_display_lines(), expected);

@@ -224,7 +224,7 @@ TEST_F(OtherPages, OpenLatestLogInAnEmptyFolderSaysSoAndMakesOnlyTheFolder)
     EXPECT_TRUE(urls.opened.isEmpty());
 }
 
-TEST_F(OtherPages, DeveloperPageShowsDefaultsAndIgnoredPixelsOutOfRangeAsTheirDefault)
+TEST_F(OtherPages, DeveloperPageShowsDefaultsAndIgnoredPixelsOutOfRangeAsTheirBound)
 {
     settings->store_value(QStringLiteral("screenshot/long_stitch_ignore_top_pixels"), 500);
     dialog_on(kDeveloper);
@@ -233,8 +233,8 @@ TEST_F(OtherPages, DeveloperPageShowsDefaultsAndIgnoredPixelsOutOfRangeAsTheirDe
         {"preload_settings_toggle", false},  {"preload_clipboard_toggle", true}, {"info_hide_on_drag_toggle", false}};
     for (const auto& [name, on] : switches)
         EXPECT_EQ(SettingsDialog::toggle_state(named<QWidget>(name)), on) << name;
-    // Past the 300 pixels the setting allows: read as its default, 0.
-    EXPECT_EQ(named<QSpinBox>("ignore_top_pixels_spinbox")->value(), 0);
+    // Past the 300 pixels the setting allows: read as 300, as far as its box goes.
+    EXPECT_EQ(named<QSpinBox>("ignore_top_pixels_spinbox")->value(), 300);
     EXPECT_EQ(combo("engine_combo")->currentData(), settings->defaults().value("long_stitch_engine"));
 }
 

@@ -220,9 +220,9 @@ TEST_F(SettingsDialogParts, LoadShowsStoredValuesThroughTheirControls)
         {"app/screenshot_format", "GIF", current_text(format), "PNG"},
         {"app/log_retention_days", 5, current_text(retention), "7"},
         {"app/log_retention_days", 30, current_text(retention), "30"},
-        // Outside 1..100 the quality reads as its default.
-        {"app/screenshot_quality", 0, slider_value, "85"},
-        {"app/screenshot_quality", 250, slider_value, "85"},
+        // Outside 1..100 the quality reads as its nearer bound, as the saves clamp it.
+        {"app/screenshot_quality", 0, slider_value, "1"},
+        {"app/screenshot_quality", 250, slider_value, "100"},
         {"app/screenshot_quality", 100, slider_value, "100"},
         {"app/language", "zh", current_text(language), "简体中文"},
     };

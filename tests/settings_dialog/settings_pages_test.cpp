@@ -19,6 +19,8 @@
 #include "save/upload/upload_target.h"
 #include "save/upload/upload_target_dialog.h"
 #include "settings/appearance_settings.h"
+#include "settings/setting_keys.h"
+#include "settings_dialog/setting_binding.h"
 #include "settings_dialog/settings_page_kit.h"
 #include "ui/i18n.h"
 #include "ui/kit/buttons.h"
@@ -36,6 +38,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +86,44 @@ class SettingsPages : public ::testing::Test, public DialogFixture {
         box->setCurrentIndex(index);
     }
 };
+
+// Every control of a number setting offers the key table's range, the one its reads and the
+// import apply: a spin box or slider its very bounds, a list of choices only values inside it
+// (the value each choice gives its write). A page that offers another range fails here by name.
+TEST_F(SettingsPages, EveryNumberControlOffersItsKeysRange)
+{
+    SettingsDialog& d = make_dialog();
+    d.build_all_pages();
+    int checked = 0;
+    for (const SettingBinding& binding : d.page_context()->bindings()) {
+        const std::optional<SettingKeyId> id = setting_key_id(binding.key);
+        const std::optional<KeyRange> range = id ? key_range(*id) : std::nullopt;
+        if (!range || !binding.control)
+            continue;
+        SCOPED_TRACE((binding.name + QStringLiteral(" (") + binding.key + QLatin1Char(')')).toStdString());
+        ++checked;
+        if (const auto* spin = qobject_cast<const QSpinBox*>(binding.control.data())) {
+            EXPECT_EQ(spin->minimum(), range->minimum);
+            EXPECT_EQ(spin->maximum(), range->maximum);
+        } else if (const auto* slider = qobject_cast<const ValueSlider*>(binding.control.data())) {
+            EXPECT_EQ(slider->slider()->minimum(), range->minimum);
+            EXPECT_EQ(slider->slider()->maximum(), range->maximum);
+        } else if (auto* box = qobject_cast<QComboBox*>(binding.control.data())) {
+            ASSERT_GT(box->count(), 0);
+            for (int i = 0; i < box->count(); ++i) {
+                box->setCurrentIndex(i);
+                bool number = false;
+                const double given = setting_of(binding.adapter, box).toDouble(&number);
+                ASSERT_TRUE(number) << box->itemText(i).toStdString();
+                EXPECT_GE(given, range->minimum) << box->itemText(i).toStdString();
+                EXPECT_LE(given, range->maximum) << box->itemText(i).toStdString();
+            }
+        } else {
+            ADD_FAILURE() << "a number setting shown by a control that offers no range";
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
 {
@@ -275,9 +316,9 @@ TEST_F(SettingsPages, GeneralPageShowsOddStoredValuesAsListedChoices)
     EXPECT_EQ(combo("_selection_border_combo")->currentText(), QStringLiteral("1px"));
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("7px")), -1);
     EXPECT_EQ(combo("_selection_border_combo")->findText(QStringLiteral("9px")), -1);
-    // A quality past 100 reads as its default.
+    // A quality past 100 reads as 100, as the saves clamp it.
     EXPECT_EQ(dialog->page_context()->slider_control(QStringLiteral("screenshot_quality_slider"))->slider()->value(),
-              85);
+              100);
     auto* swatch =
         qobject_cast<ColorSwatchButton*>(dialog->page_context()->named_control(QStringLiteral("_mask_color_btn")));
     ASSERT_NE(swatch, nullptr);

@@ -6,6 +6,7 @@
 #include "settings_dialog/transfer/settings_file_reader.h"
 
 #include "platform/fake/fake_integration.h"
+#include "settings/setting_keys.h"
 #include "settings/tool_settings_manager.h"
 
 #include <QFile>
@@ -175,8 +176,14 @@ TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
         {limit, QStringLiteral("1099511627776"), 2147483647},
         {limit, -1e30, 0},
         {limit, 300.4, 300},
-        {limit, QStringLiteral("many"), QVariant()},
-        {limit, QVariantList{1}, QVariant()},
+        // No number counts as 0, no limit, as the limit's reads have it.
+        {limit, QStringLiteral("many"), 0},
+        {limit, QVariantList{1}, 0},
+        // The display lines and the selection frame clamp; the frame rate falls back.
+        {QStringLiteral("clipboard/display_lines"), 9, 5},
+        {QStringLiteral("app/selection_border_width"), 15, 10},
+        {QStringLiteral("gif/fps"), 999, QVariant()},
+        {QStringLiteral("gif/fps"), 24, 24},
         {theme, QStringLiteral("99"), QVariant()},
         {theme, 99, QVariant()},
         {theme, QStringLiteral("dark"), QStringLiteral("dark")},
@@ -191,6 +198,42 @@ TEST(ImportedValues, NumbersAreClampedAndUnknownNamesGiveWayToTheDefault)
         settings_transfer::keep_known_values(imported, {{theme, {QStringLiteral("light"), QStringLiteral("dark")}}});
         EXPECT_EQ(imported.value(c.path), c.kept);
         EXPECT_EQ(imported.contains(c.path), c.kept.isValid());
+    }
+}
+
+// An import saves what the program would read from the same file: for every number setting and
+// every kind of bad value, the value kept (or the default where it is taken out) is the read.
+TEST_F(SettingsTransfer, AnImportedNumberIsWhatTheSameFileReadsAs)
+{
+    const QVariant bad_values[] = {QStringLiteral("-2147483649"), QStringLiteral("-1"),   QStringLiteral("0.05"),
+                                   QStringLiteral("4294967297"),  QStringLiteral("many"), QStringLiteral("nan")};
+    for (const QVariant& bad : bad_values) {
+        SCOPED_TRACE(bad.toString().toStdString());
+        QVariantMap imported;
+        {
+            QSettings writer(dir.filePath(QStringLiteral("read.ini")), QSettings::IniFormat);
+            writer.clear();
+            for (const SettingKeyRow& row : setting_key_rows()) {
+                const QString path = QString::fromUtf8(row.storage_path.data(), qsizetype(row.storage_path.size()));
+                if (row.default_value.type == KeyDefault::Type::integer ||
+                    row.default_value.type == KeyDefault::Type::real) {
+                    writer.setValue(path, bad);
+                    imported.insert(path, bad);
+                }
+            }
+        }
+        settings_transfer::keep_known_values(imported, {});
+        QSettings reader_store(dir.filePath(QStringLiteral("read.ini")), QSettings::IniFormat);
+        ToolSettingsManager reader(&reader_store, nullptr);
+        for (const SettingsKeyInfo& row : ToolSettingsManager::key_table()) {
+            const std::optional<SettingKeyId> id = setting_key_id(row.key);
+            if (!id || !key_range(*id))
+                continue;
+            SCOPED_TRACE(row.key.toStdString());
+            const double saved = imported.contains(row.storage_path) ? imported.value(row.storage_path).toDouble()
+                                                                     : reader.key_default(row.key).toDouble();
+            EXPECT_EQ(saved, reader.read_key(row.key).toDouble());
+        }
     }
 }
 

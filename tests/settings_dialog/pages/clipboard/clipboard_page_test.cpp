@@ -239,19 +239,20 @@ TEST_F(ClipboardPage, TheSingleFileCardNamesTheSyncFoldersOfThisSystem)
     }
 }
 
-// Stored values no item holds fall back to the default's item and are not written back, and a
-// history limit written by hand beyond the spin box's range (0 to 10000) shows as far as the box
-// goes and is kept as stored until the user changes it: a smaller limit would delete items.
-TEST_F(ClipboardPage, OutOfRangeValuesShowTheFallbackAndStayStored)
+// Stored values no item holds show as their reading has them (display lines past 5 as 5, a
+// position no item holds as the default's item) and are not written back, and a history limit
+// written by hand, larger than any a person types, shows as it stands: the box offers the whole
+// range the limit is read in, and a smaller limit would delete items.
+TEST_F(ClipboardPage, OutOfRangeValuesShowAsReadAndStayStored)
 {
     settings->set_value(QStringLiteral("clipboard_history_limit"), 20000);
     store->setValue(QStringLiteral("clipboard/display_lines"), 9);
     store->setValue(QStringLiteral("clipboard/group_bar_position"), QStringLiteral("bottom"));
     SettingsDialog& d = page();
-    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 10000);
+    EXPECT_EQ(d.page_context()->spin_control(QStringLiteral("clipboard_history_limit_spin"))->value(), 20000);
     EXPECT_EQ(qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_display_lines")))
                   ->currentText(),
-              "1 line");
+              "5 lines");
     EXPECT_EQ(qobject_cast<QComboBox*>(d.page_context()->bound_widget(QStringLiteral("clipboard_group_bar_position")))
                   ->currentText(),
               "Top");
