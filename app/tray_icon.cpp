@@ -14,7 +14,9 @@
 #include "core/logger.h"
 #include "core/window_helpers.h"
 #include "settings/appearance_settings.h"
+#include "settings/settings_file_health.h"
 #include "settings/tool_settings_manager.h"
+#include "settings_dialog/settings_file_notices.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
 #include "ui/kit/toast.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QTimer>
 
@@ -89,6 +92,11 @@ AppTray::AppTray(AppContext& app, CaptureTriggers& capture, ScreenAnnotationEntr
     connect(&annotation, &ScreenAnnotationEntry::active_changed, this, &AppTray::refresh);
     connect(&clipboard, &ClipboardEntries::recording_changed, this, &AppTray::refresh);
     connect(&clipboard, &ClipboardEntries::copy_refused, this, [this](const QString& text) { show_message(text, {}); });
+    // A settings file kept aside or one that cannot be written is said like a store's fault.
+    set_settings_notice_receiver([tray = QPointer<AppTray>(this)](const SettingsFileNotice& notice) {
+        if (tray)
+            tray->show_message(settings_notice_words(notice), {});
+    });
     connect(&pins, &PinWiring::pins_changed, this, &AppTray::refresh);
     connect(&hotkeys, &HotkeyWiring::hotkeys_applied, this, &AppTray::refresh);
     connect(&annotation, &ScreenAnnotationEntry::unavailable, this, &AppTray::tell_annotation_unavailable);

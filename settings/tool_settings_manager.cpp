@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/base/machine_store.h"
 #include "settings/data_location.h"
+#include "settings/settings_file_health.h"
 #include "settings/startup_notices.h"
 #include "settings/value_coercion.h"
 
@@ -81,6 +82,10 @@ ToolSettingsManager::ToolSettingsManager(QSettings* store, QSettings* machine_st
     ensure_resources_registered();
     build_key_defaults();
     build_tools(defaults_file.isEmpty() ? kDefaultsResource : defaults_file);
+    // Before anything is written: a rewrite keeps only what was read.
+    keep_unread_settings_file(*store_);
+    if (machine_store_ != store_)
+        keep_unread_settings_file(*machine_store_);
 }
 
 ToolSettingsManager::~ToolSettingsManager() = default;
@@ -135,18 +140,46 @@ QSettings* ToolSettingsManager::store_for_path(const QString& path) const
     return machine_bound_paths().contains(path) ? machine_store_ : store_;
 }
 
-void ToolSettingsManager::sync()
+bool ToolSettingsManager::sync()
 {
     assert_owner_thread();
-    store_->sync();
+    bool saved = sync_store(*store_);
     if (machine_store_ != store_)
-        machine_store_->sync();
+        saved = sync_store(*machine_store_) && saved;
+    return saved;
+}
+
+bool ToolSettingsManager::sync_store(QSettings& holder)
+{
+    // A store's error stays once met, even after later writes succeed: once it has failed, a
+    // sync is judged by a trial write beside the file.
+    const bool failed_before = holder.status() == QSettings::AccessError;
+    holder.sync();
+    const bool failed = holder.status() == QSettings::AccessError;
+    const std::optional<SettingsFileNotice> cause =
+        failed ? unsaved_settings_cause(holder, !failed_before) : std::nullopt;
+    const QString file = QDir::toNativeSeparators(holder.fileName());
+    if (!cause) {
+        if (unsaved_files_.remove(file))
+            log_settings_file_line(20, {"设置又能保存到 {file} 了", {{"file", file}}});
+        return true;
+    }
+    unsaved_files_.insert(file);
+    const QString told = file + QLatin1Char('\n') + QString::number(static_cast<int>(cause->cause));
+    if (!told_unsaved_.contains(told)) {
+        told_unsaved_.insert(told);
+        const QString reason = cause->detail.isEmpty() ? QStringLiteral("?") : cause->detail;
+        log_settings_file_line(40, {"设置无法保存到 {file}: {reason}", {{"file", file}, {"reason", reason}}});
+        tell_settings_notice(*cause);
+    }
+    return false;
 }
 
 void ToolSettingsManager::switch_store_file(const QString& path)
 {
     sync();
     auto next = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    keep_unread_settings_file(*next);
     if (machine_store_ == store_)
         machine_store_ = next.get();
     store_ = next.get();

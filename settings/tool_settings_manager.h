@@ -79,7 +79,11 @@ class ToolSettingsManager : public QObject {
     QSettings* store() const { return store_; }
     QSettings* machine_store() const { return machine_store_; }
     QSettings* store_for_path(const QString& path) const;
-    void sync();
+    // Writes both stores' changes to their files. False when a file could not be written (a
+    // read-only folder, a full disk): logged and told once per file and cause
+    // (settings_file_health.h); the changes stay in memory and go with the next sync that can
+    // write.
+    bool sync();
     void switch_store_file(const QString& path);
 
     // Defaults and reads
@@ -243,6 +247,10 @@ class ToolSettingsManager : public QObject {
     // storage path.
     QHash<QString, KeyRange> tool_ranges_;
     void report_unusable_key_file();
+    bool sync_store(QSettings& holder);
+    // The files whose last sync failed, and the failures told (file and cause), this run.
+    QSet<QString> unsaved_files_;
+    QSet<QString> told_unsaved_;
     std::function<QString()> system_language_;
 };
 

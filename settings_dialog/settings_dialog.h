@@ -147,6 +147,9 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     QVariantMap collect_values() const;
     // Writes the changed names back; drops the ones it did not apply.
     void save_all(QSet<QString>& changed);
+    // Logs the last save's settings as saved when written (the files took them), else as not
+    // written.
+    void report_save(bool written);
     // An edit waits for the save delay to pass.
     bool save_scheduled() const;
     // The last save's applied names as it compared them: a control's name, the key of a setting
@@ -226,6 +229,8 @@ class SettingsDialog : public FrostedFramelessDialog, private PageContextHost {
     std::optional<QVariantMap> baseline;
     QTimer* save_timer = nullptr;
     QSet<QString> applied_keys;
+    // The last save's settings by the names its log line gives, sorted.
+    QStringList reported_names;
     bool dialog_scale_changed = false;
     bool language_changed = false;
     bool saving = false;

@@ -93,7 +93,7 @@ bool SettingsDialog::flush_pending_save()
         const QVariantMap after = collect_values();
         for (const QString& name : std::as_const(changed))
             baseline->insert(name, after.value(name));
-        settings->sync();
+        report_save(settings->sync());
         if (!applied_keys.isEmpty())
             emit settings_applied();
     }

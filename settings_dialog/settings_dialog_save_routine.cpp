@@ -75,13 +75,22 @@ void SettingsDialog::save_all(QSet<QString>& changed)
         set_language(language_to_switch_to);
 
     applied_keys = changed;
-    if (!changed.isEmpty()) {
-        QStringList names;
-        for (const QString& name : changed)
-            names.append(setting_name(writers, name));
-        std::sort(names.begin(), names.end());
-        log_info({"设置已保存: {keys}", {{"keys", names.join(QStringLiteral(", "))}}}, kTag);
-    }
+    reported_names.clear();
+    for (const QString& name : changed)
+        reported_names.append(setting_name(writers, name));
+    std::sort(reported_names.begin(), reported_names.end());
+}
+
+void SettingsDialog::report_save(bool written)
+{
+    if (reported_names.isEmpty())
+        return;
+    const QString names = reported_names.join(QStringLiteral(", "));
+    // Only what reached the file is saved; the store said why it could not be written.
+    if (written)
+        log_info({"设置已保存: {keys}", {{"keys", names}}}, kTag);
+    else
+        log_warning({"设置未能写入文件，关闭程序后将丢失: {keys}", {{"keys", names}}}, kTag);
 }
 
 } // namespace velqa
