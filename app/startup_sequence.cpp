@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/process_control.h"
 #include "core/window_helpers.h"
+#include "core/worker_stops.h"
 #include "platform/base/cpu_count.h"
 #include "platform/base/display_session.h"
 #include "platform/base/private_files.h"
@@ -44,6 +45,8 @@ namespace {
 
 constexpr int ELEVATED_POLL_MS = 100;
 constexpr int ELEVATED_LIMIT_MS = 5000;
+// What the shared pool's jobs get to end when the process is ended from outside its own end.
+constexpr int SHARED_POOL_EXIT_STOP_MS = 5000;
 
 // Qt refuses to decode a picture above 128 MiB of pixels, a long screenshot of 1920 x 17,500
 // or an 8000 x 8000 poster among them: pinned from the history, the clipboard or a file, such
@@ -261,6 +264,12 @@ int run(int argc, char** argv)
     auto application = std::make_unique<QApplication>(argc, argv);
     // The shared pool encodes previews and files: as many threads as the process may really run.
     QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(platform::base::usable_cpu_count()));
+    // Its jobs encode with Qt's image handlers: they end before an exit() past the program's own
+    // end (Qt's, when the display goes) destroys those.
+    add_worker_stop("shared pool", [] {
+        QThreadPool::globalInstance()->clear();
+        return QThreadPool::globalInstance()->waitForDone(SHARED_POOL_EXIT_STOP_MS);
+    });
     platform::integration().window_system()->watch_window_placement();
 
     std::optional<InstanceRequest> one_shot;

@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "core/global_constants.h"
+#include "core/worker_stops.h"
 #include "platform/base/private_files.h"
 
 #include <QDateTime>
@@ -224,6 +225,9 @@ void log_qt_message(QtMsgType, const QMessageLogContext&, const QString& message
 {
     write_console(stderr, message + '\n');
     Logger::instance().append(message + '\n', true);
+    // Qt's exit() follows this message: the workers stop before it destroys what they use.
+    if (tells_display_connection_lost(message))
+        stop_workers_before_exit(EXIT_FAILURE);
 }
 
 // ---- Logger ----

@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "core/worker_stops.h"
 #include "ocr/ocr_manager.h"
 #include "recognition/text_table/build_table.h"
 
@@ -10,12 +11,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <mutex>
 
 namespace velqa {
 
 namespace {
 
 constexpr int RECOGNIZE_TRIM_DELAY_MS = 1500;
+// What a cancelled recognition gets to end when the process is ended from outside its own end.
+constexpr int RECOGNITION_EXIT_STOP_MS = 3000;
 const QString RECOGNIZE_THREAD_TAG = QStringLiteral("OCR");
 
 // Never destroyed: a thread that outlives the exit wait may still read them.
@@ -29,6 +33,20 @@ RecognizeThread::Service& service_slot()
 {
     static RecognizeThread::Service* const service = new RecognizeThread::Service;
     return *service;
+}
+
+// The recognitions and the OCR runtime they run in end before an exit() past the program's own
+// end destroys the runtime and the engines' statics under them.
+void stop_recognitions_before_exit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        add_worker_stop("text recognition", [] {
+            const bool ended = RecognizeThread::stop_all(RECOGNITION_EXIT_STOP_MS);
+            OCRManager::instance().begin_exit();
+            return ended;
+        });
+    });
 }
 
 RecognizeThread::Service current_service()
@@ -83,6 +101,7 @@ RecognizeThread* RecognizeThread::launch(const QImage& image, QObject* context, 
 {
     register_ocr_metatypes();
     text_table::register_table_metatype();
+    stop_recognitions_before_exit();
     auto* thread = new RecognizeThread(image);
     QObject::connect(thread, &RecognizeThread::recognized, context,
                      [watched = QPointer<RecognizeThread>(thread), on_result = std::move(on_result)](
@@ -154,16 +173,21 @@ void RecognizeThread::run()
         emit recognized(lines, status, table, emitted);
 }
 
-void RecognizeThread::stop_all(int timeout_ms)
+bool RecognizeThread::stop_all(int timeout_ms)
 {
     const QList<RecognizeThread*> threads = live_threads().values();
-    for (RecognizeThread* thread : threads) {
+    for (RecognizeThread* thread : threads)
         thread->cancelled.exchange(true);
+    bool all_ended = true;
+    for (RecognizeThread* thread : threads) {
         if (!thread->isRunning())
             continue;
-        if (!thread->wait(QDeadlineTimer(std::max(timeout_ms, 0), Qt::CoarseTimer)))
+        if (!thread->wait(QDeadlineTimer(std::max(timeout_ms, 0), Qt::CoarseTimer))) {
             log_warning("退出时文字识别线程未在期限内结束", RECOGNIZE_THREAD_TAG);
+            all_ended = false;
+        }
     }
+    return all_ended;
 }
 
 void wait_for_recognition_threads(int timeout_ms)

@@ -50,7 +50,8 @@ class RecognizeThread : public QThread {
     // the thread is cancelled. The caller may watch the thread with a QPointer but never owns it.
     static RecognizeThread* launch(const QImage& image, QObject* context, ResultCallback on_result,
                                    ProgressCallback on_progress = {});
-    static void stop_all(int timeout_ms);
+    // Cancels every recognition and waits up to timeout_ms for each; false when one still runs.
+    static bool stop_all(int timeout_ms);
     static QSet<RecognizeThread*>& live_threads();
     static void set_service(Service service); // empty members: the process service's
 

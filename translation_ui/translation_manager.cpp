@@ -3,6 +3,7 @@
 #include "core/code_points.h"
 #include "core/logger.h"
 #include "core/window_helpers.h"
+#include "core/worker_stops.h"
 #include "settings/tool_settings_manager.h"
 #include "translation/language_codes.h"
 #include "translation/translation_worker.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <mutex>
+
 namespace velqa {
 
 namespace {
@@ -24,6 +27,8 @@ namespace {
 const QString kTranslationManagerTag = QStringLiteral("Translation");
 constexpr const char* kTranslationManagerContext = "TranslationDialog";
 constexpr int kRequestTimeoutSeconds = 10;
+// What a cancelled request or recognition gets to end when the process is ended from outside.
+constexpr int TRANSLATION_EXIT_STOP_MS = 3000;
 TranslationManager* g_manager = nullptr;
 
 // The built-in providers' display names, which the engine badge shows translated.
@@ -45,8 +50,17 @@ QString translation_manager_t(const char* text)
 
 TranslationManager* TranslationManager::instance()
 {
-    if (!g_manager)
+    if (!g_manager) {
         g_manager = new TranslationManager();
+        // Its network and recognition threads end before an exit() past the program's own end
+        // destroys what they use.
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            add_worker_stop("translation", [] {
+                return !g_manager || g_manager->stop_threads(TRANSLATION_EXIT_STOP_MS, TRANSLATION_EXIT_STOP_MS);
+            });
+        });
+    }
     return g_manager;
 }
 
@@ -548,6 +562,12 @@ void TranslationManager::on_theme_changed(const UIThemeTokens& tokens)
 void TranslationManager::cleanup(std::optional<int> worker_wait_ms, int recognition_wait_ms)
 {
     close_windows();
+    stop_threads(worker_wait_ms, recognition_wait_ms);
+}
+
+bool TranslationManager::stop_threads(std::optional<int> worker_wait_ms, int recognition_wait_ms)
+{
+    bool all_ended = true;
     for (QThread* thread : std::as_const(workers_)) {
         if (thread->isRunning())
             static_cast<TranslationWorker*>(thread)->cancel();
@@ -571,15 +591,20 @@ void TranslationManager::cleanup(std::optional<int> worker_wait_ms, int recognit
         const qint64 remaining = std::max<qint64>(0, budget - elapsed.elapsed());
         if (remaining > 0)
             thread->wait(QDeadlineTimer(remaining));
-        if (thread->isRunning())
+        if (thread->isRunning()) {
             log_warning("退出时翻译网络线程未在期限内结束", kTranslationManagerTag);
+            all_ended = false;
+        }
     }
     if (ocr_thread_ && ocr_thread_->isRunning()) {
         ocr_thread_->cancelled.store(true);
         ocr_thread_->wait(QDeadlineTimer(std::max(0, recognition_wait_ms)));
-        if (ocr_thread_->isRunning())
+        if (ocr_thread_->isRunning()) {
             log_warning("退出时 OCR 线程未在期限内结束", kTranslationManagerTag);
+            all_ended = false;
+        }
     }
+    return all_ended;
 }
 
 } // namespace velqa

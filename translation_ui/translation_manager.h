@@ -53,6 +53,9 @@ class TranslationManager : public QObject {
     bool is_backend_configured() const;
     // worker_wait: the budget for all workers together; absent, the largest time-out + 1 s.
     void cleanup(std::optional<int> worker_wait_ms, int recognition_wait_ms);
+    // Cancels the network and recognition threads and waits for them (each budget as cleanup's);
+    // false when one still runs. Touches no window.
+    bool stop_threads(std::optional<int> worker_wait_ms, int recognition_wait_ms);
 
     TranslationDialog* dialog() const;
     TranslationPopup* popup() const;

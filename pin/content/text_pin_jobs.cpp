@@ -1,6 +1,8 @@
 #include "pin/content/text_pin_jobs.h"
 
+#include "core/logger.h"
 #include "core/pool_drain.h"
+#include "core/worker_stops.h"
 #include "pin/content/pin_text_content.h"
 #include "platform/base/cpu_count.h"
 
@@ -27,6 +29,9 @@ template <typename Call> void post_to_gui(Call call)
     QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+// What a cancelled build gets to reach its next part when the process is ended from outside.
+constexpr int TEXT_PIN_EXIT_STOP_MS = 3000;
+
 // Moves on at every cancel: a build started before it sees the count it started with change.
 std::atomic<std::uint64_t> cancel_generation{0};
 
@@ -43,8 +48,14 @@ QThreadPool* text_pin_pool()
         auto* made = new QThreadPool;
         made->setMaxThreadCount(static_cast<int>(std::min(2u, platform::base::usable_cpu_count())));
         made->setThreadPriority(QThread::LowPriority);
-        // Its jobs lay out text and make pixmaps: none may run on once the GUI goes.
+        // Its jobs lay out text and make pixmaps: none may run on once the GUI goes, nor once an
+        // exit() past the program's own end destroys the font cache.
         drain_pool_before_application_ends(made);
+        add_worker_stop("text pin builds", [made] {
+            cancel_text_pin_builds();
+            made->clear();
+            return made->waitForDone(TEXT_PIN_EXIT_STOP_MS);
+        });
         return made;
     }();
     return pool;
@@ -55,6 +66,7 @@ void start_text_content_job(const QString& plain, const QString& rich, bool want
 {
     QPointer<QObject> guard(context);
     const std::uint64_t generation = cancel_generation.load();
+    log_debug({"开始排版文字钉图: {chars} 个字符", {{"chars", QString::number(plain.size())}}}, QStringLiteral("Pin"));
     text_pin_pool()->start([plain, rich, want_rich, guard, generation, done = std::move(done)] {
         auto content = std::make_unique<PinTextContent>(
             plain, rich, want_rich, [generation] { return cancel_generation.load() != generation; });

@@ -4,6 +4,8 @@
 // the import's file dialog in front), killed under the resident. Qt ends the program with its own
 // exit code when its connection breaks; what must hold is the rest: no crash report, the history
 // one consistent file that still holds the copy made before, and a log that says why it ended.
+// The same end while a worker runs (a text pin being laid out, a text recognition in the engines'
+// threads) stops that worker first: exit 1, and no crash or worker's error.
 #include "tests/app/resident_walk.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@ constexpr int kDisplayLossStepMs = 20000;
 // store's last write.
 constexpr int kDisplayLossExitMs = 20000;
 constexpr int kDisplayLossImportRows = 1000000;
+// A text whose pin takes seconds to lay out.
+constexpr int kDisplayLossPinLines = 400000;
 
 // A private X server and its window manager, made the display of this process (and of what it
 // starts) until it goes.
@@ -119,6 +123,21 @@ class DisplayRound : public PrivateDisplay, public test::ResidentWalk {
     }
 };
 
+// What a process that lost its display must have left: no crash report, no fault in its log, Qt's
+// line that says why it ended when it ended with Qt's code, and a log that ends in a whole line.
+void expect_ended_without_fault(const DisplayRound& round, int code, const QString& output)
+{
+    const QString crashes = round.crash_text();
+    EXPECT_TRUE(crashes.isEmpty()) << crashes.toStdString() << output.toStdString();
+    const QString log = round.log_text();
+    EXPECT_FALSE(log.contains(QStringLiteral("[CRASH]"))) << log.right(4000).toStdString();
+    // Qt's own line, through the log's message handler: the log says why the program ended.
+    if (code == 1) {
+        EXPECT_TRUE(log.contains(QStringLiteral("The X11 connection broke"))) << log.right(4000).toStdString();
+    }
+    EXPECT_TRUE(log.endsWith(QLatin1Char('\n'))) << "the log ends in a cut line";
+}
+
 class DisplayLossProcess : public ::testing::Test {};
 
 TEST_F(DisplayLossProcess, EndsWithoutCrashAndKeepsTheHistoryWhole)
@@ -158,19 +177,121 @@ TEST_F(DisplayLossProcess, EndsWithoutCrashAndKeepsTheHistoryWhole)
         round.resident.reset();
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << " (-1: a crash or still running)\n"
                                             << output.toStdString();
-        const QString crashes = round.crash_text();
-        EXPECT_TRUE(crashes.isEmpty()) << crashes.toStdString() << output.toStdString();
+        expect_ended_without_fault(round, code, output);
         const QString log = round.log_text();
-        EXPECT_FALSE(log.contains(QStringLiteral("[CRASH]"))) << log.right(4000).toStdString();
-        // Qt's own line, through the log's message handler: the log says why the program ended.
-        if (code == 1) {
-            EXPECT_TRUE(log.contains(QStringLiteral("The X11 connection broke"))) << log.right(4000).toStdString();
-        }
-        EXPECT_TRUE(log.endsWith(QLatin1Char('\n'))) << "the log ends in a cut line";
         const QString check = round.history_query(
             QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM clipboard WHERE content = '%1';").arg(kept));
         EXPECT_EQ(check.toStdString(), "ok\n1") << "the history is damaged or lost the copy made before\n"
                                                 << log.right(6000).toStdString();
+    }
+}
+
+// Dense text on the desktop, for a recognition that takes the engine seconds: a terminal full of
+// numbers, once its window is shown.
+class TextOnScreen {
+  public:
+    TextOnScreen()
+    {
+        terminal_.start(QStringLiteral("xterm"),
+                        {QStringLiteral("-T"), kTitle, QStringLiteral("-geometry"), QStringLiteral("220x68+0+0"),
+                         QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("seq 1 40000 | paste -sd' '; exec sleep 600")});
+        shown_ = terminal_.waitForStarted(10000) &&
+                 wait_until(
+                     [] {
+                         return !test::walk_run_text(QStringLiteral("xdotool"),
+                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--name"), kTitle})
+                                     .isEmpty();
+                     },
+                     kDisplayLossStepMs);
+    }
+    ~TextOnScreen()
+    {
+        terminal_.kill();
+        terminal_.waitForFinished(5000);
+    }
+    TextOnScreen(const TextOnScreen&) = delete;
+    TextOnScreen& operator=(const TextOnScreen&) = delete;
+
+    bool shown() const { return shown_; }
+
+  private:
+    static inline const QString kTitle = QStringLiteral("velqa-display-loss-page");
+    QProcess terminal_;
+    bool shown_ = false;
+};
+
+TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
+{
+    const struct {
+        const char* worker;
+        // Brings the worker under way; the process that runs it.
+        std::function<test::ProgramRun*(DisplayRound&, std::unique_ptr<test::ProgramRun>& one_shot,
+                                        std::unique_ptr<TextOnScreen>& page)>
+            reach;
+    } workers[] = {
+        {"a text pin being laid out",
+         [](DisplayRound& r, std::unique_ptr<test::ProgramRun>&, std::unique_ptr<TextOnScreen>&) -> test::ProgramRun* {
+             EXPECT_NO_FATAL_FAILURE(r.start_with_pin_hotkey());
+             QString text;
+             for (int line = 0; line < kDisplayLossPinLines; ++line)
+                 text += QStringLiteral("line %1 of a long text to pin\n").arg(line);
+             EXPECT_NO_FATAL_FAILURE(r.copy_before(text));
+             const qsizetype before = r.log_text().size();
+             r.driver.chord({test::kWalkControlL}, r.pin_digit);
+             r.driver.sync();
+             EXPECT_TRUE(
+                 wait_until([&] { return r.log_text().mid(before).contains(QStringLiteral("Laying out a text pin")); },
+                            kDisplayLossStepMs))
+                 << r.log_text().right(4000).toStdString();
+             return r.resident.get();
+         }},
+        {"a text recognition running",
+         [](DisplayRound& r, std::unique_ptr<test::ProgramRun>& one_shot,
+            std::unique_ptr<TextOnScreen>& page) -> test::ProgramRun* {
+             page = std::make_unique<TextOnScreen>();
+             EXPECT_TRUE(page->shown()) << "no terminal window";
+             const qsizetype before = r.log_text().size();
+             one_shot = std::make_unique<test::ProgramRun>(QStringList{
+                 QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("0,0,1320,880")});
+             EXPECT_TRUE(wait_until(
+                 [&] { return r.log_text().mid(before).contains(QStringLiteral("Text recognition thread started")); },
+                 kDisplayLossStepMs))
+                 << r.log_text().right(4000).toStdString();
+             return one_shot.get();
+         }},
+    };
+    for (const auto& w : workers) {
+        SCOPED_TRACE(w.worker);
+        DisplayRound round;
+        ASSERT_TRUE(round.ready()) << "no private X server with a window manager";
+        ASSERT_TRUE(round.driver.ok());
+        std::unique_ptr<test::ProgramRun> one_shot;
+        std::unique_ptr<TextOnScreen> page;
+        test::ProgramRun* run = w.reach(round, one_shot, page);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run && run->process.state() == QProcess::Running) << round.log_text().right(4000).toStdString();
+
+        round.kill_server();
+        const int code = run->finish(kDisplayLossExitMs);
+        const QString output = QString::fromUtf8(run->process.readAll());
+        EXPECT_EQ(code, 1) << "(-1: a crash or still running)\n" << output.toStdString();
+        expect_ended_without_fault(round, code, output);
+        // A worker left to run under the exit says so on the error output: the runtime's errors,
+        // a fault in a destroyed object, a stop that ran out of time.
+        for (const QString& sign :
+             {QStringLiteral("onnxruntime"), QStringLiteral("[E:"), QStringLiteral("AddressSanitizer"),
+              QStringLiteral("QThreadStorage"), QStringLiteral("did not end in time")})
+            EXPECT_FALSE(output.contains(sign, Qt::CaseInsensitive)) << output.toStdString();
+        // Nor does a worker fail once the display has gone, as one does whose engine is destroyed
+        // under it.
+        const QString log = round.log_text();
+        const QString after_loss = log.mid(log.indexOf(QStringLiteral("The X11 connection broke")));
+        EXPECT_FALSE(after_loss.contains(QStringLiteral("[ERROR]"))) << after_loss.toStdString();
+        if (one_shot)
+            one_shot.reset();
+        round.resident.reset();
     }
 }
 

@@ -31,10 +31,13 @@ struct Job {
 
 class Pool {
   public:
+    // Never destroyed: an exit() that runs while a recognition still has pieces in it (Qt's, when
+    // the display goes) would otherwise tear down its threads and queue under the running job.
+    // Its idle threads wait on it until the process is gone.
     static Pool& instance()
     {
-        static Pool pool;
-        return pool;
+        static Pool* const pool = new Pool;
+        return *pool;
     }
 
     std::size_t workers() const { return threads_.size(); }
@@ -61,17 +64,6 @@ class Pool {
         const unsigned count = std::min(cores, 16u) - 1;
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { worker(); });
-    }
-
-    ~Pool()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
     }
 
     // Runs pieces of the job until none is left; the last piece to end wakes the caller.
@@ -103,9 +95,7 @@ class Pool {
         for (;;) {
             // Pieces are taken outside the lock, so the job found is the one worked on.
             std::shared_ptr<Job> job;
-            wake_.wait(lock, [&] { return stopping_ || (job = open_job()) != nullptr; });
-            if (stopping_)
-                return;
+            wake_.wait(lock, [&] { return (job = open_job()) != nullptr; });
             lock.unlock();
             work_on(*job);
             lock.lock();
@@ -124,7 +114,6 @@ class Pool {
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<Job>> jobs_;
-    bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
 
