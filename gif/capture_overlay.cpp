@@ -111,9 +111,9 @@ void CaptureOverlay::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colour_, 3.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    // The stroke covers the three pixels just outside the rectangle (1 to 3 from the window's
-    // edge), never its own outermost pixels, which are recorded.
-    painter.drawRect(QRectF(2.5, 2.5, width() - 5, height() - 5));
+    // The stroke covers the window's pixels 2 to 4 from each edge: the rectangle's outermost
+    // pixels, which are not recorded, and the two just outside them.
+    painter.drawRect(QRectF(3.5, 3.5, width() - 7, height() - 7));
 }
 
 QString CaptureOverlay::edge_at(QPoint point, int width, int height)

@@ -1,6 +1,7 @@
 #pragma once
 // The thin coloured frame around the recorded rectangle (blue idle, red recording, amber paused).
-// It is drawn in the 3 pixels just outside the rectangle, never over what is recorded, and lets
+// Its window lies 4 pixels outside the rectangle on every side; the 3-pixel stroke covers the
+// rectangle's outermost pixels, which are not recorded, and the two just outside them. It lets
 // every click through; when its owner makes it interactive, its edges and corners can be dragged
 // to resize the rectangle, which it reports once when the button is released.
 

@@ -104,8 +104,9 @@ void FrameRecorder::start()
     frames_.clear();
     store_.reset();
     session_.reset();
-    // The region's frame is drawn outside it, so every pixel asked for is recorded.
-    capture_rect_ = QRect(region.left(), region.top(), std::max(region.width(), 2), std::max(region.height(), 2));
+    // The one-pixel border of the region lies under the recorder's frame and is not recorded.
+    capture_rect_ =
+        QRect(region.left() + 1, region.top() + 1, std::max(region.width() - 2, 2), std::max(region.height() - 2, 2));
     ticks_.clear();
     try {
         store_ = std::make_shared<gifrecorder::FrameStore>(capture_rect_.width(), capture_rect_.height(), fps_,

@@ -1,8 +1,8 @@
 #pragma once
-// One GIF recording for the recorder window: the engine's frame store and session over a whole
-// screen rectangle (its frame is drawn outside it), a tick timer that samples the pointer, the
-// duration limit of recorded time, pause and resume, the stop off the GUI thread, and the frame
-// records built from the store's timestamps and the samples when it stops.
+// One GIF recording for the recorder window: the engine's frame store and session over a screen
+// rectangle (its one-pixel border left out), a tick timer that samples the pointer, the duration
+// limit of recorded time, pause and resume, the stop off the GUI thread, and the frame records
+// built from the store's timestamps and the samples when it stops.
 
 #include "gif/frame_data.h"
 #include "gif/gif_engine.h"

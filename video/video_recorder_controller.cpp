@@ -71,10 +71,11 @@ QString absolute_native(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The rectangle's inclusive span, made even for the encoder: an odd side loses its last pixel.
+// The rectangle's inclusive span less its two edge pixels, which the recorder's frame covers;
+// the encoder takes even sides only, so an odd one drops its last pixel.
 int recorded_extent(int first, int last)
 {
-    return (last - first + 1) & ~1;
+    return (last - first - 1) & ~1;
 }
 
 // After a failed run: a worker that was killed leaves its file under the hidden partial name,
@@ -150,8 +151,8 @@ void VideoRecorder::launch(const QStringList& command, const QRect& rect, QSize 
     const QStringList arguments =
         command.mid(1) + QStringList{
                              "--output",  expected_output_,
-                             "--left",    QString::number(rect.left()),
-                             "--top",     QString::number(rect.top()),
+                             "--left",    QString::number(rect.left() + 1),
+                             "--top",     QString::number(rect.top() + 1),
                              "--width",   QString::number(recorded.width()),
                              "--height",  QString::number(recorded.height()),
                              "--fps",     QString::number(settings.fps),

@@ -20,7 +20,7 @@ TEST(FrameRecorderTicks, SpreadOverTheFramesOrClampToTheLast)
     EXPECT_EQ(FrameRecorder::tick_for_frames(3, 0), (std::vector<int>{-1, -1, -1}));
 }
 
-TEST(FrameRecorder, RecordsTheWholeRegionSamplesThePointerAndStops)
+TEST(FrameRecorder, RecordsInsideTheBorderSamplesThePointerAndStops)
 {
     auto pointer = std::make_unique<platform::FakePointerState>();
     platform::FakePointerState* fake = pointer.get();
@@ -36,7 +36,7 @@ TEST(FrameRecorder, RecordsTheWholeRegionSamplesThePointerAndStops)
     recorder.region = QRect(40, 30, 3, 3);
     recorder.start();
     ASSERT_EQ(recorder.state(), FrameRecorder::RECORDING);
-    EXPECT_EQ(recorder.capture_rect(), QRect(40, 30, 3, 3));
+    EXPECT_EQ(recorder.capture_rect(), QRect(41, 31, 2, 2));
     recorder.stop_async();
     ASSERT_TRUE(wait_until([&] { return stopped.count() == 2; }));
     recorder.discard();
@@ -63,12 +63,12 @@ TEST(FrameRecorder, RecordsTheWholeRegionSamplesThePointerAndStops)
     ASSERT_FALSE(recorder.frames().empty());
     EXPECT_EQ(std::int64_t(recorder.frames().size()), recorder.store()->frame_count());
     const FrameData& first = recorder.frames().front();
-    // The whole region asked for: its frame is drawn outside it.
-    EXPECT_EQ(first.width, 102);
-    EXPECT_EQ(first.height, 82);
+    // The region less its one-pixel border, the pointer measured from the recorded corner.
+    EXPECT_EQ(first.width, 100);
+    EXPECT_EQ(first.height, 80);
     ASSERT_TRUE(first.has_cursor);
-    EXPECT_EQ(first.cursor.x, 20); // 60 - 40
-    EXPECT_EQ(first.cursor.y, 15);
+    EXPECT_EQ(first.cursor.x, 19); // 60 - 41
+    EXPECT_EQ(first.cursor.y, 14);
     EXPECT_EQ(first.cursor.buttons, 1);
     EXPECT_TRUE(first.cursor.inside);
     EXPECT_EQ(recorder.last_timestamp(), recorder.frames().back().timestamp);

@@ -125,6 +125,31 @@ TEST(CaptureOverlay, EdgesUnderThePointer)
     EXPECT_EQ(CaptureOverlay::cursor_for_edge("tr"), Qt::SizeBDiagCursor);
 }
 
+// The frame's stroke lies over the rectangle's outermost pixels, which are not recorded, and the
+// two just outside them; the rest of the window stays clear, the rectangle's inside too.
+TEST(CaptureOverlay, FrameCoversTheUnrecordedBorderAndTwoPixelsOutside)
+{
+    const QRect rect(100, 100, 20, 10);
+    CaptureOverlay overlay(rect);
+    overlay.set_state_colour(true, false);
+    ASSERT_EQ(overlay.geometry(), rect.adjusted(-4, -4, 4, 4));
+    const QImage shown = overlay.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(28, 18));
+    const auto covered = [&](int x, int y) { return qAlpha(shown.pixel(x, y)) > 200; };
+    // Across the middle row: window columns 2..4 and 23..25 (region columns 0 and 19 among them).
+    std::vector<int> row, column;
+    for (int x = 0; x < shown.width(); ++x)
+        if (covered(x, 9))
+            row.push_back(x);
+    for (int y = 0; y < shown.height(); ++y)
+        if (covered(14, y))
+            column.push_back(y);
+    EXPECT_EQ(row, (std::vector<int>{2, 3, 4, 23, 24, 25}));
+    EXPECT_EQ(column, (std::vector<int>{2, 3, 4, 13, 14, 15}));
+    EXPECT_EQ(QColor(shown.pixel(3, 9)).name(), QStringLiteral("#f44336"));
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+}
+
 TEST(CaptureOverlay, DragsResizeButNeverBelowTheMinimumAndReportOnceAtRelease)
 {
     const QRect start(100, 100, 200, 150);

@@ -228,7 +228,7 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     EXPECT_TRUE(info.contains("global color table [256]")) << info.toStdString();
     EXPECT_TRUE(info.contains("background 0")) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("%1 images").arg(frames))) << info.toStdString();
-    EXPECT_TRUE(info.contains("+ image #0 300x200")) << info.toStdString();
+    EXPECT_TRUE(info.contains("+ image #0 298x198")) << info.toStdString();
     EXPECT_EQ(info.count("transparent 0"), frames) << info.toStdString();
     EXPECT_EQ(info.count("disposal asis"), frames) << info.toStdString();
     // Delays follow the frames' timestamps: their mean gap to the centisecond, each one positive,
@@ -268,11 +268,12 @@ TEST_F(RecorderWindow, RecordsDrawingsAndExportsAGifThatLoopsWithChangedRectangl
     ASSERT_FALSE(last.isNull());
     int red = 0;
     for (int px = 40; px < 260; ++px) {
-        const QColor c = last.pixelColor(px, 100);
+        const QColor c = last.pixelColor(px, 99);
         red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
     }
     EXPECT_GT(red, 100);
-    // The region's outermost pixels are the backdrop's: the frame lies wholly outside them.
+    // The recorder's frame covers only the region's unrecorded border: the recording's own
+    // outermost pixels are the backdrop's.
     int unlike_edge = 0;
     for (int px = 0; px < last.width(); ++px)
         for (const int py : {0, last.height() - 1})

@@ -1,5 +1,5 @@
 // The recorder window's MP4 path on the test desktop with the real worker: the file chosen in the
-// dialog, the whole region recorded without its frame, the saved-video row and its copy, the dialog
+// dialog, the region recorded inside the frame, the saved-video row and its copy, the dialog
 // left with Escape, a refused existing file, a GIF session that cannot be given up, and a close while the video
 // records.
 #include "gif/click_menu_button.h"
@@ -36,7 +36,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -77,11 +76,9 @@ QImage first_frame(const QString& path)
 }
 
 // Whether a pixel is the recording frame's red rather than the blue backdrop.
-// The backdrop's rgb(40, 110, 200), within what the encoder's colour steps leave of it.
-bool is_backdrop_blue(QRgb pixel)
+bool is_frame_red(QRgb pixel)
 {
-    return std::abs(qRed(pixel) - 40) <= 24 && std::abs(qGreen(pixel) - 110) <= 24 &&
-           std::abs(qBlue(pixel) - 200) <= 24;
+    return qRed(pixel) > 180 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
 }
 
 // The visible message box that shows text, if any.
@@ -160,7 +157,7 @@ class RecorderWindowVideo : public ::testing::Test {
     QPointer<GifRecordWindow> window;
 };
 
-TEST_F(RecorderWindowVideo, RecordsTheWholeRegionWithoutItsFrameAndOffersTheSavedVideo)
+TEST_F(RecorderWindowVideo, RecordsInsideTheFrameAndOffersTheSavedVideo)
 {
     choose_file("clip");
     wait_until_recording_for_a_second();
@@ -174,17 +171,16 @@ TEST_F(RecorderWindowVideo, RecordsTheWholeRegionWithoutItsFrameAndOffersTheSave
     const test::MediaProbe probe = test::probe_media(path);
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
     const QJsonObject video = test::stream_of_type(probe, "video");
-    EXPECT_EQ(video.value("width").toInt(), region.width());
-    EXPECT_EQ(video.value("height").toInt(), region.height());
+    EXPECT_EQ(video.value("width").toInt(), 298);
+    EXPECT_EQ(video.value("height").toInt(), 198);
     const QImage frame = first_frame(path);
     ASSERT_FALSE(frame.isNull());
-    // The region's outermost pixels are the backdrop's: the frame lies wholly outside them.
     for (int x = 0; x < frame.width(); ++x)
         for (const int y : {0, frame.height() - 1})
-            ASSERT_TRUE(is_backdrop_blue(frame.pixel(x, y))) << x << "," << y;
+            ASSERT_FALSE(is_frame_red(frame.pixel(x, y))) << x << "," << y;
     for (int y = 0; y < frame.height(); ++y)
         for (const int x : {0, frame.width() - 1})
-            ASSERT_TRUE(is_backdrop_blue(frame.pixel(x, y))) << x << "," << y;
+            ASSERT_FALSE(is_frame_red(frame.pixel(x, y))) << x << "," << y;
 
     window->toolbar()->parts().saved->buttons().at(2)->click();
     EXPECT_EQ(window->toolbar()->parts().saved->buttons().at(2)->text(), QString::fromUtf8("已复制"));
@@ -277,7 +273,7 @@ TEST_F(RecorderWindowVideo, ClosingWhileRecordingFinalisesTheFileFirst)
     EXPECT_FALSE(message_shown(QString::fromUtf8("视频录制失败")));
     const test::MediaProbe probe = test::probe_media(folder.filePath("closing.mp4"));
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
-    EXPECT_EQ(test::stream_of_type(probe, "video").value("width").toInt(), region.width());
+    EXPECT_EQ(test::stream_of_type(probe, "video").value("width").toInt(), 298);
 }
 
 TEST_F(RecorderWindowVideo, AFailedReleaseIsReportedOnceAndTheNextStartRecords)

@@ -6,6 +6,7 @@
 // request came; and the first video still sounds from its first frame.
 #include "tests/app/program_run.h"
 #include "tests/support/accessible_controls.h"
+#include "tests/support/control_click.h"
 #include "tests/support/played_tone.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -86,26 +87,9 @@ class RecordingStartProcess : public ::testing::Test {
         ASSERT_EQ(request.finish(), 0) << request.process.readAll().toStdString();
     }
 
-    // Points at the control until it stands still under the pointer (on a loaded desktop the
-    // window manager may place a window after it was first shown), then clicks it.
     void click(const QString& label)
     {
-        std::optional<QRect> aimed_at;
-        const auto pointed = [&] {
-            const std::optional<ShownControl> control = shown_control(pid(), {}, label);
-            if (!control)
-                return false;
-            if (aimed_at == control->rect)
-                return true;
-            aimed_at = control->rect;
-            driver.move_to(control->rect.center().x(), control->rect.center().y());
-            driver.sync();
-            return false;
-        };
-        ASSERT_TRUE(wait_until(pointed, kStepMs)) << "no " << label.toStdString() << " shown";
-        driver.button(1, true);
-        driver.button(1, false);
-        driver.sync();
+        ASSERT_TRUE(click_shown_control(driver, pid(), label, kStepMs)) << "no " << label.toStdString() << " shown";
     }
 
     // What xdotool answers, trimmed; empty when it fails.

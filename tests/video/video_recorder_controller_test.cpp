@@ -93,7 +93,7 @@ TEST_F(VideoRecorderController, ConfirmedPauseResumeAndStopCompleteTheRun)
                                                  "\"data\":{\"elapsed_ms\":2500}}\r",
                                                  "await:stop", "file", "complete"}));
     Signals seen(recorder);
-    // The whole rectangle from its corner, an odd side made even: 101 x 101 records 100 x 100.
+    // The rectangle's inclusive edges are left out: 101 x 101 records 98 x 98 from one pixel in.
     ASSERT_TRUE(recorder.start(QRect(10, 20, 101, 101), output(), quiet_settings()));
     EXPECT_EQ(recorder.state(), "starting");
     EXPECT_FALSE(recorder.set_paused(true));
@@ -117,8 +117,8 @@ TEST_F(VideoRecorderController, ConfirmedPauseResumeAndStopCompleteTheRun)
                                "finished"};
     EXPECT_EQ(seen.seen, expected);
     EXPECT_EQ(seen.state_at_end, "idle");
-    const QStringList arguments{"--output",  output(),   "--left",   "10",  "--top",     "20",      "--width", "100",
-                                "--height",  "100",      "--fps",    "24",  "--bitrate", "2000000", "--audio", "none",
+    const QStringList arguments{"--output",  output(),   "--left",   "11",  "--top",     "21",      "--width", "98",
+                                "--height",  "98",       "--fps",    "24",  "--bitrate", "2000000", "--audio", "none",
                                 "--encoder", "software", "--cursor", "off", "--capture", "dxgi"};
     EXPECT_EQ(worker_arguments(), arguments);
 }
@@ -335,9 +335,9 @@ TEST_F(VideoRecorderController, RefusedStartsEmitFailedWithoutFinished)
          QString::fromUtf8("录制组件不存在，请重新安装或从当前源码构建。")},
         {fake_worker({"ready"}), QRect(0, 0, 64, 48), existing.fileName(), "output_exists",
          QString::fromUtf8("目标文件已存在，请选择新的文件名。")},
-        {fake_worker({"ready"}), QRect(0, 0, 1, 48), output(), "invalid_region",
+        {fake_worker({"ready"}), QRect(0, 0, 3, 48), output(), "invalid_region",
          QString::fromUtf8("录制区域太小，请重新调整。")},
-        {fake_worker({"ready"}), QRect(0, 0, 64, 1), output(), "invalid_region",
+        {fake_worker({"ready"}), QRect(0, 0, 64, 3), output(), "invalid_region",
          QString::fromUtf8("录制区域太小，请重新调整。")},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The controller driving the real worker on the test desktop: a region recorded whole and read
-// back by ffprobe, a worker that dies mid-recording, and the output listened to ahead of a recording.
+// The controller driving the real worker on the test desktop: a region recorded inside its
+// edges, read back by ffprobe, a worker that dies mid-recording, and the output listened to ahead of a recording.
 #include "tests/support/log_capture.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/test_env.h"
@@ -57,7 +57,7 @@ class VideoRecorderSession : public ::testing::Test {
     QTemporaryDir folder_;
 };
 
-TEST_F(VideoRecorderSession, RegionIsRecordedWholeAndKept)
+TEST_F(VideoRecorderSession, RegionIsRecordedInsideItsEdgesAndKept)
 {
     const velqa::test::LogCapture log;
     VideoRecorder recorder(nullptr, real_worker());
@@ -73,9 +73,8 @@ TEST_F(VideoRecorderSession, RegionIsRecordedWholeAndKept)
     const velqa::test::MediaProbe probe = velqa::test::probe_media(output());
     ASSERT_TRUE(probe.ok) << probe.error.toStdString();
     const QJsonObject video = velqa::test::stream_of_type(probe, "video");
-    // The whole region, its odd sides made even for the encoder.
-    EXPECT_EQ(video.value("width").toInt(), 100);
-    EXPECT_EQ(video.value("height").toInt(), 100);
+    EXPECT_EQ(video.value("width").toInt(), 98);
+    EXPECT_EQ(video.value("height").toInt(), 98);
     // The log (in the English of the test run) names the encoder that recorded and the frames it
     // dropped.
     EXPECT_TRUE(log.text().contains(QRegularExpression(
