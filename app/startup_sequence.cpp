@@ -53,10 +53,16 @@ constexpr int SHARED_POOL_EXIT_STOP_MS = 5000;
 // a picture would fail as undecodable. The store's decoders allow 512 MiB; so does the program.
 constexpr int IMAGE_DECODE_LIMIT_MIB = 512;
 
+// Every capture is the screen's own pixels and the program scales its own interface: a scale
+// the session asks of Qt (a HiDPI desktop sets QT_SCREEN_SCALE_FACTORS per screen) would make
+// Qt's pixels larger than the screen's, so that the editor shows a corner of the screen blown up
+// and every grab is cut and enlarged. None of Qt's scale requests reaches it.
 void prepare_qt_environment()
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_USE_PHYSICAL_DPI");
     qputenv("QT_LOGGING_RULES", "qt.qpa.window=false");
     QImageReader::setAllocationLimit(IMAGE_DECODE_LIMIT_MIB);
 }
