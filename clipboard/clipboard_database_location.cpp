@@ -107,11 +107,12 @@ bool ClipboardManager::reopen(const QString& path)
     const bool monitor = is_monitoring() || resume_monitoring_;
     close_backend();
     QString error;
-    std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path(path), &error);
+    int status = VQ_CLIPBOARD_OK;
+    std::shared_ptr<VqClipboard> opened = open_backend(resolve_database_path(path), &error, &status);
     if (!opened) {
         // The wish to monitor is kept, so that reopening the previous data restores it.
         resume_monitoring_ = monitor;
-        log_exception_text(error, LogMessage("重新打开剪贴板数据库"), true);
+        log_exception_text(store_log_reason(status, error), LogMessage("重新打开剪贴板数据库"), true);
         return false;
     }
     resume_monitoring_ = false;
@@ -128,8 +129,12 @@ bool ClipboardManager::set_storage_mode(bool single_file)
     if (!store)
         return false;
     std::array<char, store_call::kErrorBufferSize> err{};
-    if (pyclipboard_set_single_file_mode(store.get(), single_file, err.data(), err.size()) != VQ_CLIPBOARD_OK) {
-        log_error(LogMessage(store_call::error_text(err.data(), err.size()), {}, false), kDatabaseLocationTag);
+    if (const std::int32_t status = pyclipboard_set_single_file_mode(store.get(), single_file, err.data(), err.size());
+        status != VQ_CLIPBOARD_OK) {
+        log_error(LogMessage("存储方式未切换: {e}",
+                             {{QStringLiteral("e"),
+                               store_log_reason(status, store_call::error_text(err.data(), err.size()))}}),
+                  kDatabaseLocationTag);
         return false;
     }
     log_info(LogMessage("存储方式已切换: single_file={on}", {{QStringLiteral("on"), single_file}}),

@@ -91,7 +91,7 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, i
     // import starts: a trim after it would delete as many of the user's items as it gave back.
     const int limit = ToolSettingsManager::instance()->clipboard_history_limit();
     auto set_aside = std::make_unique<SetAside>(SetAside{path});
-    std::int32_t found = VQ_CLIPBOARD_CAUSE_NONE;
+    std::int32_t found = VQ_CLIPBOARD_OK;
     char* aside = nullptr;
     char* damage = nullptr;
     // With its length, so that a path holding a NUL is refused rather than opened as the part before it.
@@ -108,7 +108,10 @@ std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, i
             *error = store_call::error_text(err.data(), err.size());
         return {};
     }
-    if (aside_text) {
+    if (aside_text && found == VQ_CLIPBOARD_NOT_A_FILE) {
+        // A folder holds no rows to carry over: told at once.
+        tell_store_folder_set_aside(path, QString::fromUtf8(*aside_text));
+    } else if (aside_text) {
         // The carrying over owns it now, and tells its end.
         set_aside.release();
         tell_store_set_aside(QString::fromUtf8(*aside_text), damage_text ? QString::fromUtf8(*damage_text) : QString());
@@ -164,7 +167,7 @@ void ClipboardManager::close_at_exit()
 ClipboardManager::ClipboardManager()
 {
     QString error;
-    int cause = VQ_CLIPBOARD_CAUSE_NONE;
+    int cause = VQ_CLIPBOARD_OK;
     const QString path = resolve_database_path({});
     std::shared_ptr<VqClipboard> opened = open_backend(path, &error, &cause);
     if (!opened) {

@@ -39,7 +39,7 @@ struct SourceAppCount {
 // handle is wrapped at once; its deleter only closes the store:
 // the listener is process-wide, so dropping an old store (on whichever thread holds its last
 // copy) must not stop the listener of the store that replaced it. Empty on failure, with the
-// engine's text in error and its VQ_CLIPBOARD_CAUSE_* in cause.
+// engine's text in error and its status (VQ_CLIPBOARD_*) in cause.
 std::shared_ptr<VqClipboard> open_backend(const QString& path, QString* error, int* cause = nullptr);
 // Lets go of this copy of a store open_backend made and waits, up to timeout, for the store to
 // close: another thread may still hold a copy for a call in flight (a page read ahead, a merged
@@ -60,7 +60,7 @@ struct CopyRefusal {
     QString format;
     qint64 size = 0;
     qint64 limit = 0;
-    // A copy the store could not write (VQ_CLIPBOARD_CAUSE_* and the store's message): the
+    // A copy the store could not write (the write's VQ_CLIPBOARD_* status and message): the
     // others are the copy's own, this one is the store's, told once until copies are saved again.
     bool not_saved = false;
     int cause = 0;
@@ -75,14 +75,17 @@ void tell_store_notice(const QString& text);
 // A store message without the store's own step names (written in Chinese) before its reason:
 // "打开数据库失败: file is not a database" is "file is not a database".
 QString store_reason(const QString& message);
-// The words of a cause of failure (VQ_CLIPBOARD_CAUSE_*), detail for any other.
-QString store_cause_words(int cause, const QString& detail);
-// A store message in the interface language when SQLite's text ends it (the disk full, a damaged
-// or unwritable file); any other as it is.
-QString store_failure_words(const QString& message);
+// The user's words of a store failure, told from its status (VQ_CLIPBOARD_*), never from the
+// message's words: a status without words of its own is told by store_reason(detail).
+QString store_cause_words(int status, const QString& detail);
+// A store message for the log: as it is in a Chinese log; in a translated one the status's words
+// in the log's language, with SQLite's or the system's reason when that ends the message.
+QString store_log_reason(int status, const QString& message);
 // Each logs its reason and tells the user.
 void tell_store_not_opened(const QString& path, int cause, const QString& error);
 void tell_store_set_aside(const QString& aside, const QString& damage);
+// A folder in the database's place, moved aside for a fresh history.
+void tell_store_folder_set_aside(const QString& path, const QString& aside);
 void tell_store_carried_over(const QString& path, const QString& aside, quint64 items, quint64 groups, bool cut_short);
 void tell_copies_not_saved(int cause, const QString& detail);
 void tell_copies_saved_again();

@@ -75,13 +75,16 @@ void ClipboardManager::start_monitoring(ItemCallback receiver)
     }
     std::array<char, store_call::kErrorBufferSize> err{};
     pyclipboard_set_refusal_callback(&on_native_refusal, this);
-    if (pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size()) ==
-        VQ_CLIPBOARD_OK) {
+    const std::int32_t status =
+        pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size());
+    if (status == VQ_CLIPBOARD_OK) {
         log_info(LogMessage("开始监听剪贴板"), kMonitoringTag);
         return;
     }
-    log_error(LogMessage("启动监听失败: {e}", {{QStringLiteral("e"), store_call::error_text(err.data(), err.size())}}),
-              kMonitoringTag);
+    log_error(
+        LogMessage("启动监听失败: {e}",
+                   {{QStringLiteral("e"), store_log_reason(status, store_call::error_text(err.data(), err.size()))}}),
+        kMonitoringTag);
 }
 
 void ClipboardManager::stop_monitoring()

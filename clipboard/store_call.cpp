@@ -1,5 +1,6 @@
 #include "clipboard/store_call.h"
 
+#include "clipboard/clipboard_manager.h"
 #include "core/logger.h"
 #include "engine_common.h"
 
@@ -38,9 +39,10 @@ QJsonArray json_array(const std::optional<QByteArray>& text)
     return QJsonDocument::fromJson(*text).array();
 }
 
-void log_failure(const char* failure_text, const QString& error)
+void log_failure(const char* failure_text, std::int32_t status, const QString& error)
 {
-    log_error(LogMessage(failure_text, {{QStringLiteral("e"), error}}), QStringLiteral("Clipboard"));
+    log_error(LogMessage(failure_text, {{QStringLiteral("e"), store_log_reason(status, error)}}),
+              QStringLiteral("Clipboard"));
 }
 
 } // namespace velqa::clipboard::store_call

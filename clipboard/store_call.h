@@ -12,10 +12,24 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace velqa::clipboard::store_call {
 
 inline constexpr std::size_t kErrorBufferSize = 1024;
+
+// A store call's failure thrown on: its status (VQ_CLIPBOARD_*) and the store's message.
+class StoreFailure : public std::runtime_error {
+  public:
+    StoreFailure(std::int32_t status, const QString& message)
+        : std::runtime_error(message.toStdString()), status_(status)
+    {
+    }
+    std::int32_t status() const { return status_; }
+
+  private:
+    std::int32_t status_;
+};
 
 // The buffer's bytes up to the first NUL (all of them when there is none) as UTF-8.
 QString error_text(const char* buffer, std::size_t size);
@@ -45,7 +59,9 @@ QJsonArray json_array(const std::optional<QByteArray>& text);
 // is false without a log line).
 template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const char* failure_text, Call&& call);
 
-void log_failure(const char* failure_text, const QString& error);
+// One ERROR line of failure_text with {e}: the store's message in the log's language
+// (store_log_reason of its status).
+void log_failure(const char* failure_text, std::int32_t status, const QString& error);
 
 template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const char* failure_text, Call&& call)
 {
@@ -57,7 +73,7 @@ template <class Call> bool run(const std::shared_ptr<VqClipboard>& store, const 
         return true;
     // A read its caller cancelled did what was asked of it.
     if (status != VQ_CLIPBOARD_CANCELLED)
-        log_failure(failure_text, error_text(err.data(), err.size()));
+        log_failure(failure_text, status, error_text(err.data(), err.size()));
     return false;
 }
 

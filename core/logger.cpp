@@ -177,6 +177,11 @@ QHash<QString, QString> load_log_translations()
     return table;
 }
 
+bool log_is_translated()
+{
+    return translation_wanted();
+}
+
 QString render_log_message(const LogMessage& msg)
 {
     QString text = msg.text;

@@ -125,6 +125,8 @@ QString describe_exception(const std::exception& e);
 // e.what() as UTF-8, or in the local 8-bit encoding when it is not valid UTF-8.
 QString exception_text(const std::exception& e);
 
+// Whether the log's templates are written in translation (the interface language is not Chinese).
+bool log_is_translated();
 // The final text of a message: translated when asked, placeholders filled.
 QString render_log_message(const LogMessage& msg);
 // "{name}" / "{name:spec}" filled from args, "{{" / "}}" literal braces. False (out untouched)

@@ -1,6 +1,7 @@
 #include "clipboard/csv/csv_import_task.h"
 
 #include "clipboard/csv/csv_progress_pace.h"
+#include "clipboard/store_call.h"
 
 #include "core/environment.h"
 #include "core/logger.h"
@@ -97,6 +98,9 @@ void CsvImportTask::run()
     } catch (const CsvCancelled&) {
         // Nothing was stored yet.
         outcome_.cancelled = true;
+    } catch (const store_call::StoreFailure& failure) {
+        outcome_.error = QString::fromUtf8(failure.what());
+        outcome_.status = failure.status();
     } catch (const std::exception& error) {
         outcome_.error = QString::fromUtf8(error.what());
     }

@@ -17,7 +17,7 @@ BackupRows::BackupRows()
     std::array<char, store_call::kErrorBufferSize> err{};
     rows_ = pyclipboard_backup_rows_new(err.data(), err.size());
     if (!rows_)
-        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+        throw store_call::StoreFailure(VQ_CLIPBOARD_FAILED, store_call::error_text(err.data(), err.size()));
 }
 
 BackupRows::~BackupRows()
@@ -54,15 +54,18 @@ void BackupRows::add(const QList<ImportRow>& rows)
         native.push_back(sized);
     }
     std::array<char, store_call::kErrorBufferSize> err{};
-    if (pyclipboard_backup_rows_add_n(rows_, native.data(), native.size(), err.data(), err.size()) != VQ_CLIPBOARD_OK)
-        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+    if (const std::int32_t status =
+            pyclipboard_backup_rows_add_n(rows_, native.data(), native.size(), err.data(), err.size());
+        status != VQ_CLIPBOARD_OK)
+        throw store_call::StoreFailure(status, store_call::error_text(err.data(), err.size()));
 }
 
 void BackupRows::clear()
 {
     std::array<char, store_call::kErrorBufferSize> err{};
-    if (pyclipboard_backup_rows_clear(rows_, err.data(), err.size()) != VQ_CLIPBOARD_OK)
-        throw std::runtime_error(store_call::error_text(err.data(), err.size()).toStdString());
+    if (const std::int32_t status = pyclipboard_backup_rows_clear(rows_, err.data(), err.size());
+        status != VQ_CLIPBOARD_OK)
+        throw store_call::StoreFailure(status, store_call::error_text(err.data(), err.size()));
 }
 
 qint64 BackupRows::size() const
@@ -76,6 +79,7 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, BackupRows&
     ImportOutcome outcome;
     if (!store) {
         outcome.error = QStringLiteral("no clipboard store");
+        outcome.status = VQ_CLIPBOARD_INVALID_ARGUMENT;
         return outcome;
     }
     const auto answer = [](bool removing, std::uint64_t done, std::uint64_t total, void* user) -> std::int32_t {
@@ -101,15 +105,15 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, BackupRows&
         outcome.present = counts.present;
         return outcome;
     }
-    // The store's own words for the two ends its caller asked for.
-    const QString message = store_call::error_text(err.data(), err.size());
-    if (status == VQ_CLIPBOARD_REFUSED && message == QLatin1String("import cancelled")) {
+    // The two ends its caller asked for, told by their statuses.
+    if (status == VQ_CLIPBOARD_CANCELLED) {
         outcome.cancelled = true;
-    } else if (status == VQ_CLIPBOARD_REFUSED && message == QLatin1String("import interrupted")) {
+    } else if (status == VQ_CLIPBOARD_INTERRUPTED) {
         outcome.interrupted = true;
     } else {
-        outcome.error = message;
-        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
+        outcome.error = store_call::error_text(err.data(), err.size());
+        outcome.status = status;
+        store_call::log_failure("导入分组内容失败: {e}", outcome.status, outcome.error);
     }
     return outcome;
 }
@@ -141,9 +145,15 @@ ImportOutcome import_rows(const std::shared_ptr<VqClipboard>& store, QList<Impor
         }
         rows = {};
         return import_rows(store, gathered, at_top, ask);
+    } catch (const store_call::StoreFailure& failure) {
+        outcome.error = QString::fromUtf8(failure.what());
+        outcome.status = failure.status();
+        store_call::log_failure("导入分组内容失败: {e}", outcome.status, outcome.error);
+        return outcome;
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());
-        store_call::log_failure("导入分组内容失败: {e}", outcome.error);
+        outcome.status = VQ_CLIPBOARD_FAILED;
+        store_call::log_failure("导入分组内容失败: {e}", outcome.status, outcome.error);
         return outcome;
     }
 }

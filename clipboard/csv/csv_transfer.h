@@ -30,6 +30,9 @@ struct ImportOutcome {
     bool cancelled = false;
     bool interrupted = false;
     QString error;
+    // The store's status (VQ_CLIPBOARD_*) of a failure it reported, which tells the user the
+    // cause; VQ_CLIPBOARD_OK (0) for an error of the file or the task, told by its text.
+    int status = 0;
     bool succeeded() const { return !cancelled && !interrupted && error.isEmpty(); }
 };
 // The answer between two steps of an import or of its removal.

@@ -271,10 +271,13 @@ void ManageImportExport::report_import(const CsvImportTask& task, const std::sha
         return;
     }
     if (!outcome.error.isEmpty()) {
-        log_error(LogMessage("CSV 导入失败: {e}", {{QStringLiteral("e"), outcome.error}}), kTransferTag);
-        StandardDialog::showMessage(window_, manage_tr("Import Failed"),
-                                    manage_tr("Failed to import: {error}")
-                                        .replace(QLatin1String("{error}"), store_failure_words(outcome.error)));
+        log_error(
+            LogMessage("CSV 导入失败: {e}", {{QStringLiteral("e"), store_log_reason(outcome.status, outcome.error)}}),
+            kTransferTag);
+        StandardDialog::showMessage(
+            window_, manage_tr("Import Failed"),
+            manage_tr("Failed to import: {error}")
+                .replace(QLatin1String("{error}"), store_cause_words(outcome.status, outcome.error)));
         return;
     }
     if (outcome.interrupted)

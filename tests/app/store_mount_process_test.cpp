@@ -1,7 +1,8 @@
-// The resident program over a data folder on a mount of its own, as a user's machine gives it: a
-// folder that cannot be written before the start, and a small disk that fills during a storm of
-// copies. The user is told once, in words, the log says the real reason, what is stored stays
-// whole, and copying goes on by itself once there is space again.
+// The resident program over a data folder as a user's machine gives it: a folder that cannot be
+// written before the start (on a mount of its own), a small disk that fills during a storm of
+// copies, a folder where the history file belongs and a history made by a newer version. The user
+// is told once, in words, the log says the real reason, what is stored stays whole, and copying
+// goes on by itself once there is space again.
 #include "tests/app/program_run.h"
 #include "tests/support/accessible_controls.h"
 #include "tests/support/clipboard_reader.h"
@@ -44,6 +45,18 @@ class StoreMountProcess : public ::testing::Test {
     QString data_folder() const { return sandbox.path() + QStringLiteral("/local/pyclipboard"); }
     QString db_path() const { return data_folder() + QStringLiteral("/clipboard.db"); }
 
+    // A session that keeps one copy and ends, leaving the history its first item.
+    void first_session(const QString& copied)
+    {
+        test::ProgramRun first({});
+        ASSERT_TRUE(test::wait_for_start(first, sandbox.path(), kWaitMs)) << log_text().toStdString();
+        ASSERT_TRUE(test::copy_as_other_program(copied));
+        ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=1 text"); }, kWaitMs))
+            << log_text().toStdString();
+        first.process.terminate();
+        ASSERT_EQ(first.finish(20000), 0);
+    }
+
     bool balloon_shown(const test::ProgramRun& run, const QString& text) const
     {
         return bool(test::shown_control(run.process.processId(), QStringLiteral("label"), text));
@@ -67,15 +80,7 @@ QMap<QString, QByteArray> files_under(const QString& folder)
 
 TEST_F(StoreMountProcess, AReadOnlyDataFolderIsToldOnceAndTheResidentGoesOn)
 {
-    {
-        test::ProgramRun first({});
-        ASSERT_TRUE(test::wait_for_start(first, sandbox.path(), kWaitMs)) << log_text().toStdString();
-        ASSERT_TRUE(test::copy_as_other_program(QStringLiteral("kept before the folder went read-only")));
-        ASSERT_TRUE(wait_until([&] { return log_text().contains("New content: ID=1 text"); }, kWaitMs))
-            << log_text().toStdString();
-        first.process.terminate();
-        ASSERT_EQ(first.finish(20000), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(first_session(QStringLiteral("kept before the folder went read-only")));
     // chmod does not stop root: a read-only bind mount does, for the program alone.
     const QStringList launcher = test::in_private_mounts(
         QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" \"$1\""), data_folder());
@@ -245,10 +250,85 @@ TEST_F(StoreMountProcess, ADiskFilledByCopiesIsToldOnceAndCopyingResumesWhenTher
 
     const QString text = log_text();
     EXPECT_EQ(text.count(not_saved), 1) << text.toStdString();
-    EXPECT_TRUE(text.contains(not_saved + "database or disk is full")) << text.toStdString();
+    EXPECT_TRUE(text.contains(not_saved + "the disk is full (database or disk is full)")) << text.toStdString();
     run.process.terminate();
     EXPECT_EQ(run.finish(20000), 0);
     EXPECT_TRUE(log_text().contains("Program exited normally"));
+}
+
+// A folder in the history file's place is moved aside whole, as a damaged file is, the user is
+// told it was a folder, and a fresh history keeps the session's copies.
+TEST_F(StoreMountProcess, AFolderWhereTheHistoryBelongsIsSetAsideAndCopiesAreKept)
+{
+    ASSERT_TRUE(QDir().mkpath(db_path()));
+    {
+        QFile inside(db_path() + QStringLiteral("/inside.txt"));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.write("the folder's own file");
+    }
+    test::ProgramRun run({});
+    ASSERT_TRUE(test::wait_for_start(run, sandbox.path(), kWaitMs)) << log_text().toStdString();
+    const QStringList aside = QDir(data_folder()).entryList({QStringLiteral("clipboard.db.damaged-*")}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1) << log_text().toStdString();
+    const QString aside_path = data_folder() + QLatin1Char('/') + aside.front();
+    const QString told = QStringLiteral("The clipboard history %1 could not be opened: a folder stands where the file "
+                                        "belongs. The folder was moved aside as %2 and a new history was started.")
+                             .arg(db_path(), aside_path);
+    EXPECT_TRUE(wait_until([&] { return balloon_shown(run, told); }, kWaitMs)) << log_text().toStdString();
+    QFile inside(aside_path + QStringLiteral("/inside.txt"));
+    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inside.readAll(), "the folder's own file");
+
+    ASSERT_TRUE(test::copy_as_other_program(QStringLiteral("kept in the fresh history")));
+    EXPECT_TRUE(wait_until([&] { return log_text().contains("New content: ID=1 text"); }, kWaitMs))
+        << log_text().toStdString();
+    run.process.terminate();
+    EXPECT_EQ(run.finish(20000), 0);
+    const QString text = log_text();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("A folder stood in the clipboard history's place; it was moved to %1").arg(aside_path)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("cannot be written")) << text.toStdString();
+}
+
+// A history whose user_version is past this version's is not written that session: the user is
+// told once it was made by a newer version, and the file keeps every byte through the copies.
+TEST_F(StoreMountProcess, AHistoryOfANewerVersionIsToldAndLeftByteForByte)
+{
+    ASSERT_NO_FATAL_FAILURE(first_session(QStringLiteral("kept by the newer version")));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(db_path().toUtf8().constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+    }
+    QFile file(db_path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    test::ProgramRun run({});
+    ASSERT_TRUE(test::wait_for_start(run, sandbox.path(), kWaitMs)) << log_text().toStdString();
+    const QString told = QStringLiteral("The clipboard history %1 could not be opened: it was made by a newer version "
+                                        "of Velqa and is left unchanged. Copies are not kept in the history this "
+                                        "session.")
+                             .arg(db_path());
+    EXPECT_TRUE(wait_until([&] { return balloon_shown(run, told); }, kWaitMs)) << log_text().toStdString();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(test::copy_as_other_program(QStringLiteral("made beside a newer history %1").arg(n)));
+    ASSERT_EQ(run.process.state(), QProcess::Running) << log_text().toStdString();
+    run.process.terminate();
+    EXPECT_EQ(run.finish(20000), 0);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the newer version's file is never written";
+    EXPECT_TRUE(QDir(data_folder()).entryList({QStringLiteral("clipboard.db.damaged-*")}, QDir::AllEntries).isEmpty());
+    const QString text = log_text().mid(run.log_start);
+    EXPECT_EQ(text.count("the database was made by a newer version, which this version does not write"), 1)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("数据库"))) << "the English log is English: " << text.toStdString();
+    EXPECT_FALSE(text.contains("New content: ID=")) << text.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_pin_read.h"
 #include "clipboard/system_clipboard_link.h"
 #include "clipboard_store.h"
+#include "core/logger.h"
 #include "log_capture.h"
 #include "manager_fixture.h"
 #include "platform/fake/fake_clipboard.h"
@@ -95,7 +96,8 @@ TEST_F(Monitoring, ASecondStartIsRefusedButItsReceiverTakesOver)
     manager().start_monitoring(received.receiver());
     const LogCapture log;
     manager().start_monitoring(other.receiver());
-    EXPECT_TRUE(log.text().contains("Failed to start listening: 监听器已在运行")) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains("Failed to start listening: the clipboard history refused the request"))
+        << log.text().toStdString();
     copy("after the second start");
     ASSERT_TRUE(wait_until([&] { return other.has("after the second start"); }));
     EXPECT_FALSE(received.has("after the second start"));
@@ -189,14 +191,16 @@ TEST_F(Monitoring, CopiesNotSavedAreToldOnceUntilACopyIsSavedAgain)
     manager().set_refusal_callback([&](const CopyRefusal&) { ++refusals; });
     CopyRefusal full;
     full.not_saved = true;
-    full.cause = VQ_CLIPBOARD_CAUSE_DISK_FULL;
+    full.cause = VQ_CLIPBOARD_DISK_FULL;
     full.detail = QStringLiteral("添加失败: database or disk is full");
     const LogCapture log;
     for (int k = 0; k < 3; ++k)
         manager().dispatch_refusal(full);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.front().contains("the disk is full")) << told.front().toStdString();
-    EXPECT_EQ(log.text().count("Copies are not saved to the clipboard history: database or disk is full"), 1)
+    EXPECT_EQ(
+        log.text().count("Copies are not saved to the clipboard history: the disk is full (database or disk is full)"),
+        1)
         << log.text().toStdString();
     manager().dispatch_native_item(ClipboardItem{}, 0);
     EXPECT_TRUE(log.text().contains("Copies are saved to the clipboard history again")) << log.text().toStdString();
@@ -207,20 +211,52 @@ TEST_F(Monitoring, CopiesNotSavedAreToldOnceUntilACopyIsSavedAgain)
     manager().clear_item_callback();
 }
 
-TEST(StoreFailureWords, SqlitesReasonsInTheUsersWordsAndTheStoresStepNamesLeftOut)
+// The user is told the cause its status names, whatever the message's words say; a status
+// without words of its own is told by SQLite's reason, the store's step names left out.
+TEST(StoreFailureWords, TheStatusTellsTheCauseNeverTheMessagesWords)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"导入失败: database or disk is full", "the disk is full"},
-        {"打开数据库失败: file is not a database", "the file is damaged"},
-        {"打开数据库失败: database disk image is malformed", "the file is damaged"},
-        {"unable to open database file", "the file or its folder cannot be written"},
-        {"打开数据库失败: unable to open database file (Read-only file system)",
-         "the file or its folder cannot be written"},
-        {"导入失败: 记录导入失败: constraint failed", "constraint failed"},
-        {"another import is running", "another import is running"},
-        {"a: b", "a: b"}};
-    for (const auto& [message, words] : cases)
-        EXPECT_EQ(store_failure_words(QString::fromUtf8(message)), QString::fromUtf8(words)) << message;
+    const struct {
+        int status;
+        const char* message;
+        const char* words;
+    } cases[] = {{VQ_CLIPBOARD_DISK_FULL, "导入失败: 记录导入失败: disk I/O error", "the disk is full"},
+                 {VQ_CLIPBOARD_FAILED, "导入失败: database or disk is full", "database or disk is full"},
+                 {VQ_CLIPBOARD_DAMAGED, "打开数据库失败: file is not a database", "the file is damaged"},
+                 {VQ_CLIPBOARD_READ_ONLY, "打开数据库失败: unable to open database file (Read-only file system)",
+                  "the file or its folder cannot be written"},
+                 {VQ_CLIPBOARD_BUSY, "another import is running", "another program is using the history"},
+                 {VQ_CLIPBOARD_TOO_LARGE, "拼接后的图片太大", "it is larger than the history can hold"},
+                 {VQ_CLIPBOARD_NOT_FOUND, "分组不存在", "the item or group is no longer there"},
+                 {VQ_CLIPBOARD_NEWER_VERSION, "打开数据库失败: 数据库由更新的版本创建",
+                  "it was made by a newer version of Velqa and is left unchanged"},
+                 {VQ_CLIPBOARD_NOT_A_FILE, "打开数据库失败: 数据库的位置上是一个文件夹",
+                  "a folder stands where the file belongs"},
+                 {VQ_CLIPBOARD_FAILED, "导入失败: 记录导入失败: constraint failed", "constraint failed"},
+                 {VQ_CLIPBOARD_OK, "a: b", "a: b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(store_cause_words(c.status, QString::fromUtf8(c.message)), QString::fromUtf8(c.words)) << c.message;
+}
+
+// In a log written in English the store's Chinese step names never show: the status's words in
+// English, with SQLite's reason when that ends the message.
+TEST(StoreFailureWords, AnEnglishLogTellsTheStoresFailureInEnglish)
+{
+    ASSERT_TRUE(velqa::log_is_translated());
+    const struct {
+        int status;
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {VQ_CLIPBOARD_DISK_FULL, "导入失败: database or disk is full", "the disk is full (database or disk is full)"},
+        {VQ_CLIPBOARD_FAILED, "导入失败: 记录导入失败: constraint failed",
+         "the clipboard history store failed (constraint failed)"},
+        {VQ_CLIPBOARD_NOT_FOUND, "分组不存在", "no item or group has this id"},
+        {VQ_CLIPBOARD_REFUSED, "该分组不接受这类内容", "the clipboard history refused the request"},
+        {VQ_CLIPBOARD_NEWER_VERSION, "打开数据库失败: 数据库由更新的版本创建 (user_version 99)，本版本不写入它",
+         "the database was made by a newer version, which this version does not write"},
+        {VQ_CLIPBOARD_OK, "the CSV file could not be read", "the CSV file could not be read"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(store_log_reason(c.status, QString::fromUtf8(c.message)), QString::fromUtf8(c.logged)) << c.message;
 }
 
 using DatabaseLocation = velqa::test::ManagerTest;

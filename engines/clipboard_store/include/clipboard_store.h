@@ -41,32 +41,46 @@ extern "C" {
 
 typedef struct VqClipboard VqClipboard;
 
+/* Every fallible call returns one status that names the cause of its failure, as SQLite's result
+ * codes do, and writes the message (the store's words for the step that failed and SQLite's or the
+ * system's text) into the caller's buffer; the caller tells the user from the status, never from
+ * the message's words. A call that makes a handle gives its status through out_status or
+ * out_cause. A new cause: see "A store error" in clipboard/README.md. */
 enum {
     VQ_CLIPBOARD_OK = ENGINE_OK,
-    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                     /* the database, the decoder or the file system failed */
+    VQ_CLIPBOARD_FAILED = ENGINE_FAILED,                     /* a failure of no cause below */
     VQ_CLIPBOARD_INVALID_ARGUMENT = ENGINE_FIRST_OWN_CODE,   /* null handle, or a required text null or not UTF-8 */
     VQ_CLIPBOARD_REFUSED = ENGINE_FIRST_OWN_CODE + 1,        /* the request breaks a rule of the store */
     VQ_CLIPBOARD_INTERNAL_FAULT = ENGINE_FIRST_OWN_CODE + 2, /* a fault inside the engine, contained and reported */
-    VQ_CLIPBOARD_CANCELLED = ENGINE_FIRST_OWN_CODE + 3       /* a read whose cancel was set before it ended */
+    VQ_CLIPBOARD_CANCELLED = ENGINE_FIRST_OWN_CODE + 3,      /* a read or an import its caller cancelled */
+    VQ_CLIPBOARD_DAMAGED = ENGINE_FIRST_OWN_CODE + 4,        /* the file is malformed or not a database */
+    VQ_CLIPBOARD_READ_ONLY = ENGINE_FIRST_OWN_CODE + 5,      /* the file or its folder cannot be written */
+    VQ_CLIPBOARD_DISK_FULL = ENGINE_FIRST_OWN_CODE + 6,      /* no space left for the write */
+    VQ_CLIPBOARD_BUSY = ENGINE_FIRST_OWN_CODE + 7,           /* another program or import holds the database */
+    VQ_CLIPBOARD_TOO_LARGE = ENGINE_FIRST_OWN_CODE + 8,      /* a value or a result past what the store holds */
+    VQ_CLIPBOARD_NOT_FOUND = ENGINE_FIRST_OWN_CODE + 9,      /* no item or group has the id */
+    VQ_CLIPBOARD_NEWER_VERSION = ENGINE_FIRST_OWN_CODE + 10, /* the file was made by a newer version: never written */
+    VQ_CLIPBOARD_NOT_A_FILE = ENGINE_FIRST_OWN_CODE + 11, /* a folder (or a link to one) stands in the file's place */
+    VQ_CLIPBOARD_INTERRUPTED = ENGINE_FIRST_OWN_CODE + 12 /* an import left mid-way, removed at the next opening */
 };
 
 /* Opening and closing. The path is used as a plain file name (never as an SQLite URI; a path
  * beginning with "file:" is refused); missing folders are created owner-only, and a new database
- * file is created with mode 0600. Null on failure. */
+ * file is created with mode 0600. Null on failure, the status in *out_status when given. */
 VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len);
+VqClipboard* pyclipboard_open_with_status(const char* path, int64_t history_limit, int32_t* out_status, char* err,
+                                          size_t err_len);
 /* pyclipboard_open with the history limit in force from the start (0 or less: no limit): the
  * history is trimmed to it before the removal of an unfinished import starts, which then gives
  * the items that import had taken over back to the history, untrimmed. */
 VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t history_limit, char* err, size_t err_len);
-/* Why a store failed, for the words its user is told: the file is damaged (SQLite finds it
- * malformed or not a database), it or its folder cannot be written, the disk is full, or
- * anything else. */
+/* The causes an opening and a refused copy report: the statuses above under their older names. */
 enum {
-    VQ_CLIPBOARD_CAUSE_NONE = 0,
-    VQ_CLIPBOARD_CAUSE_DAMAGED = 1,
-    VQ_CLIPBOARD_CAUSE_UNWRITABLE = 2,
-    VQ_CLIPBOARD_CAUSE_DISK_FULL = 3,
-    VQ_CLIPBOARD_CAUSE_OTHER = 4
+    VQ_CLIPBOARD_CAUSE_NONE = VQ_CLIPBOARD_OK,
+    VQ_CLIPBOARD_CAUSE_DAMAGED = VQ_CLIPBOARD_DAMAGED,
+    VQ_CLIPBOARD_CAUSE_UNWRITABLE = VQ_CLIPBOARD_READ_ONLY,
+    VQ_CLIPBOARD_CAUSE_DISK_FULL = VQ_CLIPBOARD_DISK_FULL,
+    VQ_CLIPBOARD_CAUSE_OTHER = VQ_CLIPBOARD_FAILED
 };
 /* The end of the carrying over of a damaged file's rows: the file's new name, the items and groups carried, and
  * whether it was cut short (out of its time, the store closed, or a step that could not be
@@ -79,10 +93,13 @@ typedef void (*VqClipboardSalvageDone)(const char* aside_path, uint64_t items, u
  * SQLite can still read of the damaged file's groups, items and formats is carried into it on a
  * thread of the store's own, in steps, for at most 30 s, then done is called (null: none). The
  * carried items come below those copied meanwhile; the close of the store stops the carrying
- * over after its step. out_cause: VQ_CLIPBOARD_CAUSE_DAMAGED when a damaged file was set aside
- * (out_aside_path: its new name, out_damage: what SQLite said of it, both freed with
- * engine_string_free; null otherwise), VQ_CLIPBOARD_CAUSE_NONE when the file opened as it was,
- * and on failure (null returned) the cause of the failure with its message in err. */
+ * over after its step. A folder (or a link to one) in the file's place is set aside the
+ * same way, with nothing to carry over and done not called. A file made by a newer version
+ * (its user_version above this version's) is not opened at all, VQ_CLIPBOARD_NEWER_VERSION, and
+ * stays byte for byte as it was. out_cause: VQ_CLIPBOARD_DAMAGED or VQ_CLIPBOARD_NOT_A_FILE when
+ * a file or an entry was set aside (out_aside_path: its new name, out_damage: what was said of
+ * it, both freed with engine_string_free; null otherwise), VQ_CLIPBOARD_OK when the file opened
+ * as it was, and on failure (null returned) the failure's status with its message in err. */
 VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_limit, VqClipboardSalvageDone done,
                                            void* user_data, int32_t* out_cause, char** out_aside_path,
                                            char** out_damage, char* err, size_t err_len);
@@ -385,7 +402,8 @@ typedef struct VqClipboardRefusal {
     const char* format;
     uint64_t size;
     uint64_t limit;
-    /* For a copy not saved: VQ_CLIPBOARD_CAUSE_* and the store's message; else NONE and "". */
+    /* For a copy not saved: the status of the failed write and the store's message; else
+     * VQ_CLIPBOARD_OK and "". */
     int32_t cause;
     const char* detail;
 } VqClipboardRefusal;

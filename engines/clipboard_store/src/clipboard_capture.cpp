@@ -477,7 +477,7 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             if (handler.refusal) {
                 CaptureRefusal refusal;
                 refusal.reason = VQ_CLIPBOARD_REFUSAL_NOT_SAVED;
-                refusal.cause = failure_cause(error);
+                refusal.cause = failure_status(error);
                 refusal.detail = error.what();
                 handler.refusal(refusal);
             }

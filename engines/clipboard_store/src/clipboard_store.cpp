@@ -120,21 +120,6 @@ std::string required_text(const char* text, std::uint64_t length)
     return *value;
 }
 
-std::int32_t status_of_kind(cs::FailureKind kind)
-{
-    switch (kind) {
-    case cs::FailureKind::invalid_argument:
-        return VQ_CLIPBOARD_INVALID_ARGUMENT;
-    case cs::FailureKind::refused:
-        return VQ_CLIPBOARD_REFUSED;
-    case cs::FailureKind::cancelled:
-        return VQ_CLIPBOARD_CANCELLED;
-    case cs::FailureKind::failed:
-        break;
-    }
-    return VQ_CLIPBOARD_FAILED;
-}
-
 // Runs work and turns a store failure into its status and message.
 template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Work&& work)
 {
@@ -143,7 +128,7 @@ template <class Work> std::int32_t status_of(char* err, std::size_t err_len, Wor
         return VQ_CLIPBOARD_OK;
     } catch (const cs::StoreError& error) {
         engine::write_error(err, err_len, error.what());
-        return status_of_kind(error.kind());
+        return cs::failure_status(error);
     }
 }
 
@@ -237,6 +222,41 @@ std::unique_ptr<cs::Connection> open_history_database(const std::string& path)
     }
 }
 
+// A folder where the database file belongs (itself or through a link): SQLite says of it only
+// that it cannot open the file, which reads as a file that cannot be written, while it is set
+// aside like a damaged file and a fresh history takes its place.
+void refuse_folder_in_place(const std::string& path)
+{
+    std::error_code ignored;
+    if (path.empty() || path == ":memory:" || !std::filesystem::is_directory(path, ignored)) {
+        return;
+    }
+    throw cs::StoreError("打开数据库失败: 数据库的位置上是一个文件夹", cs::FailureKind::not_a_file);
+}
+
+// A file whose schema is newer than this version's is never written: it is looked at read-only
+// first, so that not even the opening's connection touches it.
+void refuse_newer_file(const std::string& path)
+{
+    namespace base = velqa::platform::base;
+    base::FileStatus status;
+    if (path.empty() || path == ":memory:" || base::file_status(path, status) || status.kind != base::FileKind::file ||
+        status.size == 0) {
+        return;
+    }
+    std::unique_ptr<cs::Connection> probe;
+    try {
+        probe = std::make_unique<cs::Connection>(path, true);
+        cs::refuse_newer_version(*probe);
+    } catch (const cs::StoreError& error) {
+        if (error.kind() == cs::FailureKind::newer_version) {
+            throw;
+        }
+        // A file SQLite cannot read this way is told by the opening that follows, which looks
+        // at the version again before it writes anything.
+    }
+}
+
 // Trims the history to the limit under the store lock; a failed trim is left to the next save.
 void trim_to(VqClipboard* store, std::int64_t limit)
 {
@@ -261,12 +281,12 @@ VqClipboard* open_store(const char* path_arg, std::uint64_t path_len, std::int64
     const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
     try {
         cs::create_private_folders(folder);
-    } catch (const std::exception& error) {
-        // A folder that cannot be made is told as SQLite tells a file it cannot open.
-        const bool unwritable = cs::failure_cause(error) == VQ_CLIPBOARD_CAUSE_UNWRITABLE;
-        throw cs::StoreError(std::string("创建目录失败: ") + error.what(), cs::FailureKind::failed,
-                             unwritable ? SQLITE_CANTOPEN : 0);
+    } catch (const std::system_error& error) {
+        throw cs::StoreError(std::string("创建目录失败: ") + error.what(),
+                             cs::system_failure_kind(error.code().value()));
     }
+    refuse_folder_in_place(*path);
+    refuse_newer_file(*path);
     create_private_file(*path);
     auto database = std::make_shared<cs::SharedDatabase>();
     database->path = *path;
@@ -292,21 +312,22 @@ VqClipboard* open_store(const char* path_arg, std::uint64_t path_len, std::int64
 }
 
 struct Opening {
-    std::int32_t cause = VQ_CLIPBOARD_CAUSE_NONE;
+    std::int32_t cause = VQ_CLIPBOARD_OK;
     std::string aside;
     std::string damage;
 };
 
-// open_store, and when SQLite finds the file damaged: the file set aside, a fresh store opened in
-// its place and the carrying over of what the damaged one still holds started.
+// open_store, and when SQLite finds the file damaged, or a folder stands in its place: that set
+// aside, a fresh store opened in its place and the carrying over of what a damaged file still
+// holds started.
 VqClipboard* open_or_set_aside(const char* path, std::uint64_t path_len, std::int64_t history_limit,
                                VqClipboardSalvageDone done, void* user_data, Opening& opening)
 {
     try {
         return open_store(path, path_len, history_limit);
     } catch (const cs::StoreError& error) {
-        opening.cause = cs::failure_cause(error);
-        if (opening.cause != VQ_CLIPBOARD_CAUSE_DAMAGED) {
+        opening.cause = cs::failure_status(error);
+        if (opening.cause != VQ_CLIPBOARD_DAMAGED && opening.cause != VQ_CLIPBOARD_NOT_A_FILE) {
             throw;
         }
         opening.damage = error.what();
@@ -316,8 +337,11 @@ VqClipboard* open_or_set_aside(const char* path, std::uint64_t path_len, std::in
     try {
         store.reset(open_store(path, path_len, history_limit));
     } catch (const cs::StoreError& error) {
-        opening.cause = cs::failure_cause(error);
+        opening.cause = cs::failure_status(error);
         throw;
+    }
+    if (opening.cause != VQ_CLIPBOARD_DAMAGED) {
+        return store.release(); // a folder holds no rows to carry over
     }
     try {
         store->salvage = cs::DamagedFileSalvage::start(store->database, opening.aside, done, user_data);
@@ -437,16 +461,27 @@ extern "C" {
 
 VqClipboard* pyclipboard_open(const char* path, char* err, size_t err_len)
 {
-    return pyclipboard_open_with_history_limit(path, 0, err, err_len);
+    return pyclipboard_open_with_status(path, 0, nullptr, err, err_len);
 }
 
 VqClipboard* pyclipboard_open_with_history_limit(const char* path, int64_t history_limit, char* err, size_t err_len)
 {
-    return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
+    return pyclipboard_open_with_status(path, history_limit, nullptr, err, err_len);
+}
+
+VqClipboard* pyclipboard_open_with_status(const char* path, int64_t history_limit, int32_t* out_status, char* err,
+                                          size_t err_len)
+{
+    std::int32_t status = VQ_CLIPBOARD_INTERNAL_FAULT;
+    VqClipboard* opened = engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         VqClipboard* store = nullptr;
-        status_of(err, err_len, [&] { store = open_store(path, length_of(path), history_limit); });
+        status = status_of(err, err_len, [&] { store = open_store(path, length_of(path), history_limit); });
         return store;
     });
+    if (out_status) {
+        *out_status = status;
+    }
+    return opened;
 }
 
 VqClipboard* pyclipboard_open_or_set_aside(const char* path, int64_t history_limit, VqClipboardSalvageDone done,
@@ -461,17 +496,18 @@ VqClipboard* pyclipboard_open_or_set_aside_n(const char* path, uint64_t path_len
                                              VqClipboardSalvageDone done, void* user_data, int32_t* out_cause,
                                              char** out_aside_path, char** out_damage, char* err, size_t err_len)
 {
+    if (out_cause) {
+        *out_cause = VQ_CLIPBOARD_INTERNAL_FAULT;
+    }
     return engine::guarded<VqClipboard*>(nullptr, err, err_len, [&]() -> VqClipboard* {
         Opening opening;
         VqClipboard* store = nullptr;
         const std::int32_t status = status_of(
             err, err_len, [&] { store = open_or_set_aside(path, path_len, history_limit, done, user_data, opening); });
         if (out_cause) {
-            *out_cause = status == VQ_CLIPBOARD_OK || opening.cause != VQ_CLIPBOARD_CAUSE_NONE
-                             ? opening.cause
-                             : VQ_CLIPBOARD_CAUSE_OTHER;
+            *out_cause = status == VQ_CLIPBOARD_OK ? opening.cause : status;
         }
-        if (store && opening.cause == VQ_CLIPBOARD_CAUSE_DAMAGED) {
+        if (store && opening.cause != VQ_CLIPBOARD_OK) {
             hand_out(out_aside_path, opening.aside);
             hand_out(out_damage, opening.damage);
         }
@@ -1379,7 +1415,7 @@ int32_t pyclipboard_paste_merged_n(VqClipboard* store, const int64_t* ids, size_
             const cs::MergeOutcome outcome =
                 cs::multi_paste_merge(*store->database, wanted, options, cs::system_clipboard_writer());
             if (outcome.error) {
-                throw cs::StoreError(*outcome.error);
+                throw *outcome.error;
             }
             if (out_count) {
                 *out_count = outcome.ids.size();

@@ -381,37 +381,6 @@ void add_format(Connection& db, const OldRow& row, CarriedOver& carried)
 
 } // namespace
 
-std::int32_t failure_cause(const std::exception& error)
-{
-    if (const auto* store_error = dynamic_cast<const StoreError*>(&error)) {
-        switch (store_error->sqlite_code()) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return VQ_CLIPBOARD_CAUSE_DAMAGED;
-        case SQLITE_FULL:
-            return VQ_CLIPBOARD_CAUSE_DISK_FULL;
-        case SQLITE_READONLY:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return VQ_CLIPBOARD_CAUSE_UNWRITABLE;
-        default:
-            return VQ_CLIPBOARD_CAUSE_OTHER;
-        }
-    }
-    if (const auto* system_error = dynamic_cast<const std::system_error*>(&error)) {
-        const std::error_code code = system_error->code();
-        if (code == std::errc::no_space_on_device) {
-            return VQ_CLIPBOARD_CAUSE_DISK_FULL;
-        }
-        if (code == std::errc::permission_denied || code == std::errc::read_only_file_system ||
-            code == std::errc::operation_not_permitted) {
-            return VQ_CLIPBOARD_CAUSE_UNWRITABLE;
-        }
-    }
-    return VQ_CLIPBOARD_CAUSE_OTHER;
-}
-
 std::string set_aside(const std::string& path)
 {
     const std::string aside = free_aside_name(path);
@@ -431,7 +400,7 @@ std::string set_aside(const std::string& path)
             std::error_code ignored;
             std::filesystem::rename(aside + std::string(back), path + std::string(back), ignored);
         }
-        throw StoreError("移开损坏的数据库失败: " + error.message());
+        throw StoreError("移开损坏的数据库失败: " + error.message(), system_failure_kind(error.value()));
     }
     return aside;
 }

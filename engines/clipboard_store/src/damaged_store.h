@@ -16,10 +16,6 @@
 
 namespace velqa::clipboard_store {
 
-// VQ_CLIPBOARD_CAUSE_* of a failure: a StoreError by its SQLite code, a system error by its
-// number; anything else is "other".
-std::int32_t failure_cause(const std::exception& error);
-
 // Moves the database at path and its "-wal", "-shm" and "-journal" beside it, to
 // "<path>.damaged-<date>-<time>" (with "-2", "-3"… when that name is taken; an existing file is
 // never replaced), and returns the new name of the database. Throws a StoreError when a part

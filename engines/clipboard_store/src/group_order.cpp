@@ -174,7 +174,7 @@ void move_to_group(Connection& db, const std::vector<std::int64_t>& ids, std::op
         Statement type = db.prepare("SELECT group_type FROM groups WHERE id = ?", kPrefix);
         type.bind(1, *group);
         if (!type.step(kPrefix)) {
-            refuse("分组不存在");
+            refuse("分组不存在", FailureKind::not_found);
         }
         group_type = type.integer(0, kPrefix);
     }

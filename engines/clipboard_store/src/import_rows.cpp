@@ -329,7 +329,7 @@ std::uint64_t remove_journal(SharedDatabase& database, const StepBudget& step, c
         }
         give_way(database);
         if (answer_of(ask, true, undone, total) == ImportAnswer::leave) {
-            refuse("import interrupted");
+            refuse("import interrupted", FailureKind::interrupted);
         }
     }
 }
@@ -437,9 +437,9 @@ void answer_before_steps(ImportAnswer answer)
     case ImportAnswer::go_on:
         return;
     case ImportAnswer::cancel:
-        refuse("import cancelled"); // nothing was added yet
+        refuse("import cancelled", FailureKind::cancelled); // nothing was added yet
     case ImportAnswer::leave:
-        refuse("import interrupted");
+        refuse("import interrupted", FailureKind::interrupted);
     }
 }
 
@@ -456,7 +456,7 @@ ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* remo
     answer_before_steps(removal ? removal->wait(ask) : ImportAnswer::go_on);
     const ImportClaim claim(database.path);
     if (!claim.held()) {
-        refuse("another import is running");
+        refuse("another import is running", FailureKind::busy);
     }
     remove_journal(database, step, ask);
     Import import(rows, at_top);
@@ -482,9 +482,9 @@ ImportCounts import_rows(SharedDatabase& database, UnfinishedImportRemoval* remo
             break;
         case ImportAnswer::cancel:
             remove_journal(database, step, ask);
-            refuse("import cancelled");
+            refuse("import cancelled", FailureKind::cancelled);
         case ImportAnswer::leave:
-            refuse("import interrupted");
+            refuse("import interrupted", FailureKind::interrupted);
         }
     }
     return import.counts();

@@ -16,7 +16,7 @@ bool toggle_pin(Connection& db, std::int64_t id)
         read.bind(1, id);
         if (!read.step(kReadFailed)) {
             // The text a typed single-row query gives when no row came back.
-            throw StoreError(std::string(kReadFailed) + "Query returned no rows");
+            throw StoreError(std::string(kReadFailed) + "Query returned no rows", FailureKind::not_found);
         }
         pinned = read.integer(0, kReadFailed) == 0;
     }

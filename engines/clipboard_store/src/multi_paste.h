@@ -27,14 +27,14 @@ struct MergedPasteOptions {
 
 struct MergeOutcome {
     std::vector<std::int64_t> ids; // the items that went into the payload, in their order
-    std::optional<std::string> error;
+    std::optional<StoreError> error;
 };
 
 // The payload and the items that make it, without writing anything.
 struct MergedPayload {
     ClipboardPayload payload;
     std::vector<std::int64_t> ids;
-    std::optional<std::string> error;
+    std::optional<StoreError> error;
 };
 MergedPayload build_merged_payload(SharedDatabase& database, const std::vector<std::int64_t>& ids,
                                    const MergedPasteOptions& options);

@@ -98,7 +98,7 @@ int Statement::parameter_count() const
 bool Statement::step(std::string_view prefix)
 {
     if (bind_rc_ != SQLITE_OK) {
-        throw StoreError(with_prefix(prefix, sqlite3_errstr(bind_rc_)));
+        throw StoreError(with_prefix(prefix, sqlite3_errstr(bind_rc_)), FailureKind::failed, bind_rc_ & 0xff);
     }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {

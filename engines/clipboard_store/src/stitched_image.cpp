@@ -130,7 +130,7 @@ StitchResult stitch_images(SharedDatabase& database, const std::vector<ItemRecor
         }
     }
     if (width == 0 || height == 0 || width > kMaxStitchedPixels / height) {
-        result.error = "拼接后的图片太大";
+        result.error = StoreError("拼接后的图片太大", FailureKind::too_large);
         return result;
     }
     DecodedImage canvas{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
@@ -165,7 +165,7 @@ StitchResult stitch_images(SharedDatabase& database, const std::vector<ItemRecor
     PngResult png = encode_png(canvas.pixels.data(), canvas.width, canvas.height);
     if (png.bytes.empty()) {
         result.ids.clear();
-        result.error = "编码拼接图片失败: " + png.error;
+        result.error = StoreError("编码拼接图片失败: " + png.error);
         return result;
     }
     result.payload.push_back({register_format(kPngFormat), std::move(png.bytes)});

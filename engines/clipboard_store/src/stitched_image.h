@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kMaxStitchedPixels = 60000000;
 struct StitchResult {
     ClipboardPayload payload;
     std::vector<std::int64_t> ids; // the images drawn, in order
-    std::optional<std::string> error;
+    std::optional<StoreError> error;
 };
 
 StitchResult stitch_images(SharedDatabase& database, const std::vector<ItemRecord>& items,

@@ -77,8 +77,6 @@ constexpr std::array kFormatsColumns = {AddedColumn{"clipboard_formats", "compre
 constexpr std::array kGroupsColumns = {AddedColumn{"groups", "group_type", "INTEGER NOT NULL DEFAULT 0"},
                                        AddedColumn{"groups", "filter_rule", "TEXT"}};
 
-constexpr int kSchemaVersion = 2;
-
 // MAX(item_order) of the order key would otherwise read the whole of idx_clipboard_order.
 constexpr std::string_view kOrderKeyIndex =
     "CREATE INDEX IF NOT EXISTS idx_clipboard_item_order ON clipboard(item_order)";
@@ -255,6 +253,17 @@ std::string journal_mode(Connection& db, std::string_view sql, std::string_view 
 
 } // namespace
 
+void refuse_newer_version(Connection& db)
+{
+    Statement read = db.prepare_uncached("PRAGMA user_version", kOpenFailed);
+    const std::int64_t version = read.step(kOpenFailed) ? read.integer(0, kOpenFailed) : 0;
+    if (version > kSchemaVersion) {
+        throw StoreError(std::string(kOpenFailed) + "数据库由更新的版本创建 (user_version " + std::to_string(version) +
+                             ")，本版本不写入它",
+                         FailureKind::newer_version);
+    }
+}
+
 std::unique_ptr<Connection> open_history_database(const std::string& path)
 {
     std::unique_ptr<Connection> db;
@@ -266,6 +275,7 @@ std::unique_ptr<Connection> open_history_database(const std::string& path)
     if (register_contains_folded(db->raw()) != SQLITE_OK) {
         throw StoreError(std::string(kOpenFailed) + db->error_text());
     }
+    refuse_newer_version(*db);
     Statement fresh = db->prepare_uncached("SELECT COUNT(*) = 0 FROM sqlite_master", kOpenFailed);
     fresh.step(kOpenFailed);
     const bool is_new = fresh.integer(0, kOpenFailed) != 0;

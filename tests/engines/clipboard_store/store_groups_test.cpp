@@ -223,7 +223,7 @@ TEST_F(StoreGroups, ItemsMoveIntoGroupsInListOrder)
     EXPECT_EQ(move({seven}, &filter, false, &message), VQ_CLIPBOARD_REFUSED);
     EXPECT_EQ(move({}, &filter, false), VQ_CLIPBOARD_OK);
     const int64_t missing = 999;
-    EXPECT_EQ(move({seven}, &missing, false, &message), VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(move({seven}, &missing, false, &message), VQ_CLIPBOARD_NOT_FOUND);
     EXPECT_EQ(message, "分组不存在");
     EXPECT_EQ(pyclipboard_move_to_group(store.get(), nullptr, 3, &general, false, nullptr, 0), VQ_CLIPBOARD_OK);
 

@@ -93,7 +93,7 @@ TEST_F(StoreImport, ACancelRemovesWhatTheImportAddedAndKeepsTheUsersCopies)
         }
         return asked == 2 ? VQ_CLIPBOARD_IMPORT_CANCEL : VQ_CLIPBOARD_IMPORT_GO_ON;
     });
-    EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(result.status, VQ_CLIPBOARD_CANCELLED);
     EXPECT_EQ(result.message, "import cancelled");
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(removing_seen);
@@ -146,7 +146,7 @@ TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
             OpenStore second(path);
             EXPECT_EQ(pyclipboard_unfinished_import_found(second.get()), 0);
             const ImportResult refused = import_into(second.get(), {{"A", "other", nullptr}});
-            EXPECT_EQ(refused.status, VQ_CLIPBOARD_REFUSED);
+            EXPECT_EQ(refused.status, VQ_CLIPBOARD_BUSY);
             EXPECT_EQ(refused.message, "another import is running");
         }
         return VQ_CLIPBOARD_IMPORT_GO_ON;
@@ -166,7 +166,7 @@ TEST_F(StoreImport, ALeftImportIsRemovedByTheNextOpeningButALiveOneIsNot)
         const ImportResult result = import_into(left.get(), file.rows, false, [&](bool, uint64_t, uint64_t) {
             return ++asked == 2 ? VQ_CLIPBOARD_IMPORT_LEAVE : VQ_CLIPBOARD_IMPORT_GO_ON;
         });
-        EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+        EXPECT_EQ(result.status, VQ_CLIPBOARD_INTERRUPTED);
         EXPECT_EQ(result.message, "import interrupted");
         EXPECT_EQ(pyclipboard_unfinished_import_found(left.get()), 0);
     }
@@ -198,7 +198,7 @@ TEST_F(StoreImport, AStopIsHeardWhileALargeFileIsHandedOver)
         done_when_asked.push_back(done);
         return VQ_CLIPBOARD_IMPORT_LEAVE;
     });
-    EXPECT_EQ(result.status, VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(result.status, VQ_CLIPBOARD_INTERRUPTED);
     EXPECT_EQ(result.message, "import interrupted");
     ASSERT_EQ(done_when_asked.size(), 1u);
     EXPECT_EQ(done_when_asked.front(), 0u) << "asked only after a step";

@@ -187,9 +187,10 @@ TEST(StoreLifecycle, MessagesAreCutOnCharacterBoundaries)
     const int64_t item = store.add("x");
     const int64_t missing = 999;
     char err[9];
-    EXPECT_EQ(pyclipboard_move_to_group(store.get(), &item, 1, &missing, false, err, sizeof err), VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(pyclipboard_move_to_group(store.get(), &item, 1, &missing, false, err, sizeof err),
+              VQ_CLIPBOARD_NOT_FOUND);
     EXPECT_EQ(std::string(err), "分组");
-    EXPECT_EQ(pyclipboard_move_to_group(store.get(), &item, 1, &missing, false, nullptr, 0), VQ_CLIPBOARD_REFUSED);
+    EXPECT_EQ(pyclipboard_move_to_group(store.get(), &item, 1, &missing, false, nullptr, 0), VQ_CLIPBOARD_NOT_FOUND);
 }
 
 TEST(StoreLifecycle, EveryCallOnANullHandleGivesItsNullResult)

@@ -463,7 +463,13 @@ TEST_F(ClipboardLocation, DataThatWillNotOpenLeavesTheCurrentDataInUse)
     const qint64 id = add(QStringLiteral("kept"));
     world().settings->set_value(QStringLiteral("clipboard_db_path"), old_db());
     const QString other = elsewhere(QStringLiteral("broken"));
-    QDir().mkpath(other + "/clipboard.db/not-a-database"); // a folder where the file should be
+    // A history made by a newer version, which this one never opens.
+    ASSERT_TRUE(QDir().mkpath(other));
+    sqlite3* newer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other + "/clipboard.db").constData(), &newer), SQLITE_OK);
+    const int made = sqlite3_exec(newer, "CREATE TABLE t(x); PRAGMA user_version = 99;", nullptr, nullptr, nullptr);
+    sqlite3_close(newer);
+    ASSERT_EQ(made, SQLITE_OK);
     // The error message is modal: answer it as soon as it shows.
     QString shown;
     QTimer closer;
