@@ -73,6 +73,15 @@ class Recorder {
         return [this, call] { calls << call; };
     }
 
+    // A step whose job runs on the worker thread and sets flag there.
+    WarmUpSteps::Step worker(const QString& call, std::shared_ptr<std::atomic<bool>> flag)
+    {
+        return [this, call, flag](WarmUpRun& run) {
+            calls << call;
+            run.on_worker([flag] { flag->store(true); });
+        };
+    }
+
     void add_early_steps()
     {
         steps.add(WarmUpStepId::create_element_finder_pool, note("pool"), [this] {
@@ -97,13 +106,8 @@ class Recorder {
             if (explorer_throws)
                 throw std::runtime_error("registry refused");
         });
-        steps.add_run(
-            WarmUpStepId::seed_bundled_runtime,
-            [this](WarmUpRun& run) {
-                calls << QStringLiteral("runtime");
-                run.on_worker([flag = runtime_placed] { flag->store(true); });
-            },
-            [this] { return choices.carries_onnx_runtime; });
+        steps.add_run(WarmUpStepId::seed_bundled_runtime, worker("runtime", runtime_placed),
+                      [this] { return choices.carries_onnx_runtime; });
         steps.add(WarmUpStepId::apply_ocr_settings, note("ocr_settings"));
         steps.add(WarmUpStepId::clean_drag_temp_dir, note("drag"));
         steps.add(
@@ -152,13 +156,8 @@ class Recorder {
             [this] { return !choices.has_run_before; });
         steps.add(WarmUpStepId::preload_settings_window, note("settings_window"),
                   [this] { return choices.preload_settings; });
-        steps.add_run(
-            WarmUpStepId::preload_ocr_engine,
-            [this](WarmUpRun& run) {
-                calls << QStringLiteral("ocr_preload");
-                run.on_worker([flag = ocr_preloaded] { flag->store(true); });
-            },
-            [this] { return choices.preload_ocr; });
+        steps.add_run(WarmUpStepId::preload_ocr_engine, worker("ocr_preload", ocr_preloaded),
+                      [this] { return choices.preload_ocr; });
         steps.add(
             WarmUpStepId::preload_toolbar,
             [this] {
