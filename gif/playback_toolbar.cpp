@@ -1,4 +1,5 @@
 #include "gif/playback_toolbar.h"
+#include "gif/control_names.h"
 
 #include "gif/click_menu_button.h"
 #include "gif/range_slider.h"
@@ -41,7 +42,7 @@ QPushButton* PlaybackToolbar::add_icon_button(const QString& icon, const char* t
 {
     auto* button = new QPushButton(container_);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(text(tooltip));
+    set_control_tip(button, text(tooltip));
     set_button_icon(button, icon);
     button_row_->addWidget(button);
     return button;
@@ -151,7 +152,7 @@ void PlaybackToolbar::set_playing(bool playing)
 {
     playing_ = playing;
     set_button_icon(play_button_, playing ? QStringLiteral("暂停录制.svg") : QStringLiteral("重开录制.svg"));
-    play_button_->setToolTip(playing ? text("暂停") : text("播放"));
+    set_control_tip(play_button_, playing ? text("暂停") : text("播放"));
 }
 
 void PlaybackToolbar::set_popups_below(bool below)

@@ -1,4 +1,5 @@
 #include "gif/record_audio_controls.h"
+#include "gif/control_names.h"
 
 #include "gif/record_bar_context.h"
 #include "gif/record_choices.h"
@@ -37,8 +38,8 @@ void RecordAudioControls::refresh()
     cursor_button_->setVisible(mp4);
     cursor_button_->setChecked(video.record_cursor);
     audio_button_->setChecked(video.system_audio);
-    audio_button_->setToolTip(video.system_audio ? velqa::tr("录制系统声音：开", kRecordToolbarContext)
-                                                 : velqa::tr("录制系统声音：关", kRecordToolbarContext));
+    set_control_tip(audio_button_, video.system_audio ? velqa::tr("录制系统声音：开", kRecordToolbarContext)
+                                                      : velqa::tr("录制系统声音：关", kRecordToolbarContext));
     context_.icons.set_icon(audio_button_,
                             video.system_audio ? QStringLiteral("录制声音.svg") : QStringLiteral("录制静音.svg"));
 }

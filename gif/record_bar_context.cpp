@@ -1,4 +1,5 @@
 #include "gif/record_bar_context.h"
+#include "gif/control_names.h"
 
 #include "gif/toolbar_theme.h"
 #include "ui/ui_scale_manager.h"
@@ -21,7 +22,7 @@ QPushButton* RecordBarIcons::add(QWidget* row, const QString& icon, const QStrin
     auto* button = new QPushButton(row);
     button->setFocusPolicy(Qt::NoFocus);
     if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
+        set_control_tip(button, tooltip);
     set_icon(button, icon);
     row->layout()->addWidget(button);
     return button;

@@ -1,4 +1,5 @@
 #include "gif/record_format_controls.h"
+#include "gif/control_names.h"
 
 #include "gif/click_menu_button.h"
 #include "gif/record_bar_context.h"
@@ -41,7 +42,7 @@ void RecordFormatControls::add_buttons()
         {{QStringLiteral("GIF"), QStringLiteral("gif")}, {QStringLiteral("MP4"), QStringLiteral("mp4")}},
         choices.mp4() ? 1 : 0, context_.row);
     format_button_->setFocusPolicy(Qt::NoFocus);
-    format_button_->setToolTip(velqa::tr("录制格式", kRecordToolbarContext));
+    set_control_tip(format_button_, velqa::tr("录制格式", kRecordToolbarContext));
     connect(format_button_, &ClickMenuButton::option_selected, this,
             [this](const QVariant& value) { context_.choices.set_mode(value.toString()); });
     context_.row->layout()->addWidget(format_button_);
@@ -49,6 +50,8 @@ void RecordFormatControls::add_buttons()
     const int fps_index = std::max(option_index(choices.gif_fps_options(), choices.gif_fps()), 0);
     fps_button_ = new ClickMenuButton(choices.gif_fps_options(), fps_index, context_.row);
     fps_button_->setFocusPolicy(Qt::NoFocus);
+    // No tooltip: its text is the rate, its name what it chooses.
+    fps_button_->setAccessibleName(velqa::tr("帧率", kRecordToolbarContext));
     connect(fps_button_, &ClickMenuButton::option_selected, this, &RecordFormatControls::on_fps_chosen);
     context_.row->layout()->addWidget(fps_button_);
 }

@@ -1,4 +1,5 @@
 #include "gif/record_saved_row.h"
+#include "gif/control_names.h"
 
 #include "gif/record_bar_context.h"
 #include "gif/toolbar_theme.h"
@@ -38,7 +39,7 @@ RecordSavedRow::RecordSavedRow(RecordBarContext& context) : context_(context)
     }
     auto* close = new QPushButton(row_);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setToolTip(velqa::tr("关闭", kRecordToolbarContext));
+    set_control_tip(close, velqa::tr("关闭", kRecordToolbarContext));
     context_.icons.set_icon(close, QStringLiteral("结束截图.svg"));
     connect(close, &QPushButton::clicked, this, [this] { context_.frame.request_close(); });
     row->addWidget(close);

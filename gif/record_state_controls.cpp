@@ -1,4 +1,5 @@
 #include "gif/record_state_controls.h"
+#include "gif/control_names.h"
 
 #include "gif/playback_toolbar.h"
 #include "gif/record_bar_context.h"
@@ -40,8 +41,8 @@ void RecordStateControls::add_record_buttons()
 
 void RecordStateControls::show_delay(int seconds)
 {
-    time_button_->setToolTip(velqa::tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") +
-                             RecordChoices::delay_text(seconds));
+    set_control_tip(time_button_, velqa::tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") +
+                                      RecordChoices::delay_text(seconds));
 }
 
 void RecordStateControls::show_delay_menu()
@@ -62,20 +63,20 @@ void RecordStateControls::show_delay_menu()
 void RecordStateControls::show_stop_button()
 {
     context_.icons.set_icon(record_button_, QStringLiteral("结束录制.svg"));
-    record_button_->setToolTip(velqa::tr("停止录制", kRecordToolbarContext));
+    set_control_tip(record_button_, velqa::tr("停止录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::show_start_button()
 {
     context_.icons.set_icon(record_button_, QStringLiteral("开始录制.svg"));
-    record_button_->setToolTip(velqa::tr("开始录制", kRecordToolbarContext));
+    set_control_tip(record_button_, velqa::tr("开始录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::show_pause_button(bool paused)
 {
     context_.icons.set_icon(pause_button_, paused ? QStringLiteral("重开录制.svg") : QStringLiteral("暂停录制.svg"));
-    pause_button_->setToolTip(paused ? velqa::tr("恢复录制", kRecordToolbarContext)
-                                     : velqa::tr("暂停录制", kRecordToolbarContext));
+    set_control_tip(pause_button_, paused ? velqa::tr("恢复录制", kRecordToolbarContext)
+                                          : velqa::tr("暂停录制", kRecordToolbarContext));
 }
 
 void RecordStateControls::on_record_clicked()
@@ -95,7 +96,7 @@ void RecordStateControls::on_record_clicked()
     show_start_button();
     pause_button_->setEnabled(false);
     context_.icons.set_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(velqa::tr("暂停录制", kRecordToolbarContext));
+    set_control_tip(pause_button_, velqa::tr("暂停录制", kRecordToolbarContext));
     context_.frame.set_controls_enabled(true);
     emit record_stop();
 }
@@ -132,9 +133,12 @@ void RecordStateControls::show_time_text(const QString& text)
     if (time_button_->text() == text)
         return;
     time_button_->setText(text);
-    // The row's hint is cached in the bar's layout: both are told before the bar takes its size.
-    // Its whole hint: adjustSize would hold a window to two thirds of the screen.
+    // The row's hint is cached twice, in its own layout and, as the row's item, in the bar's:
+    // both are told before the bar takes its size, or a shorter text would keep the longer one's
+    // width until the layouts' next round. Its whole hint: adjustSize would hold a window to two
+    // thirds of the screen.
     context_.row->layout()->invalidate();
+    context_.row->updateGeometry();
     if (QLayout* outer = context_.bar.layout())
         outer->invalidate();
     context_.bar.resize(context_.bar.sizeHint());
@@ -166,7 +170,7 @@ void RecordStateControls::show_idle()
     record_button_->setEnabled(true);
     pause_button_->setEnabled(false);
     context_.icons.set_icon(pause_button_, QStringLiteral("暂停不可.svg"));
-    pause_button_->setToolTip(velqa::tr("暂停录制", kRecordToolbarContext));
+    set_control_tip(pause_button_, velqa::tr("暂停录制", kRecordToolbarContext));
     time_button_->setText(QStringLiteral("00:00"));
 }
 

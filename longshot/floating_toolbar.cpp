@@ -87,6 +87,7 @@ void FloatingToolbar::setup_toolbar_ui()
     handle_ = new DragHandle(container);
     handle_->setCursor(Qt::SizeAllCursor);
     handle_->setToolTip(tb("Drag to move"));
+    handle_->setAccessibleName(tb("Drag to move"));
     handle_->installEventFilter(this);
     connect(handle_, &DragHandle::reset_requested, this, &FloatingToolbar::on_reset_requested);
     row_->addWidget(handle_);
@@ -132,6 +133,8 @@ void FloatingToolbar::add_command_button(const char* id, QPushButton* button, co
 {
     const QString name = QString::fromLatin1(id);
     button->setToolTip(tb(tooltip));
+    // An icon has no words: a screen reader names the button by its tooltip, without the key.
+    button->setAccessibleName(tb(tooltip));
     by_id_.insert(name, button);
     tooltips_.insert(name, tooltip);
     ids_ << name;

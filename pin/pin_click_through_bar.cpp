@@ -94,6 +94,7 @@ PinClickThroughBar::PinClickThroughBar(const QWidget& window, PinFrame& frame, P
     close_button_ = new QPushButton;
     close_button_->setIcon(load_svg_icon(resource_path(QStringLiteral("svg/fluent_icons/Close.svg"))));
     close_button_->setToolTip(velqa::tr("Exit click-through", CLICK_THROUGH_CONTEXT));
+    close_button_->setAccessibleName(close_button_->toolTip());
     close_button_->setFocusPolicy(Qt::NoFocus);
     close_button_->setCursor(Qt::PointingHandCursor);
     for (QWidget* part :

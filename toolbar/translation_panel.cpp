@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace velqa {
 
@@ -258,6 +259,10 @@ void TranslationPanel::retranslate()
     provider_combo->setToolTip(translation_panel_text("Translation service"));
     cancel_button->setText(translation_panel_text("Cancel"));
     cancel_button->setToolTip(translation_panel_text("Cancel the translation"));
+    // The switch and the icon button have no words of their own: a screen reader names them by
+    // their tooltips, as it does the two choosers.
+    for (QWidget* control : std::initializer_list<QWidget*>{view_toggle, target_combo, provider_combo})
+        control->setAccessibleName(control->toolTip());
     update_expand_tooltip();
     resize(sizeHint());
 }
@@ -265,6 +270,7 @@ void TranslationPanel::retranslate()
 void TranslationPanel::update_expand_tooltip()
 {
     expand_button->setToolTip(expanded_ ? translation_panel_text("Collapse") : translation_panel_text("Expand"));
+    expand_button->setAccessibleName(expand_button->toolTip());
 }
 
 void TranslationPanel::fit_provider_combo()

@@ -21,6 +21,7 @@
 #include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/support/asked_texts.h"
+#include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
@@ -244,9 +245,15 @@ TEST(PlaybackToolbar, TimesFollowTheRecordingAndTheButtonsEmit)
     QSignalSpy play(&bar, &PlaybackToolbar::play_pause);
     QSignalSpy cursor(&bar, &PlaybackToolbar::cursor_toggled);
     QSignalSpy speed(&bar, &PlaybackToolbar::speed_changed);
+    EXPECT_EQ(bar.play_button()->accessibleName(), bar.play_button()->toolTip());
+    const QString paused_name = bar.play_button()->accessibleName();
     bar.play_button()->click();
     EXPECT_TRUE(bar.playing());
     EXPECT_EQ(play.count(), 1);
+    // The name follows the button from play to pause.
+    EXPECT_EQ(bar.play_button()->accessibleName(), bar.play_button()->toolTip());
+    EXPECT_NE(bar.play_button()->accessibleName(), paused_name);
+    EXPECT_EQ(bar.cursor_button()->accessibleName(), bar.cursor_button()->toolTip());
     bar.cursor_button()->click();
     ASSERT_EQ(cursor.count(), 1);
     EXPECT_FALSE(cursor.at(0).at(0).toBool());
@@ -376,7 +383,8 @@ class RecordToolbarVideo : public ::testing::Test {
 };
 
 // A control shows what it does: an icon or a text, and a tooltip naming it, in either format,
-// idle, recording and with its saved row (an icon whose file is missing draws an empty button).
+// idle, recording and with its saved row (an icon whose file is missing draws an empty button),
+// and a name a screen reader says.
 TEST_F(RecordToolbarVideo, EveryShownButtonHasAFaceAndATooltip)
 {
     const auto check = [](const RecordToolbar& bar, const char* state) {
@@ -389,6 +397,12 @@ TEST_F(RecordToolbarVideo, EveryShownButtonHasAFaceAndATooltip)
             const std::string name = (button->toolTip().isEmpty() ? button->text() : button->toolTip()).toStdString();
             EXPECT_TRUE(!button->icon().isNull() || !button->text().isEmpty()) << "an empty button: " << name;
             EXPECT_FALSE(button->toolTip().isEmpty() && button->text().isEmpty()) << "a button without a tooltip";
+            // A screen reader names it: an icon by its tooltip, a text button by its text.
+            if (button->text().isEmpty()) {
+                EXPECT_EQ(button->accessibleName().toStdString(), button->toolTip().toStdString()) << name;
+            } else if (!button->toolTip().isEmpty()) {
+                EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+            }
         }
         EXPECT_GT(shown, 3);
     };
@@ -647,6 +661,22 @@ TEST_F(RecordToolbarVideo, EveryTextIsAskedInTheContextOfItsTranslation)
     set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));
 }
 
+// The first and the last column of a picture that holds dark ink (the toolbar's slate text on its
+// light card); (-1, -1) for none.
+std::pair<int, int> ink_columns(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    std::pair<int, int> ink{-1, -1};
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 150) {
+                ink.first = ink.first < 0 ? x : ink.first;
+                ink.second = x;
+                break;
+            }
+    return ink;
+}
+
 // The status shown while a video is prepared is never clipped, whatever the scale and language,
 // and the bar shrinks back once the time takes its place.
 TEST_F(RecordToolbarVideo, TheStatusLabelFitsItsTextAtEveryScale)
@@ -662,13 +692,26 @@ TEST_F(RecordToolbarVideo, TheStatusLabelFitsItsTextAtEveryScale)
             bar.show();
             QPushButton* label = bar.parts().state->time_button();
             const int idle_width = bar.width();
+            // After the countdown's shorter text, as a delayed start shows them.
+            bar.show_status(velqa::tr("倒计时 {seconds}", "GifRecordWindow").replace("{seconds}", "1"), false);
+            ASSERT_TRUE(test::wait_painted(&bar));
             bar.show_status(velqa::tr("正在准备…", "GifRecordWindow"), false);
             // A window takes its new size once the display has answered.
             EXPECT_TRUE(QTest::qWaitFor([&] { return label->width() >= label->sizeHint().width(); }, 5000))
                 << label->text().toStdString() << " in " << label->width() << " of " << label->sizeHint().width();
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            // And in its pixels: the ink of the text spans the whole text, clear of both edges.
+            const QImage painted = test::painted_grab(&bar).copy(
+                label->geometry().translated(label->parentWidget()->mapTo(&bar, QPoint())));
+            const std::pair<int, int> ink = ink_columns(painted);
+            const int whole = label->fontMetrics().tightBoundingRect(label->text()).width();
+            EXPECT_GT(ink.first, 0);
+            EXPECT_LT(ink.second, painted.width() - 1);
+            EXPECT_GE(ink.second - ink.first + 1, whole - 2)
+                << "ink " << ink.first << ".." << ink.second << " of " << whole;
             bar.parts().state->show_recording();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar.width() == idle_width; }, 5000)) << bar.width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar.width() == idle_width; }, 5000))
+                << bar.width() << " of " << idle_width;
         }
     }
     UIScaleManager::instance()->set_percent(100);

@@ -183,6 +183,11 @@ TEST(BarButtons, EachButtonRunsTheRowItsKeyRunsGreysWithItAndNamesItsKey)
             const std::optional<RowSeen> row = bar.row_of(id);
             ASSERT_TRUE(row.has_value());
             const QString plain_tip = button->toolTip();
+            // A screen reader names it, without its key.
+            EXPECT_FALSE(button->accessibleName().isEmpty());
+            if (!row->key.isEmpty()) {
+                EXPECT_FALSE(button->accessibleName().contains(spelled_key(row->key, bar.spelling)));
+            }
 
             QStringList ran;
             bar.set(*widget, bar.rows(QString(), ran, every_key_bound));

@@ -121,6 +121,10 @@ TEST_F(Panel, TheDrawerOpensOverItsDurationAtOnceWhenHiddenOrStillAndIsRemembere
             EXPECT_GE(elapsed.elapsed(), 167);
         }
         EXPECT_EQ(panel.expand_button->toolTip(), "Collapse");
+        // The controls without words of their own are named by their tooltips.
+        EXPECT_EQ(panel.expand_button->accessibleName(), "Collapse");
+        EXPECT_EQ(panel.view_toggle->accessibleName(), "Show original image");
+        EXPECT_EQ(panel.target_combo->accessibleName(), "Target language");
         EXPECT_EQ(panel.drawer->width(), panel.drawer->sizeHint().width());
 
         // The next panel opens as this one was left, and closing is written too.
