@@ -55,6 +55,8 @@ HotkeyEdit::HotkeyEdit(QWidget* parent, ShortcutManager* manager)
     layout_->addWidget(line_edit_, 1);
     status_icon_ = new StatusIcon(this);
     layout_->addWidget(status_icon_, 0, Qt::AlignVCenter);
+    // A key the field does not take is said on the badge beside it until the next key is.
+    connect(line_edit_, &KeyChipLineEdit::key_refused, this, &HotkeyEdit::refresh_status);
     check_timer_.setSingleShot(true);
     check_timer_.setInterval(200);
     connect(&check_timer_, &QTimer::timeout, this, &HotkeyEdit::check_availability);
@@ -158,6 +160,8 @@ void HotkeyEdit::refresh_status()
     const Status status = [&]() -> Status {
         if (!duplicate_error_.isEmpty())
             return {"error", duplicate_error_};
+        if (!line_edit_->refusal().isEmpty())
+            return {"error", line_edit_->refusal()};
         if (t.isEmpty())
             return {"idle", velqa::tr(kNotSet, kContext)};
         if (t.endsWith(QLatin1Char('+')) || !check_done_)

@@ -5,6 +5,7 @@
 #include "input/shortcut_manager.h"
 #include "platform/global_hotkeys.h"
 #include "platform/integration.h"
+#include "ui/i18n.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,6 +14,10 @@
 
 namespace velqa {
 namespace {
+
+constexpr const char* kHotkeyRefusalContext = "HotkeyEdit";
+constexpr const char* kBareRefused =
+    QT_TRANSLATE_NOOP("HotkeyEdit", "A global hotkey needs Ctrl, Alt, Shift or Win with this key.");
 
 // The name of a non-modifier key as the recording writes it, or the empty text. A global hotkey
 // is a key of the keyboard, whatever symbol the held modifiers give it (Qt reports Ctrl+Shift+8
@@ -176,6 +181,14 @@ void HotkeyLineEdit::record_key(QKeyEvent* event)
     const int key = event->key();
     const QStringList mods = hotkey_modifier_labels(modifiers_after(event));
     event->accept();
+    if (!is_modifier_key(key))
+        forget_refusal();
+    // A global hotkey names no key of the keypad: recorded by its symbol it would be the main
+    // row's key instead.
+    if (is_keypad_key(event) && !is_modifier_key(key)) {
+        refuse_key(keypad_refusal());
+        return;
+    }
     QString label;
     if (!is_modifier_key(key)) {
         label = recorded_key_label(event);
@@ -197,6 +210,8 @@ void HotkeyLineEdit::record_key(QKeyEvent* event)
     const QString bare = label.toLower();
     if (classify_hotkey(bare) != HotkeyKind::Invalid)
         setText(bare);
+    else
+        refuse_key(velqa::tr(kBareRefused, kHotkeyRefusalContext));
 }
 
 } // namespace velqa

@@ -1,6 +1,7 @@
 #include "input/editors/inapp_key_editor.h"
 
 #include "input/inapp_binding_text.h"
+#include "ui/i18n.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -10,6 +11,14 @@
 #include <algorithm>
 
 namespace velqa {
+
+namespace {
+
+constexpr const char* kRefusalContext = "HotkeyEdit";
+constexpr const char* kPlusRefused =
+    QT_TRANSLATE_NOOP("HotkeyEdit", "The + key can't be recorded: + joins the keys of a shortcut.");
+
+} // namespace
 
 QStringList inapp_modifier_labels(Qt::KeyboardModifiers modifiers)
 {
@@ -75,6 +84,8 @@ void InAppKeyEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QStringList mods = inapp_modifier_labels(modifiers_after(event));
+    if (!is_modifier_key(key))
+        forget_refusal();
     if (is_modifier_key(key)) {
         if (!mods.isEmpty())
             show_held_modifiers(mods, saved_text_);
@@ -82,6 +93,16 @@ void InAppKeyEdit::keyPressEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
         setText(QString());
+        return;
+    }
+    // The binding text has no names for the keypad's keys (its Enter is "enter" itself), and its
+    // "+" joins the keys: recorded, they would read as other keys or as a chord still to come.
+    if (is_keypad_key(event) && key != Qt::Key_Enter) {
+        refuse_key(keypad_refusal());
+        return;
+    }
+    if (key == Qt::Key_Plus) {
+        refuse_key(velqa::tr(kPlusRefused, kRefusalContext));
         return;
     }
     if (!allow_text_keys_ && is_text_editing_key(event))

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace velqa {
 
@@ -229,6 +230,26 @@ void KeyChipLineEdit::release_modifier(int key, const QStringList& still_held, c
         setText(saved_text);
     else
         setText(still_held.join(QLatin1Char('+')).toLower() + QLatin1Char('+'));
+}
+
+void KeyChipLineEdit::refuse_key(const QString& reason)
+{
+    refusal_ = reason;
+    // Beside the field, where the eye is while the key is pressed; the text stays as it was.
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this, QRect(), 5000);
+    emit key_refused(reason);
+}
+
+bool KeyChipLineEdit::is_keypad_key(const QKeyEvent* event)
+{
+    return event->modifiers().testFlag(Qt::KeypadModifier);
+}
+
+QString KeyChipLineEdit::keypad_refusal()
+{
+    return velqa::tr(
+        QT_TRANSLATE_NOOP("HotkeyEdit", "Keypad keys can't be recorded: press the key on the main keyboard."),
+        "HotkeyEdit");
 }
 
 void KeyChipLineEdit::restore_abandoned_chord(const QString& saved_text)

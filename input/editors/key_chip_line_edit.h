@@ -40,7 +40,23 @@ class KeyChipLineEdit : public QLineEdit {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The reason the field gave for the last key pressed, when it did not record it; empty once
+    // another key is pressed (the modifiers of a chord left alone).
+    const QString& refusal() const { return refusal_; }
+
+  signals:
+    // A key the field does not record, with the reason, also shown beside the field.
+    void key_refused(const QString& reason);
+
   protected:
+    // Says why the key just pressed is not recorded; the field's text stays as it was.
+    void refuse_key(const QString& reason);
+    // A key other than a modifier was pressed: an earlier refusal no longer stands.
+    void forget_refusal() { refusal_.clear(); }
+    // Whether the key came from the numeric keypad, as far as the platform tells.
+    static bool is_keypad_key(const QKeyEvent* event);
+    // Why both editors leave a keypad key unrecorded, in the interface language.
+    static QString keypad_refusal();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -65,6 +81,7 @@ class KeyChipLineEdit : public QLineEdit {
 
     bool error_highlight_ = false;
     bool clear_hovered_ = false;
+    QString refusal_;
 };
 
 bool is_modifier_key(int key);

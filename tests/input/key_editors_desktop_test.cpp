@@ -625,6 +625,91 @@ TEST(InAppKeyEditOnX11, EscapeEndsTheRecordingAndKeepsTheKey)
     }
 }
 
+// The keypad's keys pressed for real: the binding texts name none of them but the keypad Enter
+// ("enter"), so an in-app field keeps its key and says why, as it does for +, and a global field
+// does the same for a keypad chord and for a bare letter, on the badge beside it.
+// One key pressed with modifiers held around it, through XTest.
+void press_holding(test::X11Driver& x, const std::vector<std::uint32_t>& held, std::uint32_t key)
+{
+    for (std::uint32_t modifier : held)
+        x.key(modifier, true);
+    x.tap(key);
+    for (std::uint32_t modifier : held)
+        x.key(modifier, false);
+    x.sync();
+}
+
+TEST(KeyEditorsOnX11, KeysTheTextsCannotHoldAreRefusedWithTheReason)
+{
+    constexpr std::uint32_t kControl = 0xffe3, kKeypad1 = 0xffb1, kKeypadPlus = 0xffab, kKeypadEnter = 0xff8d,
+                            kKeypad5 = 0xffb5, kOne = 0x31, kQ = 0x71;
+    const QString keypad = "Keypad keys can't be recorded: press the key on the main keyboard.";
+    const QString plus = "The + key can't be recorded: + joins the keys of a shortcut.";
+    const QString bare = "A global hotkey needs Ctrl, Alt, Shift or Win with this key.";
+    test::X11Driver x;
+    ASSERT_TRUE(x.ok());
+    Desk desk;
+    auto* inapp = new InAppKeyEdit(&desk.top);
+    desk.top.layout()->addWidget(inapp);
+    desk.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.top));
+    QStringList refused;
+    QObject::connect(inapp, &KeyChipLineEdit::key_refused, [&refused](const QString& why) { refused << why; });
+    inapp->setText("ctrl+z");
+    inapp->setFocus();
+    ASSERT_TRUE(test::wait_until([&] { return inapp->hasFocus(); }));
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> held;
+        std::uint32_t key;
+        const char* text; // what the field holds after it
+        QString reason;   // empty: recorded
+    };
+    const Case cases[] = {
+        {"keypad 1", {}, kKeypad1, "ctrl+z", keypad},
+        {"keypad plus", {}, kKeypadPlus, "ctrl+z", keypad},
+        {"ctrl with keypad 1", {kControl}, kKeypad1, "ctrl+z", keypad},
+        {"keypad enter is the keypad's own", {}, kKeypadEnter, "enter", {}},
+        {"the main row's 1", {}, kOne, "1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refused.clear();
+        const QString before = inapp->text();
+        press_holding(x, c.held, c.key);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(test::wait_until([&] { return inapp->text() == QLatin1String(c.text); }))
+                << inapp->text().toStdString();
+            EXPECT_EQ(inapp->refusal(), QString());
+        } else {
+            ASSERT_TRUE(test::wait_until([&] { return !refused.isEmpty(); })) << inapp->text().toStdString();
+            EXPECT_EQ(refused.back(), c.reason);
+            EXPECT_EQ(inapp->text(), before);
+            EXPECT_FALSE(inapp->text().endsWith('+'));
+        }
+    }
+    // The + of the main keyboard is refused too (Shift+= on the test desktop's layout is its own
+    // key event, Qt::Key_Plus, from any keyboard).
+    refused.clear();
+    send(inapp, press(Qt::Key_Plus, Qt::ShiftModifier));
+    ASSERT_EQ(refused, QStringList{plus});
+    EXPECT_EQ(inapp->text(), "1");
+
+    desk.focus_editor();
+    desk.editor->setText("ctrl+1");
+    ASSERT_TRUE(test::wait_until([&] { return desk.editor->status_icon()->state() == "ok"; }));
+    const std::pair<std::vector<std::uint32_t>, std::uint32_t> global_cases[] = {{{kControl}, kKeypad5}, {{}, kQ}};
+    const QString global_reasons[] = {keypad, bare};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        press_holding(x, global_cases[i].first, global_cases[i].second);
+        EXPECT_TRUE(test::wait_until([&] { return desk.editor->status_icon()->toolTip() == global_reasons[i]; }))
+            << desk.editor->status_icon()->toolTip().toStdString();
+        EXPECT_EQ(desk.editor->status_icon()->state(), "error");
+        EXPECT_EQ(desk.editor->text(), "ctrl+1");
+    }
+}
+
 // Shift gives these keys another symbol on the test desktop's US layout; the field names the key,
 // and the recorded chord, registered as the program's hotkey, runs when the keys are pressed.
 TEST(HotkeyEditorOnX11, ShiftedChordsNameTheKeyAndRunOnceSaved)
