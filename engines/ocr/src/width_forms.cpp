@@ -13,6 +13,21 @@ constexpr char32_t FULL_WIDTH_FIRST = 0xFF01;
 constexpr char32_t FULL_WIDTH_LAST = 0xFF5E;
 constexpr char32_t FULL_WIDTH_OFFSET = 0xFEE0; // U+FF01 '！' is '!' (U+0021)
 
+// The full-width signs U+FFE0..U+FFE6 and their narrow forms: the model reads a "¥" of Latin
+// text as "￥", which is the full-width form it picked.
+constexpr char32_t FULL_WIDTH_SIGNS[][2] = {{0xFFE0, 0x00A2}, {0xFFE1, 0x00A3}, {0xFFE2, 0x00AC}, {0xFFE3, 0x00AF},
+                                            {0xFFE4, 0x00A6}, {0xFFE5, 0x00A5}, {0xFFE6, 0x20A9}};
+
+char32_t narrow_form(char32_t c)
+{
+    if (c >= FULL_WIDTH_FIRST && c <= FULL_WIDTH_LAST)
+        return c - FULL_WIDTH_OFFSET;
+    for (const auto& sign : FULL_WIDTH_SIGNS)
+        if (sign[0] == c)
+            return sign[1];
+    return c;
+}
+
 bool is_white_space(char32_t c)
 {
     return c == U' ' || c == U'\t' || c == 0x00A0 || c == 0x3000;
@@ -31,7 +46,7 @@ bool cjk_beside(const std::vector<char32_t>& text, std::ptrdiff_t at, std::ptrdi
 
 bool is_full_width_ascii(char32_t c)
 {
-    return c >= FULL_WIDTH_FIRST && c <= FULL_WIDTH_LAST;
+    return narrow_form(c) != c;
 }
 
 bool is_cjk_text(char32_t c)
@@ -55,7 +70,7 @@ std::string narrow_stray_full_width(std::string_view text)
             ++end;
         if (!cjk_beside(points, std::ptrdiff_t(start) - 1, -1) && !cjk_beside(points, std::ptrdiff_t(end), 1)) {
             for (std::size_t i = start; i < end; ++i)
-                points[i] -= FULL_WIDTH_OFFSET;
+                points[i] = narrow_form(points[i]);
             changed = true;
         }
         start = end;

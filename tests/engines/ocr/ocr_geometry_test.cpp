@@ -381,6 +381,8 @@ TEST(WidthForms, FullWidthAsciiStaysOnlyBesideCjkText)
         {"第３章", "第３章"},                     // a digit set full-width in CJK text
         {"（注）", "（注）"},                     // brackets around an ideograph
         {"かな！ ok！", "かな！ ok!"},            // the run after the kana keeps, the other goes
+        {"Price ￥1200", "Price ¥1200"},          // the full-width yen sign read in Latin text
+        {"价格￥１２", "价格￥１２"},             // the same sign in CJK text keeps its width
         {"plain text, 2024", "plain text, 2024"},
         {"", ""},
     };
