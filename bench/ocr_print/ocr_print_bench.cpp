@@ -3,13 +3,15 @@
 //     (the reading-order rows, as the recognition window gets them) and with tesseract (-l eng, or
 //     chi_sim for the Chinese page), and prints per page and reader the character error rate with
 //     the gaps between words (white space runs as one space), the rate without white space, the
-//     share of the page's word gaps the reading has and the spaces it puts inside words. "alone"
+//     share of the page's word gaps the reading has, the spaces it puts inside words, each reading's
+//     wall and CPU seconds, and the table velqa's recognition window would show, if any. "alone"
 //     leaves tesseract out; name parts keep the pages whose names hold one of them. Each page is
 //     kept as a PNG in the work folder with its truth and each reading beside it.
 #include "bench/ocr_columns/text_error.h"
 #include "bench/ocr_print/print_pages.h"
 #include "ocr/model_locations.h"
 #include "ocr/ocr_manager.h"
+#include "recognition/text_table/build_table.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -32,19 +36,34 @@ void keep_text(const QString& png, const char* reader, const QString& text)
         file.write(text.toUtf8());
 }
 
-void print_row(const char* reader, const QString& text, const bench::PrintPage& page, double seconds)
+// CPU seconds (user and system) of this process's threads, or of its finished children.
+double cpu_seconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Cost {
+    double seconds = 0, cpu = 0;
+};
+
+void print_row(const char* reader, const QString& text, const bench::PrintPage& page, Cost cost)
 {
     const QString truth = page.truth.join(QLatin1Char('\n'));
     const double spaced = bench::character_error(bench::spaced(text), bench::spaced(truth));
     const double squeezed = bench::character_error(bench::squeezed(text), bench::squeezed(truth));
     if (!page.latin) {
-        std::printf("    %-10s CER %.4f  without spaces %.4f  %6.1f s\n", reader, spaced, squeezed, seconds);
+        std::printf("    %-10s CER %.4f  without spaces %.4f  %6.1f s  %6.1f CPU-s\n", reader, spaced, squeezed,
+                    cost.seconds, cost.cpu);
         return;
     }
     const bench::WordGaps gaps = bench::word_gaps(text, truth);
-    std::printf("    %-10s CER %.4f  without spaces %.4f  gaps read %.4f (%lld of %lld)  false gaps %lld  %6.1f s\n",
+    std::printf("    %-10s CER %.4f  without spaces %.4f  gaps read %.4f (%lld of %lld)  false gaps %lld  %6.1f s  "
+                "%6.1f CPU-s\n",
                 reader, spaced, squeezed, gaps.recall(), static_cast<long long>(gaps.read),
-                static_cast<long long>(gaps.truth), static_cast<long long>(gaps.false_gaps), seconds);
+                static_cast<long long>(gaps.truth), static_cast<long long>(gaps.false_gaps), cost.seconds, cost.cpu);
 }
 
 } // namespace
@@ -80,18 +99,25 @@ int main(int argc, char** argv)
                     page.image.height());
         QElapsedTimer clock;
         clock.start();
+        double cpu = cpu_seconds(RUSAGE_SELF);
         const OcrResult result = service.run_recognition(page.image, nullptr);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const Cost cost{double(clock.nsecsElapsed()) / 1e9, cpu_seconds(RUSAGE_SELF) - cpu};
         if (result.code != OcrResult::CODE_OK) {
             std::fprintf(stderr, "velqa's recognition failed: %s\n", qPrintable(result.message));
             return 1;
         }
+        const text_table::Table table =
+            text_table::build_table(page.image, text_table::source_lines_from_ocr(result.lines));
+        std::printf("    velqa's table: %s\n",
+                    table.looks_like_table()
+                        ? qPrintable(QStringLiteral("%1 rows, %2 columns").arg(table.rows).arg(table.cols))
+                        : "none");
         QStringList rows;
         for (const OcrTextLine& row : ocr_text_lines(result))
             rows << row.text;
         keep_text(png, "truth", page.truth.join(QLatin1Char('\n')));
         keep_text(png, "velqa", rows.join(QLatin1Char('\n')));
-        print_row("velqa", rows.join(QLatin1Char('\n')), page, seconds);
+        print_row("velqa", rows.join(QLatin1Char('\n')), page, cost);
         std::fflush(stdout);
         if (!with_tesseract) {
             std::printf("    tesseract  not measured\n");
@@ -99,6 +125,7 @@ int main(int argc, char** argv)
         }
         QProcess tesseract;
         clock.restart();
+        cpu = cpu_seconds(RUSAGE_CHILDREN);
         tesseract.start(QStringLiteral("tesseract"), {png, QStringLiteral("stdout"), QStringLiteral("-l"),
                                                       page.latin ? QStringLiteral("eng") : QStringLiteral("chi_sim")});
         if (!tesseract.waitForFinished(600000) || tesseract.exitCode() != 0) {
@@ -107,7 +134,7 @@ int main(int argc, char** argv)
         }
         const QString read = QString::fromUtf8(tesseract.readAllStandardOutput());
         keep_text(png, "tesseract", read);
-        print_row("tesseract", read, page, double(clock.nsecsElapsed()) / 1e9);
+        print_row("tesseract", read, page, {double(clock.nsecsElapsed()) / 1e9, cpu_seconds(RUSAGE_CHILDREN) - cpu});
         std::fflush(stdout);
     }
     return 0;

@@ -303,6 +303,15 @@ QList<PrintPage> render_print_pages()
         {"two columns, DejaVu Sans 10 px at 13 px", 3840, 2160, "DejaVu Sans", 10, 13, 2, 1600, {}, 14},
         {"two columns, DejaVu Sans 14 px at 19 px", 3840, 2160, "DejaVu Sans", 14, 19, 2, 1700, {}, 15},
         {"one column, DejaVu Sans 20 px at 28 px", 1920, 1080, "DejaVu Sans", 20, 28, 1, 1700, {}, 16},
+        {"full 4K, Liberation Serif 12 px at 16 px", 3840, 2160, "Liberation Serif", 12, 16, 2, 1780, {}, 17},
+        {"one column, Liberation Serif 10 px at 13 px", 1920, 1080, "Liberation Serif", 10, 13, 1, 1700, {}, 18},
+        {"one column, Liberation Serif 12 px at 16 px", 1920, 1080, "Liberation Serif", 12, 16, 1, 1700, {}, 25},
+        {"one column, Liberation Serif 14 px at 19 px", 1920, 1080, "Liberation Serif", 14, 19, 1, 1700, {}, 19},
+        {"one column, Nimbus Roman 10 px at 13 px", 1920, 1080, "Nimbus Roman", 10, 13, 1, 1700, {}, 20},
+        {"one column, Nimbus Roman 12 px at 16 px", 1920, 1080, "Nimbus Roman", 12, 16, 1, 1700, {}, 21},
+        {"one column, Nimbus Roman 14 px at 19 px", 1920, 1080, "Nimbus Roman", 14, 19, 1, 1700, {}, 22},
+        {"one column, DejaVu Sans 10 px at 13 px", 1920, 1080, "DejaVu Sans", 10, 13, 1, 1700, {}, 23},
+        {"one column, Nimbus Sans 10 px at 13 px", 1920, 1080, "Nimbus Sans", 10, 13, 1, 1700, {}, 24},
     };
     QList<PrintPage> out;
     for (const Columns& c : pages)
