@@ -30,8 +30,11 @@ constexpr std::size_t kTileCutFrom = 1248;
 constexpr float kRamp = 192.0f;
 // A tile cut out of dense print, its lines running off both of its sides, comes back from the
 // detector with its lines in broken pieces and stretches of them lost; the same tile inside a
-// narrow band of the page's ground is read whole. Each tile of a tiled page is read so.
-constexpr std::size_t kTileMargin = 16;
+// band of the page's ground is read whole. Each tile of a tiled page is read so. A band of 16 px
+// was enough for sans print at 18 px pitches; serif print at a 16 px pitch kept coming back in
+// pieces inside it (a 4K page of it read at CER 0.71 in 606 boxes for its 184 lines; 0.10 in
+// 434 inside 48 px).
+constexpr std::size_t kTileMargin = 48;
 constexpr float kMean[3] = {0.485f, 0.456f, 0.406f};
 constexpr float kStd[3] = {0.229f, 0.224f, 0.225f};
 constexpr std::size_t kCell = 16;
@@ -384,7 +387,96 @@ std::vector<Box> boxes_read_at_line_height(const std::vector<Box>& boxes, const 
     return reading;
 }
 
+// The detector gives a line of dense small print (serif 12 px at a 16 px pitch on a tiled page)
+// back in pieces: stretches of it as boxes of their own, some a few rows high over the line's
+// middle, and stretches between them lost. Read so, the low pieces came out garbled, the lost
+// stretches missing, and a page of prose looked like a table of its pieces. Level pieces of one
+// line are read as one box: pieces whose rows stand together, kPieceGapRows of the line's height
+// apart or closer (a word gap is about a third of it), or a low piece up to kLowPieceGapRows from
+// its neighbour. A table's cells and a column's gutter stand further apart.
+constexpr float kPieceLevelDrift = 1.5f;
+constexpr float kPieceGapRows = 0.5f;
+constexpr float kLowPieceGapRows = 1.5f;
+constexpr float kLowPieceShare = 0.7f;
+constexpr float kPieceRowsShared = 0.7f;
+constexpr float kPieceMiddleDrift = 0.3f;
+constexpr float kJoinedRowsGrowth = 1.3f;
+
+struct PieceRect {
+    float x0, y0, x1, y1;
+    float height() const { return y1 - y0; }
+};
+
+std::optional<PieceRect> level_rect(const Box& b)
+{
+    if (std::fabs(b[0].y - b[1].y) > kPieceLevelDrift || std::fabs(b[3].y - b[2].y) > kPieceLevelDrift ||
+        std::fabs(b[0].x - b[3].x) > kPieceLevelDrift || std::fabs(b[1].x - b[2].x) > kPieceLevelDrift)
+        return std::nullopt;
+    const PieceRect r{std::min(b[0].x, b[3].x), std::min(b[0].y, b[1].y), std::max(b[1].x, b[2].x),
+                      std::max(b[2].y, b[3].y)};
+    if (r.x1 <= r.x0 || r.y1 <= r.y0)
+        return std::nullopt;
+    return r;
+}
+
+// Whether b, starting at or right of a's start, goes on a's line.
+bool same_line(const PieceRect& a, const PieceRect& b)
+{
+    const float high = std::max(a.height(), b.height()), low = std::min(a.height(), b.height());
+    const float shared = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    const float drift = std::fabs((a.y0 + a.y1) - (b.y0 + b.y1)) * 0.5f;
+    if (shared < kPieceRowsShared * low || drift > kPieceMiddleDrift * high ||
+        std::max(a.y1, b.y1) - std::min(a.y0, b.y0) > kJoinedRowsGrowth * high)
+        return false;
+    const float gap = b.x0 - a.x1;
+    return gap <= kPieceGapRows * high || (low < kLowPieceShare * high && gap <= kLowPieceGapRows * high);
+}
+
 } // namespace
+
+std::vector<Box> join_line_pieces(const std::vector<Box>& boxes)
+{
+    std::vector<std::optional<PieceRect>> rects;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        rects.push_back(level_rect(boxes[i]));
+        if (rects.back())
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rects[a]->x0 < rects[b]->x0; });
+    std::vector<bool> joined(boxes.size(), false), grown(boxes.size(), false);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        if (joined[i])
+            continue;
+        PieceRect& line = *rects[i];
+        for (std::size_t m = k + 1; m < order.size(); ++m) {
+            const std::size_t j = order[m];
+            if (joined[j] || !same_line(line, *rects[j]))
+                continue;
+            const PieceRect& piece = *rects[j];
+            line = {line.x0, std::min(line.y0, piece.y0), std::max(line.x1, piece.x1), std::max(line.y1, piece.y1)};
+            joined[j] = grown[i] = true;
+        }
+    }
+    std::vector<Box> out;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (joined[i])
+            continue;
+        if (!grown[i]) {
+            out.push_back(boxes[i]);
+            continue;
+        }
+        const PieceRect& r = *rects[i];
+        out.push_back(Box{Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x1, r.y1}, Point{r.x0, r.y1}});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Box& a, const Box& b) {
+        const auto key = [](const Box& box) { return box[0].y + box[1].y + box[2].y + box[3].y; };
+        return total_order_less(key(a), key(b));
+    });
+    return out;
+}
 
 std::size_t glyph_rows(const RgbImage& crop)
 {
@@ -656,7 +748,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     if (!read_in_waves(tiles.size(), lanes, cancel, read, blend))
         return std::nullopt;
     apply_texture_mask(texture, prob);
-    return boxes_from_map(prob, w, h);
+    return join_line_pieces(boxes_from_map(prob, w, h));
 }
 
 void release_arena_memory(EngineState& engine)

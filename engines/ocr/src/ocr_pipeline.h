@@ -72,5 +72,8 @@ std::size_t glyph_rows(const RgbImage& crop);
 // The stages after the detection runs, on a probability map of the image (exposed for tests).
 void apply_texture_mask(const TextureCells& cells, std::span<float> prob);
 std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t width, std::size_t height);
+// The boxes with the level pieces of one line joined into one box over them all (rows and
+// columns), in the map's order; other boxes as they are.
+std::vector<Box> join_line_pieces(const std::vector<Box>& boxes);
 
 } // namespace velqa::ocr

@@ -541,5 +541,59 @@ TEST(DetectionStages, ComponentsAreFoundWhereverInTheRowTheyStart)
     }
 }
 
+Box level_box(float x0, float y0, float x1, float y1)
+{
+    return {Point{x0, y0}, Point{x1, y0}, Point{x1, y1}, Point{x0, y1}};
+}
+
+// The detector's pieces of one line of dense print become one box over them; pieces of other
+// lines, a table's cells and the columns beside a gutter stay apart. Lines 13 px high.
+TEST(DetectionStages, PiecesOfOneLineAreJoinedAndOtherBoxesKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<Box> boxes;
+        std::vector<Box> joined;
+    };
+    const Case cases[] = {
+        {"touching pieces", {level_box(60, 78, 460, 91), level_box(459, 79, 1040, 90)}, {level_box(60, 78, 1040, 91)}},
+        {"a word gap apart",
+         {level_box(60, 78, 460, 91), level_box(465, 78.5f, 900, 91.5f)},
+         {level_box(60, 78, 900, 91.5f)}},
+        {"a low piece over the middle, 19 px on",
+         {level_box(60, 78, 460, 91), level_box(479, 82, 560, 87)},
+         {level_box(60, 78, 560, 91)}},
+        {"a chain of three",
+         {level_box(300, 78, 400, 91), level_box(60, 78, 301, 91), level_box(405, 82, 420, 87)},
+         {level_box(60, 78, 420, 91)}},
+        {"table cells 30 px apart",
+         {level_box(60, 78, 200, 91), level_box(230, 78, 400, 91)},
+         {level_box(60, 78, 200, 91), level_box(230, 78, 400, 91)}},
+        {"a low cell 30 px on",
+         {level_box(60, 78, 200, 91), level_box(230, 81, 260, 88)},
+         {level_box(60, 78, 200, 91), level_box(230, 81, 260, 88)}},
+        {"columns beside an 80 px gutter",
+         {level_box(60, 78, 1840, 91), level_box(1920, 78, 3600, 91)},
+         {level_box(60, 78, 1840, 91), level_box(1920, 78, 3600, 91)}},
+        {"the next line, 16 px down",
+         {level_box(60, 78, 460, 91), level_box(462, 94, 900, 107)},
+         {level_box(60, 78, 460, 91), level_box(462, 94, 900, 107)}},
+        {"a tilted box",
+         {level_box(60, 78, 460, 91), {Point{462, 78}, Point{900, 70}, Point{900, 83}, Point{462, 91}}},
+         {{Point{462, 78}, Point{900, 70}, Point{900, 83}, Point{462, 91}},
+          level_box(60, 78, 460, 91)}}, // by corner sums
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Box> out = join_line_pieces(c.boxes);
+        ASSERT_EQ(out.size(), c.joined.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(out[i][k].x, c.joined[i][k].x) << i << " corner " << k;
+                EXPECT_FLOAT_EQ(out[i][k].y, c.joined[i][k].y) << i << " corner " << k;
+            }
+    }
+}
+
 } // namespace
 } // namespace velqa::ocr
