@@ -125,8 +125,59 @@ Table build(Builder& b)
 
 namespace {
 
+// Prose: most of its boxes hold a run of words, where a table's cells hold a few, and the boxes
+// of a row (the pieces the detector broke a line into, the stretches between them lost) cover
+// most of the text's width. Its lines stand in rows, and pieces of them line up here and there,
+// so the builder could find columns in it.
+constexpr qsizetype PROSE_WORDS = 6;
+constexpr double PROSE_ROW_FILL = 0.6;
+constexpr double SAME_ROW_HEIGHTS = 0.5;
+
+template <typename T> T median_of(QList<T> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+bool reads_as_prose(const QList<SourceLine>& lines)
+{
+    if (lines.isEmpty())
+        return false;
+    QList<qsizetype> words;
+    QList<double> heights;
+    double left = lines[0].left, right = lines[0].right;
+    for (const SourceLine& line : lines) {
+        words.push_back(line.words.size());
+        heights.push_back(line.bottom - line.top);
+        left = std::min(left, line.left);
+        right = std::max(right, line.right);
+    }
+    if (median_of(words) < PROSE_WORDS || right <= left)
+        return false;
+    const double height = median_of(heights);
+    QList<const SourceLine*> by_middle;
+    for (const SourceLine& line : lines)
+        by_middle.push_back(&line);
+    const auto middle = [](const SourceLine* l) { return (l->top + l->bottom) / 2; };
+    std::sort(by_middle.begin(), by_middle.end(),
+              [&](const SourceLine* a, const SourceLine* b) { return middle(a) < middle(b); });
+    QList<double> fills;
+    for (qsizetype first = 0; first < by_middle.size();) {
+        double covered = 0;
+        qsizetype end = first;
+        for (; end < by_middle.size() && middle(by_middle[end]) - middle(by_middle[first]) <= SAME_ROW_HEIGHTS * height;
+             ++end)
+            covered += by_middle[end]->right - by_middle[end]->left;
+        fills.push_back(covered / (right - left));
+        first = end;
+    }
+    return median_of(fills) >= PROSE_ROW_FILL;
+}
+
 Table build_from(const QImage& image, const QList<SourceLine>& lines, const TableModels& models)
 {
+    if (reads_as_prose(lines))
+        return Table();
     detail::Builder builder;
     builder.image = image.copy();
     builder.models = &models;

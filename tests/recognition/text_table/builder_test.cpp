@@ -321,6 +321,40 @@ TEST(TableBuild, GuardsAndPlausibility)
     EXPECT_FALSE(one_row.looks_like_table());
 }
 
+// A line of prose as the detector may give it back: in pieces at the same places down the page
+// (a tile's edges), each piece a run of words with a box for every word.
+QList<SourceLine> prose_line_pieces(double top, const QList<double>& cuts)
+{
+    static const QStringList words = {"kept", "the", "weekly", "review", "of", "storage", "and", "sent", "it"};
+    QList<SourceLine> pieces;
+    for (qsizetype p = 0; p + 1 < cuts.size(); ++p) {
+        SourceLine line{QString(), cuts[p], cuts[p], top, top + 13, {}};
+        for (double x = cuts[p]; x + 40 <= cuts[p + 1] - 30;) {
+            const QString word = words[qsizetype(x + top) % words.size()];
+            const double right = x + 6.5 * double(word.size());
+            line.words.append(SourceWord{word, x, right, top, top + 13});
+            line.text += (line.text.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            line.right = right;
+            x = right + 4;
+        }
+        pieces.append(line);
+    }
+    return pieces;
+}
+
+// A page of prose in one column, each line in three pieces cut at the same places, is no table
+// (a table's short cells still make one: the grid tests here).
+TEST(TableBuild, ProseInPiecesIsNoTable)
+{
+    QList<SourceLine> prose;
+    for (int r = 0; r < 40; ++r)
+        prose.append(prose_line_pieces(40 + 16 * r, {60, 400.0 + (r * 137) % 300, 1000.0 + (r * 211) % 300, 1600}));
+    for (const TableModels& models : {no_tables(), TableModels::bundled()}) {
+        const Table table = build_table(white(1700, 760), prose, models);
+        EXPECT_FALSE(table.looks_like_table()) << describe(table);
+    }
+}
+
 TEST(TableBuild, PlainAndRuledGridsComeBackCellForCell)
 {
     const QList<SourceLine> lines = grid_lines(THREE_BY_THREE, COLUMN_X);
