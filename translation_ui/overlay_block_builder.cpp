@@ -69,15 +69,39 @@ std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& lin
     return OrientedTextGeometry{QPolygonF(p), frame.width, frame.height, transform, line.vertical};
 }
 
-void order_paragraphs(QList<LineRecord>& records)
+namespace {
+
+// Paragraphs side by side whose tops lie within half a line of each other read left to right: a
+// part of two columns with too few paragraphs to find its gutter is read top to bottom, and its
+// right column's first paragraph, a pixel higher, went before the left one.
+void read_rows_left_to_right(QList<LineRecord>& section, double line_height)
+{
+    const double tolerance = 0.5 * line_height;
+    for (qsizetype first = 0; first < section.size();) {
+        qsizetype end = first + 1;
+        while (end < section.size() && section[end].rect.top() - section[first].rect.top() <= tolerance)
+            ++end;
+        std::stable_sort(section.begin() + first, section.begin() + end,
+                         [](const LineRecord& a, const LineRecord& b) { return a.rect.left() < b.rect.left(); });
+        first = end;
+    }
+}
+
+} // namespace
+
+void order_paragraphs(QList<LineRecord>& records, double line_height)
 {
     QList<QRectF> boxes;
     for (const LineRecord& r : records)
         boxes.push_back(r.rect);
     QList<LineRecord> ordered;
-    for (const QList<qsizetype>& section : column_sections(boxes))
+    for (const QList<qsizetype>& section : column_sections(boxes)) {
+        QList<LineRecord> part;
         for (const qsizetype i : section)
-            ordered.push_back(records[i]);
+            part.push_back(records[i]);
+        read_rows_left_to_right(part, line_height);
+        ordered += part;
+    }
     records = ordered;
 }
 
@@ -159,7 +183,11 @@ QList<OverlayTextBlock> build_overlay_blocks(const OcrResult& result)
             rect = rect.isNull() ? lines[i].rect : rect.united(lines[i].rect);
         order.push_back({QString(), rect, std::nullopt, p});
     }
-    overlay_blocks::order_paragraphs(order);
+    QList<double> heights;
+    for (const LineRecord& line : lines)
+        heights.push_back(line.rect.height());
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    overlay_blocks::order_paragraphs(order, heights[heights.size() / 2]);
 
     QList<OverlayTextBlock> blocks;
     for (const LineRecord& record : order) {

@@ -33,7 +33,9 @@ struct LineRecord {
 };
 
 std::optional<OrientedTextGeometry> oriented_geometry_of_line(const OcrLine& line);
-void order_paragraphs(QList<LineRecord>& paragraphs);
+// In reading order; paragraphs side by side whose tops lie within half of line_height (the page's
+// typical line) read left to right.
+void order_paragraphs(QList<LineRecord>& paragraphs, double line_height = 0);
 QString join_line_text(const QString& text, const QString& line);
 // Adds one line to the end of a paragraph; the first line gives the paragraph its frame.
 void append_line(OverlayTextBlock& block, const QString& text, const QRectF& rect,

@@ -487,6 +487,9 @@ namespace {
 // Upright strokes of regular text are about a tenth of its pixel size wide, of bold text about
 // a seventh; the line between them.
 constexpr double BOLD_STROKE_SHARE = 0.12;
+// A bold word's strokes are about one and a half times its regular paragraph's, its narrower ones
+// too, where a regular word's slanted letters widen only some of its own.
+constexpr double BOLD_WORD_RATIO = 1.3;
 // Fewer strokes than this say nothing about the weight.
 constexpr int FEWEST_STROKES = 6;
 
@@ -586,23 +589,62 @@ namespace {
 
 // The widths of the upright strokes between two columns of a line, in the rows across its middle
 // where lowercase letters stand upright: the ink of a stroke summed over its pixels is its width,
-// antialiased edges counted by their share.
-void append_stroke_widths(const QImage& image, const InkScale& ink, const QRect& line, int left, int right,
-                          QList<double>& widths)
+// antialiased edges counted by their share. A run of ink counts only where the row above or below
+// holds one at the same place, to within STEM_DRIFT pixels: a slanted stroke ("w", "v", "y", "k")
+// cut across is wider than it is thick, and regular words full of them measured bold. A run wider
+// than STEM_SHARE of the pixel size is a bar (the middle of "e", "s", "a" joined over two rows),
+// no stroke across: bold stems are about a seventh of it.
+constexpr double STEM_DRIFT = 0.3;
+constexpr double STEM_SHARE = 0.25;
+
+struct InkRun {
+    double width = 0;
+    double middle = 0; // the ink-weighted column
+    int first = 0, last = 0;
+};
+
+QList<InkRun> ink_runs(const QImage& image, const InkScale& ink, int y, int left, int right)
 {
-    for (int y = line.top() + line.height() * 5 / 10; y <= line.top() + line.height() * 7 / 10; ++y) {
-        double width = 0;
-        const uchar* row = row_of(image, y);
-        for (int x = left; x <= right + 1; ++x) {
-            const double share = x <= right ? ink.share(pixel_at(image, row, x, y)) : 0;
-            if (share > 0.1) {
-                width += share;
-            } else if (width > 0) {
-                widths.push_back(width);
-                width = 0;
-            }
+    QList<InkRun> runs;
+    InkRun run;
+    double moment = 0;
+    const uchar* row = row_of(image, y);
+    for (int x = left; x <= right + 1; ++x) {
+        const double share = x <= right ? ink.share(pixel_at(image, row, x, y)) : 0;
+        if (share > 0.1) {
+            if (run.width == 0)
+                run.first = x;
+            run.width += share;
+            run.last = x;
+            moment += share * x;
+        } else if (run.width > 0) {
+            run.middle = moment / run.width;
+            runs.push_back(run);
+            run = InkRun();
+            moment = 0;
         }
     }
+    return runs;
+}
+
+bool upright_beside(const InkRun& run, const QList<InkRun>& row)
+{
+    return std::any_of(row.begin(), row.end(), [&](const InkRun& other) {
+        return other.first <= run.last && other.last >= run.first && std::abs(other.middle - run.middle) <= STEM_DRIFT;
+    });
+}
+
+void append_stroke_widths(const QImage& image, const InkScale& ink, const QRect& line, int left, int right, double px,
+                          QList<double>& widths)
+{
+    const int first = line.top() + line.height() * 5 / 10, last = line.top() + line.height() * 7 / 10;
+    QList<QList<InkRun>> rows;
+    for (int y = first - 1; y <= last + 1; ++y)
+        rows.push_back(y >= line.top() && y <= line.bottom() ? ink_runs(image, ink, y, left, right) : QList<InkRun>());
+    for (qsizetype r = 1; r + 1 < rows.size(); ++r)
+        for (const InkRun& run : rows[r])
+            if (run.width <= STEM_SHARE * px && (upright_beside(run, rows[r - 1]) || upright_beside(run, rows[r + 1])))
+                widths.push_back(run.width);
 }
 
 bool bold_strokes(QList<double> widths, double px, int fewest)
@@ -687,7 +729,7 @@ bool estimate_bold(const QImage& image, const OverlayTextBlock& block, const QCo
     for (const QRectF& box : with_line_boxes(block).line_rects) {
         const QRect line = box.toAlignedRect().intersected(image.rect());
         if (line.height() >= 4)
-            append_stroke_widths(image, ink, line, line.left(), line.right(), widths);
+            append_stroke_widths(image, ink, line, line.left(), line.right(), px, widths);
     }
     return bold_strokes(widths, px, FEWEST_STROKES);
 }
@@ -701,8 +743,11 @@ QStringList estimate_bold_words(const QImage& image, const OverlayTextBlock& blo
     const double px = estimate_pixel_size(block);
     if (!ink.usable() || px < 6)
         return {};
-    QStringList bold;
-    bool some_regular = false;
+    // Each word's strokes, then its weight against the paragraph's own strokes: a regular word
+    // of small print rich in slanted letters ("was", "review") measured at the line between
+    // regular and bold, a bold word stands well above its paragraph.
+    QList<std::pair<QString, QList<double>>> measured;
+    QList<double> all;
     const qsizetype n = std::min(block.source_lines.size(), block.line_rects.size());
     for (qsizetype i = 0; i < n; ++i) {
         const QStringList words = block.source_lines[i].split(u' ', Qt::SkipEmptyParts);
@@ -714,7 +759,7 @@ QStringList estimate_bold_words(const QImage& image, const OverlayTextBlock& blo
             continue;
         for (qsizetype w = 0; w < words.size(); ++w) {
             QList<double> widths;
-            append_stroke_widths(image, ink, line, columns[w].first, columns[w].second, widths);
+            append_stroke_widths(image, ink, line, columns[w].first, columns[w].second, px, widths);
             QString word = words[w];
             while (!word.isEmpty() && !is_word_char(word.back()))
                 word.chop(1);
@@ -722,11 +767,22 @@ QStringList estimate_bold_words(const QImage& image, const OverlayTextBlock& blo
                 word.remove(0, 1);
             if (word.isEmpty() || widths.size() < 3)
                 continue;
-            if (bold_strokes(widths, px, 3))
-                bold << word;
-            else
-                some_regular = true;
+            all += widths;
+            measured.push_back({word, widths});
         }
+    }
+    if (measured.isEmpty())
+        return {};
+    std::sort(all.begin(), all.end());
+    const double typical = all[all.size() / 2];
+    QStringList bold;
+    bool some_regular = false;
+    for (auto& [word, widths] : measured) {
+        std::sort(widths.begin(), widths.end());
+        if (bold_strokes(widths, px, 3) && widths[widths.size() / 4] >= BOLD_WORD_RATIO * typical)
+            bold << word;
+        else
+            some_regular = true;
     }
     // Bold throughout is the block's weight, not a word's.
     if (!some_regular)

@@ -2,6 +2,7 @@
 // grows sideways and how it is aligned, the free part of a cut band, the font sizes tried, one
 // size for the paragraphs of a page in text of one size, and the font families by language.
 
+#include "translation_ui/overlay_block_builder.h"
 #include "translation_ui/overlay_layout.h"
 #include "translation_ui/overlay_page_plan.h"
 #include "translation_ui/overlay_painting.h"
@@ -444,6 +445,76 @@ TEST(OverlayLayout, WrappingAndFontFamilies)
     const QString latin = overlay_font_family("fr");
     EXPECT_FALSE(latin.isEmpty());
     EXPECT_EQ(QFontInfo(QFont(latin)).family().toLower(), latin.toLower());
+}
+
+// A part of two columns of small regular print, one paragraph each, with one word set bold, as the
+// recogniser boxes its lines: the right column a pixel higher. Each paragraph reads left column
+// first, keeps the regular weight, and only the bold word is bold; drawn bold throughout, the
+// paragraphs are bold and name no word.
+struct TwoColumnPart {
+    QImage image;
+    QList<OverlayTextBlock> blocks;
+};
+
+TwoColumnPart two_column_part(int px, bool bold_throughout)
+{
+    static const QStringList texts = {"The weekly review of the storage account was sent to every customer",
+                                      "after the changes in the delivery schedule were approved by the team",
+                                      "and the printer settings kept on the network folder for the evening."};
+    TwoColumnPart part{QImage(1400, 200, QImage::Format_RGB32), {}};
+    part.image.fill(Qt::white);
+    QPainter painter(&part.image);
+    painter.setPen(QColor(20, 20, 20));
+    QFont font = painter.font();
+    font.setPixelSize(px);
+    font.setBold(bold_throughout);
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF metrics(font);
+    OcrResult result;
+    for (const int column : {0, 1})
+        for (int l = 0; l < 3; ++l) {
+            const double x = 40 + column * 680, baseline = 60 + l * px * 1.5 - column;
+            const QString& text = texts[l];
+            if (l == 2 && !bold_throughout) {
+                const QString before = "and the ", word = "printer";
+                painter.setFont(font);
+                painter.drawText(QPointF(x, baseline), before);
+                const double at = x + metrics.horizontalAdvance(before);
+                painter.setFont(bold);
+                painter.drawText(QPointF(at, baseline), word);
+                painter.setFont(font);
+                painter.drawText(QPointF(at + QFontMetricsF(bold).horizontalAdvance(word), baseline),
+                                 text.mid(before.size() + word.size()));
+            } else {
+                painter.setFont(font);
+                painter.drawText(QPointF(x, baseline), text);
+            }
+            const double right = x + metrics.horizontalAdvance(text) + 1;
+            const double top = baseline - metrics.ascent() - 1, bottom = baseline + metrics.descent() + 1;
+            OcrLine line;
+            line.text = text;
+            line.polygon = {QPointF(x - 1, top), QPointF(right, top), QPointF(right, bottom), QPointF(x - 1, bottom)};
+            result.lines << line;
+        }
+    part.blocks = build_overlay_blocks(result);
+    return part;
+}
+
+TEST(OverlaySurroundings, SmallRegularPrintStaysRegularAndABoldWordInItIsFound)
+{
+    for (const int px : {11, 12, 13, 14, 16, 18})
+        for (const bool bold_throughout : {false, true}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (bold_throughout ? ", bold" : ""));
+            const TwoColumnPart part = two_column_part(px, bold_throughout);
+            ASSERT_EQ(part.blocks.size(), 2);
+            EXPECT_LT(part.blocks[0].rect.left(), part.blocks[1].rect.left()) << "the left column first";
+            for (int i = 0; i < 2; ++i) {
+                const OverlayPlanCache::Surroundings around = overlay_surroundings(part.image, part.blocks, i);
+                EXPECT_EQ(around.bold, bold_throughout) << i;
+                EXPECT_EQ(around.bold_words, bold_throughout ? QStringList() : QStringList{"printer"}) << i;
+            }
+        }
 }
 
 } // namespace
