@@ -165,7 +165,12 @@ TEST_F(HandEditedNumbers, EachKeyReadsAsItsReaderHasIt)
         {"long_stitch_ignore_top_pixels", "-1", 0, "301", 300, 0},
     };
     std::vector<RangedRow> rows = ranged_rows();
-    ASSERT_EQ(rows.size(), std::size(cases)) << "every ranged key has its line here";
+    for (const RangedRow& row : rows) {
+        const bool listed =
+            std::any_of(std::begin(cases), std::end(cases), [&row](const Case& c) { return row.key == c.key; });
+        ASSERT_TRUE(listed) << row.key.toStdString() << ": a number key needs its line here, read as its reader has it";
+    }
+    ASSERT_EQ(rows.size(), std::size(cases)) << "a line for a key the table no longer ranges";
     const auto row_of = [&rows](const char* key) {
         const auto it = std::find_if(rows.begin(), rows.end(), [key](const RangedRow& row) { return row.key == key; });
         EXPECT_NE(it, rows.end()) << key;
