@@ -56,9 +56,11 @@ constexpr int IMAGE_DECODE_LIMIT_MIB = 512;
 // Every capture is the screen's own pixels and the program scales its own interface: a scale
 // the session asks of Qt (a HiDPI desktop sets QT_SCREEN_SCALE_FACTORS per screen) would make
 // Qt's pixels larger than the screen's, so that the editor shows a corner of the screen blown up
-// and every grab is cut and enlarged. None of Qt's scale requests reaches it.
+// and every grab is cut and enlarged. None of Qt's scale requests reaches it; the program's own
+// first-start scale follows what the session asked.
 void prepare_qt_environment()
 {
+    platform::remember_session_scale();
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

@@ -1,7 +1,9 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace velqa::platform {
 
@@ -24,7 +26,58 @@ ExclusionSet& exclusion_set()
     return *set;
 }
 
+struct SessionScale {
+    std::optional<double> global;
+    // In the order given; an empty name counts by place, as Qt counts it.
+    std::vector<std::pair<QString, std::optional<double>>> screens;
+};
+
+SessionScale& session_scale_store()
+{
+    static SessionScale scale;
+    return scale;
+}
+
+std::optional<double> positive_factor(const QString& text)
+{
+    bool ok = false;
+    const double factor = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(factor) || factor <= 0)
+        return std::nullopt;
+    return factor;
+}
+
 } // namespace
+
+void remember_session_scale()
+{
+    SessionScale& scale = session_scale_store();
+    scale = {};
+    scale.global = positive_factor(qEnvironmentVariable("QT_SCALE_FACTOR"));
+    for (const QString& entry : qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals < 0)
+            scale.screens.emplace_back(QString(), positive_factor(entry));
+        else
+            scale.screens.emplace_back(entry.left(equals).trimmed(), positive_factor(entry.mid(equals + 1)));
+    }
+}
+
+std::optional<double> session_scale(const QString& screen_name, int screen_index)
+{
+    const SessionScale& scale = session_scale_store();
+    std::optional<double> screen;
+    for (std::size_t i = 0; i < scale.screens.size(); ++i) {
+        const auto& [name, factor] = scale.screens[i];
+        if (name.isEmpty() ? int(i) == screen_index : name == screen_name) {
+            screen = factor;
+            break;
+        }
+    }
+    if (!scale.global && !screen)
+        return std::nullopt;
+    return scale.global.value_or(1.0) * screen.value_or(1.0);
+}
 
 bool is_selectable_window(const WindowFacts& facts)
 {

@@ -157,8 +157,9 @@ class WindowSystem {
     // and CRTC/output notifications that Qt's own connection receives for the root window.
     virtual bool is_display_change_event(const QByteArray& event_type, void* message) = 0;
     // The system DPI the first-start scale suggestion starts from. Here: "Xft.dpi" of the X
-    // resource database on the root window (RESOURCE_MANAGER), else the primary screen's
-    // logical DPI, else nothing.
+    // resource database on the root window (RESOURCE_MANAGER), else 96 times the scale the
+    // session asked of Qt for the primary screen (session_scale), else that screen's logical
+    // DPI, else nothing.
     virtual std::optional<double> system_dpi() = 0;
     // Keeps Qt's idea of where the program's top-level windows stand true to where the window
     // system placed them, for the life of the GUI application: here a window manager may move a
@@ -170,6 +171,14 @@ class WindowSystem {
 
 // The backend of this platform.
 std::unique_ptr<WindowSystem> make_window_system();
+
+// The scale a desktop session asks of Qt, which the start takes away from Qt so that the program
+// sees the screens' own pixels: remember_session_scale reads QT_SCALE_FACTOR and
+// QT_SCREEN_SCALE_FACTORS ("name=factor;..." or "factor;..." in screen order) from the
+// environment, once at start before any thread; session_scale is then their product for one
+// screen, nothing when the session asked no scale of it.
+void remember_session_scale();
+std::optional<double> session_scale(const QString& screen_name, int screen_index);
 
 // The capture-exclusion set: the program's windows that no capture of the program may show.
 // Every capture path (editor, GIF, video) consults it and hides or masks these windows.

@@ -1,6 +1,7 @@
 #include "platform/linux/x11/connection.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_root_properties.h"
+#include "platform/window_system.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,9 @@
 
 namespace velqa::platform {
 namespace {
+
+// The DPI of a screen at scale 1.
+constexpr double kBaseDpi = 96.0;
 
 // "Xft.dpi:\t120" among the lines of the resource database.
 std::optional<double> xft_dpi()
@@ -37,9 +41,13 @@ std::optional<double> x11_system_dpi()
 {
     if (const auto dpi = xft_dpi())
         return dpi;
-    if (const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
-        return screen->logicalDotsPerInch();
-    return std::nullopt;
+    QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return std::nullopt;
+    // A session that scales its screens through Qt alone: the program's own scale follows it.
+    if (const auto factor = session_scale(screen->name(), int(QGuiApplication::screens().indexOf(screen))))
+        return kBaseDpi * *factor;
+    return screen->logicalDotsPerInch();
 }
 
 } // namespace velqa::platform

@@ -1,7 +1,9 @@
 // Captures of the built program on a 3840 x 2160 screen whose session asks Qt for a scale, as a
 // desktop session does for a HiDPI screen (per screen, for the whole program, or through the X
 // resources' Xft.dpi): the screen under the pointer, a dragged area and a clicked window each copy
-// the screen's own pixels, never a corner of them enlarged.
+// the screen's own pixels, never a corner of them enlarged; the pin, the recorder's frame and the
+// long shot stand over the region's own pixels; and the program's own interface scale, suggested
+// at a first start, follows the scale the session asked.
 #include "tests/app/program_run.h"
 #include "tests/support/clipboard_reader.h"
 #include "tests/support/test_env.h"
@@ -234,11 +236,12 @@ TEST_F(ScaledScreenProcess, EveryCaptureIsTheScreensOwnPixelsWhateverScaleTheSes
     const struct {
         const char* variable;
         QString value;
+        int interface_scale; // the program's own, suggested at a first start
     } requests[] = {
-        {"QT_SCREEN_SCALE_FACTORS", screen.name() + QStringLiteral("=2")},
-        {"QT_SCREEN_SCALE_FACTORS", screen.name() + QStringLiteral("=1.5")},
-        {"QT_SCALE_FACTOR", QStringLiteral("2")},
-        {"Xft.dpi", QStringLiteral("192")},
+        {"QT_SCREEN_SCALE_FACTORS", screen.name() + QStringLiteral("=2"), 150},
+        {"QT_SCREEN_SCALE_FACTORS", screen.name() + QStringLiteral("=1.5"), 125},
+        {"QT_SCALE_FACTOR", QStringLiteral("2"), 150},
+        {"Xft.dpi", QStringLiteral("192"), 150},
     };
     for (const auto& r : requests) {
         SCOPED_TRACE(std::string(r.variable) + "=" + r.value.toStdString());
@@ -246,8 +249,13 @@ TEST_F(ScaledScreenProcess, EveryCaptureIsTheScreensOwnPixelsWhateverScaleTheSes
         driver.move_to(600, 400);
         driver.sync();
 
+        // The program draws its own interface for the screen: its scale follows the session's.
+        const QString suggested =
+            QStringLiteral("First start, the system suggests an interface scale of %1%").arg(r.interface_scale);
+        const qsizetype suggested_before = log_text().count(suggested);
         const QImage full = copied(request, {QStringLiteral("--capture=copy"), QStringLiteral("--full")}, {});
         EXPECT_EQ(full.size(), kScreen) << log_text().toStdString();
+        EXPECT_GT(log_text().count(suggested), suggested_before) << log_text().toStdString();
         EXPECT_TRUE(full == expected_screen) << "the full capture is not the screen";
 
         const QImage area = copied(request, {QStringLiteral("--capture=copy")}, [&] {

@@ -163,6 +163,47 @@ TEST_F(ResourceDatabase, XftDpiDrivesTheFirstStartSuggestion)
     EXPECT_DOUBLE_EQ(*fallback, QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
+// A session that scales its screens through Qt alone (no Xft.dpi): the first-start suggestion
+// follows the scale it asked for the primary screen, named or by place, times the global one.
+TEST_F(ResourceDatabase, WithoutXftDpiTheScaleTheSessionAskedOfQtDrivesTheSuggestion)
+{
+    write("Xcursor.size:\t24\n");
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QString name = primary->name();
+    const int place = int(QGuiApplication::screens().indexOf(primary));
+    const struct {
+        QString global;
+        QString screens;
+        std::optional<double> dpi; // nothing: the screen's logical DPI, as without a request
+        int suggestion;            // with a DPI asked for
+    } cases[] = {
+        {{}, name + QStringLiteral("=2"), 192.0, 150},
+        {{}, QStringLiteral("elsewhere=3;") + name + QStringLiteral("=1.5"), 144.0, 125},
+        {{}, place == 0 ? QStringLiteral("1.25;3") : QStringLiteral("3;1.25"), 120.0, 125},
+        {QStringLiteral("2"), {}, 192.0, 150},
+        {QStringLiteral("1.25"), name + QStringLiteral("=1.2"), 144.0, 125},
+        {{}, QStringLiteral("elsewhere=2"), std::nullopt, 0},
+        {{}, name + QStringLiteral("=nonsense"), std::nullopt, 0},
+        {QStringLiteral("-2"), {}, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.global + QStringLiteral(" | ") + c.screens).toStdString());
+        qputenv("QT_SCALE_FACTOR", c.global.toLatin1());
+        qputenv("QT_SCREEN_SCALE_FACTORS", c.screens.toLatin1());
+        platform::remember_session_scale();
+        qunsetenv("QT_SCALE_FACTOR");
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        const auto dpi = platform::integration().window_system()->system_dpi();
+        ASSERT_TRUE(dpi.has_value());
+        EXPECT_DOUBLE_EQ(*dpi, c.dpi.value_or(primary->logicalDotsPerInch()));
+        if (c.dpi) {
+            test::MemoryKitSettings settings;
+            EXPECT_EQ(suggest_initial_scale(&settings), c.suggestion);
+        }
+    }
+    platform::remember_session_scale();
+}
+
 TEST(ColorSchemeService, AnswersUnknownWithoutAPortalAndDoesNotHang)
 {
     QElapsedTimer clock;
