@@ -522,10 +522,11 @@ bool write_text(const QString& text, QString* error, int32_t (*writer)(const cha
 {
     std::array<char, store_call::kErrorBufferSize> err{};
     const Utf8Argument bytes(text);
-    if (writer(bytes.pointer(), bytes.length(), err.data(), err.size()) == VQ_CLIPBOARD_OK)
+    const std::int32_t status = writer(bytes.pointer(), bytes.length(), err.data(), err.size());
+    if (status == VQ_CLIPBOARD_OK)
         return true;
     if (error)
-        *error = store_call::error_text(err.data(), err.size());
+        *error = store_log_reason(status, store_call::error_text(err.data(), err.size()));
     return false;
 }
 

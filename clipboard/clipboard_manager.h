@@ -163,6 +163,7 @@ class ClipboardManager {
     std::optional<QString> images_dir();
 
     // Without a store. The first is recorded by the listener like any copy, the second is not.
+    // error: the store's message as the log writes it (store_log_reason).
     static bool set_clipboard_text(const QString& text, QString* error = nullptr);
     static bool set_clipboard_text_unrecorded(const QString& text, QString* error = nullptr);
     static quint64 max_stitched_pixels();
