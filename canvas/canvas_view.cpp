@@ -333,7 +333,6 @@ void CanvasView::apply_tool_cursor()
 void CanvasView::on_tool_changed(const QString& tool_id)
 {
     item_move_drag_.finish(true);
-    typing_left_at_.reset();
     if (smart_edit_)
         smart_edit_->set_current_tool(tool_id);
     tool_cursor_->set_tool(tool_id, false);
@@ -360,7 +359,6 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
     const QPointF p = scene_point(event);
     pending_press_.reset();
     text_click_tracker_.reset();
-    typing_left_at_.reset();
     if (!scene_)
         return;
     if (!selection_confirmed()) {
@@ -405,11 +403,9 @@ bool CanvasView::press_while_typing(QMouseEvent* event, QPointF p, QGraphicsText
         break;
     }
     QPointer<QGraphicsTextItem> guarded_next(dynamic_cast<TextItem*>(next));
+    // The editor is then as after any end of typing: its keys are its own again.
     end_text_edit(text);
-    if (guarded_next && guarded_next->scene())
-        return true;
-    typing_left_at_ = event->position();
-    return false;
+    return guarded_next && guarded_next->scene();
 }
 
 bool CanvasView::press_on_handle(QMouseEvent* event, QPointF p)
@@ -466,8 +462,6 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
         app_filter_installed_ = true;
     }
     const QPointF p = scene_point(event);
-    if (typing_left_at_ && (event->position() - *typing_left_at_).manhattanLength() > QApplication::startDragDistance())
-        typing_left_at_.reset();
     if (pending_press_ && !pending_press_->moved &&
         (p - pending_press_->scene_pos).manhattanLength() > QApplication::startDragDistance())
         pending_press_->moved = true;

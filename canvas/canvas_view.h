@@ -128,10 +128,6 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     QGraphicsTextItem* editing_text_item() const;
     void begin_text_edit(QGraphicsTextItem* item);
     void end_text_edit(QGraphicsTextItem* item);
-    // A click outside the text being typed has just ended it, and the pointer has neither been
-    // pressed again nor moved off that spot, nor has the tool changed: letters typed now are meant
-    // as more text, so the host takes none of them for a key of its own.
-    bool typing_left_by_click() const { return typing_left_at_.has_value(); }
 
     // Styles from the toolbars and the wheel reach the item being edited.
     struct StyleResult {
@@ -231,7 +227,6 @@ class CanvasView : public QGraphicsView, public DrawingEditContext, public Numbe
     ItemMoveDrag item_move_drag_;
     TextClickTracker text_click_tracker_;
     std::optional<PendingPress> pending_press_;
-    std::optional<QPointF> typing_left_at_; // the view point of the click that ended a typing
     std::map<QGraphicsTextItem*, QMetaObject::Connection> text_documents_;
     bool torn_down_ = false;
     bool app_filter_installed_ = false;

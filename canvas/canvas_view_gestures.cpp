@@ -87,7 +87,6 @@ void CanvasView::begin_text_edit(QGraphicsTextItem* text)
 {
     if (!text || torn_down_)
         return;
-    typing_left_at_.reset();
     track_text_document(text);
     text->setTextInteractionFlags(Qt::TextEditorInteraction);
     text->setFocus(Qt::MouseFocusReason);

@@ -347,14 +347,10 @@ unsigned screenshot_key_scopes(int key, const ScreenshotKeyState& state)
     using namespace screenshot_key_scope;
     if (state.mouse)
         return session | ends_capture;
-    if (!state.editing) {
-        const bool prints = screenshot_commands_table::prints(key, state.modifiers);
-        // Neither a tool letter nor a pointer-moving one: typing on after the click that ended a
-        // text must not turn into tool changes (the "o" of "two" choosing the ellipse).
-        if (state.typing_left_by_click && prints)
-            return 0;
-        return state.text_tool_waiting && prints ? session : session | ends_capture;
-    }
+    if (!state.editing)
+        return state.text_tool_waiting && screenshot_commands_table::prints(key, state.modifiers)
+                   ? session
+                   : session | ends_capture;
     if (screenshot_commands_table::typed_text_keeps(key, state.modifiers))
         return typing;
     return typing | session | ends_capture;

@@ -63,9 +63,6 @@ struct ScreenshotKeyState {
     bool editing = false;
     // The text tool is chosen and no text is typed into: the next click makes one.
     bool text_tool_waiting = false;
-    // A click outside the text being typed has just ended it (the pointer not pressed again nor
-    // moved off since): the letters that follow were meant for the text.
-    bool typing_left_by_click = false;
     // The selection is confirmed.
     bool confirmed = false;
     // The magnifier shows.

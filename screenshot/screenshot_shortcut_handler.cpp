@@ -61,7 +61,6 @@ ScreenshotKeyState ScreenshotShortcutHandler::editor_state() const
     state.editing = window_->editing_text();
     const ToolController* tools = window_->scene() ? window_->scene()->tool_controller() : nullptr;
     state.text_tool_waiting = !state.editing && tools && tools->current_tool_id() == QLatin1String("text");
-    state.typing_left_by_click = !state.editing && window_->view() && window_->view()->typing_left_by_click();
     state.confirmed = window_->scene() && window_->scene()->selection_model()->is_confirmed();
     MagnifierOverlay* magnifier = window_->magnifier();
     state.magnifier_on = magnifier && magnifier->should_show();

@@ -71,8 +71,6 @@ struct Editor {
     bool typing = false;
     // The text tool is chosen and waits for the click that makes a text.
     bool text_tool = false;
-    // A click outside the text being typed has just ended it.
-    bool typing_left = false;
     bool magnifier = false;
     // Something receives translation and recognition.
     bool hand_offs = false;
@@ -86,7 +84,6 @@ constexpr Editor kOffering{.confirmed = true, .hand_offs = true};
 constexpr Editor kMagnifying{.magnifier = true};
 constexpr Editor kTyping{.confirmed = true, .typing = true, .hand_offs = true};
 constexpr Editor kTextToolWaits{.confirmed = true, .text_tool = true, .hand_offs = true};
-constexpr Editor kTypingLeft{.confirmed = true, .text_tool = true, .typing_left = true, .hand_offs = true};
 
 struct Press {
     int key = 0; // 0: a middle click
@@ -177,14 +174,10 @@ TEST(ScreenshotCommands, EachKeyInEachStateRunsItsRowOrGoesOn)
         {"Return copies as the text tool waits", {Qt::Key_Return}, kTextToolWaits, true, {"copy_selection"}},
         {"Esc closes as the text tool waits", {Qt::Key_Escape}, kTextToolWaits, true, {"close_session"}},
         {"a middle click pins as the text tool waits", {}, kTextToolWaits, true, {"pin_selection"}},
-        {"o chooses no tool right after a click ended a text", {Qt::Key_O}, kTypingLeft, false, {}},
-        {"nor does Shift+O", {Qt::Key_O, shift}, kTypingLeft, false, {}},
-        {"w moves no pointer then", {Qt::Key_W}, kTypingLeft, false, {}},
-        {"nor does l restore the region", {Qt::Key_L}, kTypingLeft, false, {}},
-        {"Ctrl+Z undoes then", {Qt::Key_Z, ctrl}, kTypingLeft, true, {"undo"}},
-        {"Return copies then", {Qt::Key_Return}, kTypingLeft, true, {"copy_selection"}},
-        {"Esc closes then", {Qt::Key_Escape}, kTypingLeft, true, {"close_session"}},
-        {"Up moves the pointer then", {Qt::Key_Up}, kTypingLeft, true, {"move_pointer 0,-1"}},
+        // A click outside a text ends it and leaves the text tool waiting: its letters are the
+        // editor's keys as they are then.
+        {"o chooses the ellipse after a text ended", {Qt::Key_O}, kTextToolWaits, true, {"choose_tool ellipse"}},
+        {"r chooses the rectangle then", {Qt::Key_R}, kTextToolWaits, true, {"choose_tool rect"}},
         {"an unbound key is left alone", {Qt::Key_Q}, kSelected, false, {}},
         {"an unbound chord while typing is left alone", {Qt::Key_Q, ctrl}, kTyping, false, {}},
     };
@@ -197,7 +190,6 @@ TEST(ScreenshotCommands, EachKeyInEachStateRunsItsRowOrGoesOn)
         state.mouse = c.press.key == 0;
         state.editing = c.editor.typing;
         state.text_tool_waiting = c.editor.text_tool;
-        state.typing_left_by_click = c.editor.typing_left;
         state.confirmed = c.editor.confirmed;
         state.magnifier_on = c.editor.magnifier;
         state.repeat = c.press.repeat;

@@ -3,7 +3,7 @@
 // the selected pixels (read back by another client), a right click closes, the keyboard goes back to the window that
 // had it, typing into a text annotation keeps every letter, Shift and Esc included, and the window kept between
 // sessions shows each session's own picture with nothing left of the one before; Ctrl+S and Ctrl+Shift+S save while a
-// text is typed, the text committed first; the letters typed right after a click outside a text change no tool.
+// text is typed, the text committed first; after a click outside a text its letters are the editor's keys again.
 #include "canvas/canvas_scene.h"
 #include "canvas/canvas_view.h"
 #include "canvas/commands/command_undo_stack.h"
@@ -245,52 +245,55 @@ TEST_F(EditorOnDesktop, TypingACapitalIntoATextAnnotationKeepsTheEditorAndTheTex
     EXPECT_TRUE(wait_until([&] { return ended->count() == 1; }));
 }
 
-// A click outside the text being typed ends it, kept as an item; the letters typed next start
-// nothing: none is taken as a tool letter ("o" the ellipse) or a pointer-moving one ("w"). Once
-// the pointer moves on, the letters are the editor's keys again.
-TEST_F(EditorOnDesktop, LettersTypedRightAfterAClickOutsideATextChangeNoTool)
+// A click outside the text being typed ends it, as the editor's Esc would: a typed text is kept
+// as an item, an empty one leaves nothing behind, and the letters that follow are the editor's
+// keys again (r chooses the rectangle at once), so the next drag draws with that tool.
+TEST_F(EditorOnDesktop, AClickOutsideATextEndsItAndTheLettersAfterItAreTheEditorsKeys)
 {
-    QPointer<QGraphicsTextItem> first = open_a_text();
-    ASSERT_FALSE(first.isNull());
-    type_test(first);
-    ASSERT_EQ(first->toPlainText(), QStringLiteral("Test"));
-    ToolController* tools = window->scene()->tool_controller();
-    QStringList chosen;
-    const int listener = tools->add_tool_listener([&](const QString& id) { chosen << id; });
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "a typed text" : "an empty text");
+        QPointer<QGraphicsTextItem> first = open_a_text();
+        ASSERT_FALSE(first.isNull());
+        if (typed) {
+            type_test(first);
+            ASSERT_EQ(first->toPlainText(), QStringLiteral("Test"));
+        }
+        ToolController* tools = window->scene()->tool_controller();
+        CommandUndoStack* stack = window->scene()->undo_stack();
 
-    const QPoint outside = from + QPoint(300, 180);
-    input.move_to(outside.x(), outside.y());
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() == nullptr; }));
-    ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(first->toPlainText(), QStringLiteral("Test"));
-    EXPECT_EQ(first->textInteractionFlags(), Qt::NoTextInteraction) << "the text was committed";
-    CommandUndoStack* stack = window->scene()->undo_stack();
-    EXPECT_EQ(stack->count(), 1) << "its Add Item step";
+        const QPoint outside = from + QPoint(300, 180);
+        input.move_to(outside.x(), outside.y());
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        ASSERT_TRUE(wait_until([&] { return window->view()->editing_text_item() == nullptr; }));
+        if (typed) {
+            ASSERT_FALSE(first.isNull());
+            EXPECT_EQ(first->toPlainText(), QStringLiteral("Test"));
+            EXPECT_EQ(first->textInteractionFlags(), Qt::NoTextInteraction) << "the text was committed";
+            EXPECT_EQ(stack->count(), 1) << "its Add Item step";
+        } else {
+            EXPECT_TRUE(wait_until([&] { return first.isNull() || first->scene() == nullptr; }))
+                << "the empty text was left behind";
+            EXPECT_EQ(stack->count(), 0);
+        }
 
-    for (const std::uint32_t letter : {XK_t, XK_w, XK_o})
-        input.tap(letter);
-    // Ctrl+Z still undoes: once it has, the letters before it were handled.
-    input.chord({XK_Control_L}, XK_z);
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return stack->index() == 0; })) << "Ctrl+Z did not undo";
-    EXPECT_TRUE(chosen.isEmpty()) << chosen.join(' ').toStdString();
-    EXPECT_EQ(tools->current_tool_id(), QStringLiteral("text"));
-    EXPECT_EQ(QCursor::pos(), outside) << "w moved the pointer";
-    EXPECT_EQ(window->view()->editing_text_item(), nullptr) << "a letter made a text";
-    EXPECT_EQ(ended->count(), 0);
-
-    const QPoint elsewhere = outside + QPoint(40, 30);
-    input.move_to(elsewhere.x(), elsewhere.y());
-    input.sync();
-    ASSERT_TRUE(wait_until([&] { return QCursor::pos() == elsewhere; }));
-    input.tap(XK_r);
-    input.sync();
-    EXPECT_TRUE(wait_until([&] { return tools->current_tool_id() == QStringLiteral("rect"); }))
-        << "r chose no tool after the pointer moved on";
-    tools->remove_tool_listener(listener);
+        input.tap(XK_r);
+        input.sync();
+        ASSERT_TRUE(wait_until([&] { return tools->current_tool_id() == QStringLiteral("rect"); }))
+            << "r right after the click chose no tool: " << tools->current_tool_id().toStdString();
+        const int before = stack->count();
+        drag(from + QPoint(150, 120), from + QPoint(250, 200)); // clear of the text at (60, 60)
+        ASSERT_TRUE(wait_until([&] { return stack->count() == before + 1; })) << "the drag drew nothing";
+        EXPECT_EQ(window->view()->editing_text_item(), nullptr) << "the drag opened a text";
+        int texts = 0;
+        for (QGraphicsItem* item : window->scene()->items())
+            texts += dynamic_cast<QGraphicsTextItem*>(item) &&
+                     static_cast<QGraphicsTextItem*>(item)->toPlainText().isEmpty();
+        EXPECT_EQ(texts, 0) << "an empty text box was left";
+        EXPECT_EQ(ended->count(), 0);
+        delete window.data(); // the next case opens an editor of its own
+    }
 }
 
 // The saving keys save while a text is typed, as the toolbar's save button does: the text is
