@@ -56,6 +56,8 @@ const QHash<QString, QString>& log_translations()
     return table;
 }
 
+// The templates are written in Chinese and the table holds English only: a Traditional Chinese
+// reader gets the Chinese the log was written in, which reads far closer than an English line.
 bool translation_wanted()
 {
     const QString code = current_language_code();
