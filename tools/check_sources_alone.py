@@ -636,7 +636,9 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
     stamps = os.environ.get("VELQA_ALONE_CACHE") or os.path.join(cache, "velqa", "sources-alone")
-    workers = int(os.environ.get("VELQA_JOBS") or os.cpu_count() or 2)
+    # The processors this process may use, not the machine's: a run held to two of them would
+    # otherwise keep a parse for every processor of the machine in memory at once.
+    workers = int(os.environ.get("VELQA_JOBS") or len(os.sched_getaffinity(0)) or 2)
     compiled, rejected = check(build, root, stamps, clang, workers)
     for source, messages in rejected:
         print(f"{os.path.relpath(source, root)} does not compile on its own:\n{messages}", file=sys.stderr)
