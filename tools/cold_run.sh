@@ -104,8 +104,10 @@ status=0
 ) && status=0 || status=$?
 wall=$((SECONDS - began))
 # The processor time of everything the run waited for (its children's, as times reports it).
-cpu=$(times | awk 'NR == 2 {
-    split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
+# (times itself, not in a command substitution, whose subshell has no children of its own.)
+times > "$work/times"
+cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$work/times")
 
 echo
 print_table "$log" "$wall" "$cpu"
