@@ -295,6 +295,30 @@ TEST_F(SettingsDialogDesktop, ARetentionChangeWritesItsKeyAloneAfterTheDelay)
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Settings saved: log_retention_days"))) << lines[0].toStdString();
 }
 
+// A save whose file cannot be written (its folder is a file here, as good as a folder that takes
+// no file) is never logged as saved: the log says what was not written, and the store why.
+TEST_F(SettingsDialogDesktop, ASaveTheFileCannotTakeIsNeverLoggedAsSaved)
+{
+    SettingsDialog& d = shown_dialog();
+    d.show_page(5, QStringLiteral("log"));
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    settings->switch_store_file(blocker + QStringLiteral("/settings.ini"));
+    QSignalSpy applied(&d, &SettingsDialog::settings_applied);
+    LogCapture log;
+    d.page_context()->combo_control(QStringLiteral("log_retention_combo"))->setCurrentIndex(2);
+    ASSERT_TRUE(wait_until([&] { return applied.count() == 1; }));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Settings saved"))) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains(
+        QStringLiteral("Settings not written to the file, lost when the program ends: log_retention_days")))
+        << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Settings cannot be saved to %1/settings.ini: ").arg(blocker)))
+        << log.text().toStdString();
+}
+
 TEST_F(SettingsDialogDesktop, FiveQuickChangesMakeOneCommit)
 {
     SettingsDialog& d = shown_dialog();
