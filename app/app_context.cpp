@@ -15,13 +15,15 @@ AppContext::AppContext(QObject& owner, QApplication& application, platform::Inte
 
 void AppContext::fail_one_shot(const QString& reason, int exit_code)
 {
-    if (!one_shot) {
-        if (const std::shared_ptr<RequestOutcome> waiting = answering.lock()) {
-            log_info(reason, "MainApp");
-            waiting->fail(reason, exit_code);
-        }
+    // A request another start sent, to the resident or to a one-shot, fails for that start: the
+    // one-shot's own job may well have succeeded.
+    if (const std::shared_ptr<RequestOutcome> waiting = answering.lock()) {
+        log_info(reason, "MainApp");
+        waiting->fail(reason, exit_code);
         return;
     }
+    if (!one_shot)
+        return;
     // The error output says it once; the log file keeps it beside the lines before it, below the
     // level the console repeats.
     log_info(reason, "MainApp");

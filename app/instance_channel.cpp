@@ -30,8 +30,27 @@ RequestOutcome::RequestOutcome(std::unique_ptr<platform::InstanceOutcome> channe
 
 RequestOutcome::~RequestOutcome()
 {
-    if (channel_)
-        channel_->send(outcome_to_json({exit_code_, message_}));
+    answer_now();
+}
+
+void RequestOutcome::answer_now()
+{
+    if (!channel_)
+        return;
+    if (!started_) {
+        decline();
+        return;
+    }
+    channel_->send(outcome_to_json({exit_code_, message_}));
+    channel_.reset();
+}
+
+void RequestOutcome::decline()
+{
+    if (!channel_)
+        return;
+    channel_->send(outcome_to_json({0, {}, false}));
+    channel_.reset();
 }
 
 void RequestOutcome::fail(const QString& message, int exit_code)
@@ -45,6 +64,8 @@ void RequestOutcome::fail(const QString& message, int exit_code)
 QByteArray outcome_to_json(const ForwardedOutcome& outcome)
 {
     QJsonObject object;
+    if (!outcome.taken)
+        object.insert("taken", false);
     object.insert("code", outcome.exit_code);
     // Bounded by what the channel carries: the line a failure tells is short, a long one is cut.
     object.insert("message", outcome.message.left(4096));
@@ -64,7 +85,7 @@ ForwardedOutcome outcome_from_json(const std::optional<QByteArray>& bytes)
     if (!document.isObject() || !code.isDouble() || !message.isString() || code.toDouble() != double(code.toInt()) ||
         code.toInt() < 0 || code.toInt() > 255)
         return lost;
-    return {code.toInt(), message.toString()};
+    return {code.toInt(), message.toString(), object.value("taken").toBool(true)};
 }
 
 QString instance_key()
@@ -105,6 +126,13 @@ void InstanceInbox::open(const QString& title)
 void InstanceInbox::close()
 {
     endpoint_.reset();
+    for (const InstanceRequest& waiting : pending_)
+        if (waiting.outcome)
+            waiting.outcome->decline();
+    for (const std::weak_ptr<RequestOutcome>& handed : handed_over_)
+        if (const std::shared_ptr<RequestOutcome> outcome = handed.lock())
+            outcome->answer_now();
+    handed_over_.clear();
     pending_.clear();
     recent_ids_.clear();
     handler_ = nullptr;
@@ -118,7 +146,16 @@ void InstanceInbox::set_handler(Handler handler)
     if (!handler_)
         return;
     for (const InstanceRequest& request : waiting)
-        handler_(request);
+        hand_over(request);
+}
+
+void InstanceInbox::hand_over(const InstanceRequest& request)
+{
+    if (request.outcome) {
+        std::erase_if(handed_over_, [](const std::weak_ptr<RequestOutcome>& handed) { return handed.expired(); });
+        handed_over_.push_back(request.outcome);
+    }
+    handler_(request);
 }
 
 bool InstanceInbox::remember_id(const QString& id)
@@ -144,7 +181,7 @@ bool InstanceInbox::receive(const QByteArray& bytes)
         if (std::unique_ptr<platform::InstanceOutcome> channel = endpoint_->keep_peer_for_outcome())
             request->outcome = std::make_shared<RequestOutcome>(std::move(channel));
     if (handler_) {
-        handler_(*request);
+        hand_over(*request);
         return true;
     }
     // At most one capture or pin-clipboard request waits, the newest; pin files accumulate.
@@ -239,7 +276,8 @@ std::optional<ForwardedOutcome> forward_to_running_instance(InstanceLock& lock, 
                     SendResult::accepted;
     if (!held_before)
         lock.release();
-    if (!delivered)
+    // An instance that ended before it began the job leaves it to this start.
+    if (!delivered || !outcome.taken)
         return std::nullopt;
     return outcome;
 }

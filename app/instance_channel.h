@@ -33,17 +33,29 @@ class RequestOutcome {
     RequestOutcome& operator=(const RequestOutcome&) = delete;
 
     void fail(const QString& message, int exit_code);
+    // The job began: from now on the outcome is its end. One that never began (its process ended
+    // first) answers that it was not taken, so that the start that sent it carries it out itself.
+    void mark_started() { started_ = true; }
+    bool started() const { return started_; }
+    // Answers at once that the request was not taken; nothing is sent later.
+    void decline();
+    // Sends the outcome as it stands (declined when the job never began); nothing is sent later.
+    // For the process's end, when no hold of the job is left to wait for.
+    void answer_now();
 
   private:
     std::unique_ptr<platform::InstanceOutcome> channel_;
+    bool started_ = false;
     int exit_code_ = 0;
     QString message_;
 };
 
-// What a forwarded start ends with: the job's exit code and its message (empty on success).
+// What a forwarded start ends with: the job's exit code and its message (empty on success); taken
+// false when the instance ended before it began the job.
 struct ForwardedOutcome {
     int exit_code = 0;
     QString message;
+    bool taken = true;
 };
 
 // The outcome's bytes on the channel, and back; a reply that is no outcome reads as a failure.
@@ -79,6 +91,8 @@ class InstanceInbox {
     static constexpr std::size_t RECENT_ID_LIMIT = 64;
 
     void open(const QString& title);
+    // Takes no further request; one that came but was not begun yet is declined (see
+    // RequestOutcome::decline), one begun is answered as it stands.
     void close();
     bool has_endpoint() const { return endpoint_ && endpoint_->is_open(); }
 
@@ -95,10 +109,13 @@ class InstanceInbox {
 
   private:
     bool remember_id(const QString& id); // false for a duplicate
+    void hand_over(const InstanceRequest& request);
 
     std::unique_ptr<platform::InstanceEndpoint> endpoint_;
     Handler handler_;
     std::vector<InstanceRequest> pending_;
+    // The outcomes of the requests handed to the handler, declined at the close unless begun.
+    std::vector<std::weak_ptr<RequestOutcome>> handed_over_;
     std::deque<QString> recent_ids_;
 };
 

@@ -56,6 +56,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace velqa {
 
 namespace {
@@ -370,7 +374,13 @@ void MainApp::accept_requests(InstanceInbox& inbox)
 {
     // Carried out on a later turn, never inside the channel's receive path.
     inbox.set_handler([this](const InstanceRequest& request) {
-        QTimer::singleShot(0, this, [this, request] { handle_request(request); });
+        // The timer outlives its call until a later turn deletes it: the request is taken out of it,
+        // so that only the job's holds keep its outcome owed, not a timer a quit leaves undeleted.
+        auto waiting = std::make_shared<std::optional<InstanceRequest>>(request);
+        QTimer::singleShot(0, this, [this, waiting] {
+            if (std::optional<InstanceRequest> taken = std::exchange(*waiting, std::nullopt))
+                handle_request(*taken);
+        });
     });
 }
 
@@ -395,6 +405,8 @@ void MainApp::handle_request(const InstanceRequest& request)
 {
     // A start waiting for this job is answered once every hold its work takes is gone.
     context_.answering = request.outcome;
+    if (request.outcome)
+        request.outcome->mark_started();
     open_job(request.outcome);
     if (const auto* files = std::get_if<QStringList>(&request.payload))
         wiring<PinWiring>().enqueue(*files);

@@ -396,5 +396,48 @@ TEST_F(AreaCapture, ACopyBesideAResidentIsOnTheClipboardWhenItReturns)
     }
 }
 
+// Two one-shot copies of an area, no resident running, the second started at moments of the
+// first's run: it hands its request to the first, or carries it out itself when none can take it
+// or the first ends before beginning it. Each ends with its copy made, or refused because the
+// other's capture is under way, saying so; never with a request the other took and dropped, and
+// the first, whose own capture ran, never with the refusal of the second's.
+TEST_F(AreaCapture, TwoOneShotsAtOnceEachEndWithTheirOwnOutcome)
+{
+    const QStringList args = {QStringLiteral("--capture=copy"), QStringLiteral("--region"),
+                              QStringLiteral("0,0,120,80")};
+    const struct {
+        const char* moment;
+        QString reached; // the first's log line after which the second starts; empty: at once
+    } moments[] = {
+        {"at once", {}},
+        {"the first took its request", QStringLiteral("Capture request received")},
+        {"the first's copy is served", QStringLiteral("served by a background process")},
+        {"the first's run has finished", QStringLiteral("One-shot run finished, exiting")},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& m : moments) {
+            SCOPED_TRACE(m.moment);
+            const qsizetype before = log_text().size();
+            ProgramRun first(args, QProcess::SeparateChannels);
+            if (!m.reached.isEmpty())
+                wait_until([&] { return log_text().mid(before).contains(m.reached); }, 20000);
+            ProgramRun second(args, QProcess::SeparateChannels);
+            int made = 0;
+            for (ProgramRun* run : {&first, &second}) {
+                const int code = run->finish(30000);
+                const QString error = QString::fromLocal8Bit(run->process.readAllStandardError());
+                EXPECT_TRUE(code == 0 || (code == 2 && error.contains(QStringLiteral("another capture"))))
+                    << (run == &first ? "first" : "second") << " exit " << code << ": " << error.toStdString();
+                if (run == &first && !m.reached.isEmpty()) {
+                    EXPECT_EQ(code, 0) << "the first's own capture ran: " << error.toStdString();
+                }
+                made += code == 0 ? 1 : 0;
+            }
+            EXPECT_GE(made, 1);
+            EXPECT_FALSE(read_clipboard_png().isNull());
+        }
+    }
+}
+
 } // namespace
 } // namespace velqa::test

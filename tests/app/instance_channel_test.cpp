@@ -169,6 +169,17 @@ TEST(ForwardedOutcomeTest, AReplyThatIsNoOutcomeReadsAsAFailure)
     }
 }
 
+// An instance that ended before it began a request says it did not take it: the start that sent it
+// then carries it out itself. Every other outcome, an earlier instance's without the mark among
+// them, is one of a job taken.
+TEST(ForwardedOutcomeTest, ADeclinedRequestReadsAsNotTaken)
+{
+    EXPECT_FALSE(outcome_from_json(outcome_to_json({0, {}, false})).taken);
+    EXPECT_TRUE(outcome_from_json(outcome_to_json({2, QStringLiteral("refused"), true})).taken);
+    EXPECT_TRUE(outcome_from_json(QByteArray(R"({"code": 0, "message": ""})")).taken);
+    EXPECT_TRUE(outcome_from_json(std::nullopt).taken);
+}
+
 TEST_F(InstanceChannelTest, SecondStartForwardsItsRequestAndDuplicatesAreCarriedOutOnce)
 {
     auto resident = start_resident();

@@ -92,6 +92,9 @@ int main(int argc, char** argv)
         },
         300);
     auto handler = [&](const InstanceRequest& request) {
+        // Carried out as it comes, as the program begins a request it hands to its job.
+        if (request.outcome)
+            request.outcome->mark_started();
         say("request " + instance_request_to_json(request));
         if (const auto* files = std::get_if<QStringList>(&request.payload)) {
             since_request.restart();
