@@ -117,14 +117,34 @@ bool HistoryPaste::write_text(const QString& text, const char* failure_context)
     return true;
 }
 
-bool HistoryPaste::refused_by_target(qint64 id, bool force) const
+bool HistoryPaste::keys_type_selection(bool force) const
 {
     // Only a paste whose keys go to a window that types the selection can be refused there.
-    if ((!force && !auto_paste_) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        !target_pastes_selection(tracker_->target()))
+    return (force || auto_paste_) && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           target_pastes_selection(tracker_->target());
+}
+
+bool HistoryPaste::refused_by_target(qint64 id, bool force) const
+{
+    if (!keys_type_selection(force))
         return false;
     const std::optional<ClipboardItem> item = context_.store->item(id);
     return item && item->content_type == ContentKind::Text && refused_for_control_characters(item->content);
+}
+
+bool HistoryPaste::merge_refused_by_target(const QList<qint64>& ids, const QString& separator, bool force) const
+{
+    if (!keys_type_selection(force))
+        return false;
+    // The merged text is the texts joined by the separator: it holds a control character that
+    // window refuses exactly when one of them or the separator does.
+    QStringList texts;
+    for (const qint64 id : ids) {
+        const std::optional<ClipboardItem> item = context_.store->item(id);
+        if (item && item->content_type == ContentKind::Text)
+            texts.append(item->content);
+    }
+    return !texts.isEmpty() && refused_for_control_characters(texts.join(separator));
 }
 
 bool HistoryPaste::paste_item(qint64 id, const AfterPaste& on_done, bool force)
@@ -318,6 +338,9 @@ bool HistoryPaste::paste_items(const QList<qint64>& ids, const AfterPaste& on_do
     const QString separator = settings->clipboard_multi_paste_separator();
     const bool keep_merged = settings->clipboard_multi_paste_keep_merged();
     const bool rich = paste_with_html_;
+    // Refused as a single paste is: nothing written, no row moved, no line that it was pasted.
+    if (merge_refused_by_target(ordered, separator, force))
+        return false;
 
     if (!runs_merge_on_worker(ordered, as_plain_text)) {
         const QList<qint64> result =

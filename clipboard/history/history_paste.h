@@ -65,8 +65,12 @@ class HistoryPaste : public QObject {
     // Ctrl+V into the target after the clipboard settled; without force only when auto-paste is
     // on. The timer outlives the controller.
     void auto_paste(bool force);
+    // The paste's keys go to a window that types the selection (a terminal).
+    bool keys_type_selection(bool force) const;
     // A text the paste's target would refuse at its keys, told to the user before anything is done.
     bool refused_by_target(qint64 id, bool force) const;
+    // The same for the text several items merge into, with separator between them.
+    bool merge_refused_by_target(const QList<qint64>& ids, const QString& separator, bool force) const;
     bool finish_paste(const AfterPaste& on_done, bool force);
     // Only the clipboard: the caller finishes the paste, so the keystroke goes out once.
     bool write_text(const QString& text, const char* failure_context);

@@ -12,6 +12,7 @@
 #include "platform/integration.h"
 #include "tests/clipboard/manager_fixture.h"
 #include "tests/clipboard/paste/bash_terminal.h"
+#include "tests/support/clipboard_reader.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_driver.h"
@@ -107,14 +108,19 @@ class TerminalPasteDesktop : public test::ManagerTest {
     {
         test::LogCapture log;
         paste();
-        EXPECT_TRUE(wait_until(
+        EXPECT_TRUE(refusal_told(log)) << log.text().toStdString();
+        EXPECT_EQ(terminal->line(), QByteArray());
+    }
+
+    // The word to the user that the paste was refused, once it is in the log.
+    static bool refusal_told(const test::LogCapture& log)
+    {
+        return wait_until(
             [&] {
                 return log.text().contains(QLatin1String(kRefused)) ||
                        log.text().contains(QString::fromUtf8(kRefusedChinese));
             },
-            kWaitMs))
-            << log.text().toStdString();
-        EXPECT_EQ(terminal->line(), QByteArray());
+            kWaitMs);
     }
 
     // A file item of real files under "names".
@@ -263,6 +269,38 @@ TEST_F(TerminalPasteDesktop, NothingCopiedRunsACommandInAShell)
         EXPECT_EQ(terminal->markers(), QStringList());
         stop_shell();
     }
+}
+
+// A merged paste refused at the terminal changes nothing, as a refused single paste: the clipboard
+// keeps what it held, neither row moves or counts a paste, and no line says they were pasted.
+TEST_F(TerminalPasteDesktop, ARefusedMergedPasteChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start_shell(true));
+    const QString held = QStringLiteral("what the clipboard held before");
+    ASSERT_TRUE(ClipboardManager::set_clipboard_text(held));
+    ASSERT_TRUE(
+        wait_until([&] { return test::read_clipboard(QStringLiteral("UTF8_STRING")) == held.toUtf8(); }, kWaitMs));
+    const qint64 hostile = add(kRefusedTexts[0]);
+    const qint64 plain = add(QStringLiteral("plain words to merge"));
+    add(QStringLiteral("the newest row"));
+    const auto rows = [] {
+        QList<std::pair<qint64, qint64>> seen;
+        for (const ClipboardItem& item :
+             manager().history_page(0, 10, std::nullopt, {}, std::nullopt, std::nullopt, false))
+            seen.append({item.id, item.paste_count});
+        return seen;
+    };
+    const auto before = rows();
+
+    test::LogCapture log;
+    EXPECT_FALSE(controller->paste().paste_items({hostile, plain}, {}, true));
+    EXPECT_TRUE(refusal_told(log)) << log.text().toStdString();
+    EXPECT_EQ(test::read_clipboard(QStringLiteral("UTF8_STRING")), held.toUtf8());
+    EXPECT_EQ(rows(), before);
+    EXPECT_FALSE(log.text().contains(QStringLiteral("合并粘贴")) || log.text().contains(QStringLiteral("merged")))
+        << log.text().toStdString();
+    EXPECT_EQ(terminal->line(), QByteArray());
+    stop_shell();
 }
 
 } // namespace terminal_paste_desktop_test
