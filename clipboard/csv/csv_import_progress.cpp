@@ -22,9 +22,13 @@ QString text(const char* source)
 } // namespace
 
 CsvImportProgress::CsvImportProgress(CsvImportTask* task, QWidget* parent)
+    // The manage dialog under this window takes nothing until the import has ended: said here,
+    // where the user looks when it does not answer.
     : CsvProgressWindow(parent, text("Import from CSV"), text("Reading the file…"),
                         text("Cancel removes everything this import has added. If velqa ends before the "
-                             "import is done, its next start removes what was added.")),
+                             "import is done, its next start removes what was added.") +
+                            QLatin1Char('\n') +
+                            text("Clipboard Management can be used again once the import has ended.")),
       task_(task)
 {
     connect(task, &CsvImportTask::rows_read, this, [this](qint64 total) { show_progress(0, total); });

@@ -5,7 +5,9 @@
 #include "ui/kit/labels.h"
 #include "ui/ui_scale_manager.h"
 
+#include <QAbstractButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velqa::clipboard {
@@ -34,6 +36,14 @@ CsvProgressWindow::CsvProgressWindow(QWidget* parent, const QString& title, cons
     connect(cancel_, &QPushButton::clicked, this, &CsvProgressWindow::reject);
     setFooterButtons({}, {cancel_});
     finishLayout();
+    // Cancel and the title bar's close end work that took long to come this far: they take a
+    // click, never a Space or an Enter meant for another window that lands here. No button holds
+    // the keyboard.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        button->setFocusPolicy(Qt::NoFocus);
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            push->setAutoDefault(false);
+    }
 }
 
 void CsvProgressWindow::show_share(qint64 done, qint64 total)

@@ -50,28 +50,13 @@ const QString kImportBusy =
 const QString kRemovalBusy =
     QStringLiteral("The clipboard history is still removing an import that did not finish. Try again once it is done.");
 
-// The import of the program started in this scope waits after its first step until let go: the
-// program reads the hold file's name from its environment in a test sandbox.
-class HeldImport {
+// The import of the program started in this scope waits after its first step until let go.
+class HeldImport : public test::HeldTransfer {
   public:
-    explicit HeldImport(const QString& sandbox_path) : path_(sandbox_path + QStringLiteral("/import.hold"))
+    explicit HeldImport(const QString& sandbox_path)
+        : HeldTransfer(sandbox_path + QStringLiteral("/import.hold"), "VELQA_TEST_IMPORT_HOLD")
     {
-        QFile file(path_);
-        made_ = file.open(QIODevice::WriteOnly);
-        qputenv("VELQA_TEST_IMPORT_HOLD", QFile::encodeName(path_));
     }
-    ~HeldImport()
-    {
-        QFile::remove(path_);
-        qunsetenv("VELQA_TEST_IMPORT_HOLD");
-    }
-    HeldImport(const HeldImport&) = delete;
-    HeldImport& operator=(const HeldImport&) = delete;
-    bool let_go() const { return made_ && QFile::remove(path_); }
-
-  private:
-    QString path_;
-    bool made_ = false;
 };
 
 class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentWalk {

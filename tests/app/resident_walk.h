@@ -50,6 +50,31 @@ inline bool write_walk_import(const QString& path, int rows)
     return file.write(text) == text.size();
 }
 
+// The CSV import or export of a program started in this scope waits after its first step until
+// let go: the program reads the hold file's name from its environment variable in a test sandbox.
+class HeldTransfer {
+  public:
+    HeldTransfer(const QString& path, const char* variable) : path_(path), variable_(variable)
+    {
+        QFile file(path_);
+        made_ = file.open(QIODevice::WriteOnly);
+        qputenv(variable_, QFile::encodeName(path_));
+    }
+    ~HeldTransfer()
+    {
+        QFile::remove(path_);
+        qunsetenv(variable_);
+    }
+    HeldTransfer(const HeldTransfer&) = delete;
+    HeldTransfer& operator=(const HeldTransfer&) = delete;
+    bool let_go() const { return made_ && QFile::remove(path_); }
+
+  private:
+    QString path_;
+    const char* variable_;
+    bool made_ = false;
+};
+
 class ResidentWalk {
   public:
     // The program shows its controls on the accessibility bus, where the walk finds them.
