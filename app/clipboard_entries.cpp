@@ -25,15 +25,6 @@ namespace {
 const QString kTag = QStringLiteral("Clipboard");
 const char* const kTrayContext = "MainApp";
 
-// "140 MB", "64.5 MB": the sizes of copies that reach the history's bound.
-QString megabytes(qint64 bytes)
-{
-    QString text = QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1);
-    if (text.endsWith(QStringLiteral(".0")))
-        text.chop(2);
-    return text + QStringLiteral(" MB");
-}
-
 } // namespace
 
 ClipboardEntries::ClipboardEntries(AppContext& app, CaptureTriggers& capture, SettingsWindowWiring& settings_window)
@@ -125,7 +116,7 @@ void ClipboardEntries::tell_refusal(const clipboard::CopyRefusal& refusal)
                    : velqa::tr("Not kept in the clipboard history: the copied data is %1, more than the %2 the "
                                "history holds",
                                kTrayContext);
-        text = text.arg(megabytes(refusal.size), megabytes(refusal.limit));
+        text = text.arg(clipboard::format_byte_size(refusal.size), clipboard::format_byte_size(refusal.limit));
     }
     emit copy_refused(text);
 }

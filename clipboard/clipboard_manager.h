@@ -64,6 +64,8 @@ struct CopyRefusal {
     // others are the copy's own, this one is the store's, told once until copies are saved again.
     bool not_saved = false;
     int cause = 0;
+    // For a copy not saved the store's message; for one too large the format as this system's
+    // clipboard named it (format is the history's own name of it).
     QString detail;
 };
 
@@ -242,7 +244,8 @@ class ImportRun {
     ClipboardManager& manager_;
 };
 
-// "%1 B" below 1 KiB, one decimal in KB below 1 MiB, two decimals in MB above.
+// A size as every place of the clipboard shows it: "%1 B" below 1 KiB, one decimal in KiB below
+// 1 MiB, two decimals in MiB above. The units are the binary ones, and written so.
 QString format_byte_size(qint64 bytes);
 
 } // namespace velqa::clipboard

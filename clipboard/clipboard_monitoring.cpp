@@ -57,8 +57,8 @@ QString format_byte_size(qint64 bytes)
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);
     if (bytes > 1048575)
-        return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2) + QStringLiteral(" MB");
-    return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+        return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2) + QStringLiteral(" MiB");
+    return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KiB");
 }
 
 void ClipboardManager::start_monitoring(ItemCallback receiver)
@@ -132,7 +132,7 @@ void ClipboardManager::dispatch_refusal(const CopyRefusal& refusal)
                     kMonitoringTag);
     } else {
         log_warning(LogMessage("未保存到剪贴板历史: 复制的 {format} 为 {size}，超过历史可存的 {limit}",
-                               {{QStringLiteral("format"), refusal.format},
+                               {{QStringLiteral("format"), refusal.detail.isEmpty() ? refusal.format : refusal.detail},
                                 {QStringLiteral("size"), format_byte_size(refusal.size)},
                                 {QStringLiteral("limit"), format_byte_size(refusal.limit)}}),
                     kMonitoringTag);

@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <limits>
+
 namespace velqa::clipboard {
 
 namespace {
@@ -24,20 +27,20 @@ QPointer<SystemClipboardPin> running_pin;
 
 QString megabytes(std::uint64_t bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes < (10u << 20) ? 1 : 0);
+    return format_byte_size(qint64(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max())));
 }
 
 QString too_large(const ClipboardPinOffer& offer)
 {
     if (offer.kind == ClipboardPinOffer::TextTooLarge)
-        return velqa::tr("Text too large to pin: %1 MB (at most %2 MB)", "MainApp")
+        return velqa::tr("Text too large to pin: %1 (at most %2)", "MainApp")
             .arg(megabytes(offer.bytes), megabytes(pin_text_bytes()));
     if (offer.pixels.isValid())
         return velqa::tr("Picture too large to pin: %1 × %2 (at most %3 MP)", "MainApp")
             .arg(offer.pixels.width())
             .arg(offer.pixels.height())
             .arg(pin_image_bytes() / 4 / 1'000'000);
-    return velqa::tr("Picture too large to pin: %1 MB (at most %2 MB)", "MainApp")
+    return velqa::tr("Picture too large to pin: %1 (at most %2)", "MainApp")
         .arg(megabytes(offer.bytes), megabytes(pin_image_bytes()));
 }
 
@@ -86,13 +89,12 @@ void SystemClipboardPin::show_progress()
 {
     QString text;
     if (laying_out_ > 0) {
-        text = velqa::tr("Laying out %1 MB of text; press again to cancel", "MainApp").arg(megabytes(laying_out_));
+        text = velqa::tr("Laying out %1 of text; press again to cancel", "MainApp").arg(megabytes(laying_out_));
     } else if (read_ && read_->announced() > read_->received()) {
-        text = velqa::tr("Reading %1 of %2 MB; press again to cancel", "MainApp")
+        text = velqa::tr("Reading %1 of %2; press again to cancel", "MainApp")
                    .arg(megabytes(read_->received()), megabytes(read_->announced()));
     } else {
-        text =
-            velqa::tr("Reading %1 MB; press again to cancel", "MainApp").arg(megabytes(read_ ? read_->received() : 0));
+        text = velqa::tr("Reading %1; press again to cancel", "MainApp").arg(megabytes(read_ ? read_->received() : 0));
     }
     if (!note_)
         note_ = new Toast(text);

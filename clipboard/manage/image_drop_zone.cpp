@@ -61,16 +61,6 @@ QImage image_from_mime(const QMimeData* data)
     return {};
 }
 
-QString format_image_byte_size(qint64 bytes)
-{
-    if (bytes < 1048576) {
-        const qint64 kib =
-            std::max<qint64>(1, static_cast<qint64>(std::nearbyint(static_cast<double>(bytes) / 1024.0)));
-        return QStringLiteral("%1 KB").arg(kib);
-    }
-    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 1);
-}
-
 // The preview.
 
 ImagePreview::ImagePreview(const QImage& shown, QWidget* parent, int max_height_px)

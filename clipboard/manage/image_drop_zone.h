@@ -20,10 +20,6 @@ const QStringList& image_file_suffixes();
 // suffix that loads; null when there is none.
 QImage image_from_mime(const QMimeData* data);
 
-// The stored size an image form shows: "%1 KB" below 1 MiB (at least 1, halves to even), else
-// "%1 MB" with one decimal. Coarser than the log's byte sizes.
-QString format_image_byte_size(qint64 bytes);
-
 class ImagePreview : public QWidget {
     Q_OBJECT
   public:

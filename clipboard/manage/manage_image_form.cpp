@@ -116,7 +116,7 @@ ItemTitleEdit* ManageImageForm::build_item_form(QWidget* page, QVBoxLayout* layo
         layout->addWidget(preview);
         preview_ = preview;
         QStringList facts = {QStringLiteral("%1 × %2").arg(image.width()).arg(image.height()), QStringLiteral("PNG"),
-                             format_image_byte_size(bytes ? bytes->size() : 0)};
+                             format_byte_size(bytes ? bytes->size() : 0)};
         if (item.source_app && !item.source_app->isEmpty())
             facts << manage_tr("From {app}").replace(QLatin1String("{app}"), *item.source_app);
         layout->addWidget(make_hint_label(facts.join(QStringLiteral(" · "))));

@@ -326,11 +326,13 @@ TEST_F(ClipboardEntryProcess, ACopyPastTheHistorysBoundIsToldOnceAndACopyWithinI
 {
     test::ProgramRun run({});
     ASSERT_NO_FATAL_FAILURE(wait_for_start(run));
-    const QString refused = QStringLiteral("Not kept in the clipboard history: the copied CF_UNICODETEXT is");
+    // The format as the X clipboard offered it, the size in the units it is counted in.
+    const QString refused = QStringLiteral("Not kept in the clipboard history: the copied UTF8_STRING is");
     ASSERT_TRUE(test::copy_as_other_program(QString(70'000'000, QLatin1Char('x'))));
     ASSERT_TRUE(wait_until([&] { return log_text().contains(refused); }, kLimitMs)) << log_text().toStdString();
-    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 66.76 MB, more than the 64.00 MB the history holds")))
+    EXPECT_TRUE(log_text().contains(refused + QStringLiteral(" 66.76 MiB, more than the 64.00 MiB the history holds")))
         << log_text().toStdString();
+    EXPECT_FALSE(log_text().contains(QStringLiteral("CF_UNICODETEXT"))) << log_text().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(copy(QString(20'000'000, QLatin1Char('y')), 1));
     ASSERT_NO_FATAL_FAILURE(copy(QStringLiteral("small, after the large ones"), 2));

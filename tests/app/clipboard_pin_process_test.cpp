@@ -239,7 +239,7 @@ TEST_F(ClipboardPinProcess, TooLargeATextOrPictureIsRefusedWithItsSize)
     const std::array<Case, 2> cases = {{
         {"a text past the bound",
          {{"UTF8_STRING", QByteArray(kBoundBytes + (qsizetype(4) << 20), 'x')}},
-         QStringLiteral("Text too large to pin: 68 MB (at most 64 MB)")},
+         QStringLiteral("Text too large to pin: 68.00 MiB (at most 64.00 MiB)")},
         {"a picture of 30000 x 30000 pixels",
          {{"image/png", png_header(30000, 30000)}},
          QStringLiteral("Picture too large to pin: 30000 × 30000 (at most 134 MP)")},

@@ -17,7 +17,7 @@ using test::kWalkStepMs;
 using test::wait_until;
 
 constexpr qsizetype kCopyBytes = qsizetype(200) << 20;
-const QString kRefusal = QStringLiteral("Text too large to pin: 200 MB (at most 64 MB)");
+const QString kRefusal = QStringLiteral("Text too large to pin: 200.00 MiB (at most 64.00 MiB)");
 const QString kNothing = QStringLiteral("Nothing on the clipboard to pin");
 const QString kHistoryItem = QStringLiteral("Clipboard empty: pinned the newest history picture");
 // The copying program's parts and their pace: the whole copy takes it a few seconds to send.

@@ -350,13 +350,15 @@ TEST_F(Monitoring, ACopyPastTheBoundIsRefusedOnceWithItsSizeAndNotStored)
         const velqa::clipboard::CopyRefusal refusal = refused.all().back();
         EXPECT_FALSE(refusal.too_late);
         EXPECT_EQ(refusal.format, "CF_UNICODETEXT");
+        // Told in the words of this system's clipboard: the target the copy offered its text as.
+        EXPECT_EQ(refusal.detail, "UTF8_STRING");
         EXPECT_EQ(refusal.size, c.reported);
         EXPECT_EQ(refusal.limit, kBound);
         const std::string after = "kept after a refused copy " + std::to_string(k);
         copy(after);
         ASSERT_TRUE(wait_until([&] { return received.has(QString::fromStdString(after)); }));
         EXPECT_EQ(refused.all().size(), k + 1);
-        EXPECT_EQ(log.text().count("Not kept in the clipboard history: the copied CF_UNICODETEXT is"), 1)
+        EXPECT_EQ(log.text().count("Not kept in the clipboard history: the copied UTF8_STRING is"), 1)
             << log.text().toStdString();
         const auto page = manager().history_page(0, 10, std::nullopt, {}, std::nullopt, std::nullopt, false);
         ASSERT_EQ(page.size(), qsizetype(k + 1));
@@ -403,9 +405,12 @@ TEST_F(Monitoring, TheBoundIsOnTheTextAsOfferedWhateverItTakesAsHeld)
 TEST(ByteSizeText, UnitsAndTheirDecimals)
 {
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, "0 B"},           {1023, "1023 B"},
-        {1024, "1.0 KB"},     {1048575, "1024.0 KB"},
-        {1048576, "1.00 MB"}, {5 * 1048576 + 1048576 / 4, "5.25 MB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1048575, "1024.0 KiB"},
+        {1048576, "1.00 MiB"},
+        {5 * 1048576 + 1048576 / 4, "5.25 MiB"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(velqa::clipboard::format_byte_size(bytes), text) << bytes;
@@ -422,11 +427,11 @@ TEST_F(DatabaseLocation, NoticeLinesCarryTheSizesAndDefaultsForBrokenRecords)
         {R"({"id":7,"content_type":"text","content":"abc","char_count":0})", "New content: ID=7 text\n"},
         // The engine's packing: the uncompressed total in the high 32 bits, the stored one below.
         {R"({"id":8,"content_type":"text","content":"abc","char_count":8796093024256})",
-         "New content: ID=8 text  [2.0 KB]"},
+         "New content: ID=8 text  [2.0 KiB]"},
         {R"({"id":9,"content_type":"image","char_count":87960930227200})",
-         "New content: ID=9 image  [20.0 KB → 5.0 KB (4.0x)]"},
+         "New content: ID=9 image  [20.0 KiB → 5.0 KiB (4.0x)]"},
         {R"({"id":11,"content_type":"image","char_count":107374182412000000})",
-         "New content: ID=11 image  [23.84 MB → 11.44 MB (2.1x)]"},
+         "New content: ID=11 image  [23.84 MiB → 11.44 MiB (2.1x)]"},
         {R"({"id":10,"content_type":"file","char_count":5120})", "New content: ID=10 file  [0 B]"},
         {R"([1,2,3])", "New content: ID=0 \n"},
     };

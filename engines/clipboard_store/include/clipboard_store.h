@@ -402,8 +402,9 @@ typedef struct VqClipboardRefusal {
     const char* format;
     uint64_t size;
     uint64_t limit;
-    /* For a copy not saved: the status of the failed write and the store's message; else
-     * VQ_CLIPBOARD_OK and "". */
+    /* For a copy not saved: the status of the failed write and the store's message; for one too
+     * large, VQ_CLIPBOARD_OK and the format's name as the system's clipboard offered it (a target
+     * such as UTF8_STRING); else VQ_CLIPBOARD_OK and "". */
     int32_t cause;
     const char* detail;
 } VqClipboardRefusal;

@@ -118,11 +118,18 @@ const RawFormat* first_with_data(const std::vector<RawFormat>& formats, std::uin
     return nullptr;
 }
 
-// What the reads of one change gave: the formats read whole, those past the bound with their
-// sizes, and whether a read gave up on the capture's time.
+// A format past the bound: its name, the target the clipboard offered it as, its size.
+struct OversizedFormat {
+    std::string name;
+    std::string target;
+    std::uint64_t size = 0;
+};
+
+// What the reads of one change gave: the formats read whole, those past the bound, and whether a
+// read gave up on the capture's time.
 struct FormatReads {
     std::vector<RawFormat> formats;
-    std::vector<std::pair<std::string, std::uint64_t>> oversized;
+    std::vector<OversizedFormat> oversized;
     bool late = false;
 };
 
@@ -146,7 +153,7 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             // The format's other targets carry the same data: reading them would take the whole
             // transfer again only to find it as large.
             if (offered > kFormatLimit) {
-                reads.oversized.emplace_back(name, offered);
+                reads.oversized.push_back({name, target, offered});
                 break;
             }
             if (!bytes || bytes->empty()) {
@@ -154,7 +161,7 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             }
             auto block = format_bytes_of_target(name, target, *bytes);
             if (block && !text && block->size() > kFormatLimit) {
-                reads.oversized.emplace_back(name, block->size());
+                reads.oversized.push_back({name, target, block->size()});
                 break;
             }
             if (!block || block->empty()) {
@@ -181,13 +188,13 @@ std::optional<CaptureRefusal> refusal_of(const FormatReads& reads)
         return std::nullopt;
     }
     const auto text = std::find_if(reads.oversized.begin(), reads.oversized.end(),
-                                   [](const auto& format) { return format.first == "CF_UNICODETEXT"; });
+                                   [](const OversizedFormat& format) { return format.name == "CF_UNICODETEXT"; });
     if (text == reads.oversized.end() && first_with_data(reads.formats, kCfUnicodeText)) {
         return std::nullopt;
     }
-    const auto& refused = text != reads.oversized.end() ? *text : reads.oversized.front();
-    return CaptureRefusal{
-        VQ_CLIPBOARD_REFUSAL_TOO_LARGE, refused.first, refused.second, kFormatLimit, VQ_CLIPBOARD_CAUSE_NONE, {}};
+    const OversizedFormat& refused = text != reads.oversized.end() ? *text : reads.oversized.front();
+    return CaptureRefusal{VQ_CLIPBOARD_REFUSAL_TOO_LARGE, refused.name,  refused.size, kFormatLimit,
+                          VQ_CLIPBOARD_CAUSE_NONE,        refused.target};
 }
 
 bool marked_secret(ClipboardWatcher& watcher, const std::vector<std::string>& targets)
@@ -277,12 +284,13 @@ bool text_restates_files(std::string_view text, const std::vector<std::string>& 
 std::string size_text(std::uint64_t size)
 {
     char text[32];
+    // As the application writes sizes (clipboard::format_byte_size): binary units, named so.
     if (size >= 1048576) {
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(size) / 1024 / 1024);
-    } else if (size > 0) {
-        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(size) / 1024);
+        std::snprintf(text, sizeof text, "%.2f MiB", static_cast<double>(size) / 1024 / 1024);
+    } else if (size >= 1024) {
+        std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(size) / 1024);
     } else {
-        std::snprintf(text, sizeof text, "0 B");
+        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(size));
     }
     return text;
 }

@@ -1040,16 +1040,6 @@ TEST(ImageFormParts, DraggedDataGivesItsImageDataFirstThenTheFirstLocalImageFile
     EXPECT_TRUE(velqa::clipboard::image_from_mime(nullptr).isNull());
 }
 
-TEST(ImageFormParts, StoredSizesAreWholeKilobytesBelowAMegabyte)
-{
-    const std::pair<qint64, const char*> cases[] = {
-        {0, "1 KB"},    {1023, "1 KB"},       {1536, "2 KB"},      {2560, "2 KB"},
-        {3584, "4 KB"}, {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {3 * 1048576 / 2, "1.5 MB"},
-    };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(velqa::clipboard::format_image_byte_size(bytes), text) << bytes;
-}
-
 TEST(ImageFormParts, APreviewNeverEnlargesAndKeepsTheAspectWithinItsCap)
 {
     const int pad = velqa::dialog_px(12);
@@ -1268,8 +1258,7 @@ TEST_F(ManageDialogTest, ANewImageGoesThroughTheHistoryIntoItsGroupAndItsFormRen
     EXPECT_EQ(dialog->parts().content_form->title_edit()->text(), "Logo");
     bool described = false;
     for (QLabel* label : dialog->findChildren<QLabel*>())
-        described =
-            described || (label->text().startsWith("31 × 17 · PNG · ") && label->text().contains(" KB · From "));
+        described = described || (label->text().startsWith("31 × 17 · PNG · ") && label->text().contains(" B · From "));
     EXPECT_TRUE(described);
     for (const char* action : {"Copy", "Pin to Screen", "Save As..."}) {
         QPushButton* button = nullptr;

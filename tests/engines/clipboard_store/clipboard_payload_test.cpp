@@ -266,7 +266,7 @@ TEST(ClipboardPayload, PlaceholdersNameTheImageFormatsAndTheirSize)
 {
     const std::vector<RawFormat> formats = {{"CF_DIBV5", std::vector<std::uint8_t>(412 * 1024), kCfDibV5, false},
                                             {"PNG", std::vector<std::uint8_t>(0), 0xC000, false}};
-    EXPECT_EQ(placeholder_content(formats), "[CF_DIBV5 412 KB]");
+    EXPECT_EQ(placeholder_content(formats), "[CF_DIBV5 412.0 KiB]");
     EXPECT_EQ(placeholder_content({}), "[raw 0 B]");
 }
 
