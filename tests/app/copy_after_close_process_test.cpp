@@ -138,7 +138,13 @@ TEST_F(CopyAfterCloseProcess, TheCopyABurstEndsOnIsRecordedAfterAWindowClosedAsW
         std::function<void()> open; // empty: no window before the burst
     };
     const std::array<Case, 3> cases = {{
-        {"the history window", [this] { ASSERT_NO_FATAL_FAILURE(open_history()); }},
+        {"the history window",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(open_history());
+             // Escape closes it once it holds the keyboard.
+             ASSERT_TRUE(wait_until([&] { return in_front(QStringLiteral("Clipboard History")); }, kWalkStepMs))
+                 << "the history window is not in front";
+         }},
         {"a pin", [this] { ASSERT_NO_FATAL_FAILURE(open_pin()); }},
         {"no window", {}},
     }};
