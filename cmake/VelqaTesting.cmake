@@ -1,5 +1,5 @@
 # velqa_add_test(<name> LABEL unit|desktop [GUI] [XTEST] [OWN_MAIN] [OWN_EXECUTABLE] SOURCES ...
-#                [LIBS ...] [INCLUDES ...] [DEFINITIONS ...] [DEPENDS ...] [TIMEOUT s])
+#                [LIBS ...] [INCLUDES ...] [DEFINITIONS ...] [DEPENDS ...] [TIMEOUT s] [COST s])
 #   One ctest entry <name>, registered under its label, that runs the GoogleTest tests of its
 #   SOURCES. The tests of one folder share an executable, <folder>_tests (or <folder>_gui_tests for
 #   GUI tests), compiled in unity batches and linked once: linking an executable per test and
@@ -24,6 +24,9 @@
 #   (its own X server), so such a test runs beside the others on the desktop ctest gives it; it
 #   waits for each answer of the desktop with a deadline, so a busy machine only slows it. It is
 #   labelled "xtest" as well, so that `ctest -L xtest` runs the tests that press keys.
+#   COST: about how many seconds the test takes on a small machine, given to the few long tests.
+#   ctest starts the costliest first; a fresh clone has no record of earlier runs, so without it a
+#   long test declared late could start last and run on alone at the end of a run.
 #   A source of SOURCES that velqa_add_test_support compiles into a library is not compiled again:
 #   the test links that library instead.
 #   A source's file-local names carry its file's name (it shares a unity batch with the folder's
@@ -128,7 +131,7 @@ function(_velqa_set_test_properties name labels timeout)
 endfunction()
 
 function(velqa_add_test name)
-    cmake_parse_arguments(T "GUI;XTEST;OWN_MAIN;OWN_EXECUTABLE" "LABEL;TIMEOUT"
+    cmake_parse_arguments(T "GUI;XTEST;OWN_MAIN;OWN_EXECUTABLE" "LABEL;TIMEOUT;COST"
         "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
@@ -197,4 +200,7 @@ function(velqa_add_test name)
         list(APPEND labels xtest)
     endif()
     _velqa_set_test_properties(${name} "${labels}" ${T_TIMEOUT})
+    if(T_COST)
+        set_tests_properties(${name} PROPERTIES COST ${T_COST})
+    endif()
 endfunction()
