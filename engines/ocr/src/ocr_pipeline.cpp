@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -142,6 +143,123 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
     }
     box = ppocr_order_corners(box);
     return Box{box[0], box[1], box[2], box[3]};
+}
+
+// Lines of dense print set close (serif 12 px at a 16 px pitch) touch in the map above the
+// threshold, and a component of several lines scores below kMinBoxScore over its gaps: all of
+// them were lost. Such a component is parted again at the next of kSplitThresholds until each
+// line's core stands alone, and each part is scored and boxed on its own.
+constexpr float kSplitThresholds[] = {0.5f, 0.6f, 0.7f, 0.8f};
+constexpr std::size_t kLeastSplitComponent = 64;
+
+// The parts of a component whose pixels lie above threshold, joined side to side.
+std::vector<std::vector<std::pair<uint32_t, uint32_t>>>
+split_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels, std::span<const float> prob, std::size_t w,
+                float threshold)
+{
+    uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    for (auto [x, y] : pixels) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    const std::size_t bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    std::vector<uint8_t> core(bw * bh, 0); // 1: above the threshold, 2: reached
+    for (auto [x, y] : pixels)
+        if (prob[std::size_t(y) * w + x] > threshold)
+            core[(y - y0) * bw + (x - x0)] = 1;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> parts;
+    std::vector<std::pair<uint32_t, uint32_t>> stack;
+    for (std::size_t at = 0; at < core.size(); ++at) {
+        if (core[at] != 1)
+            continue;
+        parts.emplace_back();
+        core[at] = 2;
+        stack.emplace_back(static_cast<uint32_t>(at % bw), static_cast<uint32_t>(at / bw));
+        while (!stack.empty()) {
+            const auto [cx, cy] = stack.back();
+            stack.pop_back();
+            parts.back().emplace_back(cx + x0, cy + y0);
+            const auto visit = [&](std::size_t nx, std::size_t ny) {
+                uint8_t& c = core[ny * bw + nx];
+                if (c == 1) {
+                    c = 2;
+                    stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
+                }
+            };
+            if (cx > 0)
+                visit(cx - 1, cy);
+            if (cx + 1 < bw)
+                visit(cx + 1, cy);
+            if (cy > 0)
+                visit(cx, cy - 1);
+            if (cy + 1 < bh)
+                visit(cx, cy + 1);
+        }
+    }
+    return parts;
+}
+
+// The boxes of a component's parts from kSplitThresholds[level] on: a part that scores too low
+// is parted again at the next threshold.
+std::vector<Box> split_boxes(const std::vector<std::pair<uint32_t, uint32_t>>& pixels, std::span<const float> prob,
+                             std::size_t w, std::size_t h, std::size_t level = 0)
+{
+    std::vector<Box> boxes;
+    if (level >= std::size(kSplitThresholds))
+        return boxes;
+    for (const auto& part : split_component(pixels, prob, w, kSplitThresholds[level])) {
+        if (part.size() < kMinComponent)
+            continue;
+        if (auto piece = box_of_component(part, prob, w, h)) {
+            boxes.push_back(*piece);
+        } else if (part.size() >= kLeastSplitComponent) {
+            const std::vector<Box> finer = split_boxes(part, prob, w, h, level + 1);
+            boxes.insert(boxes.end(), finer.begin(), finer.end());
+        }
+    }
+    return boxes;
+}
+
+// A component of two or more lines may also score above kMinBoxScore: its box, far higher than
+// the page's lines, read as one line, and the recogniser gave back one of them at most. A level
+// box kStackedLineHeights of the typical line high or more is parted as a low-scoring one is, when
+// its parts stand one above the other.
+constexpr float kStackedLineHeights = 1.7f;
+constexpr std::size_t kLeastTypicalLines = 8;
+
+float short_side(const Box& b)
+{
+    return std::min(point_distance(b[0], b[1]), point_distance(b[0], b[3]));
+}
+
+void part_stacked_lines(std::vector<Box>& boxes, std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& components,
+                        std::span<const float> prob, std::size_t w, std::size_t h)
+{
+    if (boxes.size() < kLeastTypicalLines)
+        return;
+    std::vector<float> sides;
+    for (const Box& b : boxes)
+        sides.push_back(short_side(b));
+    std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(sides.size() / 2), sides.end());
+    const float typical = sides[sides.size() / 2];
+    const std::size_t n = boxes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Box b = boxes[i];
+        if (components[i].empty() || short_side(b) < kStackedLineHeights * typical ||
+            point_distance(b[0], b[1]) < point_distance(b[0], b[3]))
+            continue;
+        std::vector<Box> parts = split_boxes(components[i], prob, w, h);
+        float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        for (const Box& part : parts) {
+            const float middle = (part[0].y + part[2].y) * 0.5f;
+            top = std::min(top, middle), bottom = std::max(bottom, middle);
+        }
+        if (parts.size() < 2 || bottom - top < 0.5f * typical)
+            continue;
+        boxes[i] = parts[0];
+        components[i].clear();
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            boxes.push_back(parts[k]);
+    }
 }
 
 // The detection canvas: the image centred in a padded area whose sides are multiples of 32.
@@ -629,6 +747,7 @@ std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std:
     });
     const auto set = [&](std::size_t at) { return bits[at] == 1; };
     std::vector<Box> boxes;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> components; // each box's, while it may part
     std::vector<std::pair<uint32_t, uint32_t>> stack, component;
     for (std::size_t y = 0; y < h; ++y)
         for (std::size_t x = 0; x < w; ++x) {
@@ -664,9 +783,15 @@ std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std:
             }
             if (component.size() < kMinComponent)
                 continue;
-            if (auto box = box_of_component(component, prob, w, h))
+            if (auto box = box_of_component(component, prob, w, h)) {
                 boxes.push_back(*box);
+                components.push_back(component);
+            } else if (component.size() >= kLeastSplitComponent) {
+                for (const Box& piece : split_boxes(component, prob, w, h))
+                    boxes.push_back(piece), components.emplace_back();
+            }
         }
+    part_stacked_lines(boxes, components, prob, w, h);
     std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
         const auto key = [](const Box& box) { return box[0].y + box[1].y + box[2].y + box[3].y; };
         return total_order_less(key(a), key(b));

@@ -541,6 +541,42 @@ TEST(DetectionStages, ComponentsAreFoundWhereverInTheRowTheyStart)
     }
 }
 
+// Two lines of dense print that touch in the map: joined by a thin bridge, the component scores
+// too low and was lost; joined along their whole length among a page of single lines, it made
+// one box two lines high. Either way each line comes back as a box of its own.
+TEST(DetectionStages, LinesThatTouchInTheMapComeBackOneBoxEach)
+{
+    const std::size_t w = 220;
+    struct Case {
+        const char* what;
+        std::size_t h;
+        std::size_t single_lines;                 // lines of their own below the pair
+        std::size_t bridge_x0, bridge_x1, gap_y1; // the bridge at 0.35 between the pair
+    };
+    const Case cases[] = {
+        {"a thin bridge", 44, 0, 100, 106, 29},
+        {"touching from end to end", 200, 8, 10, 191, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> prob(w * c.h, 0.0f);
+        const auto fill = [&](std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, float p) {
+            for (std::size_t y = y0; y <= y1; ++y)
+                for (std::size_t x = x0; x <= x1; ++x)
+                    prob[y * w + x] = p;
+        };
+        fill(10, 5, 190, 10, 0.9f);
+        fill(c.bridge_x0, 11, c.bridge_x1, c.gap_y1, 0.35f);
+        fill(10, c.gap_y1 + 1, 190, c.gap_y1 + 6, 0.9f);
+        for (std::size_t k = 0; k < c.single_lines; ++k)
+            fill(10, 40 + k * 16, 190, 45 + k * 16, 0.9f);
+        const std::vector<Box> boxes = boxes_from_map(prob, w, c.h);
+        ASSERT_EQ(boxes.size(), 2 + c.single_lines);
+        EXPECT_LT(boxes[0][2].y, static_cast<float>(c.gap_y1)) << "the upper line's box ends above the lower line";
+        EXPECT_GT(boxes[1][0].y, 11.0f) << "the lower line's box starts below the upper line";
+    }
+}
+
 Box level_box(float x0, float y0, float x1, float y1)
 {
     return {Point{x0, y0}, Point{x1, y0}, Point{x1, y1}, Point{x0, y1}};
