@@ -145,6 +145,35 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
     return Box{box[0], box[1], box[2], box[3]};
 }
 
+// The pixels of a w × h bitmap marked 1 that join (x, y) side to side, marked 2 as they are
+// reached, into out; stack is the search's room.
+void flood_marked(uint8_t* marks, std::size_t w, std::size_t h, std::size_t x, std::size_t y,
+                  std::vector<std::pair<uint32_t, uint32_t>>& stack, std::vector<std::pair<uint32_t, uint32_t>>& out)
+{
+    marks[y * w + x] = 2;
+    stack.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        out.emplace_back(px, py);
+        const auto visit = [&](std::size_t nx, std::size_t ny) {
+            uint8_t& mark = marks[ny * w + nx];
+            if (mark == 1) {
+                mark = 2;
+                stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
+            }
+        };
+        if (px > 0)
+            visit(px - 1, py);
+        if (px + 1 < w)
+            visit(px + 1, py);
+        if (py > 0)
+            visit(px, py - 1);
+        if (py + 1 < h)
+            visit(px, py + 1);
+    }
+}
+
 // Lines of dense print set close (serif 12 px at a 16 px pitch) touch in the map above the
 // threshold, and a component of several lines scores below kMinBoxScore over its gaps: all of
 // them were lost. Such a component is parted again at the next of kSplitThresholds until each
@@ -172,28 +201,9 @@ split_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels, std::s
         if (core[at] != 1)
             continue;
         parts.emplace_back();
-        core[at] = 2;
-        stack.emplace_back(static_cast<uint32_t>(at % bw), static_cast<uint32_t>(at / bw));
-        while (!stack.empty()) {
-            const auto [cx, cy] = stack.back();
-            stack.pop_back();
-            parts.back().emplace_back(cx + x0, cy + y0);
-            const auto visit = [&](std::size_t nx, std::size_t ny) {
-                uint8_t& c = core[ny * bw + nx];
-                if (c == 1) {
-                    c = 2;
-                    stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
-                }
-            };
-            if (cx > 0)
-                visit(cx - 1, cy);
-            if (cx + 1 < bw)
-                visit(cx + 1, cy);
-            if (cy > 0)
-                visit(cx, cy - 1);
-            if (cy + 1 < bh)
-                visit(cx, cy + 1);
-        }
+        flood_marked(core.data(), bw, bh, at % bw, at / bw, stack, parts.back());
+        for (auto& [x, y] : parts.back())
+            x += x0, y += y0;
     }
     return parts;
 }
@@ -759,28 +769,7 @@ std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t w, std:
             if (!set(y * w + x))
                 continue;
             component.clear();
-            bits[y * w + x] = 2;
-            stack.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                component.emplace_back(px, py);
-                const auto visit = [&](std::size_t nx, std::size_t ny) {
-                    const std::size_t at = ny * w + nx;
-                    if (set(at)) {
-                        bits[at] = 2;
-                        stack.emplace_back(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
-                    }
-                };
-                if (px > 0)
-                    visit(px - 1, py);
-                if (px + 1 < w)
-                    visit(px + 1, py);
-                if (py > 0)
-                    visit(px, py - 1);
-                if (py + 1 < h)
-                    visit(px, py + 1);
-            }
+            flood_marked(bits.get(), w, h, x, y, stack, component);
             if (component.size() < kMinComponent)
                 continue;
             if (auto box = box_of_component(component, prob, w, h)) {
