@@ -183,7 +183,10 @@ TEST(BarButtons, EachButtonRunsTheRowItsKeyRunsGreysWithItAndNamesItsKey)
             const std::optional<RowSeen> row = bar.row_of(id);
             ASSERT_TRUE(row.has_value());
             const QString plain_tip = button->toolTip();
-            // A screen reader names it, without its key.
+            // Its face: an icon whose file is there (a missing one leaves it empty), a tooltip, and
+            // a name a screen reader reads, without its key.
+            EXPECT_FALSE(button->icon().isNull()) << "its icon file is missing";
+            EXPECT_FALSE(plain_tip.isEmpty());
             EXPECT_FALSE(button->accessibleName().isEmpty());
             if (!row->key.isEmpty()) {
                 EXPECT_FALSE(button->accessibleName().contains(spelled_key(row->key, bar.spelling)));
@@ -277,6 +280,7 @@ TEST(BarButtons, EachBarsTooltipsReadAsItsTexts)
         {"annotation_exit", "Exit screen annotation"},
     };
     const Tip long_shot[] = {
+        {"direction", "Switch scroll direction"},
         {"auto_scroll", "Auto scroll (move the mouse to stop)"},
         {"crop", "Crop"},
         {"save", "Save to file"},
@@ -298,12 +302,16 @@ TEST(BarButtons, EachBarsTooltipsReadAsItsTexts)
         const std::unique_ptr<QWidget> widget = bar->make();
         QStringList ran;
         bar->set(*widget, bar->rows(QString(), ran, default_binding));
+        QStringList untold = bar->actions(*widget);
         for (const Tip& tip : tips) {
             SCOPED_TRACE(tip.id);
             QAbstractButton* button = bar->button(*widget, QString::fromLatin1(tip.id));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->toolTip().toStdString(), tip.tooltip);
+            untold.removeAll(QString::fromLatin1(tip.id));
         }
+        // A new button is a line of its bar's table.
+        EXPECT_EQ(untold, QStringList()) << "buttons of the bar without their line";
     }
 }
 
