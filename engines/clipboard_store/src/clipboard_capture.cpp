@@ -14,9 +14,11 @@
 #include "text_kind.h"
 
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace velqa::clipboard_store {
@@ -295,6 +297,26 @@ std::string size_text(std::uint64_t size)
     return text;
 }
 
+// One zstd frame of data, held in no more than it takes. A copy's text compresses to a fraction
+// of itself: a frame of a quarter of its size is tried first, and the worst case's bound, as
+// large as the data, only when that is too small.
+std::optional<std::vector<std::uint8_t>> compressed_frame(const std::vector<std::uint8_t>& data)
+{
+    for (const std::size_t room : {data.size() / 4, ZSTD_compressBound(data.size())}) {
+        std::vector<std::uint8_t> frame(room);
+        const std::size_t length = ZSTD_compress(frame.data(), frame.size(), data.data(), data.size(), 3);
+        if (!ZSTD_isError(length)) {
+            frame.resize(length);
+            frame.shrink_to_fit();
+            return frame;
+        }
+        if (ZSTD_getErrorCode(length) != ZSTD_error_dstSize_tooSmall) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& formats)
 {
     if (first_with_data(formats, kCfDibV5)) {
@@ -307,12 +329,8 @@ std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& 
     for (RawFormat& format : formats) {
         captured += format.data.size();
         if (format.data.size() > kCompressAbove) {
-            std::vector<std::uint8_t> frame(ZSTD_compressBound(format.data.size()));
-            const std::size_t length =
-                ZSTD_compress(frame.data(), frame.size(), format.data.data(), format.data.size(), 3);
-            if (!ZSTD_isError(length)) {
-                frame.resize(length);
-                format.data = std::move(frame);
+            if (std::optional<std::vector<std::uint8_t>> frame = compressed_frame(format.data)) {
+                format.data = std::move(*frame);
                 format.compressed = true;
             }
         }
@@ -394,8 +412,10 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
 
     std::optional<ItemRecord> item;
     if (text) {
-        item = new_item_record(*text, "text");
-        item->sub_kind = text_sub_kind(*text, colour);
+        // The text moves into the item: a copy of tens of megabytes held twice would double what
+        // taking it in costs.
+        item = new_item_record(std::move(*text), "text");
+        item->sub_kind = text_sub_kind(item->content, colour);
         item->html_content = html;
     } else if (image) {
         item = image_item(*image, images);
