@@ -196,9 +196,9 @@ namespace {
 QImage render_toasts()
 {
     const QStringList texts = {
-        QStringLiteral("Reading 57.3 of 191 MB; press again to cancel"),
-        QStringLiteral("Laying out 48.2 MB of text; press again to cancel"),
-        QStringLiteral("Text too large to pin: 191 MB (at most 64 MB)"),
+        QStringLiteral("Reading 57.30 MiB of 191.00 MiB; press again to cancel"),
+        QStringLiteral("Laying out 48.20 MiB of text; press again to cancel"),
+        QStringLiteral("Text too large to pin: 191.00 MiB (at most 64.00 MiB)"),
         QStringLiteral("Picture too large to pin: 30000 × 30000 (at most 134 MP)"),
         QStringLiteral("Clipboard empty: pinned the newest history picture"),
     };
