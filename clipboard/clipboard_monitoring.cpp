@@ -155,9 +155,17 @@ ClipboardManager::ItemCallback ClipboardManager::item_callback() const
 void ClipboardManager::on_native_item(const char* item_json, void* user_data)
 {
     try {
-        const QJsonObject record = QJsonDocument::fromJson(QByteArray(item_json ? item_json : "")).object();
-        const qint64 packed = record.value(QStringLiteral("char_count")).toInteger();
-        static_cast<ClipboardManager*>(user_data)->dispatch_native_item(item_from_json(record), packed);
+        // Read in place and let go once the item is made: a copy's text of tens of megabytes is
+        // in the record, and holding it again beside the item only raises what a copy costs.
+        const char* json = item_json ? item_json : "";
+        ClipboardItem item;
+        qint64 packed = 0;
+        {
+            const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromRawData(json, qstrlen(json))).object();
+            packed = record.value(QStringLiteral("char_count")).toInteger();
+            item = item_from_json(record);
+        }
+        static_cast<ClipboardManager*>(user_data)->dispatch_native_item(item, packed);
     } catch (const std::exception& e) {
         log_exception(e, LogMessage("ClipboardManager.on_native_item"), true);
     } catch (...) {
