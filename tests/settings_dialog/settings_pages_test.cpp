@@ -35,6 +35,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -123,6 +125,69 @@ TEST_F(SettingsPages, EveryNumberControlOffersItsKeysRange)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// A spin box or slider offering its key's whole range shows either bound whole, however long
+// the number (a history limit of 2147483647), at both window scales, on the page it stands on.
+TEST_F(SettingsPages, EveryNumberControlShowsItsBoundsWhole)
+{
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        DialogScaleManager::instance()->set_percent(percent);
+        dialog.reset();
+        SettingsDialog& d = make_dialog();
+        d.build_all_pages();
+        d.place_on_screen();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        std::vector<const QWidget*> unseen;
+        for (const SettingBinding& binding : d.page_context()->bindings())
+            if (binding.control && (qobject_cast<const QSpinBox*>(binding.control.data()) ||
+                                    qobject_cast<const ValueSlider*>(binding.control.data())))
+                unseen.push_back(binding.control.data());
+        ASSERT_FALSE(unseen.empty());
+        // Each page in turn, the developer page (out of the navigation) last.
+        for (int page = 0; page <= page_stack(d)->count() && !unseen.empty(); ++page) {
+            if (page < page_stack(d)->count())
+                d.show_page(page, QString());
+            else
+                d.show_developer_page();
+            QCoreApplication::processEvents();
+            std::erase_if(unseen, [](const QWidget* control) {
+                if (!control->isVisible() || control->width() == 0)
+                    return false;
+                SCOPED_TRACE(control->objectName().toStdString());
+                if (const auto* spin = qobject_cast<const QSpinBox*>(control)) {
+                    const auto* edit = spin->findChild<const QLineEdit*>();
+                    if (!edit) {
+                        ADD_FAILURE() << "a spin box without its line edit";
+                        return true;
+                    }
+                    // The line edit keeps two pixels on either side of its text.
+                    const int room = edit->contentsRect().width() - 4;
+                    QLocale locale = spin->locale();
+                    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+                    for (const int bound : {spin->minimum(), spin->maximum()})
+                        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(spin->prefix() + locale.toString(bound) +
+                                                                              spin->suffix()))
+                            << bound;
+                } else if (const auto* slider = qobject_cast<const ValueSlider*>(control)) {
+                    const QLabel* label = slider->value_label();
+                    for (const int bound : {slider->slider()->minimum(), slider->slider()->maximum()})
+                        EXPECT_GE(label->contentsRect().width(),
+                                  label->fontMetrics().horizontalAdvance(QString::number(bound)))
+                            << bound;
+                }
+                return true;
+            });
+        }
+        for (const QWidget* control : unseen)
+            for (const SettingBinding& binding : d.page_context()->bindings())
+                if (binding.control == control)
+                    ADD_FAILURE() << binding.key.toStdString() << " never shown on a page";
+        d.hide();
+    }
+    DialogScaleManager::instance()->set_percent(100);
 }
 
 TEST_F(SettingsPages, GeneralPageGroupsComeInPageOrder)
