@@ -1,10 +1,10 @@
 #include "gif/record_drag_handle.h"
 
 #include "gif/record_bar_context.h"
+#include "gif/toolbar_theme.h"
 #include "ui/color_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/plain_label.h"
-#include "ui/svg_icons.h"
 #include "ui/ui_scale_manager.h"
 
 #include <QEvent>
@@ -38,7 +38,8 @@ void RecordDragHandle::apply_style()
 {
     handle_->setFixedSize(ui_px(28), ui_px(34));
     const int handle_icon = ui_px(18);
-    handle_->setPixmap(load_svg_icon(svg_path(QStringLiteral("移动窗口.svg")), handle_icon)
+    // In the bar's ink, as its buttons: the set's slate glyph alone is lost on the dark card.
+    handle_->setPixmap(themed_toolbar_icon(QStringLiteral("移动窗口.svg"), handle_icon)
                            .pixmap(QSize(handle_icon, handle_icon), context_.bar.devicePixelRatioF()));
 }
 

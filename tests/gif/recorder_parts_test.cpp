@@ -23,8 +23,10 @@
 #include "tests/support/asked_texts.h"
 #include "tests/support/painted.h"
 #include "tests/support/wait_until.h"
+#include "tests/ui/memory_kit_settings.h"
 #include "ui/i18n.h"
 #include "ui/ui_scale_manager.h"
+#include "ui/ui_theme_manager.h"
 #include "video/video_recorder_controller.h"
 
 #include <QCheckBox>
@@ -716,6 +718,44 @@ TEST_F(RecordToolbarVideo, TheStatusLabelFitsItsTextAtEveryScale)
     }
     UIScaleManager::instance()->set_percent(100);
     set_language(supported_languages().contains(language) ? language : QStringLiteral("zh"));
+}
+
+// The most a pixel of the picture stands out in lightness from its top-left one (the card).
+int ink_contrast(const QImage& picture)
+{
+    const int card = picture.pixelColor(0, 0).lightness();
+    int most = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            most = std::max(most, std::abs(picture.pixelColor(x, y).lightness() - card));
+    return most;
+}
+
+// The drag handle is drawn in the bar's ink in either theme, as the buttons beside it are: the
+// icon set's slate glyph alone all but vanished on the dark card.
+TEST(RecordToolbar, TheDragHandleStandsOutOfTheCardInEitherTheme)
+{
+    settings();
+    static test::MemoryKitSettings kit;
+    UIThemeManager::instance()->init(&kit, qApp);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        UIThemeManager::instance()->set_mode(theme, false);
+        RecordToolbar bar;
+        bar.show();
+        const QImage painted = test::painted_grab(&bar);
+        ASSERT_FALSE(painted.isNull());
+        const auto picture_of = [&](const QWidget* part) {
+            const qreal ratio = painted.devicePixelRatio();
+            const QRect at(part->mapTo(&bar, QPoint()), part->size());
+            return painted.copy(QRect((QPointF(at.topLeft()) * ratio).toPoint(), (QSizeF(at.size()) * ratio).toSize()));
+        };
+        const int handle = ink_contrast(picture_of(bar.parts().drag->handle()));
+        const int pen = ink_contrast(picture_of(bar.parts().drawing->tool_button("pen")));
+        EXPECT_GT(pen, 100) << "the pen button's ink";
+        EXPECT_GT(handle, pen / 2) << "the handle's ink " << handle << " beside the pen's " << pen;
+    }
+    UIThemeManager::instance()->set_mode("light", false);
 }
 
 // A menu the toolbar opens is one of its windows, kept out of the recording with it; a menu of a
