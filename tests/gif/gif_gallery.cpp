@@ -1,6 +1,6 @@
 // Renders the playback cursor overlay (arrow, click ring, wheel chevrons) over a frame and the
 // export's progress bar, the recorder (region frame and recording toolbar, with a tool panel
-// open) and the playback window with its trim timeline, in the light and the dark theme at
+// open, preparing and recording) and the playback window with its trim timeline, in the light and the dark theme at
 // 100 % and 150 %, and in MP4 mode the toolbar (its audio button on and off), its saved-video
 // row, the video settings dialog and where it opens beside the region, for review:
 // gif_gallery <folder> [--twice].
@@ -16,6 +16,7 @@
 #include "gif/record_video_options.h"
 #include "settings/tool_settings_manager.h"
 #include "tests/ui/memory_kit_settings.h"
+#include "ui/i18n.h"
 #include "ui/kit/busy_indicators.h"
 #include "ui/kit/fluent_icon.h"
 #include "ui/ui_scale_manager.h"
@@ -67,9 +68,13 @@ QImage canvas_image(QSize logical, double scale, bool dark)
     return shot;
 }
 
-// The recorder: the frame around a recorded window, the toolbar below it with the pen panel.
-void recorder_picture(const QString& file, double scale, bool dark, bool recording)
+enum class RecorderPhase { idle, preparing, recording };
+
+// The recorder: the frame around a recorded window, the toolbar below it with the pen panel
+// while idle, its status where the time stands while it prepares, its time while it records.
+void recorder_picture(const QString& file, double scale, bool dark, RecorderPhase phase)
 {
+    const bool recording = phase == RecorderPhase::recording;
     QImage shot = canvas_image(QSize(760, 360), scale, dark);
     QPainter painter(&shot);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -82,10 +87,12 @@ void recorder_picture(const QString& file, double scale, bool dark, bool recordi
     if (recording) {
         toolbar.parts().state->show_recording();
         toolbar.parts().state->set_elapsed(7.4);
+    } else if (phase == RecorderPhase::preparing) {
+        toolbar.parts().state->show_status(velqa::tr("正在准备…", "GifRecordWindow"), false);
     }
     const QPoint bar_at(region.left(), region.bottom() + int(8 * scale));
     render_window(painter, toolbar, bar_at);
-    if (!recording) {
+    if (phase == RecorderPhase::idle) {
         toolbar.parts().drawing->request_tool(QStringLiteral("pen"));
         QWidget* panel = toolbar.parts().panels->panel(QStringLiteral("pen"));
         panel->adjustSize();
@@ -224,8 +231,12 @@ void render_all(QApplication& app, const QString& folder)
             shot.save(file);
             std::printf("%s\n", qPrintable(file));
             const QString suffix = QStringLiteral("%1_%2.png").arg(theme).arg(percent);
-            recorder_picture(QStringLiteral("%1/recorder_idle_%2").arg(folder, suffix), scale, dark, false);
-            recorder_picture(QStringLiteral("%1/recorder_recording_%2").arg(folder, suffix), scale, dark, true);
+            recorder_picture(QStringLiteral("%1/recorder_idle_%2").arg(folder, suffix), scale, dark,
+                             RecorderPhase::idle);
+            recorder_picture(QStringLiteral("%1/recorder_preparing_%2").arg(folder, suffix), scale, dark,
+                             RecorderPhase::preparing);
+            recorder_picture(QStringLiteral("%1/recorder_recording_%2").arg(folder, suffix), scale, dark,
+                             RecorderPhase::recording);
             playback_picture(QStringLiteral("%1/playback_window_%2").arg(folder, suffix), scale, dark);
             video_pictures(QStringLiteral("%1/recorder_mp4_toolbar_%2").arg(folder, suffix),
                            QStringLiteral("%1/recorder_video_settings_%2").arg(folder, suffix), scale, dark);
@@ -247,6 +258,7 @@ int main(int argc, char** argv)
             first = QString::fromLocal8Bit(argv[i]);
     }
     velqa::test::MemoryKitSettings settings;
+    velqa::set_language(QStringLiteral("en")); // the texts as an English system shows them
     velqa::UIScaleManager::instance()->init(&settings);
     // The theme reaches plain Qt widgets (the video settings dialog) through the application's
     // palette, as in the program.
