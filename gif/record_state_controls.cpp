@@ -41,8 +41,12 @@ void RecordStateControls::add_record_buttons()
 
 void RecordStateControls::show_delay(int seconds)
 {
-    set_control_tip(time_button_, velqa::tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") +
-                                      RecordChoices::delay_text(seconds));
+    // The time button has words of its own, the recording's time, which a screen reader names it
+    // by as the user sees it; the delay its tooltip tells is its description.
+    const QString tip =
+        velqa::tr("录制延迟", kRecordToolbarContext) + QStringLiteral(": ") + RecordChoices::delay_text(seconds);
+    time_button_->setToolTip(tip);
+    time_button_->setAccessibleDescription(tip);
 }
 
 void RecordStateControls::show_delay_menu()

@@ -49,6 +49,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -399,11 +401,15 @@ TEST_F(RecordToolbarVideo, EveryShownButtonHasAFaceAndATooltip)
             const std::string name = (button->toolTip().isEmpty() ? button->text() : button->toolTip()).toStdString();
             EXPECT_TRUE(!button->icon().isNull() || !button->text().isEmpty()) << "an empty button: " << name;
             EXPECT_FALSE(button->toolTip().isEmpty() && button->text().isEmpty()) << "a button without a tooltip";
-            // A screen reader names it: an icon by its tooltip, a text button by its text.
+            // A screen reader names it: an icon by its tooltip, a text button by what it is for
+            // or, the time, by the words it shows.
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QPushButton*>(button));
+            ASSERT_NE(spoken, nullptr) << name;
+            const QString said = spoken->text(QAccessible::Name);
             if (button->text().isEmpty()) {
-                EXPECT_EQ(button->accessibleName().toStdString(), button->toolTip().toStdString()) << name;
-            } else if (!button->toolTip().isEmpty()) {
-                EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+                EXPECT_EQ(said.toStdString(), button->toolTip().toStdString()) << name;
+            } else {
+                EXPECT_FALSE(said.isEmpty()) << name;
             }
         }
         EXPECT_GT(shown, 3);
