@@ -46,6 +46,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kDeadlineMs = 15000;
+// How long after the editor's window is mapped its first frame is waited for at most.
+constexpr int kEditorFrameMs = 2000;
 
 double ms_since(Clock::time_point start)
 {
@@ -300,6 +302,20 @@ class DesktopWatch {
     xcb_atom_t clipboard_ = 0, png_ = 0, utf8_ = 0, incr_ = 0, property_ = 0, pid_ = 0, protocols_ = 0,
                delete_window_ = 0;
 };
+
+// Waits up to ms for the request's process to end, and ends it past that with its line on the
+// error output: a hand-over that never answers must not hold the next road.
+void reap_within(pid_t pid, int ms)
+{
+    const Clock::time_point start = Clock::now();
+    while (ms_since(start) < ms) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fprintf(stderr, "the request's process %d had not ended %d ms after its road; stopped\n", int(pid), ms);
+    velqa::bench::stop(pid);
+}
 
 // One run: the process started with a fresh home, the clock stopped when `arrived` first holds
 // (polled every half millisecond) or, for a peer that ends with its job, at its exit; the process
@@ -563,15 +579,15 @@ int main(int argc, char** argv)
     const auto editor_road = [&](Tree& tree, const QRect& region, bool to_clipboard) -> Timing {
         const std::set<xcb_window_t> before = display.windows_of(tree.resident);
         const DesktopWatch::Screen desktop = display.screen();
-        const auto opened = [&](const std::set<xcb_window_t>& known) {
-            const std::set<xcb_window_t> now = display.windows_of(tree.resident);
-            return std::any_of(now.begin(), now.end(), [&](xcb_window_t w) { return !known.count(w); });
-        };
         display.take_clipboard();
+        // The request's process waits for the job's end, which is the release below: the hand
+        // waits for the editor's window instead, and the process is reaped after the road.
         const pid_t request = velqa::bench::spawn({tree.program, "--capture=scan_code"}, tree.home.environment());
-        waitpid(request, nullptr, 0);
-        const Clock::time_point asked = Clock::now();
-        while (!opened(before) && ms_since(asked) < kDeadlineMs)
+        // Ready once its window is there and its first frame on the screen, when that frame
+        // differs from the desktop (a loaded machine can take seconds to it).
+        WindowWait editor{display, before, {&desktop}, Clock::now(), {}, {}};
+        while (!editor(tree.resident) && ms_since(editor.start) < kDeadlineMs &&
+               (editor.timing.mapped < 0 || ms_since(editor.start) - editor.timing.mapped < kEditorFrameMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the editor takes input
         display.move_to(region.left(), region.top());
@@ -594,6 +610,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         close_new_windows(tree.resident, before);
+        reap_within(request, kDeadlineMs);
         return wait.timing;
     };
 
