@@ -30,6 +30,7 @@
 #include "toolbar/toolbar_layout_text.h"
 #include "ui/i18n.h"
 #include "ui/kit/standard_dialog.h"
+#include "ui/kit/toast.h"
 #include "ui/widget_helpers.h"
 #include "video/video_recorder_controller.h"
 
@@ -401,7 +402,7 @@ void CaptureTriggers::capture_without_editor(const CaptureRequest& request)
         return;
     }
     const QString action = request.action.isEmpty() ? QStringLiteral("copy") : request.action;
-    if (app_.one_shot && action == QLatin1String("quick_save")) {
+    if (app_.answers_a_start() && action == QLatin1String("quick_save")) {
         quick_save_area_once(rect);
         return;
     }
@@ -456,10 +457,13 @@ void CaptureTriggers::report_failed_save(const QString& path, const QString& why
     save_failed_box_ = box;
 }
 
-// A one-shot start was asked for the file alone: the process ends as soon as it is written, and
-// a failure ends it with the reason instead of a toast or a message box that would keep it
+// A start was asked for the file alone: a one-shot process ends as soon as it is written, and a
+// failure ends it with the reason instead of a toast or a message box that would keep it
 // waiting. The file is written on a background thread, so the start's remaining steps run
-// meanwhile; a lock keeps the process until the outcome has been told.
+// meanwhile; a lock keeps a one-shot process until the outcome has been told. A start that handed
+// the save to the resident is answered once the file is reserved (a folder or name that cannot
+// be had fails it): waiting for the encoding would double its time, and the resident tells the
+// write's end as its own quick saves do.
 void CaptureTriggers::quick_save_area_once(const QRect& rect)
 {
     const std::shared_ptr<SystemCursor> cursor =
@@ -474,16 +478,18 @@ void CaptureTriggers::quick_save_area_once(const QRect& rect)
     // screen would only cost its time.
     const QImage saved =
         auto_watermark_text(app_.settings).isEmpty() ? image : apply_auto_watermark(image, app_.settings);
-    auto until_told = std::make_shared<JobHold>();
+    auto until_told = app_.one_shot ? std::make_shared<JobHold>() : nullptr;
     const auto told = [app = QPointer<CaptureTriggers>(this), until_told](bool written, const QString& path,
                                                                           const QString& why) mutable {
         post_to_application([app, held = std::move(until_told), written, path, why] {
             if (!app)
                 return;
-            if (written)
+            if (!written)
+                app->report_failed_save(path, why);
+            else if (app->app_.one_shot)
                 app->tell_one_shot_saved(path);
             else
-                app->report_failed_save(path, why);
+                show_toast(velqa::tr("Saved: %1", "ActionTools").arg(QFileInfo(path).fileName()));
         });
     };
     if (!quick_save_image_in_background(saved, *app_.settings, told))

@@ -7,7 +7,8 @@
 // and a failing exit code. A large page of small print recognised into the window shows how far
 // the work has come, and Cancel there stops it and leaves the window open with nothing pasted.
 // Beside a resident velqa the same commands end as they do alone: a failed save with its line and
-// code, a copy only once the clipboard holds it.
+// code, a copy only once the clipboard holds it, a quick save once its file is named, the
+// resident writing it.
 #include "tests/app/program_run.h"
 #include "tests/ocr/numbered_page.h"
 #include "tests/save/save_test_support.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -436,6 +438,60 @@ TEST_F(AreaCapture, TwoOneShotsAtOnceEachEndWithTheirOwnOutcome)
             EXPECT_GE(made, 1);
             EXPECT_FALSE(read_clipboard_png().isNull());
         }
+    }
+}
+
+// PNG files anywhere under folder.
+QStringList pngs_under(const QString& folder)
+{
+    QStringList found;
+    for (QDirIterator it(folder, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        found << it.next();
+    return found;
+}
+
+// The picture in file once its last chunk is written; null before.
+QImage complete_png(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    static const QByteArray last_chunk("IEND\xae\x42\x60\x82", 8);
+    return bytes.endsWith(last_chunk) ? QImage::fromData(bytes, "PNG") : QImage();
+}
+
+// Beside a resident a quick save of the screen returns once the resident has the file's name, and
+// the resident writes the picture the screen showed into it, each of several times.
+TEST_F(AreaCapture, AQuickSaveBesideAResidentReturnsAndItsFileIsWritten)
+{
+    const std::unique_ptr<ProgramRun> resident = start_resident(sandbox.path());
+    ASSERT_TRUE(resident) << log_text().toStdString();
+    const QString pictures = sandbox.path() + QStringLiteral("/Pictures");
+    const QPoint at(240, 180);
+    const QColor colours[] = {QColor(200, 30, 40), QColor(30, 160, 60), QColor(40, 60, 200)};
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        QImage swatch(60, 40, QImage::Format_RGB32);
+        swatch.fill(colour);
+        const ShownPicture shown(swatch, at);
+        ASSERT_TRUE(wait_until([&] { return shown.on_screen(); }, 10000));
+        const QStringList before = pngs_under(pictures);
+        ProgramRun run({QStringLiteral("--capture=quick_save"), QStringLiteral("--full")}, QProcess::SeparateChannels);
+        ASSERT_EQ(run.finish(30000), 0) << run.process.readAllStandardError().toStdString();
+        QImage saved;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const QStringList now = pngs_under(pictures);
+                for (const QString& file : now)
+                    if (!before.contains(file))
+                        saved = complete_png(file);
+                return !saved.isNull();
+            },
+            10000))
+            << log_text().toStdString();
+        const QPoint origin = QGuiApplication::screenAt(QCursor::pos())->geometry().topLeft();
+        EXPECT_EQ(saved.pixelColor(at - origin + QPoint(30, 20)), colour);
     }
 }
 
