@@ -5,6 +5,7 @@
 #include "app/capture_triggers.h"
 #include "app/clipboard_entries.h"
 #include "app/settings_window.h"
+#include "app/startup_warmups.h"
 #include "app/tray_icon.h"
 #include "clipboard/clipboard_manager.h"
 #include "core/background_tasks.h"
