@@ -237,8 +237,9 @@ TEST_F(CsvTransfer, AStopIsHeardBeforeTheFirstStepOfALargeFile)
     EXPECT_EQ(stored_items(), 0);
 }
 
-// An import of 5000 rows into group A on a worker that stops at its first question (between its
-// first two steps) until it is let go, or until a wait for that gives up: whatever waited for the
+// An import of 5000 rows into group A on a worker that stops at its first question once two rows
+// or more are stored (between two of its steps, the first of them on a quiet machine) until it is
+// let go, or until a wait for that gives up: whatever waited for the
 // import to end would only come once that wait gave up.
 class ImportHeldAfterItsFirstStep {
   public:
@@ -250,7 +251,10 @@ class ImportHeldAfterItsFirstStep {
             bool asked = false;
             outcome_ = import_rows(ClipboardManager::instance().backend(), rows_, false,
                                    [this, &asked](bool, quint64 done, quint64) {
-                                       if (!asked) {
+                                       // Held once two rows or more are stored: a step is
+                                       // bounded by its time too, and on a busy machine the
+                                       // first may store a single row.
+                                       if (!asked && done >= 2) {
                                            asked = true;
                                            done_at_first_step_ = done;
                                            held_.mark();
