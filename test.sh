@@ -49,9 +49,13 @@ velqa_build
 step_done "the build"
 # The benchmarks and galleries are left out of the default build, so a change that breaks one
 # would go unseen until somebody wants its figures or pictures: they are built here, after the
-# program, from the objects it already made.
-cmake --build build --target velqa_review_programs --parallel "${VELQA_JOBS:-$(nproc)}"
-step_done "the benchmarks and galleries"
+# program, from the objects it already made. No test runs them, so they are built beside the
+# tests at the lowest priority, in the processor time the tests leave, and a failure to build one
+# fails the run after the tests' word.
+review_log=$(mktemp)
+nice -n 19 cmake --build build --target velqa_review_programs --parallel "${VELQA_JOBS:-$(nproc)}" \
+    > "$review_log" 2>&1 &
+review_pid=$!
 # Every program source compiles on its own, not only after the sources before it in its unity
 # batch, and every program header on its own, without the precompiled header; the engines and the
 # platform layer parse with clang as well, so that they stay standard C++ that more than one
@@ -72,11 +76,19 @@ else
     echo "velqa: no network namespace for the tests (it needs root and unshare); they run with this machine's network" >&2
     tools/run_tests.sh "$@" || status=$?
 fi
+review_status=0
+wait $review_pid || review_status=$?
+if [ $review_status -ne 0 ]; then
+    cat "$review_log"
+    echo "velqa: the benchmarks and galleries did not build" >&2
+fi
+rm -f "$review_log"
 alone_status=0
 wait $alone_pid || alone_status=$?
 cat "$alone_log"
 rm -f "$alone_log"
-# One figure for both: the shell counts a background job's time whenever it happens to reap it.
-step_done "the tests and the check of sources alone beside them"
+# One figure for the three: the shell counts a background job's time whenever it happens to reap it.
+step_done "the tests with the benchmarks' and galleries' build and the check of sources alone beside them"
+[ $status -ne 0 ] || status=$review_status
 [ $status -ne 0 ] || status=$alone_status
 exit $status
