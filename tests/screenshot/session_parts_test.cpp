@@ -127,8 +127,8 @@ TEST_F(MagnifierFixture, ZoomStepIsStoredAndTheStoredZoomIsSnappedAtStart)
 
     // Clamped into the magnifier's band (2 to 10) and snapped, wherever the stored value lies:
     // 3.5 starts at 4, 50 at 10.
-    for (const auto& [stored, expected] :
-         {std::pair{3.5, 4.0}, std::pair{20.0, 10.0}, std::pair{1.0, 2.0}, std::pair{50.0, 10.0}, std::pair{0.1, 2.0}}) {
+    for (const auto& [stored, expected] : {std::pair{3.5, 4.0}, std::pair{20.0, 10.0}, std::pair{1.0, 2.0},
+                                           std::pair{50.0, 10.0}, std::pair{0.1, 2.0}}) {
         SCOPED_TRACE(stored);
         store("app/magnifier_zoom", stored);
         EXPECT_DOUBLE_EQ(make()->zoom(), expected);
