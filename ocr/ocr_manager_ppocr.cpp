@@ -102,15 +102,24 @@ PpocrEngineOwner create_ppocr_engine(const QString& runtime_path, const PpocrMod
 QList<OcrLine> run_ppocr(PpocrEngine* engine, const QImage& rgb, const std::atomic<bool>* cancel,
                          const OcrProgress& progress)
 {
+    // A stage's start goes to the debug log, whoever asked for the recognition.
+    const OcrProgress report = [&progress](OcrStage stage, qint64 done, qint64 total) {
+        if (done == 0)
+            log_ocr(stage == OcrStage::finding_text
+                        ? LogMessage("文字识别开始查找文字: {count} 块", {{"count", total}})
+                        : LogMessage("文字识别开始读取文字行: {count} 行", {{"count", total}}),
+                    "DEBUG");
+        if (progress)
+            progress(stage, done, total);
+    };
     ErrorBuffer error{};
     VqOcrLine* lines = nullptr;
     size_t count = 0;
     const bool ok = ppocr_engine_recognize_with_progress(
         engine, rgb.constBits(), size_t(rgb.sizeInBytes()), size_t(rgb.width()), size_t(rgb.height()),
         size_t(rgb.bytesPerLine()), cancel ? poll_cancel : nullptr,
-        cancel ? const_cast<void*>(static_cast<const void*>(cancel)) : nullptr, progress ? tell_progress : nullptr,
-        progress ? const_cast<void*>(static_cast<const void*>(&progress)) : nullptr, &lines, &count, error.data(),
-        error.size());
+        cancel ? const_cast<void*>(static_cast<const void*>(cancel)) : nullptr, tell_progress,
+        const_cast<void*>(static_cast<const void*>(&report)), &lines, &count, error.data(), error.size());
     if (!ok)
         throw library_error(error);
     QList<OcrLine> out;

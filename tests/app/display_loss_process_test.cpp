@@ -4,13 +4,17 @@
 // the import's file dialog in front), killed under the resident. Qt ends the program with its own
 // exit code when its connection breaks; what must hold is the rest: no crash report, the history
 // one consistent file that still holds the copy made before, and a log that says why it ended.
-// The same end while a worker runs (a text pin being laid out, a text recognition in the engines'
-// threads) stops that worker first: exit 1, and no crash or worker's error.
+// The same end while a worker runs (a text pin being laid out, a text recognition in each of its
+// stages in the engines' threads, a translation's recognition and its wait on the service) stops
+// that worker first: exit 1, and no crash or worker's error.
+#include "tests/app/held_translation_service.h"
 #include "tests/app/resident_walk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -31,12 +35,19 @@ constexpr int kDisplayLossExitMs = 20000;
 constexpr int kDisplayLossImportRows = 1000000;
 // A text whose pin takes seconds to lay out.
 constexpr int kDisplayLossPinLines = 400000;
+// The desktop of a round: a common one, and a large one that a terminal fills with text, whose
+// recognition spends seconds in each stage (finding the text in its tiles, reading its lines).
+constexpr QSize kDisplayLossScreen(1920, 1080);
+constexpr QSize kDisplayLossPageScreen(3840, 2160);
+// What a recognition of the page owes a loaded machine before it reaches a stage (its models
+// loaded first).
+constexpr int kDisplayLossRecognitionMs = 60000;
 
 // A private X server and its window manager, made the display of this process (and of what it
 // starts) until it goes.
 class PrivateDisplay {
   public:
-    PrivateDisplay()
+    explicit PrivateDisplay(QSize screen)
     {
         had_display_ = qEnvironmentVariableIsSet("DISPLAY");
         previous_display_ = qgetenv("DISPLAY");
@@ -44,7 +55,8 @@ class PrivateDisplay {
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1920x1080x24"), QStringLiteral("+extension"), QStringLiteral("RANDR")});
+                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                       QStringLiteral("+extension"), QStringLiteral("RANDR")});
         if (!server_.waitForStarted(10000))
             return;
         QByteArray number;
@@ -107,6 +119,8 @@ class PrivateDisplay {
 // One round: its display made first, so that the walk's driver and helpers connect to it.
 class DisplayRound : public PrivateDisplay, public test::ResidentWalk {
   public:
+    explicit DisplayRound(QSize screen = kDisplayLossScreen) : PrivateDisplay(screen) {}
+
     QString log_folder() const { return sandbox.path() + QStringLiteral("/local/Velqa/Logs"); }
 
     // The crash reports and fatal faults of the round: the fault log holds only the start's
@@ -186,14 +200,14 @@ TEST_F(DisplayLossProcess, EndsWithoutCrashAndKeepsTheHistoryWhole)
     }
 }
 
-// Dense text on the desktop, for a recognition that takes the engine seconds: a terminal full of
-// numbers, once its window is shown.
+// Dense text on the desktop, for a recognition that takes the engine seconds: a terminal over the
+// whole of the large desktop full of numbers, once its window is shown.
 class TextOnScreen {
   public:
     TextOnScreen()
     {
         terminal_.start(QStringLiteral("xterm"),
-                        {QStringLiteral("-T"), kTitle, QStringLiteral("-geometry"), QStringLiteral("220x68+0+0"),
+                        {QStringLiteral("-T"), kTitle, QStringLiteral("-geometry"), QStringLiteral("640x166+0+0"),
                          QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                          QStringLiteral("seq 1 40000 | paste -sd' '; exec sleep 600")});
         shown_ = terminal_.waitForStarted(10000) &&
@@ -222,17 +236,55 @@ class TextOnScreen {
     bool shown_ = false;
 };
 
+// What a row brings under way, kept until its round ends.
+struct UnderWay {
+    std::unique_ptr<TextOnScreen> page;
+    std::unique_ptr<test::HeldService> service;
+    std::unique_ptr<test::ProgramRun> one_shot;
+};
+
+// A one-shot capture of the whole page with action, once the log after before says (stage) that
+// its recognition has reached that stage.
+test::ProgramRun* capture_page_until(DisplayRound& r, UnderWay& w, const QString& action, const QString& stage)
+{
+    w.page = std::make_unique<TextOnScreen>();
+    EXPECT_TRUE(w.page->shown()) << "no terminal window";
+    const qsizetype before = r.log_text().size();
+    w.one_shot = std::make_unique<test::ProgramRun>(QStringList{
+        QStringLiteral("--capture=") + action, QStringLiteral("--region"),
+        QStringLiteral("0,0,%1,%2").arg(kDisplayLossPageScreen.width()).arg(kDisplayLossPageScreen.height())});
+    EXPECT_TRUE(wait_until([&] { return r.log_text().mid(before).contains(stage); }, kDisplayLossRecognitionMs))
+        << r.log_text().right(4000).toStdString();
+    return w.one_shot.get();
+}
+
+// The translation's service is the held one on loopback: its answer never comes.
+void translate_with_held_service(DisplayRound& r, UnderWay& w)
+{
+    w.service = std::make_unique<test::HeldService>();
+    EXPECT_NE(w.service->port(), 0);
+    QSettings stored(r.sandbox.path() + QStringLiteral("/roaming/Velqa/settings.ini"), QSettings::IniFormat);
+    stored.setValue(QStringLiteral("translation/active_provider"), QStringLiteral("custom_llm"));
+    stored.setValue(QStringLiteral("translation/providers/custom_llm/base_url"),
+                    QStringLiteral("http://127.0.0.1:%1/v1").arg(w.service->port()));
+    stored.setValue(QStringLiteral("translation/providers/custom_llm/model"), QStringLiteral("local-model"));
+}
+
+const QString kFindingText = QStringLiteral("Text recognition finding text");
+const QString kReadingLines = QStringLiteral("Text recognition reading lines");
+
 TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
 {
     const struct {
         const char* worker;
         // Brings the worker under way; the process that runs it.
-        std::function<test::ProgramRun*(DisplayRound&, std::unique_ptr<test::ProgramRun>& one_shot,
-                                        std::unique_ptr<TextOnScreen>& page)>
-            reach;
+        std::function<test::ProgramRun*(DisplayRound&, UnderWay&)> reach;
+        // Lines of the log that say the worker had gone past where it was to be caught: none may
+        // come before the display's loss.
+        QStringList past;
     } workers[] = {
         {"a text pin being laid out",
-         [](DisplayRound& r, std::unique_ptr<test::ProgramRun>&, std::unique_ptr<TextOnScreen>&) -> test::ProgramRun* {
+         [](DisplayRound& r, UnderWay&) -> test::ProgramRun* {
              EXPECT_NO_FATAL_FAILURE(r.start_with_pin_hotkey());
              QString text;
              for (int line = 0; line < kDisplayLossPinLines; ++line)
@@ -246,30 +298,38 @@ TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
                             kDisplayLossStepMs))
                  << r.log_text().right(4000).toStdString();
              return r.resident.get();
-         }},
-        {"a text recognition running",
-         [](DisplayRound& r, std::unique_ptr<test::ProgramRun>& one_shot,
-            std::unique_ptr<TextOnScreen>& page) -> test::ProgramRun* {
-             page = std::make_unique<TextOnScreen>();
-             EXPECT_TRUE(page->shown()) << "no terminal window";
-             const qsizetype before = r.log_text().size();
-             one_shot = std::make_unique<test::ProgramRun>(QStringList{
-                 QStringLiteral("--capture=ocr"), QStringLiteral("--region"), QStringLiteral("0,0,1320,880")});
-             EXPECT_TRUE(wait_until(
-                 [&] { return r.log_text().mid(before).contains(QStringLiteral("Text recognition thread started")); },
-                 kDisplayLossStepMs))
+         },
+         {}},
+        // The engines' pool runs the pieces of both stages.
+        {"a text recognition finding text",
+         [](DisplayRound& r, UnderWay& w) { return capture_page_until(r, w, QStringLiteral("ocr"), kFindingText); },
+         {kReadingLines, QStringLiteral("Text recognised")}},
+        {"a text recognition reading lines",
+         [](DisplayRound& r, UnderWay& w) { return capture_page_until(r, w, QStringLiteral("ocr"), kReadingLines); },
+         {QStringLiteral("Text recognised")}},
+        {"a translation's recognition reading lines",
+         [](DisplayRound& r, UnderWay& w) {
+             translate_with_held_service(r, w);
+             return capture_page_until(r, w, QStringLiteral("translate"), kReadingLines);
+         },
+         {QStringLiteral("OCR finished")}},
+        {"a translation waiting on its service",
+         [](DisplayRound& r, UnderWay& w) {
+             translate_with_held_service(r, w);
+             test::ProgramRun* run = capture_page_until(r, w, QStringLiteral("translate"), kFindingText);
+             EXPECT_TRUE(wait_until([&] { return w.service->waiting() > 0; }, kDisplayLossRecognitionMs))
                  << r.log_text().right(4000).toStdString();
-             return one_shot.get();
-         }},
+             return run;
+         },
+         {}},
     };
     for (const auto& w : workers) {
         SCOPED_TRACE(w.worker);
-        DisplayRound round;
+        DisplayRound round(kDisplayLossPageScreen);
         ASSERT_TRUE(round.ready()) << "no private X server with a window manager";
         ASSERT_TRUE(round.driver.ok());
-        std::unique_ptr<test::ProgramRun> one_shot;
-        std::unique_ptr<TextOnScreen> page;
-        test::ProgramRun* run = w.reach(round, one_shot, page);
+        UnderWay under_way;
+        test::ProgramRun* run = w.reach(round, under_way);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_TRUE(run && run->process.state() == QProcess::Running) << round.log_text().right(4000).toStdString();
 
@@ -284,13 +344,16 @@ TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
              {QStringLiteral("onnxruntime"), QStringLiteral("[E:"), QStringLiteral("AddressSanitizer"),
               QStringLiteral("QThreadStorage"), QStringLiteral("did not end in time")})
             EXPECT_FALSE(output.contains(sign, Qt::CaseInsensitive)) << output.toStdString();
-        // Nor does a worker fail once the display has gone, as one does whose engine is destroyed
-        // under it.
+        // The display went while the worker was where the row catches it, and no worker failed
+        // once it had gone, as one does whose engine is destroyed under it.
         const QString log = round.log_text();
-        const QString after_loss = log.mid(log.indexOf(QStringLiteral("The X11 connection broke")));
+        const qsizetype loss = log.indexOf(QStringLiteral("The X11 connection broke"));
+        for (const QString& line : w.past)
+            EXPECT_FALSE(log.left(loss).contains(line)) << "the display went after \"" << line.toStdString() << "\"\n"
+                                                        << log.right(4000).toStdString();
+        const QString after_loss = log.mid(loss);
         EXPECT_FALSE(after_loss.contains(QStringLiteral("[ERROR]"))) << after_loss.toStdString();
-        if (one_shot)
-            one_shot.reset();
+        under_way.one_shot.reset();
         round.resident.reset();
     }
 }

@@ -4,6 +4,7 @@
 // answer then sent is never drawn, as the screen's pixels over the text show, and nothing is logged
 // as an error; translating once more draws the translation. The translation hotkey's popup is
 // walked the same way with its own Cancel.
+#include "tests/app/held_translation_service.h"
 #include "tests/app/ping_probe.h"
 #include "tests/app/resident_walk.h"
 #include "tests/support/painted.h"
@@ -12,13 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <functional>
@@ -38,126 +33,12 @@ using test::wait_until;
 constexpr std::uint32_t kKey1 = '1';
 constexpr std::uint32_t kKeyC = 'c';
 constexpr std::uint32_t kKey4 = '4';
-const QString kTranslation = QStringLiteral("Bonjour le monde");
 
 // The text on the desktop, the region the capture drags over it, and the inside of its words.
 const QRect kTextWindow(100, 100, 640, 200);
 const QPoint kDragFrom(110, 110);
 const QPoint kDragTo(730, 290);
 const QRect kWords(140, 150, 520, 100);
-
-// An OpenAI-style chat service on loopback that keeps every request waiting until the test lets
-// the answers go, each translating every text to kTranslation.
-class HeldService : public QObject {
-  public:
-    HeldService()
-    {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                take(socket);
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    // Requests whole, answered or not.
-    int asked() const { return asked_; }
-    // Requests held whose client still waits on its connection.
-    int waiting() const
-    {
-        int count = 0;
-        for (const Held& held : held_)
-            count += held.socket && held.socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-        return count;
-    }
-    // Every held answer sent, each connection closed after it.
-    void release()
-    {
-        for (Held& held : held_) {
-            if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState) {
-                held.socket->write(held.answer);
-                held.socket->disconnectFromHost();
-            }
-        }
-        held_.clear();
-    }
-    // No answer is still on its way: every connection of a held request has closed.
-    bool quiet() const
-    {
-        for (const QPointer<QTcpSocket>& socket : sockets_)
-            if (socket && socket->state() != QAbstractSocket::UnconnectedState)
-                return false;
-        return held_.empty();
-    }
-
-  private:
-    struct Held {
-        QPointer<QTcpSocket> socket;
-        QByteArray answer;
-    };
-
-    void take(QTcpSocket* socket)
-    {
-        sockets_.push_back(socket);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            const qsizetype head_end = buffer->indexOf("\r\n\r\n");
-            if (head_end < 0)
-                return;
-            qsizetype length = 0;
-            for (const QByteArray& line : buffer->left(head_end).split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer->size() < head_end + 4 + length)
-                return;
-            const QByteArray head = buffer->left(head_end);
-            const QByteArray body = buffer->mid(head_end + 4, length);
-            buffer->remove(0, head_end + 4 + length);
-            ++asked_;
-            held_.push_back({socket, answer_to(head, body)});
-        });
-    }
-
-    static QByteArray answer_to(const QByteArray& head, const QByteArray& body)
-    {
-        QByteArray content;
-        if (head.startsWith("GET")) {
-            content =
-                QJsonDocument(QJsonObject{{"object", "list"}, {"data", QJsonArray{QJsonObject{{"id", "local-model"}}}}})
-                    .toJson(QJsonDocument::Compact);
-        } else {
-            const QJsonArray messages = QJsonDocument::fromJson(body).object().value("messages").toArray();
-            const QString system = messages.at(0).toObject().value("content").toString();
-            const QString user = messages.at(1).toObject().value("content").toString();
-            QJsonObject reply;
-            if (system.contains(QLatin1String("JSON array of"))) {
-                QJsonArray out;
-                for (qsizetype i = 0; i < QJsonDocument::fromJson(user.toUtf8()).array().size(); ++i)
-                    out.append(kTranslation);
-                reply = QJsonObject{{"translations", out}};
-            } else {
-                reply = QJsonObject{{"translation", kTranslation}, {"detected_source_lang", "en"}};
-            }
-            const QJsonObject message{
-                {"role", "assistant"},
-                {"content", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))}};
-            content = QJsonDocument(
-                          QJsonObject{{"id", "chatcmpl-held"},
-                                      {"object", "chat.completion"},
-                                      {"model", "local-model"},
-                                      {"choices", QJsonArray{QJsonObject{
-                                                      {"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}})
-                          .toJson(QJsonDocument::Compact);
-        }
-        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-               QByteArray::number(content.size()) + "\r\n\r\n" + content;
-    }
-
-    QTcpServer server_;
-    std::vector<Held> held_;
-    std::vector<QPointer<QTcpSocket>> sockets_;
-    int asked_ = 0;
-};
 
 // How many pixels of two pictures of one area differ clearly.
 qsizetype differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
@@ -255,7 +136,7 @@ class InPlaceTranslationProcess : public ::testing::Test, public test::ResidentW
 
     bool cancel_shown() const { return bool(test::shown_control(pid(), QStringLiteral("push button"), "Cancel")); }
 
-    HeldService service;
+    test::HeldService service;
     QLabel text;
     std::vector<std::uint32_t> words;
     xcb_window_t editor = 0;
