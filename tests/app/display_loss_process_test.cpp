@@ -137,12 +137,15 @@ class DisplayRound : public PrivateDisplay, public test::ResidentWalk {
     }
 };
 
-// What a process that lost its display must have left: no crash report, no fault in its log, Qt's
-// line that says why it ended when it ended with Qt's code, and a log that ends in a whole line.
-void expect_ended_without_fault(const DisplayRound& round, int code, const QString& output)
+// What a process that lost its display must have left: no crash report, no sanitizer's report (a
+// sanitizer ends the process with Qt's own code), no fault in its log, Qt's line that says why it
+// ended when it ended with Qt's code, and a log that ends in a whole line.
+void expect_ended_without_fault(const DisplayRound& round, const test::ProgramRun& run, int code, const QString& output)
 {
     const QString crashes = round.crash_text();
     EXPECT_TRUE(crashes.isEmpty()) << crashes.toStdString() << output.toStdString();
+    const QString report = test::sanitizer_report(run.pid);
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
     const QString log = round.log_text();
     EXPECT_FALSE(log.contains(QStringLiteral("[CRASH]"))) << log.right(4000).toStdString();
     // Qt's own line, through the log's message handler: the log says why the program ended.
@@ -188,10 +191,10 @@ TEST_F(DisplayLossProcess, EndsWithoutCrashAndKeepsTheHistoryWhole)
             ::kill(pid_t(round.pid()), SIGTERM);
         const int code = round.resident->finish(kDisplayLossExitMs);
         const QString output = QString::fromUtf8(round.resident->process.readAll());
-        round.resident.reset();
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << " (-1: a crash or still running)\n"
                                             << output.toStdString();
-        expect_ended_without_fault(round, code, output);
+        expect_ended_without_fault(round, *round.resident, code, output);
+        round.resident.reset();
         const QString log = round.log_text();
         const QString check = round.history_query(
             QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM clipboard WHERE content = '%1';").arg(kept));
@@ -337,7 +340,7 @@ TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
         const int code = run->finish(kDisplayLossExitMs);
         const QString output = QString::fromUtf8(run->process.readAll());
         EXPECT_EQ(code, 1) << "(-1: a crash or still running)\n" << output.toStdString();
-        expect_ended_without_fault(round, code, output);
+        expect_ended_without_fault(round, *run, code, output);
         // A worker left to run under the exit says so on the error output: the runtime's errors,
         // a fault in a destroyed object, a stop that ran out of time.
         for (const QString& sign :

@@ -94,6 +94,7 @@ struct ProgramRun {
         else
             process.start(launcher.front(), launcher.mid(1) + QStringList{program()} + args);
         process.waitForStarted(5000);
+        pid = process.processId();
     }
     ~ProgramRun()
     {
@@ -113,9 +114,22 @@ struct ProgramRun {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QProcess process;
+    // The process's id, kept once it has ended.
+    qint64 pid = 0;
     // How much of the sandbox's log was there before this run: the lines after it are this run's.
     qsizetype log_start = 0;
 };
+
+// The report a sanitizer wrote of the process pid where ASAN_OPTIONS' log_path sends its reports
+// (<log_path>.<pid>); empty when there is none. Without log_path a report goes to the error
+// output, which the test reads.
+inline QString sanitizer_report(qint64 pid)
+{
+    for (const QString& option : qEnvironmentVariable("ASAN_OPTIONS").split(QLatin1Char(':')))
+        if (option.startsWith(QLatin1String("log_path=")))
+            return read_text(option.mid(9) + QLatin1Char('.') + QString::number(pid));
+    return {};
+}
 
 // A resident start in the sandbox at sandbox_path (start: how it is started, a plain start by
 // default), once it takes requests: its start-up preload is done, the welcome wizard of a first
