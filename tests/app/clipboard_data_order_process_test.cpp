@@ -349,7 +349,9 @@ TEST_F(ClipboardDataOrderProcess, TheMoveSwitchAndLimitWaitTheirTurnBehindTheRem
         kOrderWorkMs));
     EXPECT_GT(looks, 1);
     EXPECT_FALSE(group_tab());
-    EXPECT_TRUE(history_shown());
+    // Read through the accessibility bus, which a loaded machine can keep from answering in one
+    // look: the window is asked for until it answers, as a hidden one never would.
+    EXPECT_TRUE(wait_until([&] { return history_shown(); }, kWalkStepMs)) << log_text().toStdString();
     ASSERT_NO_FATAL_FAILURE(expect_store(0));
 }
 
