@@ -78,8 +78,17 @@ class ClipboardDataOrderProcess : public ::testing::Test, public test::ResidentW
         // Placed and in front before its page row is clicked: a window the manager still places
         // reports where it was made, and the click then falls beside the row.
         ASSERT_NO_FATAL_FAILURE(front_settings());
-        ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("check box"), QStringLiteral("Clipboard")));
-        ASSERT_NO_FATAL_FAILURE(wait_shown(QStringLiteral("push button"), QStringLiteral("Change")));
+        // Clicked again until its page shows: on a loaded machine the manager may still move the
+        // window between the row's place being read and the click, which then lands beside it.
+        // The row stays chosen when clicked twice.
+        bool shown = false;
+        for (int click = 0; click < 3 && !shown; ++click) {
+            ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("check box"), QStringLiteral("Clipboard")));
+            shown = wait_until(
+                [&] { return bool(shown_control(pid(), QStringLiteral("push button"), QStringLiteral("Change"))); },
+                kWalkStepMs / 2);
+        }
+        ASSERT_TRUE(shown) << "the clipboard page does not show its \"Change\" button\n" << log_text().toStdString();
     }
 
     // The settings window in front, so that a click on its controls reaches them.
