@@ -178,12 +178,23 @@ class ResidentWalk {
             << log_text().toStdString();
     }
 
-    // The history's "New Group" opens the dialog; its sidebar leads to the CSV page.
+    // The history's "New Group" opens the dialog; its sidebar leads to the CSV page. The button is
+    // clicked again only while no dialog has come, on the window manager's list or on the
+    // accessibility bus: on a loaded machine a click that comes while the manager still places
+    // the fresh history window lands beside the button.
     void open_csv_page()
     {
         ASSERT_NO_FATAL_FAILURE(open_history());
-        ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("New Group")));
-        ASSERT_NO_FATAL_FAILURE(wait_shown(QStringLiteral("dialog"), QStringLiteral("Clipboard Management")));
+        const QString title = QStringLiteral("Clipboard Management");
+        const auto dialog_came = [&] {
+            return driver.window_titled(title, 0) != 0 || bool(shown_control(pid(), QStringLiteral("dialog"), title));
+        };
+        for (int click = 0; click < 3 && !dialog_came(); ++click) {
+            ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("New Group")));
+            if (wait_until(dialog_came, kWalkStepMs / 2))
+                break;
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_shown(QStringLiteral("dialog"), title));
         ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("Import / Export")));
     }
 
