@@ -30,10 +30,13 @@ struct EngineFailureForm {
     QRegularExpression expression;
 };
 
+// Made once and never destroyed: a recognition cancelled by the process's exit logs its failure
+// (the runtime closed because the program is exiting) on its own thread while the exit handlers
+// run, and a list they destroyed under it was freed twice.
 const QList<EngineFailureForm>& engine_failure_forms()
 {
-    static const QList<EngineFailureForm> forms = [] {
-        static const QRegularExpression placeholder(QStringLiteral("\\{([a-z_]+)\\}"));
+    static const QList<EngineFailureForm>* const forms = new QList<EngineFailureForm>([] {
+        const QRegularExpression placeholder(QStringLiteral("\\{([a-z_]+)\\}"));
         QList<EngineFailureForm> made;
         for (const char* text : ENGINE_FAILURE_FORMS) {
             EngineFailureForm entry{QString::fromUtf8(text), {}, {}};
@@ -50,8 +53,8 @@ const QList<EngineFailureForm>& engine_failure_forms()
             made << entry;
         }
         return made;
-    }();
-    return forms;
+    }());
+    return *forms;
 }
 
 } // namespace
