@@ -7,6 +7,7 @@
 #include "clipboard/csv/csv_import_progress.h"
 #include "clipboard/csv/csv_import_task.h"
 #include "clipboard/csv/csv_transfer.h"
+#include "clipboard/manage/busy_veil.h"
 #include "clipboard/manage/hint_label.h"
 #include "clipboard/manage/manage_context.h"
 #include "clipboard/store_busy.h"
@@ -157,6 +158,7 @@ void ManageImportExport::export_csv()
     CsvExportTask task(*store_, path, {manage_tr("Group"), manage_tr("Content"), manage_tr("Title")}, encoding);
     bool ended = false;
     {
+        const BusyVeil veil(window_, manage_tr("Clipboard Management can be used again once the export has ended."));
         CsvExportProgress progress(&task, window_);
         task.start();
         // Only the task's end accepts the window; a Cancel waits for it, the program's exit does not.
@@ -222,11 +224,17 @@ void ManageImportExport::import_csv()
     // switch, a clear, an export and the deletes and renames of groups refuse meanwhile. The mark
     // goes as the task's end arrives, even while another window's loop holds this one's exec.
     std::optional<ImportRun> run(std::in_place, *store_);
+    // Over the dialog until the task's end, not until its message: that is shown on a dialog in use.
+    std::optional<BusyVeil> veil(std::in_place, window_,
+                                 manage_tr("Clipboard Management can be used again once the import has ended."));
     // Goes before the mark and after the task: an end the task's going posts is dropped with it.
     QObject run_end;
     const std::shared_ptr<VqClipboard> target = store_->backend();
     CsvImportTask task(target, path, at_top);
-    connect(&task, &CsvImportTask::finished, &run_end, [&run] { run.reset(); });
+    connect(&task, &CsvImportTask::finished, &run_end, [&run, &veil] {
+        run.reset();
+        veil.reset();
+    });
     // Told from the progress window's accept, in whatever loop delivers the task's end: a menu
     // or dialog another window opened during the import nests its own loop inside the progress
     // window's exec, and the outcome must not wait until that one is closed.
@@ -236,6 +244,7 @@ void ManageImportExport::import_csv()
             return;
         task.wait();
         run.reset();
+        veil.reset();
         report_import(task, target);
     };
     bool ended = false;
