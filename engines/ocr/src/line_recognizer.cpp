@@ -565,16 +565,96 @@ uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t heigh
     return input_width(w, h, height);
 }
 
-std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
-                                                  const std::array<Point, 4>& box, const StoppableRuns& runs)
+std::vector<uint32_t> piece_cuts(const Crop& crop, uint32_t input_width, uint32_t most_columns)
 {
-    Crop crop = crop_box(image, box);
-    if (crop.width < kMinCropSide || crop.height < kMinCropSide)
-        return std::nullopt;
-    stretch_contrast(crop);
+    if (most_columns == 0 || input_width <= most_columns || crop.vertical || crop.width == 0)
+        return {};
+    const LineInk ink = line_ink(crop);
+    if (ink.rows == 0)
+        return {};
+    const std::vector<BlankRun> runs = blank_runs(ink.columns);
+    if (runs.size() < kLeastMeasuredGaps)
+        return {};
+    std::vector<float> widths;
+    for (const BlankRun& run : runs)
+        widths.push_back(static_cast<float>(run.width()));
+    // A word gap as add_ink_word_gaps tells one, the line's letter gaps being most of its blanks.
+    const float word =
+        std::max(kLetterGapTimes * std::max(1.0f, median(widths)) + 1.0f, kWordGapRows * static_cast<float>(ink.rows));
+    const uint32_t pieces = (input_width + most_columns - 1) / most_columns;
+    const float scale = static_cast<float>(input_width) / static_cast<float>(crop.width);
+    const float piece = static_cast<float>(input_width) / static_cast<float>(pieces);
+    std::vector<uint32_t> cuts;
+    for (uint32_t k = 1; k < pieces; ++k) {
+        const float place = piece * static_cast<float>(k);
+        std::optional<uint32_t> best;
+        std::size_t best_width = 0;
+        for (const BlankRun& run : runs) {
+            if (static_cast<float>(run.width()) < word)
+                continue;
+            // The step nearest the blank's middle, when it lies inside the blank.
+            const float middle = run.middle() * scale;
+            const float step = std::round(middle / kStepColumns) * kStepColumns;
+            if (step < static_cast<float>(run.first) * scale || step > static_cast<float>(run.end) * scale ||
+                std::fabs(step - place) > piece / 4 || step <= 0 || step >= static_cast<float>(input_width))
+                continue;
+            const uint32_t column = static_cast<uint32_t>(step);
+            if (!best || run.width() > best_width ||
+                (run.width() == best_width && std::fabs(step - place) < std::fabs(static_cast<float>(*best) - place)))
+                best = column, best_width = run.width();
+        }
+        if (best && (cuts.empty() || *best > cuts.back()))
+            cuts.push_back(*best);
+    }
+    return cuts;
+}
+
+CtcResult join_pieces(const std::vector<CtcResult>& pieces, const std::vector<std::size_t>& first_steps,
+                      std::size_t steps)
+{
+    CtcResult joined;
+    float sum = 0;
+    std::size_t count = 0;
+    const auto latin = [](std::string_view character) {
+        return character.size() == 1 && character[0] > ' ' && character[0] < 0x7f;
+    };
+    std::string_view last_character;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const CtcResult& piece = pieces[k];
+        std::size_t at = 0;
+        for (std::size_t j = 0; j < piece.groups.size(); ++j) {
+            CharGroup g = piece.groups[j];
+            const std::string_view character(piece.text.data() + at, g.bytes);
+            at += g.bytes;
+            g.first_step += first_steps[k];
+            g.last_step += first_steps[k];
+            if (j == 0 && k > 0 && latin(last_character) && latin(character)) {
+                const CharGroup& before = joined.groups.back();
+                const std::size_t step = std::clamp(first_steps[k], before.last_step, g.first_step);
+                joined.text += ' ';
+                joined.groups.push_back(
+                    {1, (static_cast<float>(step) + 0.5f) / static_cast<float>(steps), step, step, 1});
+            }
+            g.centre = ((static_cast<float>(g.first_step) + static_cast<float>(g.last_step)) * 0.5f + 0.5f) /
+                       static_cast<float>(steps);
+            joined.text += character;
+            joined.groups.push_back(g);
+            last_character = character;
+        }
+        sum += piece.score * static_cast<float>(piece.groups.size());
+        count += piece.groups.size();
+    }
+    joined.score = count ? sum / static_cast<float>(count) : 0.0f;
+    return joined;
+}
+
+namespace {
+
+// The recognition input of a crop at width columns of the model's height rows: three planes, blue
+// first, each value in -1..1.
+std::vector<float> recognition_input(const Crop& crop, uint32_t width, uint32_t height)
+{
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
-    const uint32_t height = engine.rec_height;
-    const uint32_t width = input_width(w, h, height);
     const std::size_t plane = static_cast<std::size_t>(height) * width;
     std::vector<float> input(plane * 3);
     const RgbImage view = crop.view();
@@ -595,17 +675,128 @@ std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const Rgb
             input[2 * plane + at] = (s[0] / 255.0f - 0.5f) * 2.0f;
         }
     }
+    return input;
+}
+
+// Columns [first, end) of an input width columns wide, with before and after copies of its first
+// and last column outwards: the columns at a cut are the ground of a word gap.
+std::vector<float> piece_input(const std::vector<float>& input, uint32_t width, uint32_t height, uint32_t first,
+                               uint32_t end, uint32_t before, uint32_t after)
+{
+    const uint32_t piece = before + (end - first) + after;
+    std::vector<float> out(static_cast<std::size_t>(3) * height * piece);
+    for (std::size_t row = 0; row < std::size_t{3} * height; ++row) {
+        const float* from = &input[row * width];
+        float* to = &out[row * piece];
+        std::fill_n(to, before, from[first]);
+        std::copy(from + first, from + end, to + before);
+        std::fill_n(to + before + (end - first), after, from[end - 1]);
+    }
+    return out;
+}
+
+// The piece's reading without the spaces it read at its cut ends: the margin there is a half
+// gap and ground, and the join puts the cut's one space back.
+void trim_cut_spaces(CtcResult& piece, bool at_start, bool at_end)
+{
+    std::size_t first = 0, last = piece.groups.size(), from = 0, to = piece.text.size();
+    const auto space = [&](std::size_t at, std::size_t j) {
+        return piece.groups[j].bytes == 1 && piece.text[at] == ' ';
+    };
+    while (at_start && first < last && space(from, first))
+        from += piece.groups[first++].bytes;
+    while (at_end && last > first && space(to - 1, last - 1))
+        to -= piece.groups[--last].bytes;
+    piece.text = piece.text.substr(from, to - from);
+    piece.groups = std::vector<CharGroup>(piece.groups.begin() + std::ptrdiff_t(first),
+                                          piece.groups.begin() + std::ptrdiff_t(last));
+}
+
+struct Reading {
+    CtcResult result;
+    std::size_t steps = 0;
+};
+
+// One run of the model on an input of width columns, decoded; none when its output has no steps.
+std::optional<Reading> read_input(EngineState& engine, std::vector<float>& input, uint32_t width,
+                                  const StoppableRuns& runs)
+{
+    const uint32_t height = engine.rec_height;
     OrtTensor out = engine.rec->run({1, 3, height, width}, input.data(), input.size(), "rec 推理失败: ", runs);
     const std::size_t dims = out.shape.size();
     const std::size_t n = dims >= 1 && out.shape[dims - 1] > 0 ? static_cast<std::size_t>(out.shape[dims - 1]) : 0;
     const std::size_t steps = dims >= 2 && out.shape[dims - 2] > 0 ? static_cast<std::size_t>(out.shape[dims - 2]) : 0;
     if (n == 0 || steps * n > out.count)
         return std::nullopt;
-    CtcResult decoded = ctc_decode(out.data, steps, n, engine.classes);
-    if (decoded.text.empty())
+    return Reading{ctc_decode(out.data, steps, n, engine.classes), steps};
+}
+
+// The line read in pieces cut at cuts: each piece's reading without the steps of its margins;
+// none when a piece is read with less than kLeastPieceScore confidence. Read on its own, a
+// piece of a line the model reads well whole now and then comes back garbled, its words run
+// together and letters lost, at a confidence of 0.82 to 0.93 where its pieces are mostly read at
+// 0.97 and more: such a line is read whole.
+constexpr float kLeastPieceScore = 0.95f;
+std::optional<Reading> read_in_pieces(EngineState& engine, std::vector<float>& input, uint32_t width,
+                                      const std::vector<uint32_t>& cuts, const StoppableRuns& runs)
+{
+    std::vector<CtcResult> pieces;
+    std::vector<std::size_t> first_steps;
+    std::size_t steps = 0;
+    uint32_t first = 0;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const uint32_t end = k < cuts.size() ? cuts[k] : width;
+        // The line's own ends keep the margins of its box; only a cut gets one of ground.
+        const uint32_t before = k > 0 ? kPieceMargin : 0, after = k < cuts.size() ? kPieceMargin : 0;
+        std::vector<float> part = piece_input(input, width, engine.rec_height, first, end, before, after);
+        const uint32_t part_width = before + (end - first) + after;
+        auto read = read_input(engine, part, part_width, runs);
+        if (!read || read->result.score < kLeastPieceScore)
+            return std::nullopt;
+        // The margins' steps, in the proportion of the piece's steps to its columns.
+        const auto steps_of = [&](uint32_t columns) {
+            return static_cast<std::size_t>(
+                std::lround(static_cast<double>(columns) * static_cast<double>(read->steps) / part_width));
+        };
+        const std::size_t skipped = steps_of(before), margins = skipped + steps_of(after);
+        const std::size_t own = read->steps > margins ? read->steps - margins : 1;
+        trim_cut_spaces(read->result, k > 0, k < cuts.size());
+        for (CharGroup& g : read->result.groups) {
+            g.first_step = std::min(g.first_step > skipped ? g.first_step - skipped : 0, own - 1);
+            g.last_step = std::clamp(g.last_step > skipped ? g.last_step - skipped : 0, g.first_step, own - 1);
+        }
+        pieces.push_back(std::move(read->result));
+        first_steps.push_back(steps);
+        steps += own;
+        first = end;
+    }
+    return Reading{join_pieces(pieces, first_steps, steps), steps};
+}
+
+} // namespace
+
+std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
+                                                  const std::array<Point, 4>& box, const StoppableRuns& runs,
+                                                  uint32_t most_columns)
+{
+    Crop crop = crop_box(image, box);
+    if (crop.width < kMinCropSide || crop.height < kMinCropSide)
         return std::nullopt;
-    add_wide_word_gaps(decoded, steps);
-    add_ink_word_gaps(decoded, steps, crop);
+    stretch_contrast(crop);
+    const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
+    const uint32_t width = input_width(w, h, engine.rec_height);
+    std::vector<float> input = recognition_input(crop, width, engine.rec_height);
+    const std::vector<uint32_t> cuts = piece_cuts(crop, width, most_columns);
+    std::optional<Reading> read;
+    if (!cuts.empty())
+        read = read_in_pieces(engine, input, width, cuts, runs);
+    if (!read)
+        read = read_input(engine, input, width, runs);
+    if (!read || read->result.text.empty())
+        return std::nullopt;
+    CtcResult& decoded = read->result;
+    add_wide_word_gaps(decoded, read->steps);
+    add_ink_word_gaps(decoded, read->steps, crop);
     RecognizedLine line;
     line.box = box;
     line.chars = char_spans(decoded.groups, w, h);

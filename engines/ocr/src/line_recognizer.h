@@ -107,8 +107,31 @@ Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box, CropPixels
 // The width of a box's recognition input at the model's input height; a run's time follows it.
 uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height);
 
+// A long line is read in pieces of about kPieceColumns input columns, cut in the middle of word
+// gaps: a run's cost per column grows with its width once its tensors outgrow the processor's
+// caches (a 4480-column line of 12 px print cost half as much again per column as two of 2240).
+// A piece is read inside kPieceMargin columns of the ground at each end, as a whole line is
+// inside its box's margins.
+constexpr uint32_t kPieceColumns = 2400;
+constexpr uint32_t kPieceMargin = 16;
+// The input columns where the pieces of a crop read at input_width columns end and the next ones
+// begin, for pieces of about most_columns: each in the widest word-wide blank of the crop's ink
+// within a quarter of a piece of its place, on a step of the model's output (kStepColumns). None
+// for a line no wider, a turned crop or one without such blanks, which is read whole; a place
+// without one is not cut.
+constexpr uint32_t kStepColumns = 8;
+std::vector<uint32_t> piece_cuts(const Crop& crop, uint32_t input_width, uint32_t most_columns);
+// The pieces' readings as one reading of the line: each piece's steps follow the steps before it
+// (first_steps[k] is piece k's first step in the line's steps, out of steps), the characters'
+// centres are placed on the line's steps and, as every cut lies in a word gap, a space goes
+// between two Latin characters either side of it. The score is that of all the characters read.
+CtcResult join_pieces(const std::vector<CtcResult>& pieces, const std::vector<std::size_t>& first_steps,
+                      std::size_t steps);
+
 // Throws OcrError on a failed run, RunsStopped once runs is stopped; none when the box yields no line.
+// most_columns bounds a piece's input columns (kPieceColumns; 0 reads every line whole).
 std::optional<RecognizedLine> ppocr_recognize_box(EngineState& engine, const RgbImage& image,
-                                                  const std::array<Point, 4>& box, const StoppableRuns& runs);
+                                                  const std::array<Point, 4>& box, const StoppableRuns& runs,
+                                                  uint32_t most_columns = kPieceColumns);
 
 } // namespace velqa::ocr

@@ -257,6 +257,79 @@ TEST(InkWordGaps, AnEmittedSpaceOrAnUnseenLetterIsNoMissedGap)
     EXPECT_EQ(turned.result.text, "showscolumnto theend");
 }
 
+// A long line is read in pieces cut in word gaps, on a step of the model's output and near where
+// the pieces were to meet; a line without word gaps, a short one and a turned one are read whole.
+TEST(LinePieces, CutsFallInWordGapsOnAStepNearTheirPlaces)
+{
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += std::string(i ? "|" : "") + (i % 3 ? "shows" : "column");
+    const InkLine line = ink_line(spaced_glyphs(words, 6), 30, 255);
+    const auto input = static_cast<uint32_t>(line.crop.width * 48 / line.crop.height);
+    const float scale = float(input) / float(line.crop.width);
+    const LineInk ink = line_ink(line.crop);
+    for (const uint32_t pieces : {2u, 3u}) {
+        SCOPED_TRACE(pieces);
+        const std::vector<uint32_t> cuts = piece_cuts(line.crop, input, input / pieces + 1);
+        ASSERT_EQ(cuts.size(), pieces - 1);
+        for (std::size_t k = 0; k < cuts.size(); ++k) {
+            EXPECT_EQ(cuts[k] % kStepColumns, 0u);
+            EXPECT_NEAR(float(cuts[k]), float(input) * float(k + 1) / float(pieces), float(input) / float(pieces * 4));
+            // Every crop column the cut's input columns sample lies in a blank of the word gap's width.
+            const auto column = static_cast<std::size_t>(float(cuts[k]) / scale);
+            std::size_t first = column, end = column;
+            while (first > 0 && !ink.columns[first - 1])
+                --first;
+            while (end < ink.columns.size() && !ink.columns[end])
+                ++end;
+            EXPECT_FALSE(ink.columns[column]);
+            EXPECT_GE(end - first, 6u);
+            if (k > 0) {
+                EXPECT_GT(cuts[k], cuts[k - 1]);
+            }
+        }
+    }
+    EXPECT_TRUE(piece_cuts(line.crop, input, input).empty());
+    EXPECT_TRUE(piece_cuts(line.crop, input, 0).empty());
+    Crop turned = line.crop;
+    turned.vertical = true;
+    EXPECT_TRUE(piece_cuts(turned, input, input / 2).empty());
+    // Letter gaps only: no blank is a word's, and the line is read whole.
+    const InkLine tight = ink_line(spaced_glyphs(words, 1), 30, 255);
+    EXPECT_TRUE(piece_cuts(tight.crop, input, input / 2).empty());
+}
+
+// The pieces' readings joined: their steps follow each other, the centres are placed on the line's
+// steps, one space goes at a cut between Latin characters and none between CJK ones.
+TEST(LinePieces, JoinedPiecesKeepTheirOrderAndStepsAndGetTheCutsSpace)
+{
+    const auto piece = [](const std::vector<std::pair<std::string, std::size_t>>& read, float score) {
+        CtcResult r;
+        for (const auto& [text, step] : read) {
+            r.text += text;
+            r.groups.push_back({code_point_count(text), 0.0f, step, step, text.size()});
+        }
+        r.score = score;
+        return r;
+    };
+    const CtcResult latin = join_pieces(
+        {piece({{"a", 1}, {"b", 3}}, 1.0f), piece({{"c", 0}, {"d", 2}}, 0.5f), piece({{"e", 1}}, 0.5f)}, {0, 5, 9}, 12);
+    EXPECT_EQ(latin.text, "ab cd e");
+    const std::size_t steps[] = {1, 3, 5, 5, 7, 9, 10};
+    ASSERT_EQ(latin.groups.size(), std::size(steps));
+    for (std::size_t g = 0; g < latin.groups.size(); ++g) {
+        EXPECT_EQ(latin.groups[g].first_step, steps[g]);
+        EXPECT_FLOAT_EQ(latin.groups[g].centre, (float(steps[g]) + 0.5f) / 12.0f);
+    }
+    EXPECT_FLOAT_EQ(latin.score, (2 * 1.0f + 2 * 0.5f + 0.5f) / 5);
+    const CtcResult cjk = join_pieces({piece({{"中", 2}}, 1.0f), piece({{"文", 1}}, 1.0f)}, {0, 4}, 8);
+    EXPECT_EQ(cjk.text, "中文");
+    EXPECT_EQ(cjk.groups.size(), 2u);
+    const CtcResult empty = join_pieces({piece({}, 0.0f), piece({{"x", 0}}, 0.9f)}, {0, 3}, 6);
+    EXPECT_EQ(empty.text, "x");
+    EXPECT_FLOAT_EQ(empty.score, 0.9f);
+}
+
 // A line of 10 px print as the screen shows it: glyphs four columns wide of one-pixel stems and
 // bars, one blank column between letters and three between words, read through a box that starts
 // a fraction of a pixel off the grid, 15.56 px high, as the detector draws one. Each group's centre
