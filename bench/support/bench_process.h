@@ -67,7 +67,8 @@ inline void write_velqa_settings(const FreshHome& home, const std::string& app_l
 {
     const fs::path folder = fs::path(home.path) / "sandbox/roaming/Velqa";
     fs::create_directories(folder);
-    std::ofstream(folder / "settings.ini") << "[app]\n" << app_lines;
+    // A tree from before the mark moved to the machine's store (a VELQA_OTHER_TREE) reads it here.
+    std::ofstream(folder / "settings.ini") << "[app]\nhas_run_before=true\n" << app_lines;
     // That the machine has seen a start is bound to the machine: its store, where the program
     // marks it.
     const fs::path machine = fs::path(home.path) / "sandbox/roaming/velqa-registry/software/velqa";
