@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <utility>
+
 namespace velqa::clipboard {
 
 namespace {
@@ -89,9 +91,14 @@ QString FilterRule::to_json() const
 
 ClipboardItem item_from_json(const QJsonObject& record)
 {
+    return item_from_json(record, string_field(record, QLatin1StringView("content")));
+}
+
+ClipboardItem item_from_json(const QJsonObject& record, QString content)
+{
     ClipboardItem item;
     item.id = integer_field(record, QLatin1StringView("id"));
-    item.content = string_field(record, QLatin1StringView("content"));
+    item.content = std::move(content);
     set_stored_content_type(item, string_field(record, QLatin1StringView("content_type")));
     item.title = optional_string(record, QLatin1StringView("title"));
     item.html_content = optional_string(record, QLatin1StringView("html_content"));

@@ -57,6 +57,8 @@ struct ClipboardGroup {
 };
 
 ClipboardItem item_from_json(const QJsonObject& record);
+// The same record with its content handed apart (the record's own "content" is not read).
+ClipboardItem item_from_json(const QJsonObject& record, QString content);
 ClipboardGroup group_from_json(const QJsonObject& record);
 // A rule only when the value is a JSON object.
 std::optional<FilterRule> filter_rule_from_json(const QJsonValue& value);

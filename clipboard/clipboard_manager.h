@@ -11,6 +11,8 @@
 
 #include "clipboard/clipboard_item.h"
 
+struct VqClipboardItemText;
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -176,7 +178,8 @@ class ClipboardManager {
     void stop_monitoring();
     bool is_monitoring() const;
     void clear_item_callback();
-    static void on_native_item(const char* item_json, void* user_data);
+    // An item the listener stored, its text handed apart (null: the JSON's "content").
+    static void on_native_item(const char* item_json, const VqClipboardItemText* text, void* user_data);
     void dispatch_native_item(const ClipboardItem& item, qint64 packed_sizes);
     // The one receiver of the copies refused, called on the listener's thread after the log
     // line; it stays across restarts until clear_item_callback.

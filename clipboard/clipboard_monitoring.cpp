@@ -9,6 +9,8 @@
 #include <QJsonObject>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace velqa::clipboard {
 
@@ -75,8 +77,8 @@ void ClipboardManager::start_monitoring(ItemCallback receiver)
     }
     std::array<char, store_call::kErrorBufferSize> err{};
     pyclipboard_set_refusal_callback(&on_native_refusal, this);
-    const std::int32_t status =
-        pyclipboard_start_listener(store.get(), &ClipboardManager::on_native_item, this, err.data(), err.size());
+    const std::int32_t status = pyclipboard_start_listener_with_text(store.get(), &ClipboardManager::on_native_item,
+                                                                     this, err.data(), err.size());
     if (status == VQ_CLIPBOARD_OK) {
         log_info(LogMessage("开始监听剪贴板"), kMonitoringTag);
         return;
@@ -152,18 +154,33 @@ ClipboardManager::ItemCallback ClipboardManager::item_callback() const
     return item_callback_;
 }
 
-void ClipboardManager::on_native_item(const char* item_json, void* user_data)
+namespace {
+
+// The text the listener handed apart, made once into the item's own form; none without one.
+std::optional<QString> handed_text(const VqClipboardItemText* text)
+{
+    const char* data = nullptr;
+    std::uint64_t size = 0;
+    if (!text || pyclipboard_item_text_bytes(text, &data, &size, nullptr, 0) != VQ_CLIPBOARD_OK)
+        return std::nullopt;
+    return QString::fromUtf8(data, qsizetype(size));
+}
+
+} // namespace
+
+void ClipboardManager::on_native_item(const char* item_json, const VqClipboardItemText* text, void* user_data)
 {
     try {
-        // Read in place and let go once the item is made: a copy's text of tens of megabytes is
-        // in the record, and holding it again beside the item only raises what a copy costs.
+        // The record is read in place and holds no text: a copy's text of tens of megabytes
+        // comes apart and is made into the item's form once.
         const char* json = item_json ? item_json : "";
         ClipboardItem item;
         qint64 packed = 0;
         {
             const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromRawData(json, qstrlen(json))).object();
             packed = record.value(QStringLiteral("char_count")).toInteger();
-            item = item_from_json(record);
+            std::optional<QString> content = handed_text(text);
+            item = content ? item_from_json(record, std::move(*content)) : item_from_json(record);
         }
         static_cast<ClipboardManager*>(user_data)->dispatch_native_item(item, packed);
     } catch (const std::exception& e) {

@@ -136,7 +136,9 @@ bool create_pin_from_text(const QString& text, const QString& html, QWidget* par
 bool start_text_pin(const QString& text, const QString& html, QWidget* parent, std::optional<QPoint> position,
                     QObject* context, const std::function<void(PinWindow*)>& done)
 {
-    if (text.trimmed().isEmpty())
+    // Looked at in place: a trimmed copy of a text of tens of megabytes only to see it is not
+    // blank would double what its pin holds.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
         return false;
     PinManager* pins = PinManager::instance();
     if (PinWindow* existing = pins->find_text_pin(text)) {

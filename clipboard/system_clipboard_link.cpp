@@ -120,6 +120,11 @@ bool read(VqClipboardWatch* watch, const char* target, std::uint64_t limit, std:
     });
 }
 
+void release_read(VqClipboardWatch* watch)
+{
+    std::vector<std::uint8_t>().swap(watch->bytes);
+}
+
 const char* source_app(VqClipboardWatch* watch)
 {
     return contained<const char*>(nullptr, [&]() -> const char* {
@@ -165,6 +170,7 @@ SystemClipboardLink::SystemClipboardLink(std::shared_ptr<platform::Clipboard> cl
     functions.offer = offer;
     functions.owns = owns;
     functions.text_line_end = line_end_.c_str();
+    functions.release_read = release_read;
     pyclipboard_set_system_clipboard(&functions);
 }
 

@@ -1,6 +1,7 @@
 #include "pin/content/pin_text_content.h"
 
 #include "pin/content/rich_text_tidy.h"
+#include "platform/base/process_memory.h"
 #include "ui/control_sign_objects.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,6 +28,8 @@ namespace {
 
 const QChar LINE_SEPARATOR(0x2028);
 const QChar OBJECT_REPLACEMENT(0xFFFC);
+// A text at least this long (UTF-16 units) gives the heap back when its content goes.
+constexpr qsizetype GIVE_BACK_CHARS = 4 * 1024 * 1024;
 
 // One laid-out line: its characters, their edges and where it lies in its block.
 struct PageLine {
@@ -429,6 +432,7 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
                                const std::function<bool()>& is_cancelled)
     : plain_text(plain), rich_text(rich), source(std::make_shared<Source>())
 {
+    give_back.large = plain_text.size() + rich_text.size() >= GIVE_BACK_CHARS;
     const auto stop_here = [&] {
         cancelled = cancelled || (is_cancelled && is_cancelled());
         return cancelled;
@@ -480,6 +484,12 @@ PinTextContent::PinTextContent(const QString& plain, const QString& rich, bool w
         text_layout = text_view_layout(top.lines, 0, first.height());
         page_image = std::move(top.image);
     }
+}
+
+PinTextContent::HeapGiveBack::~HeapGiveBack()
+{
+    if (large)
+        platform::release_free_heap();
 }
 
 PinTextContent::~PinTextContent()

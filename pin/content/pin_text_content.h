@@ -92,6 +92,16 @@ class PinTextContent {
     // The document as HTML for a rich page, else empty.
     QString html() const;
 
+    // Gives freed heap back to the system when it goes with a large text's content: declared
+    // first, it goes after every other member, and the build's blocks on the pool's threads,
+    // whose heaps keep what is freed mapped, are then let go of.
+    struct HeapGiveBack {
+        bool large = false;
+        HeapGiveBack() = default;
+        HeapGiveBack(const HeapGiveBack&) = delete;
+        HeapGiveBack& operator=(const HeapGiveBack&) = delete;
+        ~HeapGiveBack();
+    } give_back;
     QString plain_text;
     QString rich_text;
     bool is_rich = false;

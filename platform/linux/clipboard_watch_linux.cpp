@@ -288,21 +288,32 @@ class LinuxClipboardWatch::Impl {
             return std::vector<std::uint8_t>(data, data + length);
         }
         // The owner names the least it will send.
-        if (xcb_get_property_value_length(first.get()) >= 4 && progress) {
-            progress->announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
+        std::uint64_t announced = 0;
+        if (xcb_get_property_value_length(first.get()) >= 4) {
+            announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(first.get()));
+        }
+        if (progress) {
+            progress->announced = announced;
         }
         pending_.clear();
-        return read_incr(limit, deadline, progress);
+        return read_incr(limit, announced, deadline, progress);
     }
 
     // The parts of an incremental transfer until its empty last one. Data past the limit is not
     // kept, but still taken to its end: an owner that serves one reader at a time waits for every
     // part to be taken before it answers anyone else, so a transfer left half-way would leave the
     // clipboard unreadable until another program takes it.
-    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, ClipboardWatchClock::time_point deadline,
+    std::optional<std::vector<std::uint8_t>> read_incr(std::size_t limit, std::uint64_t announced,
+                                                       ClipboardWatchClock::time_point deadline,
                                                        ClipboardReadProgress* progress)
     {
         std::vector<std::uint8_t> bytes;
+        // Room for what the owner announced is made once: grown part by part, a copy of tens of
+        // megabytes is moved into blocks of twice the size over and over, and the last one is held
+        // with up to half of it unused.
+        if (announced <= limit) {
+            bytes.reserve(static_cast<std::size_t>(announced));
+        }
         std::uint64_t received = 0;
         bool too_large = progress && progress->announced > limit;
         xcb_flush(connection_.get());
@@ -332,6 +343,9 @@ class LinuxClipboardWatch::Impl {
             if (length == 0) {
                 if (too_large) {
                     return std::nullopt;
+                }
+                if (bytes.capacity() - bytes.size() > bytes.size() / 8) {
+                    bytes.shrink_to_fit(); // an owner that sent less than it announced
                 }
                 return bytes;
             }

@@ -440,7 +440,7 @@ TEST_F(DatabaseLocation, NoticeLinesCarryTheSizesAndDefaultsForBrokenRecords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const LogCapture log;
-        ClipboardManager::on_native_item(c.json, &manager());
+        ClipboardManager::on_native_item(c.json, nullptr, &manager());
         EXPECT_TRUE(log.text().contains(c.expected)) << log.text().toStdString();
     }
 }

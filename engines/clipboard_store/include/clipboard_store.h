@@ -371,6 +371,9 @@ typedef struct VqSystemClipboard {
     /* The line end of text written for the system's programs ("\n" on Linux); null or empty
      * keeps CR LF, the Windows clipboard's. */
     const char* text_line_end;
+    /* Lets go of the bytes the last read returned, once the engine has made its own form of them
+     * (a copy's text may be tens of megabytes); null keeps them until the next call. */
+    void (*release_read)(VqClipboardWatch* watch);
 } VqSystemClipboard;
 /* Copies the functions for the whole process; null takes them away (the listener then stops
  * watching at its start and writes fail). The user data and the functions stay valid until the
@@ -386,6 +389,19 @@ bool pyclipboard_is_text_target(const char* target);
 typedef void (*VqClipboardItemCallback)(const char* item_json, void* user_data);
 int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback callback, void* user_data, char* err,
                                    size_t err_len);
+/* The same listener handing each item's text beside its JSON instead of inside it: a copy's text
+ * of tens of megabytes then crosses once, as the store keeps it, rather than escaped into the JSON
+ * and read out of it again. item_json is the JSON above with "content" "" (its NULs are not
+ * removed either); text is the engine's, valid during the call only. */
+typedef struct VqClipboardItemText VqClipboardItemText;
+typedef void (*VqClipboardItemTextCallback)(const char* item_json, const VqClipboardItemText* text, void* user_data);
+int32_t pyclipboard_start_listener_with_text(VqClipboard* store, VqClipboardItemTextCallback callback, void* user_data,
+                                             char* err, size_t err_len);
+/* The item's text: its UTF-8 bytes, whole (NULs included), into out_data and their count into
+ * out_len, both valid while the callback that was given text runs. A null text, or one that is not
+ * a text the listener is handing over, fails with VQ_CLIPBOARD_INVALID_ARGUMENT. */
+int32_t pyclipboard_item_text_bytes(const VqClipboardItemText* text, const char** out_data, uint64_t* out_len,
+                                    char* err, size_t err_len);
 void pyclipboard_stop_listener(VqClipboard* store);
 /* A copy the listener did not keep, so that the user can be told: the format it was refused for
  * ("CF_UNICODETEXT" for the text), that format's size in bytes as its owner offered it (a text's

@@ -8,8 +8,10 @@
 #include "clipboard_mime.h"
 #include "damaged_store.h"
 #include "engine_json.hpp"
+#include "engine_utf8.hpp"
 #include "html_fragment.h"
 #include "platform/base/plain_files.h"
+#include "platform/base/process_memory.h"
 #include "store_schema.h"
 #include "text_kind.h"
 
@@ -18,7 +20,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace velqa::clipboard_store {
@@ -26,6 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kCompressAbove = 102400;
+// A copy at least this large (its formats as captured) has its freed heap given back once it is
+// stored and reported.
+constexpr std::uint64_t kReleaseAbove = 8u * 1024 * 1024;
 // One capture's reads together: enough for the largest format over INCR on a busy machine, short
 // enough that an owner dripping its data is dropped and the next change taken.
 constexpr std::chrono::seconds kCaptureBudget{15};
@@ -127,13 +134,22 @@ struct OversizedFormat {
     std::uint64_t size = 0;
 };
 
-// What the reads of one change gave: the formats read whole, those past the bound, and whether a
-// read gave up on the capture's time.
+// What the reads of one change gave: the formats read whole, the text apart (its UTF-8, invalid
+// sequences replaced), those past the bound, and whether a read gave up on the capture's time.
 struct FormatReads {
     std::vector<RawFormat> formats;
+    std::optional<std::string> text;
     std::vector<OversizedFormat> oversized;
     bool late = false;
 };
+
+// The text is made once, straight from the bytes as the clipboard handed them, which then go: a
+// copy of tens of megabytes is held in one form at a time.
+void take_text(ClipboardWatcher& watcher, std::string_view bytes, FormatReads& reads)
+{
+    reads.text = lossy_utf8(bytes);
+    watcher.release_read();
+}
 
 FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::string>& targets, bool spreadsheet)
 {
@@ -147,7 +163,7 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             // takes once held as UTF-16.
             const bool text = name == "CF_UNICODETEXT";
             std::uint64_t offered = 0;
-            auto bytes = watcher.read(target, kFormatLimit, &offered);
+            auto bytes = watcher.read_view(target, kFormatLimit, &offered);
             if (!bytes && watcher.capture_expired()) {
                 reads.late = true;
                 return reads;
@@ -161,7 +177,12 @@ FormatReads read_formats(ClipboardWatcher& watcher, const std::vector<std::strin
             if (!bytes || bytes->empty()) {
                 continue;
             }
-            auto block = format_bytes_of_target(name, target, *bytes);
+            if (text) {
+                take_text(watcher, *bytes, reads);
+                break;
+            }
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+            auto block = format_bytes_of_target(name, target, std::vector<std::uint8_t>(data, data + bytes->size()));
             if (block && !text && block->size() > kFormatLimit) {
                 reads.oversized.push_back({name, target, block->size()});
                 break;
@@ -191,7 +212,7 @@ std::optional<CaptureRefusal> refusal_of(const FormatReads& reads)
     }
     const auto text = std::find_if(reads.oversized.begin(), reads.oversized.end(),
                                    [](const OversizedFormat& format) { return format.name == "CF_UNICODETEXT"; });
-    if (text == reads.oversized.end() && first_with_data(reads.formats, kCfUnicodeText)) {
+    if (text == reads.oversized.end() && (reads.text || first_with_data(reads.formats, kCfUnicodeText))) {
         return std::nullopt;
     }
     const OversizedFormat& refused = text != reads.oversized.end() ? *text : reads.oversized.front();
@@ -317,6 +338,88 @@ std::optional<std::vector<std::uint8_t>> compressed_frame(const std::vector<std:
     return std::nullopt;
 }
 
+// Compresses data piece by piece into one zstd frame of level 3, as compressed_frame does in one
+// call: the frame declares the whole size, so that it reads back the same way.
+class FrameWriter {
+  public:
+    explicit FrameWriter(std::uint64_t size) : context_(ZSTD_createCCtx(), &ZSTD_freeCCtx)
+    {
+        ok_ = context_ && !ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel, 3)) &&
+              !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context_.get(), size));
+    }
+    bool add(const std::vector<std::uint8_t>& piece) { return feed(piece, ZSTD_e_continue); }
+    std::optional<std::vector<std::uint8_t>> finish(const std::vector<std::uint8_t>& last)
+    {
+        if (!feed(last, ZSTD_e_end)) {
+            return std::nullopt;
+        }
+        frame_.shrink_to_fit();
+        return std::move(frame_);
+    }
+
+  private:
+    bool feed(const std::vector<std::uint8_t>& piece, ZSTD_EndDirective mode)
+    {
+        ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+        while (ok_) {
+            const std::size_t start = frame_.size();
+            frame_.resize(start + ZSTD_CStreamOutSize());
+            ZSTD_outBuffer out{frame_.data() + start, ZSTD_CStreamOutSize(), 0};
+            const std::size_t left = ZSTD_compressStream2(context_.get(), &out, &in, mode);
+            frame_.resize(start + out.pos);
+            ok_ = !ZSTD_isError(left);
+            if (ok_ && (mode == ZSTD_e_end ? left == 0 : in.pos == in.size)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context_;
+    std::vector<std::uint8_t> frame_;
+    bool ok_ = false;
+};
+
+// The CF_UNICODETEXT block of a valid UTF-8 text in the form the store keeps it: past the size
+// that is compressed, one zstd frame made from the UTF-8 a megabyte at a time, so that the whole
+// UTF-16 (twice the text's size) is never held; none when the compressor fails.
+std::optional<RawFormat> compressed_text_block(std::string_view text)
+{
+    constexpr std::size_t kPieceUnits = 512 * 1024;
+    FrameWriter writer(unicode_text_size(text));
+    std::vector<std::uint8_t> piece;
+    piece.reserve(2 * kPieceUnits + 4);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        piece.clear();
+        while (pos < text.size() && piece.size() < 2 * kPieceUnits) {
+            append_utf16le(piece, engine::next_code_point(text, pos));
+        }
+        if (!writer.add(piece)) {
+            return std::nullopt;
+        }
+    }
+    auto frame = writer.finish({0, 0});
+    if (!frame) {
+        return std::nullopt;
+    }
+    return RawFormat{"CF_UNICODETEXT", std::move(*frame), kCfUnicodeText, true};
+}
+
+// The text's block and its size as captured (its UTF-16 with the terminating NUL).
+std::pair<RawFormat, std::uint64_t> text_block(std::string_view text)
+{
+    const std::uint64_t size = unicode_text_size(text);
+    if (size > kCompressAbove) {
+        if (std::optional<RawFormat> block = compressed_text_block(text)) {
+            return {std::move(*block), size};
+        }
+    }
+    return {RawFormat{"CF_UNICODETEXT", unicode_text_bytes(text), kCfUnicodeText, false}, size};
+}
+
+// Compresses what is not compressed yet; the sizes as captured and as stored, those of formats
+// made compressed (the text's) counted by the caller.
 std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& formats)
 {
     if (first_with_data(formats, kCfDibV5)) {
@@ -327,6 +430,10 @@ std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& 
     std::uint64_t captured = 0;
     std::uint64_t stored = 0;
     for (RawFormat& format : formats) {
+        if (format.compressed) {
+            stored += format.data.size();
+            continue;
+        }
         captured += format.data.size();
         if (format.data.size() > kCompressAbove) {
             if (std::optional<std::vector<std::uint8_t>> frame = compressed_frame(format.data)) {
@@ -365,7 +472,8 @@ std::string placeholder_content(const std::vector<RawFormat>& formats)
 std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats,
                                                   const std::vector<std::string>& format_list,
                                                   std::optional<std::string> source_app,
-                                                  const std::filesystem::path& images)
+                                                  const std::filesystem::path& images,
+                                                  std::optional<std::string> read_text)
 {
     const bool spreadsheet = is_spreadsheet(format_list);
     std::optional<std::string> html;
@@ -376,7 +484,19 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
         }
     }
     std::optional<std::string> text;
-    if (const RawFormat* data = first_with_data(formats, kCfUnicodeText)) {
+    std::uint64_t text_captured = 0;
+    if (read_text) {
+        auto [block, size] = text_block(*read_text);
+        formats.insert(formats.begin(), std::move(block));
+        text_captured = size;
+        // As a CF_UNICODETEXT block is read: the NULs that end it are its terminator.
+        while (!read_text->empty() && read_text->back() == '\0') {
+            read_text->pop_back();
+        }
+        if (!trim_white_space(*read_text).empty()) {
+            text = std::move(read_text);
+        }
+    } else if (const RawFormat* data = first_with_data(formats, kCfUnicodeText)) {
         std::string decoded = unicode_text_of(data->data);
         if (!trim_white_space(decoded).empty()) {
             text = std::move(decoded);
@@ -441,7 +561,7 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
     }
     item->source_app = std::move(source_app);
     const auto [captured, stored] = prepare_formats(formats);
-    item->char_count = pack_capture_sizes(captured, stored);
+    item->char_count = pack_capture_sizes(captured + text_captured, stored);
     return CapturedChange{std::move(*item), std::move(formats)};
 }
 
@@ -490,7 +610,9 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             }
             return;
         }
-        auto change = build_captured_item(std::move(reads.formats), format_list, watcher.source_app(), handler.images);
+        std::optional<std::string> source_app = watcher.source_app();
+        auto change = build_captured_item(std::move(reads.formats), format_list, std::move(source_app), handler.images,
+                                          std::move(reads.text));
         if (!change) {
             return;
         }
@@ -512,8 +634,16 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             return;
         }
         change->item.id = id;
+        const bool large = (static_cast<std::uint64_t>(change->item.char_count.value_or(0)) >> 32) >= kReleaseAbove;
+        // The formats are stored: only the item goes on, to the receiver.
+        change->formats = {};
         if (handler.notice) {
             handler.notice(change->item);
+        }
+        change.reset();
+        if (large) {
+            // What a large copy took lies freed in the heap, which the allocator keeps mapped.
+            platform::release_free_heap();
         }
     } catch (const std::exception&) {
         // The change is lost; the handler reports nothing, by design.

@@ -35,7 +35,8 @@ struct CaptureRefusal {
 struct CaptureHandler {
     std::filesystem::path images;
     std::shared_ptr<SharedDatabase> database;
-    std::function<void(const ItemRecord&)> notice;
+    // Given the stored item, which it may take from.
+    std::function<void(ItemRecord&)> notice;
     std::function<void(const CaptureRefusal&)> refusal;
     // The sequence number of the change last handled, one per listener start: the numbers are
     // the given clipboard's, which another clipboard may count anew.
@@ -45,7 +46,9 @@ struct CaptureHandler {
 void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handler);
 
 // The history item of a change's formats (format list: every format name the clipboard
-// offered); none when the change holds nothing to record. Pure apart from the image file.
+// offered); none when the change holds nothing to record. read_text: the text as the clipboard
+// offered it (valid UTF-8), when it was read so; its CF_UNICODETEXT block is then made from it,
+// compressed when large, and formats holds none. Pure apart from the image file.
 struct CapturedChange {
     ItemRecord item;
     std::vector<RawFormat> formats;
@@ -53,7 +56,8 @@ struct CapturedChange {
 std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats,
                                                   const std::vector<std::string>& format_list,
                                                   std::optional<std::string> source_app,
-                                                  const std::filesystem::path& images);
+                                                  const std::filesystem::path& images,
+                                                  std::optional<std::string> read_text = std::nullopt);
 
 // "[CF_DIB 412 KB]": what stands for a picture that did not decode.
 std::string placeholder_content(const std::vector<RawFormat>& formats);

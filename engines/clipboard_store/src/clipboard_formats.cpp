@@ -187,6 +187,20 @@ std::string utf16_to_utf8(std::u16string_view units)
     return out;
 }
 
+void append_utf16le(Bytes& out, char32_t cp)
+{
+    const auto unit = [&out](char32_t value) {
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    };
+    if (cp >= 0x10000) {
+        unit(0xD800 + ((cp - 0x10000) >> 10));
+        unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+        unit(cp);
+    }
+}
+
 std::uint64_t unicode_text_size(std::string_view bytes)
 {
     std::uint64_t units = 1;

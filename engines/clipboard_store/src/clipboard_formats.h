@@ -46,6 +46,8 @@ inline std::string unicode_text_of(const Bytes& data)
 }
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+// Appends the little-endian UTF-16 units of a code point (a surrogate pair past U+FFFF).
+void append_utf16le(Bytes& out, char32_t cp);
 // The size of unicode_text_bytes(lossy_utf8(bytes)), counted without making it.
 std::uint64_t unicode_text_size(std::string_view bytes);
 

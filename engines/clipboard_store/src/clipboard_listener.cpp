@@ -12,16 +12,14 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace velqa::clipboard_store {
 namespace {
 
 using ClipboardListenerClock = std::chrono::steady_clock;
 
-struct ItemCallback {
-    VqClipboardItemCallback function;
-    void* user_data;
-};
+constexpr std::uint64_t kItemTextMark = 0x7471'6974'656d'7478;
 
 struct RefusalCallback {
     VqClipboardRefusalCallback function;
@@ -31,7 +29,7 @@ struct RefusalCallback {
 // Each element has its own lock; none is held while another is taken.
 struct ListenerState {
     std::mutex callback_lock;
-    std::shared_ptr<ItemCallback> callback;
+    std::shared_ptr<ItemReceiver> callback;
     std::shared_ptr<RefusalCallback> refusal_callback;
     std::mutex reported_lock;
     std::optional<std::pair<std::int64_t, ClipboardListenerClock::time_point>> last_reported;
@@ -86,23 +84,43 @@ bool throttled(std::int64_t id)
     return false;
 }
 
-void send_notice(const ItemRecord& item)
+void send_json(const ItemReceiver& receiver, const ItemRecord& item)
+{
+    engine::JsonWriter json;
+    std::string text = engine::write_clipboard_item(json, item).take();
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    receiver.json(text.c_str(), receiver.user_data);
+}
+
+// The record's JSON is written with its content taken out for the while, so that the text is
+// neither copied nor escaped into it.
+void send_with_text(const ItemReceiver& receiver, ItemRecord& item)
+{
+    const std::string content = std::exchange(item.content, {});
+    engine::JsonWriter json;
+    const std::string fields = engine::write_clipboard_item(json, item).take();
+    VqClipboardItemText text;
+    text.mark = kItemTextMark;
+    text.data = content.data();
+    text.size = content.size();
+    receiver.with_text(fields.c_str(), &text, receiver.user_data);
+}
+
+void send_notice(ItemRecord& item)
 {
     if (throttled(item.id)) {
         return;
     }
-    std::shared_ptr<ItemCallback> callback;
+    std::shared_ptr<ItemReceiver> callback;
     {
         std::lock_guard lock(state().callback_lock);
         callback = state().callback;
     }
-    if (!callback) {
-        return;
+    if (callback && callback->with_text) {
+        send_with_text(*callback, item);
+    } else if (callback && callback->json) {
+        send_json(*callback, item);
     }
-    engine::JsonWriter json;
-    std::string text = engine::write_clipboard_item(json, item).take();
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-    callback->function(text.c_str(), callback->user_data);
 }
 
 void send_refusal(const CaptureRefusal& refusal)
@@ -150,12 +168,17 @@ void listen(CaptureHandler handler, std::uint64_t generation, std::shared_ptr<Cl
 
 } // namespace
 
-void start_listener(VqClipboard& store, VqClipboardItemCallback callback, void* user_data)
+bool is_item_text(const VqClipboardItemText* text)
+{
+    return text && text->mark == kItemTextMark;
+}
+
+void start_listener(VqClipboard& store, const ItemReceiver& receiver)
 {
     ListenerState& s = state();
-    std::shared_ptr<ItemCallback> made;
-    if (callback) {
-        made = std::make_shared<ItemCallback>(ItemCallback{callback, user_data});
+    std::shared_ptr<ItemReceiver> made;
+    if (receiver.json || receiver.with_text) {
+        made = std::make_shared<ItemReceiver>(receiver);
     }
     bool expected = false;
     if (!process_state().listening.compare_exchange_strong(expected, true)) {

@@ -1340,7 +1340,38 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
             if (!store) {
                 invalid_argument();
             }
-            cs::start_listener(*store, callback, user_data);
+            cs::start_listener(*store, cs::ItemReceiver{callback, nullptr, user_data});
+        });
+    });
+}
+
+int32_t pyclipboard_start_listener_with_text(VqClipboard* store, VqClipboardItemTextCallback callback, void* user_data,
+                                             char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!store) {
+                invalid_argument();
+            }
+            cs::start_listener(*store, cs::ItemReceiver{nullptr, callback, user_data});
+        });
+    });
+}
+
+int32_t pyclipboard_item_text_bytes(const VqClipboardItemText* text, const char** out_data, uint64_t* out_len,
+                                    char* err, size_t err_len)
+{
+    return engine::guarded<int32_t>(VQ_CLIPBOARD_INTERNAL_FAULT, err, err_len, [&] {
+        return status_of(err, err_len, [&] {
+            if (!cs::is_item_text(text)) {
+                invalid_argument();
+            }
+            if (out_data) {
+                *out_data = text->data;
+            }
+            if (out_len) {
+                *out_len = text->size;
+            }
         });
     });
 }

@@ -81,9 +81,7 @@ std::optional<std::int64_t> find_duplicate_item(Connection& db, const ItemRecord
         return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
     }
     Statement look = db.prepare(kTextDuplicateLookup, kPrefix);
-    look.bind(1, std::string_view(item.content))
-        .bind(2, std::string_view(item.content_type))
-        .bind(3, item.html_content);
+    look.bind_kept(1, item.content).bind(2, std::string_view(item.content_type)).bind(3, item.html_content);
     return look.step(kPrefix) ? std::optional(look.integer(0, kPrefix)) : std::nullopt;
 }
 
@@ -109,7 +107,7 @@ std::int64_t insert_item(Connection& db, const ItemRecord& item)
     sql.append(kOrderKey).append(", ?7, ?8, ?9, ?10, ?11, ?11, ?12)");
     Statement insert = db.prepare(sql, kPrefix);
     insert.bind(1, item.title)
-        .bind(2, std::string_view(item.content))
+        .bind_kept(2, item.content)
         .bind(3, item.html_content)
         .bind(4, std::string_view(item.content_type))
         .bind(5, item.image_id)
@@ -153,7 +151,7 @@ std::int64_t save_captured_item(Connection& db, const std::string& database_path
         insert.bind(1, id)
             .bind(2, static_cast<std::int64_t>(format.format_id))
             .bind(3, std::string_view(format.format_name))
-            .bind_blob(4, format.data)
+            .bind_blob_kept(4, format.data)
             .bind(5, std::int64_t{format.compressed ? 1 : 0});
         insert.run(kFormatFailed);
     }

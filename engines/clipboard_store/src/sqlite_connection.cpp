@@ -75,12 +75,32 @@ Statement& Statement::bind(int index, const std::optional<std::int64_t>& value)
     return value ? bind(index, *value) : bind_null(index);
 }
 
+namespace {
+
+// An empty vector may have no storage; SQLite takes a null pointer for NULL, so use a real one.
+const void* blob_data(const std::vector<std::uint8_t>& bytes)
+{
+    static const std::uint8_t kEmpty = 0;
+    return bytes.empty() ? &kEmpty : bytes.data();
+}
+
+} // namespace
+
 Statement& Statement::bind_blob(int index, const std::vector<std::uint8_t>& bytes)
 {
-    // An empty vector may have no storage; SQLite takes a null pointer for NULL, so use a real one.
-    static const std::uint8_t kEmpty = 0;
-    const void* data = bytes.empty() ? &kEmpty : bytes.data();
-    check_bind(sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT));
+    check_bind(sqlite3_bind_blob64(stmt_, index, blob_data(bytes), bytes.size(), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind_kept(int index, std::string_view text)
+{
+    check_bind(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
+
+Statement& Statement::bind_blob_kept(int index, const std::vector<std::uint8_t>& bytes)
+{
+    check_bind(sqlite3_bind_blob64(stmt_, index, blob_data(bytes), bytes.size(), SQLITE_STATIC));
     return *this;
 }
 

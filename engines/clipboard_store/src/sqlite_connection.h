@@ -32,6 +32,10 @@ class Statement {
     Statement& bind(int index, const std::optional<std::string>& text);
     Statement& bind(int index, const std::optional<std::int64_t>& value);
     Statement& bind_blob(int index, const std::vector<std::uint8_t>& bytes);
+    // The same binds without the copy, for a value of megabytes: the caller keeps it alive and
+    // unchanged until the statement is bound anew or goes.
+    Statement& bind_kept(int index, std::string_view text);
+    Statement& bind_blob_kept(int index, const std::vector<std::uint8_t>& bytes);
     Statement& bind_null(int index);
     int parameter_count() const;
 

@@ -116,6 +116,17 @@ std::vector<std::string> ClipboardWatcher::targets()
 std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::string& target, std::size_t limit,
                                                                 std::uint64_t* offered)
 {
+    const auto bytes = read_view(target, limit, offered);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    return std::vector<std::uint8_t>(data, data + bytes->size());
+}
+
+std::optional<std::string_view> ClipboardWatcher::read_view(const std::string& target, std::size_t limit,
+                                                            std::uint64_t* offered)
+{
     const std::uint8_t* data = nullptr;
     std::uint64_t length = 0;
     if (offered) {
@@ -129,9 +140,16 @@ std::optional<std::vector<std::uint8_t>> ClipboardWatcher::read(const std::strin
         return std::nullopt;
     }
     if (!data) {
-        return std::vector<std::uint8_t>{};
+        return std::string_view();
     }
-    return std::vector<std::uint8_t>(data, data + length);
+    return std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+}
+
+void ClipboardWatcher::release_read()
+{
+    if (watch_ && functions_.release_read) {
+        functions_.release_read(watch_);
+    }
 }
 
 std::optional<std::string> ClipboardWatcher::source_app()

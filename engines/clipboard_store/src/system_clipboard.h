@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velqa::clipboard_store {
@@ -43,6 +44,11 @@ class ClipboardWatcher {
     // given) then holding the size the owner gave for data past limit, 0 when it gave none.
     std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit,
                                                   std::uint64_t* offered = nullptr);
+    // read() without the copy: the bytes as the clipboard handed them, valid until the next call.
+    std::optional<std::string_view> read_view(const std::string& target, std::size_t limit,
+                                              std::uint64_t* offered = nullptr);
+    // Lets the clipboard free what the last read handed out.
+    void release_read();
     // The executable name of the clipboard owner's process.
     std::optional<std::string> source_app();
 

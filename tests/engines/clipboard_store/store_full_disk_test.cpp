@@ -2,6 +2,7 @@
 // saved because the disk is full, what was stored stays whole, and the first copy after space
 // returns is kept without a restart. The disk is a small tmpfs in a mount namespace of a child
 // process's own, so the test needs root; elsewhere it is skipped with the reason.
+#include "copied_text.h"
 #include "store_test_support.h"
 
 #include <sched.h>
@@ -21,76 +22,6 @@
 
 namespace velqa::clipboard_store::testing {
 namespace {
-
-// A clipboard another program copies text onto, one change at a time.
-class CopiedText {
-  public:
-    void copy(std::string text)
-    {
-        std::lock_guard guard(lock_);
-        text_ = std::move(text);
-        ++sequence_;
-        changed_.notify_all();
-    }
-
-    VqSystemClipboard functions()
-    {
-        VqSystemClipboard made{};
-        made.user_data = this;
-        made.open_watch = [](void* user) { return reinterpret_cast<VqClipboardWatch*>(user); };
-        made.close_watch = [](VqClipboardWatch*) {};
-        made.wait_for_change = [](VqClipboardWatch* watch) { return of(watch).wait(); };
-        made.stop_watch = [](VqClipboardWatch* watch) { of(watch).stop(); };
-        made.sequence = [](VqClipboardWatch* watch) {
-            std::lock_guard guard(of(watch).lock_);
-            return of(watch).sequence_;
-        };
-        made.own_write_sequence = [](VqClipboardWatch*) { return std::uint32_t(0); };
-        made.targets = [](VqClipboardWatch*, int64_t, const char* const** names) {
-            static const char* const kTargets[] = {"UTF8_STRING"};
-            *names = kTargets;
-            return std::size_t(1);
-        };
-        made.read = [](VqClipboardWatch* watch, const char*, uint64_t limit, int64_t, const uint8_t** data,
-                       uint64_t* len) {
-            CopiedText& self = of(watch);
-            std::lock_guard guard(self.lock_);
-            self.handed_ = self.text_;
-            *len = self.handed_.size();
-            *data = reinterpret_cast<const uint8_t*>(self.handed_.data());
-            return self.handed_.size() <= limit;
-        };
-        made.source_app = [](VqClipboardWatch*) -> const char* { return nullptr; };
-        made.offer = [](void*, const VqClipboardTarget*, size_t, bool) { return false; };
-        made.owns = [](void*) { return false; };
-        made.text_line_end = "\n";
-        return made;
-    }
-
-  private:
-    static CopiedText& of(VqClipboardWatch* watch) { return *reinterpret_cast<CopiedText*>(watch); }
-    bool wait()
-    {
-        std::unique_lock guard(lock_);
-        changed_.wait(guard, [&] { return stopped_ || sequence_ != seen_; });
-        seen_ = sequence_;
-        return !stopped_;
-    }
-    void stop()
-    {
-        std::lock_guard guard(lock_);
-        stopped_ = true;
-        changed_.notify_all();
-    }
-
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::string text_;
-    std::string handed_;
-    std::uint32_t sequence_ = 0;
-    std::uint32_t seen_ = 0;
-    bool stopped_ = false;
-};
 
 // What the listener reported: the items' JSON and each refusal's reason, cause and detail.
 struct Reports {
