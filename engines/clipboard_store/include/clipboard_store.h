@@ -391,8 +391,8 @@ int32_t pyclipboard_start_listener(VqClipboard* store, VqClipboardItemCallback c
                                    size_t err_len);
 /* The same listener handing each item's text beside its JSON instead of inside it: a copy's text
  * of tens of megabytes then crosses once, as the store keeps it, rather than escaped into the JSON
- * and read out of it again. item_json is the JSON above with "content" "" (its NULs are not
- * removed either); text is the engine's, valid during the call only. */
+ * and read out of it again. item_json is the JSON above with "content" ""; text is the
+ * engine's, valid during the call only. */
 typedef struct VqClipboardItemText VqClipboardItemText;
 typedef void (*VqClipboardItemTextCallback)(const char* item_json, const VqClipboardItemText* text, void* user_data);
 int32_t pyclipboard_start_listener_with_text(VqClipboard* store, VqClipboardItemTextCallback callback, void* user_data,
