@@ -1,5 +1,6 @@
 #include "app/clipboard_hand_over.h"
 
+#include "core/background_tasks.h"
 #include "core/logger.h"
 #include "platform/integration.h"
 #include "save/image_delivery.h"
@@ -10,9 +11,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -21,6 +24,8 @@ namespace velqa {
 namespace {
 
 const QString HAND_OVER_LOG_TAG = QStringLiteral("Clipboard");
+// A keeping process not ready by then is left: the hand-over starts one of its own.
+constexpr std::chrono::milliseconds KEEPER_START_LIMIT{5000};
 
 platform::ClipboardTarget clipboard_target(const QString& name, const QByteArray& bytes)
 {
@@ -144,15 +149,36 @@ OneShotClipboardHandOver::~OneShotClipboardHandOver()
 }
 
 // Once the copy is complete: the notices come from inside the copy. One hand-over for the
-// notices of one copy; it reads what the clipboard holds when it runs.
+// notices of one copy; it reads what the clipboard holds when it runs. The keeping process is
+// this program started once more, tens of milliseconds before it can take anything: it is
+// started first on a thread of its own while this one goes on serving the copy, so that the
+// program that asked for the copy at once (a shell reading the code just scanned) is answered
+// meanwhile, and the hand-over, once it is ready, waits only for its claim.
 void OneShotClipboardHandOver::schedule_hand_over()
 {
     if (std::exchange(hand_over_pending_, true))
         return;
-    QTimer::singleShot(0, this, [this] {
-        hand_over_pending_ = false;
-        hand_over();
-    });
+    const auto run = [self = QPointer<OneShotClipboardHandOver>(this)] {
+        if (!self)
+            return;
+        self->hand_over_pending_ = false;
+        self->hand_over();
+    };
+    const std::shared_ptr<platform::Clipboard> system = platform::integration().clipboard();
+    if (!system->manager_running()) {
+        try {
+            run_background_task(
+                [system, run] {
+                    system->start_keeper(KEEPER_START_LIMIT);
+                    post_to_application(run);
+                },
+                QStringLiteral("Clipboard keeper start"));
+            return;
+        } catch (const std::exception&) {
+            // No thread (or an update being prepared): the hand-over starts its keeper itself.
+        }
+    }
+    QTimer::singleShot(0, this, run);
 }
 
 void OneShotClipboardHandOver::hand_over()

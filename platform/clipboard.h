@@ -116,6 +116,11 @@ class Clipboard {
     // Blocks for the hand-over, a few seconds at most. Only for a program whose main() hands
     // KEPT_CLIPBOARD_SWITCH to run_kept_clipboard: the server is this executable run again.
     virtual std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) = 0;
+    // Starts the serving process keep_after_exit hands the targets to before there are any, so
+    // that the hand-over then waits only for its claim of the clipboard, not for its start: true
+    // once one is ready for them (at once when one already is), false where none is needed or
+    // none got ready within the limit (keep_after_exit then starts its own). Blocks; any thread.
+    virtual bool start_keeper(std::chrono::milliseconds limit) = 0;
 
     // The line end of text written for this system's programs: "\n" on Linux, where a CR shows
     // as a glyph at each line end; CR LF on Windows.

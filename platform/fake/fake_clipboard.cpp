@@ -1,5 +1,7 @@
 #include "platform/fake/fake_clipboard.h"
 
+#include <chrono>
+
 namespace velqa::platform {
 namespace {
 
@@ -175,6 +177,44 @@ std::optional<std::uint32_t> FakeClipboard::keep_after_exit(const std::vector<Cl
     std::lock_guard guard(state_->lock);
     state_->kept.push_back(targets);
     return state_->keeper_pid;
+}
+
+bool FakeClipboard::start_keeper(std::chrono::milliseconds limit)
+{
+    const std::shared_ptr<State> state = state_;
+    std::unique_lock guard(state->lock);
+    ++state->keeper_starts;
+    ++state->keeper_starts_waiting;
+    state->changed.wait_for(guard, limit, [&state] { return !state->holding_keeper_starts; });
+    --state->keeper_starts_waiting;
+    return state->keeper_startable;
+}
+
+void FakeClipboard::hold_keeper_starts(bool hold)
+{
+    {
+        std::lock_guard guard(state_->lock);
+        state_->holding_keeper_starts = hold;
+    }
+    state_->changed.notify_all();
+}
+
+int FakeClipboard::keeper_starts_waiting() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->keeper_starts_waiting;
+}
+
+int FakeClipboard::keeper_starts() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->keeper_starts;
+}
+
+void FakeClipboard::set_keeper_startable(bool startable)
+{
+    std::lock_guard guard(state_->lock);
+    state_->keeper_startable = startable;
 }
 
 void FakeClipboard::set_keeper_pid(std::optional<std::uint32_t> pid)

@@ -27,6 +27,9 @@ class FakeClipboard : public Clipboard {
     bool manager_running() const override;
     // Records the targets and answers keeper_pid, as a system where a process keeps them.
     std::optional<std::uint32_t> keep_after_exit(const std::vector<ClipboardTarget>& targets) override;
+    // Counts the start and answers keeper_startable; while starts are held, only once they are
+    // let go or the limit has passed, as a keeping process slow to start.
+    bool start_keeper(std::chrono::milliseconds limit) override;
     // Offers the targets when given, then records what the clipboard holds as the manager's
     // copy: not kept without a manager (set_manager_running) or with the clipboard not held.
     ManagerHandOver hand_to_manager(std::vector<ClipboardTarget> targets) override;
@@ -49,6 +52,13 @@ class FakeClipboard : public Clipboard {
     void set_watchable(bool watchable);
     // What keep_after_exit answers from now on; nothing: the keeping process could not start.
     void set_keeper_pid(std::optional<std::uint32_t> pid);
+    // start_keeper waits while set; clearing it lets every waiting call return.
+    void hold_keeper_starts(bool hold);
+    // The start_keeper calls waiting now, and all of them so far.
+    int keeper_starts_waiting() const;
+    int keeper_starts() const;
+    // What start_keeper answers from now on (true at first).
+    void set_keeper_startable(bool startable);
     // The targets of every keep_after_exit call, in order.
     std::vector<std::vector<ClipboardTarget>> kept() const;
     // What every hand_to_manager that went through gave the manager, in order.
@@ -68,6 +78,10 @@ class FakeClipboard : public Clipboard {
         std::vector<Offer> offers;
         std::vector<ClipboardTarget> selection;
         std::optional<std::uint32_t> keeper_pid = 0;
+        bool keeper_startable = true;
+        bool holding_keeper_starts = false;
+        int keeper_starts_waiting = 0;
+        int keeper_starts = 0;
         std::vector<std::vector<ClipboardTarget>> kept;
         std::vector<std::vector<ClipboardTarget>> handed;
     };

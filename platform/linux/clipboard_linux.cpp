@@ -39,6 +39,8 @@ class LinuxClipboard final : public Clipboard {
         return keep_clipboard_after_exit(targets);
     }
 
+    bool start_keeper(std::chrono::milliseconds limit) override { return start_clipboard_keeper(limit); }
+
     // A manager owns CLIPBOARD_MANAGER and takes a copy when the owner hands its content over
     // at exit.
     bool manager_running() const override

@@ -3,7 +3,9 @@
 // the same targets and serves them until another client copies. The starter sends the targets
 // over a socket pair that is the server's standard input and output; the server forks once it
 // has them, so that it is nobody's child and its starter reaps at once, and answers with its own
-// pid once the clipboard is its.
+// pid once the clipboard is its. It says "up" as soon as it runs: a server started ahead of its
+// targets (start_clipboard_keeper) has taken its tens of milliseconds of start by the time the
+// targets come, and the hand-over then waits only for its claim.
 #include "platform/linux/kept_clipboard_linux.h"
 
 #include "platform/linux/clipboard_owner_linux.h"
@@ -16,10 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -135,24 +141,44 @@ bool send_all(int fd, const std::string& bytes, KeptClock::time_point deadline)
     return true;
 }
 
-// The server's answer: "ready <pid>\n" once the clipboard is its.
-std::optional<std::uint32_t> receive_ready(int fd, KeptClock::time_point deadline)
+constexpr char KEPT_UP[] = "up\n";
+
+// Takes the lines "up" from the start of what the server said.
+void drop_up_lines(std::string& answer)
 {
-    std::string answer;
-    while (answer.find('\n') == std::string::npos && answer.size() < 64) {
+    while (answer.rfind(KEPT_UP, 0) == 0)
+        answer.erase(0, sizeof KEPT_UP - 1);
+}
+
+// Appends what the server says next, at most `most` bytes; false when it said nothing more
+// before the deadline.
+bool receive_some(int fd, std::string& into, std::size_t most, KeptClock::time_point deadline)
+{
+    for (;;) {
         pollfd ready = {fd, POLLIN, 0};
         const int waited = ::poll(&ready, 1, remaining_ms(deadline));
         if (waited < 0 && errno == EINTR)
             continue;
         if (waited <= 0)
-            return std::nullopt;
+            return false;
         char chunk[64];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, most), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
+            return false;
+        into.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+}
+
+// The server's answer: "ready <pid>\n" once the clipboard is its (after its "up").
+std::optional<std::uint32_t> receive_ready(int fd, KeptClock::time_point deadline)
+{
+    std::string answer;
+    while ((drop_up_lines(answer), answer.find('\n') == std::string::npos) && answer.size() < 64) {
+        if (!receive_some(fd, answer, 64, deadline))
             return std::nullopt;
-        answer.append(chunk, static_cast<std::size_t>(n));
     }
     if (answer.rfind("ready ", 0) != 0)
         return std::nullopt;
@@ -220,31 +246,119 @@ void detach_streams()
     ::close(nothing);
 }
 
+// A server started: its starter's end of the socket pair and the process started.
+struct StartedServer {
+    int socket = -1;
+    pid_t child = -1;
+};
+
+StartedServer start_server()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return {};
+    const pid_t child = spawn_server(ends[1]);
+    ::close(ends[1]);
+    if (child < 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    return {ends[0], child};
+}
+
+// Hands the targets to the server and ends the starter's part of it, whatever the outcome.
+std::optional<std::uint32_t> hand_to(const StartedServer& started, const std::vector<ClipboardTarget>& targets)
+{
+    const auto deadline = KeptClock::now() + KEPT_HAND_OVER_LIMIT;
+    std::optional<std::uint32_t> server;
+    if (send_all(started.socket, encode_targets(targets), deadline))
+        server = receive_ready(started.socket, deadline);
+    ::close(started.socket);
+    // The child forks the server and ends at once; one that is stuck is ended here.
+    if (!server)
+        ::kill(started.child, SIGKILL);
+    reap(started.child);
+    return server;
+}
+
+// Stops a server that was given no targets: closing its socket ends its wait.
+void drop(const StartedServer& started)
+{
+    ::close(started.socket);
+    ::kill(started.child, SIGKILL);
+    reap(started.child);
+}
+
+// Whether the server has said "up" within the deadline; the line is taken off the socket, and
+// only it: what follows is the answer to the targets.
+bool wait_up(int fd, KeptClock::time_point deadline)
+{
+    std::string said;
+    while (said.size() < sizeof KEPT_UP - 1) {
+        if (!receive_some(fd, said, sizeof KEPT_UP - 1 - said.size(), deadline))
+            return false;
+    }
+    return said == KEPT_UP;
+}
+
+// The server started ahead, ready for its targets. The mutex guards the slot, never a wait.
+struct WaitingServer {
+    std::mutex mutex;
+    std::optional<StartedServer> ready;
+};
+
+WaitingServer& waiting_server()
+{
+    static WaitingServer waiting;
+    return waiting;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> keep_clipboard_after_exit(const std::vector<ClipboardTarget>& targets)
 {
     if (targets.empty())
         return std::nullopt;
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return std::nullopt;
-    const pid_t child = spawn_server(ends[1]);
-    ::close(ends[1]);
-    if (child < 0) {
-        ::close(ends[0]);
-        return std::nullopt;
+    std::optional<StartedServer> started;
+    {
+        WaitingServer& waiting = waiting_server();
+        std::lock_guard guard(waiting.mutex);
+        started = std::exchange(waiting.ready, std::nullopt);
     }
-    const auto deadline = KeptClock::now() + KEPT_HAND_OVER_LIMIT;
-    std::optional<std::uint32_t> server;
-    if (send_all(ends[0], encode_targets(targets), deadline))
-        server = receive_ready(ends[0], deadline);
-    ::close(ends[0]);
-    // The child forks the server and ends at once; one that is stuck is ended here.
-    if (!server)
-        ::kill(child, SIGKILL);
-    reap(child);
-    return server;
+    if (started) {
+        if (std::optional<std::uint32_t> server = hand_to(*started, targets))
+            return server;
+    }
+    // None was ready, or it ended before taking the clipboard: one of its own.
+    const StartedServer fresh = start_server();
+    if (fresh.socket < 0)
+        return std::nullopt;
+    return hand_to(fresh, targets);
+}
+
+bool start_clipboard_keeper(std::chrono::milliseconds limit)
+{
+    WaitingServer& waiting = waiting_server();
+    {
+        std::lock_guard guard(waiting.mutex);
+        if (waiting.ready)
+            return true;
+    }
+    const StartedServer started = start_server();
+    if (started.socket < 0)
+        return false;
+    if (!wait_up(started.socket, KeptClock::now() + limit)) {
+        drop(started);
+        return false;
+    }
+    std::lock_guard guard(waiting.mutex);
+    // Two starts at once: one server waits, the other goes.
+    if (waiting.ready) {
+        drop(started);
+        return true;
+    }
+    waiting.ready = started;
+    return true;
 }
 
 bool is_kept_clipboard_server(int argc, char** argv)
@@ -254,6 +368,7 @@ bool is_kept_clipboard_server(int argc, char** argv)
 
 int run_kept_clipboard()
 {
+    [[maybe_unused]] const ssize_t up = ::write(STDOUT_FILENO, KEPT_UP, sizeof KEPT_UP - 1);
     std::optional<std::vector<ClipboardTarget>> targets = decode_targets(STDIN_FILENO);
     if (!targets)
         return 1;
