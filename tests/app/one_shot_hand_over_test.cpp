@@ -1,8 +1,8 @@
 // A one-shot start's copy handed to the process that keeps it after the start has ended, over the
-// platform's clipboard double whose keeping process can be made slow to start: the copy is served
-// here to another program while that process starts, the copy on the clipboard once it is ready
-// is the one handed over and its pid logged, and a keeping process that cannot start or take the
-// copy leaves it served here.
+// platform's clipboard double whose keeping process can be made slow to start: the copy (a code's
+// text, and one far larger than one answer of the display server) is served here to each request
+// while that process starts, the copy on the clipboard once it is ready is the one handed over
+// and its pid logged, and a keeping process that cannot start or take the copy leaves it here.
 #include "app/clipboard_hand_over.h"
 #include "platform/fake/fake_integration.h"
 #include "save/image_delivery.h"
@@ -60,34 +60,45 @@ class OneShotHandOver : public ::testing::Test {
 
 TEST_F(OneShotHandOver, TheCopyIsServedHereWhileItsKeeperStartsAndGoesToItOnceItIsReady)
 {
-    fakes.clipboard_service->set_keeper_pid(4242);
-    fakes.clipboard_service->hold_keeper_starts(true);
-    OneShotClipboardHandOver hand_over;
-    copy_text(QStringLiteral("velqa one code"));
-    ASSERT_TRUE(wait_until([&] { return fakes.clipboard_service->keeper_starts_waiting() == 1; }, 5000))
-        << "the keeper's start held the event loop";
-    // The program that asked for the copy at once gets it from this process meanwhile.
-    EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 5000), "velqa one code");
-    EXPECT_TRUE(serving_clipboard());
-    EXPECT_TRUE(fakes.clipboard_service->kept().empty());
+    // A code's text, and a text far larger than one answer of the display server carries.
+    const QString texts[] = {QStringLiteral("velqa one code"), QString(QLatin1Char('7')).repeated(3 << 20)};
+    int pid = 4242;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.size());
+        fakes.clipboard_service->set_keeper_pid(++pid);
+        fakes.clipboard_service->hold_keeper_starts(true);
+        const std::size_t kept_before = fakes.clipboard_service->kept().size();
+        OneShotClipboardHandOver hand_over;
+        copy_text(text);
+        ASSERT_TRUE(wait_until([&] { return fakes.clipboard_service->keeper_starts_waiting() == 1; }, 5000))
+            << "the keeper's start held the event loop";
+        // The program that asked for the copy at once gets it from this process meanwhile, and
+        // so does its next request.
+        EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 10000), text.toUtf8());
+        EXPECT_EQ(read_clipboard(QStringLiteral("UTF8_STRING"), 10000), text.toUtf8());
+        EXPECT_TRUE(serving_clipboard());
+        EXPECT_EQ(fakes.clipboard_service->kept().size(), kept_before);
 
-    fakes.clipboard_service->hold_keeper_starts(false);
-    EXPECT_TRUE(wait_until([&] { return logged_served_by(4242); }, 5000)) << log.text().toStdString();
-    EXPECT_FALSE(serving_clipboard()) << "the keeper holds the copy: nothing keeps this process";
-    EXPECT_EQ(kept_text(0), "velqa one code");
-    EXPECT_EQ(fakes.clipboard_service->kept().size(), 1u);
+        fakes.clipboard_service->hold_keeper_starts(false);
+        EXPECT_TRUE(wait_until([&] { return logged_served_by(pid); }, 5000));
+        EXPECT_FALSE(serving_clipboard()) << "the keeper holds the copy: nothing keeps this process";
+        ASSERT_EQ(fakes.clipboard_service->kept().size(), kept_before + 1);
+        EXPECT_EQ(kept_text(kept_before), text.toStdString());
+        copy_as_other_program(QStringLiteral("another program's"));
+        wait_until([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 5000);
+    }
 }
 
 TEST_F(OneShotHandOver, TheCopyMadeWhileTheKeeperStartsIsTheOneHandedOver)
 {
-    fakes.clipboard_service->set_keeper_pid(4243);
+    fakes.clipboard_service->set_keeper_pid(4300);
     fakes.clipboard_service->hold_keeper_starts(true);
     OneShotClipboardHandOver hand_over;
     copy_text(QStringLiteral("first"));
     ASSERT_TRUE(wait_until([&] { return fakes.clipboard_service->keeper_starts_waiting() == 1; }, 5000));
     copy_text(QStringLiteral("second"));
     fakes.clipboard_service->hold_keeper_starts(false);
-    ASSERT_TRUE(wait_until([&] { return logged_served_by(4243); }, 5000)) << log.text().toStdString();
+    ASSERT_TRUE(wait_until([&] { return logged_served_by(4300); }, 5000)) << log.text().toStdString();
     EXPECT_EQ(fakes.clipboard_service->kept().size(), 1u);
     EXPECT_EQ(kept_text(0), "second");
     EXPECT_EQ(fakes.clipboard_service->keeper_starts(), 1) << "one keeper for the copies of one start";
