@@ -8,7 +8,8 @@
 // The clipboard's change of owner is printed beside each road ("owner"), so that a road whose owner
 // changes long before its text is served shows where its time lies. Given a second program
 // (another tree's build) its runs alternate with this tree's.
-//   single_code_roads [--only editor|resident|one-shot] <velqa> [<velqa of another tree>] [rounds]
+//   single_code_roads [--only editor|resident|one-shot] [--pictures <part of their names>] <velqa>
+//                     [<velqa of another tree>] [rounds]
 #include "bench/support/bench_process.h"
 #include "bench/support/desktop_watch.h"
 #include "bench/support/shown_picture.h"
@@ -201,15 +202,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string only;
-    if (argc > 3 && std::strcmp(argv[1], "--only") == 0) {
-        only = argv[2];
+    std::string only, pictures;
+    while (argc > 3 && (std::strcmp(argv[1], "--only") == 0 || std::strcmp(argv[1], "--pictures") == 0)) {
+        (std::strcmp(argv[1], "--only") == 0 ? only : pictures) = argv[2];
         argv += 2;
         argc -= 2;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: single_code_roads [--only editor|resident|one-shot] <velqa> [<velqa of another "
-                             "tree>] [rounds]\n");
+        std::fprintf(stderr, "usage: single_code_roads [--only editor|resident|one-shot] [--pictures <part of their "
+                             "names>] <velqa> [<velqa of another tree>] [rounds]\n");
         return 64;
     }
     const std::string other = argc > 2 && std::atoi(argv[2]) == 0 ? argv[2] : std::string();
@@ -236,6 +237,8 @@ int main(int argc, char** argv)
                 "text (machine shared%s)\n",
                 codes.size(), rounds, other.empty() ? "" : "; the two trees alternate");
     for (const velqa::bench::SingleCode& code : codes) {
+        if (!code.name.contains(QString::fromStdString(pictures)))
+            continue;
         const QRect on_screen = show_picture(shown, code.picture);
         const QRect region =
             code.code.translated(on_screen.topLeft()).adjusted(-kAround, -kAround, kAround, kAround) & on_screen;
