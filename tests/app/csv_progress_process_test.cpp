@@ -1,7 +1,8 @@
 // The progress windows of a CSV import and export in the running resident, held after their first
 // step: a Space or an Enter that lands on them (a stray key meant for another window) ends neither,
 // which then runs to its end; the import's window says that the manage dialog under it waits for it,
-// and the manage dialog says so itself, painted over it while the work runs and gone after.
+// and the manage dialog says so itself, painted over it while the work runs and gone after. Each
+// window that comes over the manage dialog is seen on the screen where it stands.
 #include "tests/app/resident_walk.h"
 #include "tests/support/x11_windows.h"
 
@@ -25,6 +26,8 @@ constexpr int kProgressRows = 20000;
 constexpr int kStrayKeyMs = 2000;
 // The import of every row or the export of them all, on a loaded machine.
 constexpr int kProgressWorkMs = 120000;
+// The rim of a window that its rounded corners and outline blend with what lies below.
+constexpr int kWindowRim = 10;
 const QString kImportNote =
     QStringLiteral("Cancel removes everything this import has added. If velqa ends before the import is done, its "
                    "next start removes what was added.\nClipboard Management can be used again once the import has "
@@ -37,6 +40,30 @@ class CsvProgressProcess : public ::testing::Test, public test::ResidentWalk {
     void SetUp() override { ASSERT_TRUE(driver.ok()); }
 
     bool label_shown(const QString& text) const { return bool(shown_control(pid(), QStringLiteral("label"), text)); }
+
+    // The screen where the window stands shows the window's own pixels, within its rim: no other
+    // window, and not the manage dialog below it, is what the user sees there.
+    bool seen_on_screen(xcb_window_t window)
+    {
+        const QRect place = test::place_on_server(driver.connection(), window);
+        if (place.width() <= 2 * kWindowRim || place.height() <= 2 * kWindowRim)
+            return false;
+        const QRect inside =
+            QRect(QPoint(0, 0), place.size()).adjusted(kWindowRim, kWindowRim, -kWindowRim, -kWindowRim);
+        const std::vector<std::uint32_t> own = test::window_pixels(driver.connection(), window, inside);
+        return !own.empty() && own == root_pixels(driver.connection(), inside.translated(place.topLeft()));
+    }
+
+    void expect_seen(xcb_window_t window, const std::string& what)
+    {
+        EXPECT_TRUE(window != 0 && wait_until([&] { return seen_on_screen(window); }, kWalkStepMs))
+            << what << " is not on the screen where it stands";
+    }
+
+    xcb_window_t active_window() const
+    {
+        return test::walk_run_text(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toUInt();
+    }
 
     // Space and Enter on the progress window in front; neither starts a cancel.
     void stray_keys_on(const QString& title)
@@ -100,6 +127,14 @@ class CsvProgressProcess : public ::testing::Test, public test::ResidentWalk {
         ASSERT_TRUE(wait_until([&] { return label_shown(text); }, kProgressWorkMs))
             << "\"" << text.toStdString() << "\" is not shown\n"
             << log_text().right(3000).toStdString();
+        const xcb_window_t manage = driver.window_titled(QStringLiteral("Clipboard Management"), 0);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const xcb_window_t box = active_window();
+                return box != 0 && box != manage && seen_on_screen(box);
+            },
+            kWalkStepMs))
+            << "the message box is not on the screen where it stands";
         ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("OK")));
     }
 };
@@ -115,6 +150,7 @@ TEST_F(CsvProgressProcess, AStrayKeyOnTheProgressWindowEndsNeitherAnImportNorAnE
     EXPECT_TRUE(label_shown(kImportNote)) << "the import's window does not say the manage dialog waits for it";
     QRect import_word;
     const std::vector<std::uint32_t> importing = expect_waiting_word(kImportWait, import_word);
+    expect_seen(driver.window_titled(QStringLiteral("Import from CSV"), kWalkStepMs), "the import's window");
     ASSERT_NO_FATAL_FAILURE(stray_keys_on(QStringLiteral("Import from CSV")));
     ASSERT_TRUE(import_hold.let_go());
     ASSERT_NO_FATAL_FAILURE(expect_message(QStringLiteral("Imported %1 items.").arg(kProgressRows)));
@@ -127,6 +163,7 @@ TEST_F(CsvProgressProcess, AStrayKeyOnTheProgressWindowEndsNeitherAnImportNorAnE
         wait_shown(QStringLiteral("label"), QStringLiteral("Exporting 500 of %1 items…").arg(kProgressRows)));
     QRect export_word;
     const std::vector<std::uint32_t> exporting = expect_waiting_word(kExportWait, export_word);
+    expect_seen(driver.window_titled(QStringLiteral("Export to CSV"), kWalkStepMs), "the export's window");
     ASSERT_NO_FATAL_FAILURE(stray_keys_on(QStringLiteral("Export to CSV")));
     ASSERT_TRUE(export_hold.let_go());
     ASSERT_NO_FATAL_FAILURE(expect_message(QStringLiteral("Exported %1 items to CSV file.").arg(kProgressRows)));

@@ -125,23 +125,39 @@ bool lets_clicks_through(xcb_connection_t* connection, xcb_window_t window)
     return rectangles && xcb_shape_get_rectangles_rectangles_length(rectangles.get()) == 0;
 }
 
-std::vector<std::uint32_t> root_pixels(xcb_connection_t* connection, const QRect& area)
+namespace {
+
+// The drawable's pixels in area (its own coordinates), row by row, as 0xRRGGBB; empty when the
+// server refuses or the image is not of a 24- or 32-bit window (32 bits a pixel, blue first).
+std::vector<std::uint32_t> drawable_pixels(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& area)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const auto image = own(xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()), std::int16_t(area.y()),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x()), std::int16_t(area.y()),
                       std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
         nullptr));
     const std::size_t count = std::size_t(area.width()) * std::size_t(area.height());
-    // The test desktop's root is 24 bits deep, 32 bits a pixel, blue first.
-    if (!image || image->depth != 24 || std::size_t(xcb_get_image_data_length(image.get())) < count * 4)
+    if (!image || (image->depth != 24 && image->depth != 32) ||
+        std::size_t(xcb_get_image_data_length(image.get())) < count * 4)
         return {};
     const std::uint8_t* data = xcb_get_image_data(image.get());
     std::vector<std::uint32_t> pixels(count);
     for (std::size_t i = 0; i < count; ++i)
         pixels[i] = std::uint32_t(data[4 * i + 2]) << 16 | std::uint32_t(data[4 * i + 1]) << 8 | data[4 * i];
     return pixels;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> root_pixels(xcb_connection_t* connection, const QRect& area)
+{
+    // The test desktop's root is 24 bits deep.
+    return drawable_pixels(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, area);
+}
+
+std::vector<std::uint32_t> window_pixels(xcb_connection_t* connection, xcb_window_t window, const QRect& area)
+{
+    return drawable_pixels(connection, window, area);
 }
 
 } // namespace velqa::test

@@ -36,7 +36,14 @@ bool holds_focus(xcb_connection_t* connection, xcb_window_t window);
 // The window's input region is empty: clicks go through it to what lies below.
 bool lets_clicks_through(xcb_connection_t* connection, xcb_window_t window);
 
-// The root window's pixels in area, row by row, as 0xRRGGBB; empty when the server refuses.
+// The root window's pixels in area, row by row, as 0xRRGGBB; empty when the server refuses. One
+// GetImage of the root reads what the screen shows, as a screen grab does. (xwd -root does not: on
+// a screen of mixed depths it pieces the picture together from the windows' own images, and a
+// dialog that lies wholly inside a translucent window comes out as the window below it.)
 std::vector<std::uint32_t> root_pixels(xcb_connection_t* connection, const QRect& area);
+
+// The window's own pixels in area (window coordinates), row by row, as 0xRRGGBB: under a
+// compositor, what the window has drawn, however it is stacked; empty when the server refuses.
+std::vector<std::uint32_t> window_pixels(xcb_connection_t* connection, xcb_window_t window, const QRect& area);
 
 } // namespace velqa::test
