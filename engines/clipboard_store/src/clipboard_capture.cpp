@@ -383,10 +383,10 @@ class FrameWriter {
 // The CF_UNICODETEXT block of a valid UTF-8 text in the form the store keeps it: past the size
 // that is compressed, one zstd frame made from the UTF-8 a megabyte at a time, so that the whole
 // UTF-16 (twice the text's size) is never held; none when the compressor fails.
-std::optional<RawFormat> compressed_text_block(std::string_view text)
+std::optional<RawFormat> compressed_text_block(std::string_view text, std::size_t nuls, std::uint64_t size)
 {
     constexpr std::size_t kPieceUnits = 512 * 1024;
-    FrameWriter writer(unicode_text_size(text));
+    FrameWriter writer(size);
     std::vector<std::uint8_t> piece;
     piece.reserve(2 * kPieceUnits + 4);
     std::size_t pos = 0;
@@ -399,27 +399,27 @@ std::optional<RawFormat> compressed_text_block(std::string_view text)
             return std::nullopt;
         }
     }
-    auto frame = writer.finish({0, 0});
+    // The NULs that ended the text, then the block's own.
+    auto frame = writer.finish(std::vector<std::uint8_t>(2 * (nuls + 1), 0));
     if (!frame) {
         return std::nullopt;
     }
     return RawFormat{"CF_UNICODETEXT", std::move(*frame), kCfUnicodeText, true};
 }
 
-// The text's block and its size as captured (its UTF-16 with the terminating NUL).
-std::pair<RawFormat, std::uint64_t> text_block(std::string_view text)
+std::pair<RawFormat, std::uint64_t> text_block(std::string_view text, std::size_t nuls)
 {
-    const std::uint64_t size = unicode_text_size(text);
+    const std::uint64_t size = unicode_text_size(text) + 2 * nuls;
     if (size > kCompressAbove) {
-        if (std::optional<RawFormat> block = compressed_text_block(text)) {
+        if (std::optional<RawFormat> block = compressed_text_block(text, nuls, size)) {
             return {std::move(*block), size};
         }
     }
-    return {RawFormat{"CF_UNICODETEXT", unicode_text_bytes(text), kCfUnicodeText, false}, size};
+    return {RawFormat{"CF_UNICODETEXT", unicode_text_bytes(std::string(text) + std::string(nuls, '\0')), kCfUnicodeText,
+                      false},
+            size};
 }
 
-// Compresses what is not compressed yet; the sizes as captured and as stored, those of formats
-// made compressed (the text's) counted by the caller.
 std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& formats)
 {
     if (first_with_data(formats, kCfDibV5)) {
@@ -430,10 +430,6 @@ std::pair<std::uint64_t, std::uint64_t> prepare_formats(std::vector<RawFormat>& 
     std::uint64_t captured = 0;
     std::uint64_t stored = 0;
     for (RawFormat& format : formats) {
-        if (format.compressed) {
-            stored += format.data.size();
-            continue;
-        }
         captured += format.data.size();
         if (format.data.size() > kCompressAbove) {
             if (std::optional<std::vector<std::uint8_t>> frame = compressed_frame(format.data)) {
@@ -484,17 +480,17 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
         }
     }
     std::optional<std::string> text;
-    std::uint64_t text_captured = 0;
+    std::size_t text_nuls = 0;
+    bool text_was_read = read_text.has_value();
     if (read_text) {
-        auto [block, size] = text_block(*read_text);
-        formats.insert(formats.begin(), std::move(block));
-        text_captured = size;
         // As a CF_UNICODETEXT block is read: the NULs that end it are its terminator.
-        while (!read_text->empty() && read_text->back() == '\0') {
-            read_text->pop_back();
+        while (text_nuls < read_text->size() && (*read_text)[read_text->size() - 1 - text_nuls] == '\0') {
+            ++text_nuls;
         }
-        if (!trim_white_space(*read_text).empty()) {
-            text = std::move(read_text);
+        if (!trim_white_space(std::string_view(*read_text).substr(0, read_text->size() - text_nuls)).empty()) {
+            read_text->resize(read_text->size() - text_nuls);
+            text = std::move(*read_text);
+            read_text.reset();
         }
     } else if (const RawFormat* data = first_with_data(formats, kCfUnicodeText)) {
         std::string decoded = unicode_text_of(data->data);
@@ -511,6 +507,10 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
             formats.insert(formats.begin(),
                            RawFormat{"CF_UNICODETEXT", unicode_text_bytes(visible), kCfUnicodeText, false});
             text = std::move(visible);
+            // Its block takes the place of the blank one read, which the store would not keep
+            // beside it.
+            text_was_read = false;
+            read_text.reset();
         }
     }
     std::vector<std::string> paths;
@@ -520,6 +520,11 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
     if (text && !paths.empty() && text_restates_files(*text, paths)) {
         // The copy stays a file item, as where file copies carry no text; the text format is
         // still stored, for a paste into a program that reads text alone.
+        if (text_was_read) {
+            read_text = std::move(*text);
+            read_text->append(text_nuls, '\0');
+            text_nuls = 0;
+        }
         text.reset();
     }
     std::optional<DecodedImage> image;
@@ -561,8 +566,16 @@ std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats
     }
     item->source_app = std::move(source_app);
     const auto [captured, stored] = prepare_formats(formats);
-    item->char_count = pack_capture_sizes(captured + text_captured, stored);
-    return CapturedChange{std::move(*item), std::move(formats)};
+    item->char_count = pack_capture_sizes(captured, stored);
+    return CapturedChange{std::move(*item), std::move(formats), text_was_read, text_nuls, std::move(read_text)};
+}
+
+std::optional<std::pair<RawFormat, std::uint64_t>> text_block_of(const CapturedChange& change)
+{
+    if (!change.text_block) {
+        return std::nullopt;
+    }
+    return change.text_apart ? text_block(*change.text_apart, 0) : text_block(change.item.content, change.text_nuls);
 }
 
 void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handler)
@@ -617,10 +630,19 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             return;
         }
         std::int64_t id = 0;
+        std::pair<std::uint64_t, std::uint64_t> text_sizes{0, 0};
+        const auto text_format = [&] {
+            std::vector<RawFormat> made;
+            if (auto block = text_block_of(*change)) {
+                text_sizes = {block->second, block->first.data.size()};
+                made.push_back(std::move(block->first));
+            }
+            return made;
+        };
         try {
             std::lock_guard lock(handler.database->lock);
             id = save_captured_item(*handler.database->connection, handler.database->path, change->item,
-                                    change->formats, process_state().history_limit.load());
+                                    change->formats, process_state().history_limit.load(), text_format);
         } catch (const std::exception& error) {
             // The save rolled back whole; the next change is saved anew, so copying goes on by
             // itself once the store can be written again.
@@ -634,7 +656,10 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
             return;
         }
         change->item.id = id;
-        const bool large = (static_cast<std::uint64_t>(change->item.char_count.value_or(0)) >> 32) >= kReleaseAbove;
+        const auto packed = static_cast<std::uint64_t>(change->item.char_count.value_or(0));
+        const std::uint64_t captured = (packed >> 32) + text_sizes.first;
+        change->item.char_count = pack_capture_sizes(captured, (packed & 0xFFFFFFFFu) + text_sizes.second);
+        const bool large = captured >= kReleaseAbove;
         // The formats are stored: only the item goes on, to the receiver.
         change->formats = {};
         if (handler.notice) {

@@ -47,17 +47,28 @@ void on_clipboard_change(ClipboardWatcher& watcher, const CaptureHandler& handle
 
 // The history item of a change's formats (format list: every format name the clipboard
 // offered); none when the change holds nothing to record. read_text: the text as the clipboard
-// offered it (valid UTF-8), when it was read so; its CF_UNICODETEXT block is then made from it,
-// compressed when large, and formats holds none. Pure apart from the image file.
+// offered it (valid UTF-8), when it was read so: formats then holds no CF_UNICODETEXT, which
+// text_block_of makes from the change once the item's row is written. Pure apart from the image
+// file.
 struct CapturedChange {
     ItemRecord item;
     std::vector<RawFormat> formats;
+    // The read text's block is to be made: from the item's content and the NULs that ended it,
+    // or, when the item does not hold the text (blank, or a list of the copied files), from
+    // text_apart.
+    bool text_block = false;
+    std::size_t text_nuls = 0;
+    std::optional<std::string> text_apart;
 };
 std::optional<CapturedChange> build_captured_item(std::vector<RawFormat> formats,
                                                   const std::vector<std::string>& format_list,
                                                   std::optional<std::string> source_app,
                                                   const std::filesystem::path& images,
                                                   std::optional<std::string> read_text = std::nullopt);
+
+// The CF_UNICODETEXT format of the text a change read (none when it read none), compressed past
+// the size every format is compressed at, and its size as captured (its UTF-16 with the NUL).
+std::optional<std::pair<RawFormat, std::uint64_t>> text_block_of(const CapturedChange& change);
 
 // "[CF_DIB 412 KB]": what stands for a picture that did not decode.
 std::string placeholder_content(const std::vector<RawFormat>& formats);

@@ -132,7 +132,8 @@ std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item)
 }
 
 std::int64_t save_captured_item(Connection& db, const std::string& database_path, const ItemRecord& item,
-                                const std::vector<RawFormat>& formats, std::int64_t history_limit)
+                                const std::vector<RawFormat>& formats, std::int64_t history_limit,
+                                const LaterFormats& later)
 {
     constexpr std::string_view kSaveFailed = "保存失败: ";
     Transaction transaction(db, kSaveFailed);
@@ -147,13 +148,21 @@ std::int64_t save_captured_item(Connection& db, const std::string& database_path
         db.prepare("INSERT OR IGNORE INTO clipboard_formats (event_id, format_id, format_name, data, compressed)\n"
                    "                 VALUES (?1, ?2, ?3, ?4, ?5)",
                    kFormatFailed);
-    for (const RawFormat& format : formats) {
+    const auto store_format = [&](const RawFormat& format) {
         insert.bind(1, id)
             .bind(2, static_cast<std::int64_t>(format.format_id))
             .bind(3, std::string_view(format.format_name))
             .bind_blob_kept(4, format.data)
             .bind(5, std::int64_t{format.compressed ? 1 : 0});
         insert.run(kFormatFailed);
+    };
+    for (const RawFormat& format : formats) {
+        store_format(format);
+    }
+    if (later) {
+        for (const RawFormat& format : later()) {
+            store_format(format);
+        }
     }
     std::vector<std::string> trimmed;
     try {

@@ -7,6 +7,7 @@
 #include "sqlite_connection.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +53,15 @@ std::int64_t insert_item(Connection& db, const ItemRecord& item);
 // The duplicate refreshed, or a new row; the id.
 std::int64_t insert_or_refresh_item(Connection& db, const ItemRecord& item);
 
-// The save of one captured change in one transaction; returns the item id.
+// Formats made only once the item's row is written (a large text's own, made from the text the
+// row holds), so that they and SQLite's copies of the row are never held at once.
+using LaterFormats = std::function<std::vector<RawFormat>()>;
+
+// The save of one captured change in one transaction, later's formats stored after those given;
+// returns the item id.
 std::int64_t save_captured_item(Connection& db, const std::string& database_path, const ItemRecord& item,
-                                const std::vector<RawFormat>& formats, std::int64_t history_limit);
+                                const std::vector<RawFormat>& formats, std::int64_t history_limit,
+                                const LaterFormats& later = {});
 
 // Deletes the oldest unpinned ungrouped items beyond limit, never keep_id; their image ids. Rows
 // an unfinished import added (its removal takes them) neither count nor go.
