@@ -339,13 +339,17 @@ std::optional<std::vector<std::uint8_t>> compressed_frame(const std::vector<std:
 }
 
 // Compresses data piece by piece into one zstd frame of level 3, as compressed_frame does in one
-// call: the frame declares the whole size, so that it reads back the same way.
+// call: the frame declares the whole size, so that it reads back the same way. Its block is the
+// worst case's, reserved once: the system maps it apart and only the pages written become
+// resident, where a block grown by doubling would leave every smaller one freed in the thread's
+// heap, whose top the allocator does not give back.
 class FrameWriter {
   public:
     explicit FrameWriter(std::uint64_t size) : context_(ZSTD_createCCtx(), &ZSTD_freeCCtx)
     {
         ok_ = context_ && !ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel, 3)) &&
               !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context_.get(), size));
+        frame_.reserve(ZSTD_compressBound(static_cast<std::size_t>(size)) + ZSTD_CStreamOutSize());
     }
     bool add(const std::vector<std::uint8_t>& piece) { return feed(piece, ZSTD_e_continue); }
     std::optional<std::vector<std::uint8_t>> finish(const std::vector<std::uint8_t>& last)
@@ -353,7 +357,6 @@ class FrameWriter {
         if (!feed(last, ZSTD_e_end)) {
             return std::nullopt;
         }
-        frame_.shrink_to_fit();
         return std::move(frame_);
     }
 

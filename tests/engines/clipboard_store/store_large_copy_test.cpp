@@ -135,6 +135,30 @@ TEST_F(LargeCopy, IsHandedApartStoredAndPastedBackWhole)
     EXPECT_TRUE(pasted);
     const std::string offered = clipboard.offered_text();
     EXPECT_TRUE(offered == text) << "pasted " << offered.size() << " bytes of " << text.size();
+
+    // NULs at the end are the text format's terminator, as a CF_UNICODETEXT block is read: the
+    // item and the paste are the text before them, and the stored block still holds them all.
+    std::size_t cut = 1 << 20;
+    while ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut; // on a character's first byte
+    }
+    const std::string before_nuls = "ended by NULs " + text.substr(0, cut);
+    {
+        std::lock_guard guard(handed.lock);
+        handed.done = false;
+    }
+    clipboard.copy(before_nuls + std::string(3, '\0'));
+    {
+        std::unique_lock guard(handed.lock);
+        ASSERT_TRUE(handed.arrived.wait_for(guard, std::chrono::seconds(60), [] { return handed.done; }));
+    }
+    EXPECT_TRUE(handed.text == before_nuls) << "handed " << handed.text.size() << " bytes";
+    const std::int64_t ended = id_of(handed.json);
+    const std::string formats = " FROM clipboard_formats WHERE format_id = 13 AND event_id = " + std::to_string(ended);
+    EXPECT_EQ(raw.query("SELECT compressed" + formats), "1");
+    ASSERT_EQ(pyclipboard_paste_item(store.get(), ended, false, false, &pasted, err, sizeof err), VQ_CLIPBOARD_OK)
+        << err;
+    EXPECT_TRUE(clipboard.offered_text() == before_nuls);
 }
 
 // Only a text the listener is handing over is read; anything else gives the interface's status
