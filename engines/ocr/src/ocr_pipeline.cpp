@@ -105,14 +105,11 @@ float point_distance(Point a, Point b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32_t>>& pixels,
-                                    std::span<const float> prob, std::size_t w, std::size_t h)
+using Pixels = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The mean probability of the map's pixels inside a rectangle; none when no pixel is.
+std::optional<double> score_inside(const PointList& rect, std::span<const float> prob, std::size_t w, std::size_t h)
 {
-    PointList points;
-    points.reserve(pixels.size());
-    for (auto [x, y] : pixels)
-        points.push_back({static_cast<float>(x), static_cast<float>(y)});
-    const PointList rect = ppocr_min_area_rect(ppocr_convex_hull(std::move(points)));
     float min_x = rect[0].x, max_x = rect[0].x, min_y = rect[0].y, max_y = rect[0].y;
     for (const Point& p : rect) {
         min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
@@ -132,8 +129,61 @@ std::optional<Box> box_of_component(const std::vector<std::pair<uint32_t, uint32
                 sum += prob[y * w + x];
                 ++count;
             }
-    if (count == 0 || sum / static_cast<double>(count) < kMinBoxScore)
+    if (count == 0)
         return std::nullopt;
+    return sum / static_cast<double>(count);
+}
+
+// A line of dense print whose map is a few rows high along its length, with a pixel or two of a
+// glyph's map a row above or below it somewhere, gets a rectangle those rows higher over its
+// whole length: mostly empty, it scored below kMinBoxScore though the line's own pixels stood
+// near 1, and the line was lost from that point on (three lines of a serif 4K page, half of
+// each). A component of kLeastSplitComponent pixels or more that scores too low is scored again
+// without its rows above and below that hold fewer than kStrayRowShare of its fullest row's
+// pixels, and boxed so. Rows inside, such as a bridge between two lines, stay.
+constexpr std::size_t kLeastSplitComponent = 64;
+constexpr float kStrayRowShare = 0.05f;
+
+Pixels without_stray_rows(const Pixels& pixels)
+{
+    uint32_t top = UINT32_MAX, bottom = 0;
+    for (auto [x, y] : pixels)
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    std::vector<std::size_t> rows(bottom - top + 1, 0);
+    for (auto [x, y] : pixels)
+        ++rows[y - top];
+    const float fullest = static_cast<float>(*std::max_element(rows.begin(), rows.end()));
+    const auto dense = [&](std::size_t n) { return static_cast<float>(n) >= kStrayRowShare * fullest; };
+    const uint32_t first = top + static_cast<uint32_t>(std::find_if(rows.begin(), rows.end(), dense) - rows.begin());
+    const uint32_t last =
+        bottom - static_cast<uint32_t>(std::find_if(rows.rbegin(), rows.rend(), dense) - rows.rbegin());
+    Pixels kept;
+    for (auto [x, y] : pixels)
+        if (y >= first && y <= last)
+            kept.emplace_back(x, y);
+    return kept;
+}
+
+PointList pixel_rect(const Pixels& pixels)
+{
+    PointList points;
+    points.reserve(pixels.size());
+    for (auto [x, y] : pixels)
+        points.push_back({static_cast<float>(x), static_cast<float>(y)});
+    return ppocr_min_area_rect(ppocr_convex_hull(std::move(points)));
+}
+
+std::optional<Box> box_of_component(const Pixels& pixels, std::span<const float> prob, std::size_t w, std::size_t h)
+{
+    PointList rect = pixel_rect(pixels);
+    const auto scores = [&](const PointList& r) { return score_inside(r, prob, w, h).value_or(0) >= kMinBoxScore; };
+    if (!scores(rect)) {
+        if (pixels.size() < kLeastSplitComponent)
+            return std::nullopt;
+        const Pixels kept = without_stray_rows(pixels);
+        if (kept.size() == pixels.size() || !scores(rect = pixel_rect(kept)))
+            return std::nullopt;
+    }
     PointList box = ppocr_min_area_rect(ppocr_convex_hull(ppocr_expand_box(rect)));
     if (std::min(point_distance(box[0], box[1]), point_distance(box[1], box[2])) < kMinBoxSide)
         return std::nullopt;
@@ -179,7 +229,6 @@ void flood_marked(uint8_t* marks, std::size_t w, std::size_t h, std::size_t x, s
 // them were lost. Such a component is parted again at the next of kSplitThresholds until each
 // line's core stands alone, and each part is scored and boxed on its own.
 constexpr float kSplitThresholds[] = {0.5f, 0.6f, 0.7f, 0.8f};
-constexpr std::size_t kLeastSplitComponent = 64;
 
 // The parts of a component whose pixels lie above threshold, joined side to side.
 std::vector<std::vector<std::pair<uint32_t, uint32_t>>>
@@ -523,6 +572,11 @@ std::vector<Box> boxes_read_at_line_height(const std::vector<Box>& boxes, const 
 // apart or closer (a word gap is about a third of it), or a low piece up to kLowPieceGapRows from
 // its neighbour. A table's cells and a column's gutter stand further apart.
 constexpr float kPieceLevelDrift = 1.5f;
+// A piece's rectangle may lean a pixel or two off the level where a glyph's map pokes out of its
+// line (a 1220 px piece rising 2 px, 13 to 17 px high): up to this share of its height it is
+// taken for leaning, and joined only where the map goes on from its neighbour (below), since
+// table cells close together lean as much.
+constexpr float kPieceLeanShare = 0.2f;
 constexpr float kPieceGapRows = 0.5f;
 constexpr float kLowPieceGapRows = 1.5f;
 constexpr float kLowPieceShare = 0.7f;
@@ -532,23 +586,130 @@ constexpr float kJoinedRowsGrowth = 1.3f;
 
 struct PieceRect {
     float x0, y0, x1, y1;
+    bool leaning = false;
     float height() const { return y1 - y0; }
 };
 
+PieceRect bounding_rect(const Box& b)
+{
+    PieceRect r{b[0].x, b[0].y, b[0].x, b[0].y};
+    for (const Point& p : b)
+        r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+    return r;
+}
+
 std::optional<PieceRect> level_rect(const Box& b)
 {
-    if (std::fabs(b[0].y - b[1].y) > kPieceLevelDrift || std::fabs(b[3].y - b[2].y) > kPieceLevelDrift ||
-        std::fabs(b[0].x - b[3].x) > kPieceLevelDrift || std::fabs(b[1].x - b[2].x) > kPieceLevelDrift)
+    const float drift = std::max({std::fabs(b[0].y - b[1].y), std::fabs(b[3].y - b[2].y), std::fabs(b[0].x - b[3].x),
+                                  std::fabs(b[1].x - b[2].x)});
+    const bool leaning = drift > kPieceLevelDrift;
+    if (leaning && drift > kPieceLeanShare * point_distance(b[0], b[3]))
         return std::nullopt;
-    const PieceRect r{std::min(b[0].x, b[3].x), std::min(b[0].y, b[1].y), std::max(b[1].x, b[2].x),
-                      std::max(b[2].y, b[3].y)};
+    PieceRect r = bounding_rect(b);
+    r.leaning = leaning;
     if (r.x1 <= r.x0 || r.y1 <= r.y0)
         return std::nullopt;
     return r;
 }
 
+// Inside a tile the map of dense print may thin, over a stretch of a line, to a row or two of
+// dashes a column apart, below the threshold every other column (serif 12 px at a 16 px pitch:
+// stretches of 30 to 100 px between two pieces of one line, on 43 lines of a 4K page). Their
+// pixels make no component of kMinComponent and the stretch was lost. Two pieces of one line are
+// joined over such a gap when, over the middle rows they share, neither the map nor the ink
+// shows a clear run of columns wider than a piece gap: a word gap leaves 3 or 4 clear columns in
+// both, a column's gutter is clear in both. The map alone went on between two table cells 25 px
+// apart (its dashes reach from one cell's text towards the next), whose ink shows their gap; the
+// ink alone goes on across a ruled table's rules.
+constexpr float kBridgeRowsShare = 0.25f;
+
+struct LineEvidence {
+    std::span<const float> prob; // the map, image.width × image.height
+    RgbImage image;
+};
+
+// The columns [x0, x1) of the image between two pieces' outer ends, the rows [y0, y1) tested over
+// them and the rows [ground0, ground1) the ground is taken from.
+struct Span {
+    std::size_t x0, x1, y0, y1, ground0, ground1;
+};
+
+// Per column of the span, whether the map stays at or below the threshold over its rows.
+std::vector<bool> clear_of_map(const LineEvidence& line, const Span& span)
+{
+    std::vector<bool> clear(span.x1 - span.x0, true);
+    for (std::size_t y = span.y0; y < span.y1; ++y)
+        for (std::size_t x = span.x0; x < span.x1; ++x)
+            if (line.prob[y * line.image.width + x] > kBinaryThreshold)
+                clear[x - span.x0] = false;
+    return clear;
+}
+
+// Per column of the span, whether it holds no ink: no pixel whose luma stands as far from the
+// ground (the most common luma of the pieces' rows) as glyph_rows asks of ink.
+std::vector<bool> clear_of_ink(const LineEvidence& line, const Span& span)
+{
+    const RgbImage& image = line.image;
+    int histogram[256] = {};
+    for (std::size_t y = span.ground0; y < span.ground1; ++y)
+        for (std::size_t x = span.x0; x < span.x1; ++x)
+            ++histogram[luma(image.pixels + y * image.stride + x * 3)];
+    const int ground = static_cast<int>(std::max_element(std::begin(histogram), std::end(histogram)) - histogram);
+    int step = 0;
+    for (int v = 0; v < 256; ++v)
+        if (histogram[v] > 0)
+            step = std::max(step, std::abs(v - ground));
+    const int threshold = std::max(kLeastInkStep, step * kInkShareOfStep / 100);
+    std::vector<bool> clear(span.x1 - span.x0, true);
+    for (std::size_t y = span.y0; y < span.y1; ++y)
+        for (std::size_t x = span.x0; x < span.x1; ++x)
+            if (std::abs(luma(image.pixels + y * image.stride + x * 3) - ground) > threshold)
+                clear[x - span.x0] = false;
+    return clear;
+}
+
+// The widest run of clear columns that meets the columns [gap0, gap1) between two pieces; a run
+// reaching into a piece's margin counts from its start.
+std::size_t widest_run_meeting(const std::vector<bool>& clear, std::size_t gap0, std::size_t gap1)
+{
+    if (gap0 >= gap1)
+        return 0;
+    std::size_t c0 = gap0, c1 = gap1;
+    while (c0 > 0 && clear[c0 - 1])
+        --c0;
+    while (c1 < clear.size() && clear[c1])
+        ++c1;
+    std::size_t widest = 0, run = 0;
+    for (std::size_t x = c0; x < c1; ++x) {
+        run = clear[x] ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+// Whether the map and the ink go on between a and b over the middle of the rows they share, but
+// for clear runs of at most most_clear columns.
+bool goes_on_between(const LineEvidence& line, const PieceRect& a, const PieceRect& b, float most_clear)
+{
+    const std::size_t w = line.image.width, h = line.image.height;
+    const float top = std::max(a.y0, b.y0), bottom = std::min(a.y1, b.y1);
+    const float inset = kBridgeRowsShare * std::min(a.height(), b.height());
+    const auto row = [h](float y) { return std::min(to_index(y), h); };
+    const Span span{std::min(to_index(a.x0), w), std::min(to_index(std::ceil(b.x1)), w),
+                    row(std::ceil(top + inset)), row(bottom - inset + 1),
+                    row(std::ceil(top)),         row(bottom + 1)};
+    if (span.x0 >= span.x1 || span.y0 >= span.y1)
+        return false;
+    const std::size_t gap0 = std::min(to_index(std::ceil(a.x1)), span.x1) - span.x0;
+    const std::size_t gap1 = std::max(std::min(to_index(b.x0), span.x1), span.x0) - span.x0;
+    const auto within = [&](const std::vector<bool>& clear) {
+        return static_cast<float>(widest_run_meeting(clear, gap0, gap1)) <= most_clear;
+    };
+    return within(clear_of_map(line, span)) && within(clear_of_ink(line, span));
+}
+
 // Whether b, starting at or right of a's start, goes on a's line.
-bool same_line(const PieceRect& a, const PieceRect& b)
+bool same_line(const PieceRect& a, const PieceRect& b, const LineEvidence* evidence)
 {
     const float high = std::max(a.height(), b.height()), low = std::min(a.height(), b.height());
     const float shared = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
@@ -557,13 +718,21 @@ bool same_line(const PieceRect& a, const PieceRect& b)
         std::max(a.y1, b.y1) - std::min(a.y0, b.y0) > kJoinedRowsGrowth * high)
         return false;
     const float gap = b.x0 - a.x1;
-    return gap <= kPieceGapRows * high || (low < kLowPieceShare * high && gap <= kLowPieceGapRows * high);
+    if (!a.leaning && !b.leaning &&
+        (gap <= kPieceGapRows * high || (low < kLowPieceShare * high && gap <= kLowPieceGapRows * high)))
+        return true;
+    if (!evidence)
+        return false;
+    return goes_on_between(*evidence, a, b, kPieceGapRows * high);
 }
 
 } // namespace
 
-std::vector<Box> join_line_pieces(const std::vector<Box>& boxes)
+std::vector<Box> join_line_pieces(const std::vector<Box>& boxes, std::span<const float> prob, const RgbImage* image)
 {
+    const std::optional<LineEvidence> line_evidence =
+        image && prob.size() == image->width * image->height ? std::optional(LineEvidence{prob, *image}) : std::nullopt;
+    const LineEvidence* evidence = line_evidence ? &*line_evidence : nullptr;
     std::vector<std::optional<PieceRect>> rects;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -581,19 +750,37 @@ std::vector<Box> join_line_pieces(const std::vector<Box>& boxes)
         PieceRect& line = *rects[i];
         for (std::size_t m = k + 1; m < order.size(); ++m) {
             const std::size_t j = order[m];
-            if (joined[j] || !same_line(line, *rects[j]))
+            if (joined[j] || !same_line(line, *rects[j], evidence))
                 continue;
             const PieceRect& piece = *rects[j];
-            line = {line.x0, std::min(line.y0, piece.y0), std::max(line.x1, piece.x1), std::max(line.y1, piece.y1)};
+            line = {line.x0, std::min(line.y0, piece.y0), std::max(line.x1, piece.x1), std::max(line.y1, piece.y1),
+                    line.leaning};
             joined[j] = grown[i] = true;
         }
     }
+    // A piece leaning too far to be joined whose columns the joined box of its line covers, on the
+    // line's rows, is read in that box: on its own too, its words came twice.
+    const auto covered = [&](const Box& b) {
+        const PieceRect r = bounding_rect(b);
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            if (!grown[k] || r.x0 < rects[k]->x0 || r.x1 > rects[k]->x1)
+                continue;
+            const PieceRect& line = *rects[k];
+            const float low = std::min(line.height(), r.height()), high = std::max(line.height(), r.height());
+            const float shared = std::min(line.y1, r.y1) - std::max(line.y0, r.y0);
+            if (shared >= kPieceRowsShared * low &&
+                std::fabs((line.y0 + line.y1) - (r.y0 + r.y1)) * 0.5f <= kPieceMiddleDrift * high)
+                return true;
+        }
+        return false;
+    };
     std::vector<Box> out;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (joined[i])
             continue;
         if (!grown[i]) {
-            out.push_back(boxes[i]);
+            if (rects[i] || !covered(boxes[i]))
+                out.push_back(boxes[i]);
             continue;
         }
         const PieceRect& r = *rects[i];
@@ -862,7 +1049,7 @@ std::optional<std::vector<Box>> ppocr_detect_boxes(const DetectionLanes& det, co
     if (!read_in_waves(tiles.size(), lanes, cancel, read, blend))
         return std::nullopt;
     apply_texture_mask(texture, prob);
-    return join_line_pieces(boxes_from_map(prob, w, h));
+    return join_line_pieces(boxes_from_map(prob, w, h), prob, &image);
 }
 
 void release_arena_memory(EngineState& engine)

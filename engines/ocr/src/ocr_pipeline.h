@@ -73,7 +73,10 @@ std::size_t glyph_rows(const RgbImage& crop);
 void apply_texture_mask(const TextureCells& cells, std::span<float> prob);
 std::vector<Box> boxes_from_map(std::span<const float> prob, std::size_t width, std::size_t height);
 // The boxes with the level pieces of one line joined into one box over them all (rows and
-// columns), in the map's order; other boxes as they are.
-std::vector<Box> join_line_pieces(const std::vector<Box>& boxes);
+// columns), in the map's order; other boxes as they are. With the image and the probability map
+// they came from (one value per pixel), pieces further apart are joined where the map and the
+// ink go on between them.
+std::vector<Box> join_line_pieces(const std::vector<Box>& boxes, std::span<const float> prob = {},
+                                  const RgbImage* image = nullptr);
 
 } // namespace velqa::ocr

@@ -650,6 +650,39 @@ TEST(DetectionStages, LinesThatTouchInTheMapComeBackOneBoxEach)
     }
 }
 
+// A long line of dense print whose map is two full rows and two thirds empty rows about them,
+// with a glyph's pixel a row above and below it somewhere: its rectangle, those rows higher,
+// scored below the box threshold at every threshold it was parted again at, and the line was lost.
+TEST(DetectionStages, ALineWithAFewStrayPixelsAboveAndBelowComesBackWhole)
+{
+    const std::size_t w = 1240, h = 40;
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> strays; // columns with a stray pixel above and below the line
+    };
+    const Case cases[] = {{"no stray pixels", {}},
+                          {"stray pixels above and below in one column", {600}},
+                          {"stray pixels above and below in two columns", {300, 901}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> prob(w * h, 0.0f);
+        for (std::size_t x = 10; x < 1210; ++x) {
+            prob[20 * w + x] = prob[21 * w + x] = 0.95f;
+            if (x % 3 == 0)
+                prob[19 * w + x] = prob[22 * w + x] = 0.95f;
+        }
+        for (const std::size_t x : c.strays)
+            prob[18 * w + x] = prob[23 * w + x] = 1.0f;
+        const std::vector<Box> boxes = boxes_from_map(prob, w, h);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_LT(boxes[0][0].x, 12.0f);
+        EXPECT_GT(boxes[0][2].x, 1207.0f);
+        // The line's own rows 19 to 22, grown by area x 1.6 / perimeter (2.4) each way.
+        EXPECT_NEAR(boxes[0][0].y, 16.6f, 0.6f);
+        EXPECT_NEAR(boxes[0][2].y, 24.4f, 0.6f);
+    }
+}
+
 Box level_box(float x0, float y0, float x1, float y1)
 {
     return {Point{x0, y0}, Point{x1, y0}, Point{x1, y1}, Point{x0, y1}};
@@ -702,6 +735,91 @@ TEST(DetectionStages, PiecesOfOneLineAreJoinedAndOtherBoxesKept)
                 EXPECT_FLOAT_EQ(out[i][k].y, c.joined[i][k].y) << i << " corner " << k;
             }
     }
+}
+
+// Pieces of one line (rows 78 to 91) whose map, over the line's middle rows, thinned to dashes a
+// column apart between them (a tile's weak stretch), or that lean 2 px: joined where the map and
+// the ink go on across the gap but for word gaps; kept apart where either is clear for more than
+// a piece gap (a gutter; a table's cells, whose map may reach across), and without the map and
+// the image. A leaning piece inside the joined line is read in it.
+TEST(DetectionStages, PiecesOfOneLineAreJoinedWhereTheMapAndTheInkGoOnBetweenThem)
+{
+    const std::size_t w = 1700, h = 120;
+    struct Run {
+        std::size_t x0, x1, step; // columns x0, x0 + step, ... below x1
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> pieces;
+        std::vector<Run> map; // set on rows 84 and 85; empty: neither map nor image given
+        std::vector<Run> ink; // dark on rows 82 to 87 of a white image
+        std::vector<Box> joined;
+    };
+    const Box left = level_box(60, 78, 460, 91), right = level_box(560, 78, 1040, 91);
+    const Box rising{Point{459, 79}, Point{1680, 77}, Point{1680, 90}, Point{459, 92}};
+    const Box cell{Point{206, 79}, Point{300, 77}, Point{300, 90}, Point{206, 92}};
+    const std::vector<Run> dashes{{66, 455, 1}, {461, 500, 2}, {504, 566, 2}, {566, 1034, 1}};
+    // Strokes two columns apart, as the middle rows of a line of print show them.
+    const std::vector<Run> text{{62, 500, 3}, {503, 1038, 3}};
+    const Case cases[] = {
+        {"dashes and ink with a word gap", {left, right}, dashes, text, {level_box(60, 78, 1040, 91)}},
+        {"without the map and the image", {left, right}, {}, text, {left, right}},
+        {"a gutter", {left, right}, {{66, 455, 1}, {566, 1034, 1}}, {{62, 458, 3}, {562, 1038, 3}}, {left, right}},
+        {"dashes broken by 12 clear columns",
+         {left, right},
+         {{66, 455, 1}, {461, 500, 2}, {512, 566, 2}, {566, 1034, 1}},
+         text,
+         {left, right}},
+        {"dashes across a cell gap of 30 columns of ink",
+         {left, right},
+         dashes,
+         {{62, 490, 3}, {520, 1038, 3}},
+         {left, right}},
+        {"a long piece leaning 2 px on from the line",
+         {left, rising},
+         {{66, 1674, 1}},
+         {{62, 1678, 3}},
+         {level_box(60, 77, 1680, 92)}},
+        {"a leaning cell 6 px on, the map clear between",
+         {level_box(60, 78, 200, 91), cell},
+         {{66, 194, 1}, {212, 294, 1}},
+         {{62, 198, 3}, {210, 298, 3}},
+         {level_box(60, 78, 200, 91), cell}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> prob(w * h, 0.0f);
+        for (const Run& run : c.map)
+            for (std::size_t x = run.x0; x < run.x1; x += run.step)
+                prob[84 * w + x] = prob[85 * w + x] = 0.6f;
+        std::vector<uint8_t> pixels(w * h * 3, 255);
+        for (const Run& run : c.ink)
+            for (std::size_t x = run.x0; x < run.x1; x += run.step)
+                for (std::size_t y = 82; y <= 87; ++y)
+                    std::fill_n(&pixels[(y * w + x) * 3], 3, uint8_t{30});
+        const RgbImage image{pixels.data(), w, h, w * 3};
+        const std::vector<Box> out =
+            c.map.empty() ? join_line_pieces(c.pieces) : join_line_pieces(c.pieces, prob, &image);
+        ASSERT_EQ(out.size(), c.joined.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(out[i][k].x, c.joined[i][k].x) << i << " corner " << k;
+                EXPECT_FLOAT_EQ(out[i][k].y, c.joined[i][k].y) << i << " corner " << k;
+            }
+    }
+    std::vector<float> prob(w * h, 0.0f);
+    std::vector<uint8_t> pixels(w * h * 3, 255);
+    for (std::size_t x = 62; x < 1038; ++x) {
+        prob[84 * w + x] = x % 2 == 0 ? 0.6f : 0.0f;
+        if (x % 3 == 0)
+            std::fill_n(&pixels[(84 * w + x) * 3], 3, uint8_t{30});
+    }
+    const RgbImage image{pixels.data(), w, h, w * 3};
+    const Box inside{Point{480, 83.5f}, Point{540, 80.5f}, Point{540, 87.5f}, Point{480, 90.5f}};
+    const std::vector<Box> out = join_line_pieces({left, inside, right}, prob, &image);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0][0].x, 60.0f);
+    EXPECT_FLOAT_EQ(out[0][2].x, 1040.0f);
 }
 
 } // namespace
