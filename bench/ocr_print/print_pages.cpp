@@ -312,6 +312,9 @@ QList<PrintPage> render_print_pages()
         {"one column, Nimbus Roman 14 px at 19 px", 1920, 1080, "Nimbus Roman", 14, 19, 1, 1700, {}, 22},
         {"one column, DejaVu Sans 10 px at 13 px", 1920, 1080, "DejaVu Sans", 10, 13, 1, 1700, {}, 23},
         {"one column, Nimbus Sans 10 px at 13 px", 1920, 1080, "Nimbus Sans", 10, 13, 1, 1700, {}, 24},
+        {"full 4K, Liberation Serif 12 px at 15 px", 3840, 2160, "Liberation Serif", 12, 15, 2, 1780, {}, 26},
+        {"full 4K, Liberation Serif 12 px at 17 px", 3840, 2160, "Liberation Serif", 12, 17, 2, 1780, {}, 27},
+        {"full 4K, Nimbus Roman 12 px at 16 px", 3840, 2160, "Nimbus Roman", 12, 16, 2, 1780, {}, 28},
     };
     QList<PrintPage> out;
     for (const Columns& c : pages)
