@@ -648,10 +648,6 @@ CtcResult join_pieces(const std::vector<CtcResult>& pieces, const std::vector<st
     return joined;
 }
 
-namespace {
-
-// The recognition input of a crop at width columns of the model's height rows: three planes, blue
-// first, each value in -1..1.
 std::vector<float> recognition_input(const Crop& crop, uint32_t width, uint32_t height)
 {
     const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
@@ -660,23 +656,42 @@ std::vector<float> recognition_input(const Crop& crop, uint32_t width, uint32_t 
     const RgbImage view = crop.view();
     // Pixel centres map onto pixel centres, so that a crop enlarged to the model's height keeps
     // its glyph edges and the gaps between words sharp.
-    // The input is a grid: each column's taps serve every row and each row's every column.
+    // The input is a grid, sampled in two passes: each of the crop's rows along x at the input's
+    // columns, then those samples along y at its rows, 4 and 4 taps a value where the 4 x 4 of a
+    // sample took 16 (the enlargement was 3 % of a page's recognition).
     const float scale_x = w / static_cast<float>(width), scale_y = h / static_cast<float>(height);
     std::vector<CubicTaps> columns(width);
     for (uint32_t c = 0; c < width; ++c)
         columns[c] = cubic_taps((static_cast<float>(c) + 0.5f) * scale_x - 0.5f, view.width);
+    std::vector<float> along_x(view.height * width * 3);
+    for (std::size_t y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.pixels + y * view.stride;
+        float* out = &along_x[y * width * 3];
+        for (uint32_t c = 0; c < width; ++c)
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t* p = row + columns[c].index[i] * 3;
+                for (std::size_t k = 0; k < 3; ++k)
+                    out[c * 3 + k] += columns[c].weight[i] * static_cast<float>(p[k]);
+            }
+    }
     for (uint32_t r = 0; r < height; ++r) {
         const CubicTaps row = cubic_taps((static_cast<float>(r) + 0.5f) * scale_y - 0.5f, view.height);
         for (uint32_t c = 0; c < width; ++c) {
-            const auto s = sample_cubic(view, columns[c], row);
+            float s[3] = {};
+            for (int j = 0; j < 4; ++j)
+                for (std::size_t k = 0; k < 3; ++k)
+                    s[k] += row.weight[j] * along_x[(row.index[j] * width + c) * 3 + k];
+            const auto value = [](float v) { return (std::clamp(v, 0.0f, 255.0f) / 255.0f - 0.5f) * 2.0f; };
             const std::size_t at = static_cast<std::size_t>(r) * width + c;
-            input[at] = (s[2] / 255.0f - 0.5f) * 2.0f;
-            input[plane + at] = (s[1] / 255.0f - 0.5f) * 2.0f;
-            input[2 * plane + at] = (s[0] / 255.0f - 0.5f) * 2.0f;
+            input[at] = value(s[2]);
+            input[plane + at] = value(s[1]);
+            input[2 * plane + at] = value(s[0]);
         }
     }
     return input;
 }
+
+namespace {
 
 // Columns [first, end) of an input width columns wide, with before and after copies of its first
 // and last column outwards: the columns at a cut are the ground of a word gap.

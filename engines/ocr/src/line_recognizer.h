@@ -104,6 +104,10 @@ struct Crop {
 // resampled crop, as its margin was set by.
 enum class CropPixels { AsRead, Resampled };
 Crop crop_box(const RgbImage& image, const std::array<Point, 4>& box, CropPixels pixels = CropPixels::AsRead);
+// The recognition input of a crop at width columns of the model's height rows, each value the crop
+// sampled by cubic convolution (ppocr_sample_cubic) about the input's pixel centre: three planes,
+// blue first, each value in -1..1.
+std::vector<float> recognition_input(const Crop& crop, uint32_t width, uint32_t height);
 // The width of a box's recognition input at the model's input height; a run's time follows it.
 uint32_t recognition_input_width(const std::array<Point, 4>& box, uint32_t height);
 

@@ -498,6 +498,31 @@ TEST(LineCrop, CubicSamplingRepeatsBordersInterpolatesAndStaysInRange)
     EXPECT_LT(ppocr_sample_cubic(edge, 1.5f, 0)[0], 255.0f);
 }
 
+// The recognition input is the crop sampled about each input pixel's centre, whatever the
+// scale: enlarged (small print), shrunk (a tall line) and kept, each value's channels in
+// blue, green, red order.
+TEST(LineCrop, RecognitionInputIsTheCubicSampleAtEachInputPixel)
+{
+    Crop crop{std::vector<uint8_t>(37 * 11 * 3), 37, 11, false};
+    for (std::size_t i = 0; i < crop.pixels.size(); ++i)
+        crop.pixels[i] = static_cast<uint8_t>((i * 97 + i / 7 * 13) % 256);
+    const RgbImage view = crop.view();
+    for (const auto& [width, height] : {std::pair{120u, 48u}, std::pair{20u, 6u}, std::pair{37u, 11u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::vector<float> input = recognition_input(crop, width, height);
+        ASSERT_EQ(input.size(), std::size_t{3} * width * height);
+        const std::size_t plane = std::size_t{width} * height;
+        for (uint32_t r = 0; r < height; ++r)
+            for (uint32_t c = 0; c < width; ++c) {
+                const auto s = ppocr_sample_cubic(view, (float(c) + 0.5f) * 37.0f / float(width) - 0.5f,
+                                                  (float(r) + 0.5f) * 11.0f / float(height) - 0.5f);
+                const std::size_t at = std::size_t{r} * width + c;
+                for (std::size_t k = 0; k < 3; ++k)
+                    EXPECT_NEAR(input[k * plane + at], (s[2 - k] / 255.0f - 0.5f) * 2.0f, 1e-4f) << r << "," << c;
+            }
+    }
+}
+
 TEST(DetectionStages, TileSpansOverlapBy192AndEndShort)
 {
     using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
