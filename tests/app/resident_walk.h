@@ -26,6 +26,9 @@ inline constexpr std::uint32_t kWalkControlL = 0xffe3;
 inline constexpr std::uint32_t kWalkShiftL = 0xffe1;
 inline constexpr std::uint32_t kWalkReturn = 0xff0d;
 inline constexpr int kWalkStepMs = 20000;
+// Reading a whole import file of a million rows before its first row is stored, on a loaded
+// machine: work, not a step of the interface.
+inline constexpr int kWalkImportReadMs = 180000;
 
 // A command's standard output, trimmed; empty when it does not end in time.
 inline QString walk_run_text(const QString& program, const QStringList& args, int limit_ms = 15000)
@@ -230,12 +233,15 @@ class ResidentWalk {
         ASSERT_TRUE(write_walk_import(csv, rows));
         ASSERT_NO_FATAL_FAILURE(click_control(QStringLiteral("push button"), QStringLiteral("Import from CSV")));
         ASSERT_NO_FATAL_FAILURE(choose_file(QStringLiteral("Import from CSV"), csv));
+        ASSERT_TRUE(wait_until([&] { return bool(import_progress()); }, kWalkStepMs)) << "no import window came";
+        // The bar gets its range once the whole file has been read, which for a large file is
+        // the import's own work and takes as long as the machine needs.
         ASSERT_TRUE(wait_until(
             [&] {
                 const std::optional<ShownControl> progress = import_progress();
                 return progress && progress->maximum.value_or(0) > 0;
             },
-            kWalkStepMs))
+            kWalkImportReadMs))
             << "no import is storing rows";
     }
 
