@@ -42,6 +42,9 @@ constexpr QSize kDisplayLossPageScreen(3840, 2160);
 // What a recognition of the page owes a loaded machine before it reaches a stage (its models
 // loaded first).
 constexpr int kDisplayLossRecognitionMs = 60000;
+// What the whole recognition of the page owes a loaded machine of two processors, where the
+// tests beside it share them: its 167 lines read to their end.
+constexpr int kDisplayLossWholeRecognitionMs = 240000;
 
 // A private X server and its window manager, made the display of this process (and of what it
 // starts) until it goes.
@@ -320,7 +323,7 @@ TEST_F(DisplayLossProcess, AWorkerUnderWayIsStoppedBeforeTheExit)
          [](DisplayRound& r, UnderWay& w) {
              translate_with_held_service(r, w);
              test::ProgramRun* run = capture_page_until(r, w, QStringLiteral("translate"), kFindingText);
-             EXPECT_TRUE(wait_until([&] { return w.service->waiting() > 0; }, kDisplayLossRecognitionMs))
+             EXPECT_TRUE(wait_until([&] { return w.service->waiting() > 0; }, kDisplayLossWholeRecognitionMs))
                  << r.log_text().right(4000).toStdString();
              return run;
          },
