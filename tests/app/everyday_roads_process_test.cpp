@@ -341,6 +341,7 @@ class EverydayRoads : public ::testing::Test {
     // the typing back and forth, and Ctrl+A and Ctrl+C copy what the box holds, the editor open.
     void text_after_delete()
     {
+        const QStringList files = saved();
         ASSERT_NO_FATAL_FAILURE(copy_elsewhere(QStringLiteral("before the text")));
         const std::optional<ShownWindow> editor = open_editor();
         ASSERT_TRUE(editor) << what_was_seen();
@@ -376,6 +377,9 @@ class EverydayRoads : public ::testing::Test {
             << "the picked rectangle was not deleted";
         EXPECT_TRUE(shows_red_near(copied, QPoint(kShapeTo.x(), kOnShapeEdge.y()) - kRegion.topLeft()))
             << "the other rectangle went with it";
+        // The copy is saved beside as well, written after the clipboard has it: the next step
+        // counts the folder's files and must not meet this one landing late.
+        ASSERT_NO_FATAL_FAILURE(expect_one_new_picture(files));
     }
 
     // The dialog opens with its proposed name selected in the name field: the name typed over it
