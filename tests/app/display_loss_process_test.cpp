@@ -32,6 +32,9 @@ constexpr int kDisplayLossStepMs = 20000;
 // What a loaded machine owes the end once the display has gone: the listener's join and the
 // store's last write.
 constexpr int kDisplayLossExitMs = 20000;
+// A private X server of up to 3840x2160 and its window manager made ready on two busy processors
+// that the other tests share: their start, not a step of the program.
+constexpr int kDisplayLossServerStartMs = 60000;
 constexpr int kDisplayLossImportRows = 1000000;
 // A text whose pin takes seconds to lay out.
 constexpr int kDisplayLossPinLines = 400000;
@@ -68,7 +71,7 @@ class PrivateDisplay {
                     number += server_.readAllStandardOutput();
                     return number.contains('\n');
                 },
-                kDisplayLossStepMs))
+                kDisplayLossServerStartMs))
             return;
         display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         qputenv("DISPLAY", display_.toUtf8());
@@ -82,7 +85,7 @@ class PrivateDisplay {
                                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                         .contains(QStringLiteral("window id"));
                 },
-                kDisplayLossStepMs);
+                kDisplayLossServerStartMs);
     }
     ~PrivateDisplay()
     {
