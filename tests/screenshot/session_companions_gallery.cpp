@@ -2,7 +2,7 @@
 // 150 %: the information panel (text only and with its buttons), the magnifier and the busy bar
 // over a stand-in desktop, the countdown badge, and the file-name and colour-format dialogs, one
 // page each:
-// session_parts_gallery <folder>.
+// session_companions_gallery <folder>.
 #include "../canvas/canvas_test_support.h"
 #include "../ui/memory_kit_settings.h"
 #include "canvas/canvas_scene.h"
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("session_parts_gallery");
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("session_companions_gallery");
     QDir().mkpath(folder);
     test::MemoryKitSettings kit;
     UIThemeManager::instance()->init(&kit, &app);
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
                 QStringLiteral("Capture editor companions: %1, %2 %").arg(theme).arg(percent),
                 render_all(QLatin1String(theme) == QLatin1String("dark")));
             const QString file =
-                QStringLiteral("%1/session_parts_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
+                QStringLiteral("%1/session_companions_%2_%3.png").arg(folder, QString::fromLatin1(theme)).arg(percent);
             page.save(file);
             std::printf("%s\n", qPrintable(file));
         }
